@@ -1,0 +1,80 @@
+#include "game/game_image.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace sim {
+
+std::vector<uint8_t> pattern_bytes(std::string_view pattern) {
+    std::vector<uint8_t> bytes;
+    std::istringstream tokens{std::string(pattern)};
+    std::string token;
+    while (tokens >> token) {
+        bytes.push_back(token == "?" ? 0 : static_cast<uint8_t>(std::stoul(token, nullptr, 16)));
+    }
+    return bytes;
+}
+
+GameImage::GameImage(const ImageOptions& options) {
+    void* mapped = mmap(nullptr, kImageSize, PROT_READ | PROT_WRITE | PROT_EXEC,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED) throw std::runtime_error("the game image could not be mapped");
+    base_ = static_cast<uint8_t*>(mapped);
+
+    put<uint16_t>(0, 0x5A4D);  // "MZ"
+    put<uint32_t>(0x3C, static_cast<uint32_t>(kPeHeader));
+    put<uint32_t>(kPeHeader, 0x00004550);  // "PE\0\0"
+    put<uint16_t>(kPeHeader + 4, 0x8664);
+    put<uint32_t>(kPeHeader + 8, options.time_stamp);
+    put<uint16_t>(kPeHeader + 24, 0x020B);
+    put<uint32_t>(kPeHeader + 80, options.header_image_size);
+    if (options.codeview) {
+        put<uint32_t>(kPeHeader + 184, static_cast<uint32_t>(kDebugDirectory));
+        put<uint32_t>(kPeHeader + 188, 28);
+        put<uint32_t>(kDebugDirectory + 12, 2);  // CodeView
+        put<uint32_t>(kDebugDirectory + 16, 24);
+        put<uint32_t>(kDebugDirectory + 20, static_cast<uint32_t>(kCodeViewRecord));
+        put<uint32_t>(kCodeViewRecord, 0x53445352);  // "RSDS"
+        put_bytes(kCodeViewRecord + 4, options.guid);
+        put<uint32_t>(kCodeViewRecord + 20, options.age);
+    }
+    put_pattern(kScriptUpdate, kScriptUpdatePattern);
+    if (!options.script_update_pattern) {
+        auto size = pattern_bytes(kScriptUpdatePattern).size();
+        at(kScriptUpdate + size - 1)[0] ^= 0xFF;
+    }
+}
+
+GameImage::~GameImage() { munmap(base_, kImageSize); }
+
+void GameImage::put_bytes(uint64_t offset, std::span<const uint8_t> bytes) {
+    std::memcpy(at(offset), bytes.data(), bytes.size());
+}
+
+void GameImage::put_pattern(uint64_t offset, std::string_view pattern) {
+    put_bytes(offset, pattern_bytes(pattern));
+}
+
+uint64_t GameImage::alloc_stub(size_t size, size_t align) {
+    uint64_t offset = (next_stub_ + align - 1) & ~uint64_t(align - 1);
+    if (offset + size > kDataRegion) throw std::runtime_error("the stub region is full");
+    next_stub_ = offset + size;
+    return offset;
+}
+
+uint64_t GameImage::alloc_data(size_t size, size_t align) {
+    uint64_t offset = (next_data_ + align - 1) & ~uint64_t(align - 1);
+    if (offset + size > kNearRegion) throw std::runtime_error("the data region is full");
+    next_data_ = offset + size;
+    return offset;
+}
+
+void GameImage::make_unreadable(uint64_t offset, size_t size) {
+    mprotect(at(offset), size, PROT_NONE);
+}
+
+}  // namespace sim

@@ -1,0 +1,84 @@
+// The game double's image: a sparse private mapping laid out as the supported game image, with
+// the headers the build check reads. Later layers put code, native stubs and data into it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+inline constexpr uint64_t kImageSize = 0x0B06D000;
+inline constexpr uint32_t kTimeStamp = 0x6AF783D4;
+inline constexpr std::array<uint8_t, 16> kCodeViewGuid = {
+    0xBA, 0x12, 0x69, 0x2A, 0x4F, 0xEB, 0x7F, 0x42, 0x4C, 0x4C, 0x44, 0x20, 0x50, 0x44, 0x42, 0x2E};
+inline constexpr uint64_t kScriptUpdate = 0x3DEC110;
+inline constexpr std::string_view kScriptUpdatePattern =
+    "41 57 41 56 56 57 53 48 81 EC A0 00 00 00 89 CB E8 ? ? ? ? E8 ? ? ? ? 80 3D ? ? ? ? 01 "
+    "C6 05 ? ? ? ? 00 75 1F 48 8B 0D";
+
+// Where the double keeps its own things inside the image.
+inline constexpr uint64_t kPeHeader = 0x100;
+inline constexpr uint64_t kDebugDirectory = 0x1000;
+inline constexpr uint64_t kCodeViewRecord = 0x1100;
+inline constexpr uint64_t kStubRegion = 0x0A000000;   // native stubs and small routines
+inline constexpr uint64_t kDataRegion = 0x0A800000;   // the double's game data
+inline constexpr uint64_t kNearRegion = 0x0B000000;   // memory near the game for the host
+inline constexpr uint64_t kRegionEnd = kImageSize;
+
+struct ImageOptions {
+    uint32_t time_stamp = kTimeStamp;
+    uint32_t header_image_size = static_cast<uint32_t>(kImageSize);
+    bool codeview = true;
+    std::array<uint8_t, 16> guid = kCodeViewGuid;
+    uint32_t age = 1;
+    bool script_update_pattern = true;  // false: the pattern's last byte differs
+};
+
+class GameImage {
+public:
+    explicit GameImage(const ImageOptions& options = {});
+    ~GameImage();
+    GameImage(const GameImage&) = delete;
+    GameImage& operator=(const GameImage&) = delete;
+
+    uint8_t* base() const { return base_; }
+    uint64_t address() const { return reinterpret_cast<uint64_t>(base_); }
+    uint64_t address(uint64_t offset) const { return address() + offset; }
+    uint8_t* at(uint64_t offset) const { return base_ + offset; }
+
+    template <class T>
+    void put(uint64_t offset, const T& value) {
+        std::memcpy(at(offset), &value, sizeof value);
+    }
+    template <class T>
+    T get(uint64_t offset) const {
+        T value;
+        std::memcpy(&value, at(offset), sizeof value);
+        return value;
+    }
+    void put_bytes(uint64_t offset, std::span<const uint8_t> bytes);
+    // A pattern's bytes with its wildcards as zero.
+    void put_pattern(uint64_t offset, std::string_view pattern);
+
+    // Room in the double's own regions, as image offsets.
+    uint64_t alloc_stub(size_t size, size_t align = 16);
+    uint64_t alloc_data(size_t size, size_t align = 16);
+    uint8_t* near_region() const { return at(kNearRegion); }
+    size_t near_region_size() const { return kRegionEnd - kNearRegion; }
+
+    // Makes a page-aligned range unreadable, for reads that must fail.
+    void make_unreadable(uint64_t offset, size_t size);
+
+private:
+    uint8_t* base_ = nullptr;
+    uint64_t next_stub_ = kStubRegion;
+    uint64_t next_data_ = kDataRegion;
+};
+
+std::vector<uint8_t> pattern_bytes(std::string_view pattern);
+
+}  // namespace sim

@@ -1,0 +1,335 @@
+#include "host/host_double.hpp"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace sim {
+namespace {
+
+std::atomic<HostDouble*> current_host{nullptr};
+
+}  // namespace
+
+HostDouble* HostDouble::current() { return current_host.load(); }
+
+HostDouble::HostDouble() {
+    table_.interface_version = marrowick::kInterfaceVersion;
+    table_.table_size = marrowick::kHostTableSize;
+    table_.log_user = this;
+    table_.log = log_fn;
+    table_.read_memory = read_memory_fn;
+    table_.thread_block = thread_block_fn;
+    table_.alloc_near = alloc_near_fn;
+    table_.input_user = this;
+    table_.capture_input = capture_fn;
+    table_.capture_flags = capture_flags_fn;
+    table_.key_down = key_down_fn;
+    table_.gamepad = gamepad_fn;
+    table_.pointer_position = pointer_fn;
+    table_.show_cursor = cursor_fn;
+    table_.game_active = game_active_fn;
+    table_.patch_user = this;
+    table_.live_patch = live_patch_fn;
+    table_.screen_size = screen_size_fn;
+    table_.text_user = this;
+    table_.text_input = text_input_fn;
+    table_.take_typed = take_typed_fn;
+    callbacks_.size = marrowick::kCallbacksTableSize;
+    current_host.store(this);
+}
+
+HostDouble::~HostDouble() {
+    HostDouble* self = this;
+    current_host.compare_exchange_strong(self, nullptr);
+}
+
+void HostDouble::set_mod_folder(const std::string& folder) {
+    mod_folder_ = folder;
+    table_.mod_folder = mod_folder_.data();
+    table_.mod_folder_length = mod_folder_.size();
+}
+
+void HostDouble::set_mod_folder_bytes(const char* bytes, uint64_t length) {
+    table_.mod_folder = bytes;
+    table_.mod_folder_length = length;
+}
+
+void HostDouble::set_save_folder(std::optional<std::string> folder) {
+    save_folder_ = std::move(folder);
+    table_.save_folder = save_folder_ ? save_folder_->data() : nullptr;
+    table_.save_folder_length = save_folder_ ? save_folder_->size() : 0;
+}
+
+void HostDouble::set_image_base(uint64_t base) {
+    __atomic_store_n(&table_.image_base, base, __ATOMIC_RELEASE);
+}
+
+void HostDouble::remove(Service service) {
+    switch (service) {
+        case Service::Log: table_.log = nullptr; break;
+        case Service::ReadMemory: table_.read_memory = nullptr; break;
+        case Service::ThreadBlock: table_.thread_block = nullptr; break;
+        case Service::AllocNear: table_.alloc_near = nullptr; break;
+        case Service::CaptureInput: table_.capture_input = nullptr; break;
+        case Service::CaptureFlags: table_.capture_flags = nullptr; break;
+        case Service::KeyDown: table_.key_down = nullptr; break;
+        case Service::Gamepad: table_.gamepad = nullptr; break;
+        case Service::PointerPosition: table_.pointer_position = nullptr; break;
+        case Service::ShowCursor: table_.show_cursor = nullptr; break;
+        case Service::GameActive: table_.game_active = nullptr; break;
+        case Service::LivePatch: table_.live_patch = nullptr; break;
+        case Service::ScreenSize: table_.screen_size = nullptr; break;
+        case Service::TextInput: table_.text_input = nullptr; break;
+        case Service::TakeTyped: table_.take_typed = nullptr; break;
+    }
+}
+
+void HostDouble::set_near_region(uint8_t* begin, size_t size) {
+    std::lock_guard lock(mutex_);
+    near_begin_ = begin;
+    near_size_ = size;
+    near_used_ = 0;
+}
+
+std::vector<LogRecord> HostDouble::log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+std::vector<std::string> HostDouble::log_texts() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> texts;
+    for (const auto& record : log_) texts.push_back(record.text);
+    return texts;
+}
+
+bool HostDouble::has_logged(const std::string& text) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& record : log_) {
+        if (record.text == text) return true;
+    }
+    return false;
+}
+
+bool HostDouble::wait_for_log(const std::function<bool(const std::string&)>& test,
+                              double seconds) const {
+    std::unique_lock lock(mutex_);
+    size_t seen = 0;
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(seconds));
+    while (true) {
+        for (; seen < log_.size(); ++seen) {
+            if (test(log_[seen].text)) return true;
+        }
+        if (logged_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            for (; seen < log_.size(); ++seen) {
+                if (test(log_[seen].text)) return true;
+            }
+            return false;
+        }
+    }
+}
+
+std::vector<CaptureCall> HostDouble::capture_calls() const {
+    std::lock_guard lock(mutex_);
+    return capture_calls_;
+}
+
+std::vector<PatchCall> HostDouble::patch_calls() const {
+    std::lock_guard lock(mutex_);
+    return patch_calls_;
+}
+
+size_t HostDouble::near_allocations() const {
+    std::lock_guard lock(mutex_);
+    return near_allocations_;
+}
+
+void HostDouble::set_key_down(uint8_t key, bool down) {
+    std::lock_guard lock(mutex_);
+    if (down) {
+        keys_down_.insert(key);
+    } else {
+        keys_down_.erase(key);
+    }
+}
+
+void HostDouble::set_pad(std::optional<marrowick::HostPadRecord> pad) {
+    std::lock_guard lock(mutex_);
+    pad_ = pad;
+}
+
+void HostDouble::set_pointer(std::optional<std::pair<float, float>> position) {
+    std::lock_guard lock(mutex_);
+    pointer_ = position;
+}
+
+void HostDouble::set_screen_size(uint32_t width, uint32_t height) {
+    std::lock_guard lock(mutex_);
+    screen_width_ = width;
+    screen_height_ = height;
+}
+
+void HostDouble::type_text(const std::u32string& text) {
+    std::lock_guard lock(mutex_);
+    for (char32_t c : text) typed_.push_back(static_cast<uint32_t>(c));
+}
+
+void HostDouble::set_game_active(bool active) {
+    std::lock_guard lock(mutex_);
+    game_active_ = active;
+}
+
+void HostDouble::set_thread_block(void* block) {
+    std::lock_guard lock(mutex_);
+    thread_block_ = block;
+}
+
+void HostDouble::record_capture(const char* service, std::vector<uint8_t> values) {
+    std::lock_guard lock(mutex_);
+    capture_calls_.push_back({service, std::move(values)});
+}
+
+void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t length) {
+    auto* self = static_cast<HostDouble*>(user);
+    {
+        std::lock_guard lock(self->mutex_);
+        self->log_.push_back({level, std::string(text, length)});
+    }
+    self->logged_.notify_all();
+}
+
+bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t length) {
+    if (length == 0) return true;
+    // The process's own mapped memory, read without touching it: an unmapped or unreadable
+    // address answers false instead of faulting.
+    iovec local{destination, length};
+    iovec remote{reinterpret_cast<void*>(address), length};
+    ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    return n == static_cast<ssize_t>(length);
+}
+
+void* HostDouble::thread_block_fn() {
+    HostDouble* self = current();
+    if (self == nullptr) return nullptr;
+    std::lock_guard lock(self->mutex_);
+    return self->thread_block_;
+}
+
+void* HostDouble::alloc_near_fn(const uint8_t* bytes, uint64_t length) {
+    HostDouble* self = current();
+    if (self == nullptr) return nullptr;
+    std::lock_guard lock(self->mutex_);
+    const size_t aligned = (self->near_used_ + 15) & ~size_t{15};
+    if (self->near_begin_ == nullptr || aligned + length > self->near_size_) return nullptr;
+    uint8_t* placed = self->near_begin_ + aligned;
+    std::memcpy(placed, bytes, length);
+    __builtin___clear_cache(reinterpret_cast<char*>(placed), reinterpret_cast<char*>(placed + length));
+    self->near_used_ = aligned + length;
+    ++self->near_allocations_;
+    return placed;
+}
+
+void HostDouble::capture_fn(void* user, uint8_t on) {
+    static_cast<HostDouble*>(user)->record_capture("capture", {on});
+}
+
+void HostDouble::capture_flags_fn(void* user, uint8_t flags, uint8_t mouse, uint8_t keyboard) {
+    static_cast<HostDouble*>(user)->record_capture("flags", {flags, mouse, keyboard});
+}
+
+bool HostDouble::key_down_fn(uint8_t key) {
+    HostDouble* self = current();
+    if (self == nullptr) return false;
+    std::lock_guard lock(self->mutex_);
+    return self->keys_down_.count(key) != 0;
+}
+
+bool HostDouble::gamepad_fn(uint32_t pad, void* record) {
+    HostDouble* self = current();
+    if (self == nullptr || pad != 0) return false;
+    std::lock_guard lock(self->mutex_);
+    if (!self->pad_) return false;
+    std::memcpy(record, &*self->pad_, sizeof(marrowick::HostPadRecord));
+    return true;
+}
+
+bool HostDouble::pointer_fn(float* x, float* y) {
+    HostDouble* self = current();
+    if (self == nullptr) return false;
+    std::lock_guard lock(self->mutex_);
+    if (!self->pointer_) return false;
+    *x = self->pointer_->first;
+    *y = self->pointer_->second;
+    return true;
+}
+
+void HostDouble::cursor_fn(void* user, uint8_t on) {
+    static_cast<HostDouble*>(user)->record_capture("cursor", {on});
+}
+
+bool HostDouble::game_active_fn() {
+    HostDouble* self = current();
+    if (self == nullptr) return false;
+    std::lock_guard lock(self->mutex_);
+    return self->game_active_;
+}
+
+bool HostDouble::live_patch_fn(void* user, uint64_t address, const uint8_t* old_bytes,
+                               const uint8_t* new_bytes, uint64_t old_length,
+                               uint64_t new_length) {
+    auto* self = static_cast<HostDouble*>(user);
+    PatchCall call{address, std::vector<uint8_t>(old_bytes, old_bytes + old_length),
+                   std::vector<uint8_t>(new_bytes, new_bytes + new_length), false};
+    // One aligned atomic store of 4 or 8 bytes, after checking that the code is still the
+    // code the caller expects; anything else is refused.
+    uint8_t current[8] = {};
+    bool ok = old_length == new_length && (old_length == 4 || old_length == 8) &&
+              address % old_length == 0 && read_memory_fn(address, current, old_length) &&
+              std::memcmp(current, old_bytes, old_length) == 0;
+    if (ok) {
+        if (old_length == 4) {
+            uint32_t value;
+            std::memcpy(&value, new_bytes, 4);
+            __atomic_store_n(reinterpret_cast<uint32_t*>(address), value, __ATOMIC_SEQ_CST);
+        } else {
+            uint64_t value;
+            std::memcpy(&value, new_bytes, 8);
+            __atomic_store_n(reinterpret_cast<uint64_t*>(address), value, __ATOMIC_SEQ_CST);
+        }
+        __builtin___clear_cache(reinterpret_cast<char*>(address),
+                                reinterpret_cast<char*>(address + old_length));
+    }
+    call.accepted = ok;
+    std::lock_guard lock(self->mutex_);
+    self->patch_calls_.push_back(std::move(call));
+    return ok;
+}
+
+void HostDouble::screen_size_fn(void* user, uint32_t* width, uint32_t* height) {
+    auto* self = static_cast<HostDouble*>(user);
+    std::lock_guard lock(self->mutex_);
+    *width = self->screen_width_;
+    *height = self->screen_height_;
+}
+
+void HostDouble::text_input_fn(void* user, uint8_t on) {
+    static_cast<HostDouble*>(user)->record_capture("text", {on});
+}
+
+uint64_t HostDouble::take_typed_fn(void* user, uint32_t* code_points, uint64_t capacity) {
+    auto* self = static_cast<HostDouble*>(user);
+    std::lock_guard lock(self->mutex_);
+    uint64_t count = 0;
+    while (count < capacity && !self->typed_.empty()) {
+        code_points[count++] = self->typed_.front();
+        self->typed_.pop_front();
+    }
+    return count;
+}
+
+}  // namespace sim

@@ -1,0 +1,132 @@
+// The host double: a real HostTable and HostCallbacks with every service the mod reads, each
+// one switchable off, and records of what the mod asked of it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "wyndrel/host_table.hpp"
+
+namespace sim {
+
+using marrowick::HostCallbacks;
+using marrowick::HostTable;
+
+struct LogRecord {
+    uint32_t level;
+    std::string text;
+};
+
+enum class Service {
+    Log, ReadMemory, ThreadBlock, AllocNear, CaptureInput, CaptureFlags, KeyDown, Gamepad,
+    PointerPosition, ShowCursor, GameActive, LivePatch, ScreenSize, TextInput, TakeTyped,
+};
+
+struct CaptureCall {
+    std::string service;  // "capture", "flags", "cursor" or "text"
+    std::vector<uint8_t> values;
+    bool operator==(const CaptureCall&) const = default;
+};
+
+struct PatchCall {
+    uint64_t address;
+    std::vector<uint8_t> old_bytes;
+    std::vector<uint8_t> new_bytes;
+    bool accepted;
+};
+
+// Only one host double lives in a process at a time (the services without user data find it
+// through a global).
+class HostDouble {
+public:
+    HostDouble();
+    ~HostDouble();
+    HostDouble(const HostDouble&) = delete;
+    HostDouble& operator=(const HostDouble&) = delete;
+
+    HostTable& table() { return table_; }
+    HostCallbacks& callbacks() { return callbacks_; }
+
+    void set_mod_folder(const std::string& folder);
+    void set_mod_folder_bytes(const char* bytes, uint64_t length);
+    void set_save_folder(std::optional<std::string> folder);
+    void set_image_base(uint64_t base);
+    void remove(Service service);
+
+    // Executable memory near the game, handed out from the front of this region.
+    void set_near_region(uint8_t* begin, size_t size);
+
+    // Records of the mod's calls.
+    std::vector<LogRecord> log() const;
+    std::vector<std::string> log_texts() const;
+    bool has_logged(const std::string& text) const;
+    // Waits (real time) until a line satisfies the test, at most `seconds`.
+    bool wait_for_log(const std::function<bool(const std::string&)>& test, double seconds) const;
+    std::vector<CaptureCall> capture_calls() const;
+    std::vector<PatchCall> patch_calls() const;
+    size_t near_allocations() const;
+
+    // Input the mod reads.
+    void set_key_down(uint8_t key, bool down);
+    void set_pad(std::optional<marrowick::HostPadRecord> pad);
+    void set_pointer(std::optional<std::pair<float, float>> position);
+    void set_screen_size(uint32_t width, uint32_t height);
+    void type_text(const std::u32string& text);
+    void set_game_active(bool active);
+    void set_thread_block(void* block);
+
+    static HostDouble* current();
+
+private:
+    static void log_fn(void* user, uint32_t level, const char* text, uint64_t length);
+    static bool read_memory_fn(uint64_t address, void* destination, uint64_t length);
+    static void* thread_block_fn();
+    static void* alloc_near_fn(const uint8_t* bytes, uint64_t length);
+    static void capture_fn(void* user, uint8_t on);
+    static void capture_flags_fn(void* user, uint8_t flags, uint8_t mouse, uint8_t keyboard);
+    static bool key_down_fn(uint8_t key);
+    static bool gamepad_fn(uint32_t pad, void* record);
+    static bool pointer_fn(float* x, float* y);
+    static void cursor_fn(void* user, uint8_t on);
+    static bool game_active_fn();
+    static bool live_patch_fn(void* user, uint64_t address, const uint8_t* old_bytes,
+                              const uint8_t* new_bytes, uint64_t old_length, uint64_t new_length);
+    static void screen_size_fn(void* user, uint32_t* width, uint32_t* height);
+    static void text_input_fn(void* user, uint8_t on);
+    static uint64_t take_typed_fn(void* user, uint32_t* code_points, uint64_t capacity);
+
+    void record_capture(const char* service, std::vector<uint8_t> values);
+
+    alignas(16) HostTable table_{};
+    alignas(16) HostCallbacks callbacks_{};
+    std::string mod_folder_;
+    std::optional<std::string> save_folder_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable logged_;
+    std::vector<LogRecord> log_;
+    std::vector<CaptureCall> capture_calls_;
+    std::vector<PatchCall> patch_calls_;
+    std::set<uint8_t> keys_down_;
+    std::optional<marrowick::HostPadRecord> pad_;
+    std::optional<std::pair<float, float>> pointer_;
+    uint32_t screen_width_ = 1920;
+    uint32_t screen_height_ = 1080;
+    std::deque<uint32_t> typed_;
+    bool game_active_ = true;
+    void* thread_block_ = nullptr;
+    uint8_t* near_begin_ = nullptr;
+    size_t near_size_ = 0;
+    size_t near_used_ = 0;
+    size_t near_allocations_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,36 @@
+// The 13 UI languages and the one that the player sees now.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace marrowick {
+
+enum class UiLanguage : uint8_t {
+    English = 0,
+    French = 1,
+    German = 2,
+    Italian = 3,
+    Spanish = 4,
+    Mexican = 5,
+    Brazilian = 6,
+    Polish = 7,
+    Russian = 8,
+    Korean = 9,
+    Japanese = 10,
+    SimplifiedChinese = 11,
+    TraditionalChinese = 12,
+};
+
+inline constexpr int kLanguageCount = 13;
+
+// Korean, Japanese and the two Chinese scripts.
+constexpr bool is_cjk(UiLanguage language) { return static_cast<uint8_t>(language) > 8; }
+
+// Read from any thread without a lock.
+UiLanguage current_language();
+
+// Only the language tick changes it (and tests).
+void set_current_language(UiLanguage language);
+
+}  // namespace marrowick

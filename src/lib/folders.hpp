@@ -1,0 +1,35 @@
+// The data folder, the save folder where the per-profile files live, and paths in them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+// A name joined to a folder; an absolute name replaces the folder.
+std::string join_path(std::string_view folder, std::string_view name);
+
+// The mod folder's subfolder "Marrowick" when it holds a regular file natives.tsv, else the
+// mod folder itself.
+std::string find_data_folder(const std::string& mod_folder);
+
+// Start-up records the save folder once; later calls change nothing.
+void record_save_folder(std::string folder);
+
+// The environment variable that may name another save folder, chosen once per process.
+const std::string& pick_data_dir_variable();
+
+// The same choice for a given executable path (none when it could not be found).
+std::string choose_data_dir_variable(const std::optional<std::string>& executable);
+
+std::optional<std::string> find_save_folder();
+
+Result<std::string> make_save_path(std::string_view file_name);
+
+// The written form that two save-folder paths are compared by.
+std::string normalise_path(std::string_view text);
+
+}  // namespace marrowick

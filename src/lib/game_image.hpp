@@ -1,0 +1,18 @@
+// The base address of the supported game image once start-up found it.
+#pragma once
+
+#include <cstdint>
+
+#include "lib/once_cell.hpp"
+
+namespace marrowick {
+
+// Read by the lamps tick.
+OnceCell<uint64_t>& lamps_game_image();
+// Read by the sign props tick.
+OnceCell<uint64_t>& sign_props_game_image();
+// Filled by the parking table's loader before it reads its table; the game's property slot
+// table is only looked up once it is set.
+OnceCell<uint64_t>& parking_game_image();
+
+}  // namespace marrowick

@@ -1,0 +1,30 @@
+// Safe reads of the game's memory: through the host's reader, or else through the process's
+// own memory file, never by touching an address directly.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+bool read_game_memory(uint64_t address, void* destination, uint64_t length);
+
+struct GameRead16 { bool ok; uint16_t value; };
+struct GameRead32 { bool ok; uint32_t value; };
+struct GameRead64 { bool ok; uint64_t value; };
+
+GameRead16 read_game_u16(uint64_t address);
+GameRead32 read_game_u32(uint64_t address);
+GameRead64 read_game_u64(uint64_t address);
+
+// A read at the game image base (as the host reports it now) plus an offset.
+bool read_image_range(uint64_t offset, std::span<uint8_t> buffer);
+
+// The address that the rip-relative instruction at `address` refers to: the instruction must
+// begin with the opcode bytes (at most 4) followed by a signed 32-bit displacement.
+Result<uint64_t> resolve_rel32(uint64_t address, std::span<const uint8_t> opcode);
+
+}  // namespace marrowick

@@ -1,0 +1,51 @@
+// Small text helpers shared by the file readers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marrowick {
+
+bool is_valid_utf8(std::string_view text);
+
+// True for the characters with the Unicode White_Space property.
+bool is_unicode_space(char32_t c);
+
+// Trims Unicode white space at both ends (the text must be UTF-8).
+std::string_view trim(std::string_view text);
+
+// Decodes one UTF-8 character at `at`, moving `at` past it; U+FFFD for a bad byte.
+char32_t next_code_point(std::string_view text, size_t& at);
+
+// Splits at every `separator`; an empty text gives one empty field.
+std::vector<std::string_view> split(std::string_view text, char separator);
+
+// Unsigned numbers: an optional leading "+", then at least one digit of the base; empty text,
+// a lone sign, any other character or a value that does not fit `bits` gives none.
+std::optional<uint64_t> parse_unsigned(std::string_view text, int base, int bits);
+
+template <class T>
+std::optional<T> parse_hex(std::string_view text) {
+    auto v = parse_unsigned(text, 16, sizeof(T) * 8);
+    if (!v) return std::nullopt;
+    return static_cast<T>(*v);
+}
+
+template <class T>
+std::optional<T> parse_decimal(std::string_view text) {
+    auto v = parse_unsigned(text, 10, sizeof(T) * 8);
+    if (!v) return std::nullopt;
+    return static_cast<T>(*v);
+}
+
+// Lines split at line feeds with a carriage return before the line feed dropped; a last
+// line without a line feed counts, an empty text has no lines.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+// ASCII lower case.
+std::string ascii_lower(std::string_view text);
+
+}  // namespace marrowick

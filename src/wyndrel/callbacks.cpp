@@ -1,0 +1,36 @@
+#include "wyndrel/callbacks.hpp"
+
+#include "wyndrel/host.hpp"
+#include "wyndrel/input_capture.hpp"
+#include "wyndrel/panic_guard.hpp"
+
+namespace marrowick {
+
+extern "C" {
+
+void on_frame_input(void*, uint64_t, uint64_t) {
+    run_guarded("the frame's input holds", [] { report_input_capture(); });
+}
+
+void on_draw(void*, const void* overlay_frame, uint64_t) {
+    run_guarded("drawing the panels", [&] {
+        if (overlay_frame == nullptr) return;
+        // The panels are handed over here once the overlay hand-over exists.
+    });
+}
+
+uint8_t on_key(void*, uint32_t key, uint32_t pressed, uint32_t extra) {
+    return run_guarded("a key", uint8_t{0},
+                       [&] { return static_cast<uint8_t>(queue_key_event(key, pressed, extra)); });
+}
+
+uint8_t on_mouse(void*, uint32_t buttons, uint64_t, uint64_t, int32_t wheel) {
+    return run_guarded("the mouse", uint8_t{0},
+                       [&] { return static_cast<uint8_t>(queue_mouse_event(buttons, wheel)); });
+}
+
+void on_unload(void*) { release_host(); }
+
+}  // extern "C"
+
+}  // namespace marrowick

@@ -1,0 +1,77 @@
+#include "wyndrel/entry.hpp"
+
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "lib/start_up.hpp"
+#include "lib/text.hpp"
+#include "lib/threads.hpp"
+#include "wyndrel/callbacks.hpp"
+#include "wyndrel/host.hpp"
+
+namespace marrowick {
+namespace {
+
+// Before the slot is claimed only the given table's own log can be told.
+void tell_host(const HostTable* host, std::string_view reason) {
+    if (host->log == nullptr) return;
+    std::string text = fmt::format("Marrowick stopped: {}", reason);
+    host->log(host->log_user, 2, text.data(), text.size());
+}
+
+uint8_t enter(const HostTable* host, HostCallbacks* callbacks) {
+    if (host == nullptr || callbacks == nullptr) return 0;
+    if (host->interface_version != kInterfaceVersion) {
+        tell_host(host, fmt::format("Wyndrel's mod interface is version {}, Marrowick's is {}",
+                                    host->interface_version, kInterfaceVersion));
+        return 0;
+    }
+    if (host->table_size < kHostTableSize) {
+        tell_host(host, fmt::format("Wyndrel's host table has {} bytes, Marrowick needs {} "
+                                    "(interface 1.2)",
+                                    host->table_size, kHostTableSize));
+        return 0;
+    }
+    if (callbacks->size < kCallbacksTableSize) {
+        tell_host(host, "Wyndrel's callbacks table is smaller than interface 1 gives");
+        return 0;
+    }
+    if (host->mod_folder == nullptr || host->mod_folder_length == 0 ||
+        !is_valid_utf8(std::string_view(host->mod_folder, host->mod_folder_length))) {
+        tell_host(host, "Wyndrel gave no folder for the mod");
+        return 0;
+    }
+    std::string mod_folder(host->mod_folder, host->mod_folder_length);
+    if (!claim_host(host)) return 0;
+
+    callbacks->empty_08 = 0;
+    callbacks->on_frame_input = on_frame_input;
+    callbacks->on_draw = on_draw;
+    callbacks->on_key = on_key;
+    callbacks->on_mouse = on_mouse;
+    callbacks->empty_30 = 0;
+    callbacks->on_unload = on_unload;
+
+    Status started = start_named_thread(
+        "Marrowick start", [folder = std::move(mod_folder)] { run_start_thread(folder); });
+    if (!started) {
+        tell_host(host, fmt::format("no thread to start on ({})", started.error()));
+        release_host();
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+uint8_t mod_entry(const HostTable* host, HostCallbacks* callbacks) noexcept {
+    try {
+        return enter(host, callbacks);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace marrowick

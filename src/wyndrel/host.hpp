@@ -1,0 +1,41 @@
+// The global host slot and the host services that the rest of the program uses. Every service
+// reads the slot anew at each use, so once the host unloads the mod they all find no host.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lib/result.hpp"
+#include "wyndrel/host_table.hpp"
+
+namespace marrowick {
+
+// The host table, or null before the entry and after unload.
+const HostTable* current_host();
+
+// Claims the slot for `table`; false when another entry already holds it.
+bool claim_host(const HostTable* table);
+
+// Empties the slot (unload, or a failed start of the start thread).
+void release_host();
+
+// The game image base as the host reports it now, 0 without a host or while none is mapped.
+uint64_t host_image_base();
+
+// Hands a line to the host's log at level 2 when the host offers one.
+void host_log(std::string_view text);
+
+// Copies the bytes into executable memory near the game image.
+Result<uint64_t> alloc_near_game(std::span<const uint8_t> bytes);
+
+// Replaces game code through the host's live patch, which checks the old bytes first.
+Status patch_game_code(uint64_t address, std::span<const uint8_t> old_bytes,
+                       std::span<const uint8_t> new_bytes);
+
+// The save folder that the game's launcher names, created when missing; none without one.
+std::optional<std::string> make_host_save_folder();
+
+}  // namespace marrowick
