@@ -1,0 +1,142 @@
+#include "natives/native_table.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/known_build.hpp"
+#include "lib/log.hpp"
+#include "lib/once_cell.hpp"
+#include "lib/text.hpp"
+#include "natives/native_call.hpp"
+
+namespace marrowick {
+namespace {
+
+struct NativeTable {
+    std::unordered_map<uint64_t, NativeRow> rows;
+    uint64_t image_base = 0;
+};
+
+OnceCell<NativeTable> native_table;
+thread_local bool in_script = false;
+
+Result<uint32_t> parse_first_line(std::string_view line) {
+    const std::string_view kPrefix = "# build ";
+    if (line.size() < 8 || !line.starts_with(kPrefix)) {
+        return fail("the first line is not `# build <PE timestamp>`");
+    }
+    auto stamp = parse_decimal<uint32_t>(trim(line.substr(kPrefix.size())));
+    if (!stamp) return fail("the first line is not `# build <PE timestamp>`");
+    return *stamp;
+}
+
+// One row; the failure is the field's text.
+Result<std::pair<uint64_t, NativeRow>> parse_row(std::string_view line) {
+    std::vector<std::string_view> fields = split(line, '\t');
+    auto field = [&](size_t index) -> std::optional<std::string_view> {
+        if (index >= fields.size()) return std::nullopt;
+        return fields[index];
+    };
+    auto hash_text = field(0);
+    if (!hash_text) return fail("no hash");
+    auto hash = parse_hex<uint64_t>(*hash_text);
+    if (!hash) return fail("hash");
+    auto name = field(1);
+    if (!name) return fail("no name");
+    auto handler_text = field(2);
+    if (!handler_text) return fail("no handler");
+    auto handler = parse_hex<uint32_t>(*handler_text);
+    if (!handler) return fail("handler");
+    auto arguments_text = field(3);
+    if (!arguments_text) return fail("no argument cells");
+    auto arguments = parse_decimal<uint32_t>(*arguments_text);
+    if (!arguments) return fail("argument cells");
+    auto results_text = field(4);
+    if (!results_text) return fail("no result cells");
+    auto results = parse_decimal<uint32_t>(*results_text);
+    if (!results) return fail("result cells");
+    if (*arguments > kArgumentArea || *results > kResultArea) {
+        return fail("more cells than a call carries");
+    }
+    return std::pair{*hash, NativeRow{std::string(*name), *handler, *arguments, *results}};
+}
+
+Result<size_t> read_native_table(const std::string& data_folder, uint64_t image_base) {
+    const std::string path = join_path(data_folder, "natives.tsv");
+    auto text = read_file(path);
+    if (!text) return failf("{}: {}", path, text.error());
+    std::vector<std::string_view> lines = split(*text, '\n');
+    for (auto& line : lines) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+    }
+    auto stamp = parse_first_line(lines.front());
+    if (!stamp) return fail(stamp.error());
+    if (*stamp != kKnownBuild.time_stamp) {
+        return failf("made for build {}, the game is build {}", *stamp, kKnownBuild.time_stamp);
+    }
+    NativeTable table;
+    table.image_base = image_base;
+    for (size_t index = 1; index < lines.size(); ++index) {
+        std::string_view line = lines[index];
+        if (line.empty() || line.front() == '#') continue;
+        auto row = parse_row(line);
+        if (!row) return failf("line {}: {}", index + 1, row.error());
+        table.rows.insert_or_assign(row->first, std::move(row->second));
+    }
+    const size_t count = table.rows.size();
+    if (!native_table.set(std::move(table))) return fail("the table is already loaded");
+    return count;
+}
+
+}  // namespace
+
+Result<size_t> load_native_table(const std::string& data_folder, uint64_t image_base) {
+    auto loaded = read_native_table(data_folder, image_base);
+    if (loaded) {
+        logf("natives: {} from natives.tsv", *loaded);
+    } else {
+        logf("natives: none ({}); the tick runs, natives are not found", loaded.error());
+    }
+    return loaded;
+}
+
+Status call_native(uint64_t hash, std::span<const uint64_t> arguments, std::span<uint64_t> results) {
+    const NativeTable* table = native_table.get();
+    if (table == nullptr) return fail("no native table is loaded");
+    auto found = table->rows.find(hash);
+    if (found == table->rows.end()) return failf("no native {:016X} in this build", hash);
+    const NativeRow& row = found->second;
+    if (!in_script) return failf("{} called outside the script tick", row.name);
+    if (arguments.size() != row.argument_cells || results.size() > row.result_cells) {
+        return failf("{} takes {} argument cells and gives {}, not {} and {}", row.name,
+                     row.argument_cells, row.result_cells, arguments.size(), results.size());
+    }
+    uint64_t argument_area[kArgumentArea] = {};
+    uint64_t result_area[kResultArea] = {};
+    std::copy(arguments.begin(), arguments.end(), argument_area);
+    NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
+                    kResultArea};
+    auto handler = reinterpret_cast<NativeHandler>(table->image_base + row.handler);
+    handler(&call);
+    std::copy_n(result_area, results.size(), results.begin());
+    return {};
+}
+
+std::optional<uint32_t> find_native_result_cells(uint64_t hash) {
+    const NativeTable* table = native_table.get();
+    if (table == nullptr) return std::nullopt;
+    auto found = table->rows.find(hash);
+    if (found == table->rows.end()) return std::nullopt;
+    return found->second.result_cells;
+}
+
+bool in_script_flag() { return in_script; }
+
+InScriptScope::InScriptScope() : previous_(in_script) { in_script = true; }
+
+InScriptScope::~InScriptScope() { in_script = previous_; }
+
+}  // namespace marrowick

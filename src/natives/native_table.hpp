@@ -1,0 +1,46 @@
+// The game's natives, called by their 64-bit hash through the handler offsets of natives.tsv.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+struct NativeRow {
+    std::string name;
+    uint32_t handler;
+    uint32_t argument_cells;
+    uint32_t result_cells;
+};
+
+// Reads natives.tsv in the data folder and fills the one native table of the process; logs
+// the outcome. Answers the number of rows.
+Result<size_t> load_native_table(const std::string& data_folder, uint64_t image_base);
+
+// Calls a native: the arguments are exactly the row's argument cells, and at most the row's
+// result cells are asked for. Only inside the game's script context (the in-script flag).
+Status call_native(uint64_t hash, std::span<const uint64_t> arguments, std::span<uint64_t> results);
+
+// The result cell count of a loaded native, or none.
+std::optional<uint32_t> find_native_result_cells(uint64_t hash);
+
+// True on a thread that runs inside the game's script context right now.
+bool in_script_flag();
+
+// Sets the in-script flag of this thread for its lifetime and restores the old value after.
+class InScriptScope {
+public:
+    InScriptScope();
+    ~InScriptScope();
+    InScriptScope(const InScriptScope&) = delete;
+    InScriptScope& operator=(const InScriptScope&) = delete;
+
+private:
+    bool previous_;
+};
+
+}  // namespace marrowick

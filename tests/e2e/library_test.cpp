@@ -1,0 +1,82 @@
+// The built library as Wyndrel sees it: its exports, its entry and its start-up.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "support/game_fixture.hpp"
+#include "support/library.hpp"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using testing_support::built_library_path;
+using testing_support::GameFixture;
+using testing_support::LoadedLibrary;
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+TEST(Library, ExportsExactlyTheEntryWithCLinkage) {
+    const std::string symbols =
+        run("nm -D --defined-only --format=posix '" + built_library_path() + "'");
+    EXPECT_EQ(symbols.substr(0, symbols.find(' ')), "wyndrel_mod_entry") << symbols;
+    EXPECT_EQ(std::count(symbols.begin(), symbols.end(), '\n'), 1) << symbols;
+    EXPECT_THAT(symbols, HasSubstr("wyndrel_mod_entry T ")) << "a function, not mangled";
+}
+
+TEST(Library, EntryAndStartUpThroughTheRealLibrary) {
+    GameFixture game;
+    LoadedLibrary library(built_library_path());
+    ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_TRUE(game.wait_for_start_up_end());
+    auto lines = game.host.log_texts();
+    EXPECT_THAT(lines, Contains("owners' records in " + game.save_folder));
+    EXPECT_THAT(lines, Contains(fmt::format("game image (PE 6af783d4) at {:#x}",
+                                            game.image->address())));
+    EXPECT_TRUE(std::filesystem::exists(game.mod_folder + "/marrowick.log"));
+
+    // The callbacks work, and after unload they find no host.
+    const auto& callbacks = game.host.callbacks();
+    EXPECT_EQ(callbacks.on_key(nullptr, 0x41, 1, 0), 0) << "no panel holds the keyboard";
+    callbacks.on_frame_input(nullptr, 0, 0);
+    callbacks.on_unload(nullptr);
+    callbacks.on_frame_input(nullptr, 0, 0);
+    EXPECT_TRUE(game.host.capture_calls().empty());
+}
+
+TEST(Library, ASecondCopyFromAnotherFolderStops) {
+    GameFixture game;
+    const std::string first = game.root.mkdir("first") + "/libmarrowick.so";
+    const std::string second = game.root.mkdir("second") + "/libmarrowick.so";
+    std::filesystem::copy_file(built_library_path(), first);
+    std::filesystem::copy_file(built_library_path(), second);
+
+    LoadedLibrary one(first);
+    ASSERT_EQ(one.enter(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_TRUE(game.wait_for_start_up_end());
+
+    sim::HostCallbacks other_callbacks{};
+    other_callbacks.size = 64;
+    LoadedLibrary two(second);
+    ASSERT_EQ(two.enter(&game.host.table(), &other_callbacks), 1) << "each copy has its own slot";
+    const std::string stop =
+        "Marrowick stopped: another marrowick.dll already runs in this game. Keep one copy: look "
+        "in every mods folder your launcher loads.";
+    ASSERT_TRUE(game.host.wait_for_log([&](const std::string& line) { return line == stop; }, 20));
+    auto lines = game.host.log_texts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), stop), 1);
+}
+
+}  // namespace

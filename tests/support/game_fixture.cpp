@@ -1,0 +1,25 @@
+#include "support/game_fixture.hpp"
+
+namespace testing_support {
+
+GameFixture::GameFixture(const sim::ImageOptions& options)
+    : mod_folder(root.mkdir("mods")),
+      save_folder(root.path() + "/profile"),
+      image(std::make_unique<sim::GameImage>(options)) {
+    host.set_mod_folder(mod_folder);
+    host.set_save_folder(save_folder);
+    host.set_near_region(image->near_region(), image->near_region_size());
+    host.set_image_base(image->address());
+}
+
+bool is_start_up_end(const std::string& line) {
+    return line.starts_with("Marrowick stopped") || line.starts_with("no image of the game's build") ||
+           line.starts_with("script tick installed") || line.starts_with("script tick: gave up") ||
+           line.starts_with("handset:");
+}
+
+bool GameFixture::wait_for_start_up_end(double seconds) const {
+    return host.wait_for_log(is_start_up_end, seconds);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,29 @@
+// The real libmarrowick.so, loaded with dlopen the way Wyndrel loads it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/host_double.hpp"
+
+namespace testing_support {
+
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const std::string& path);
+    ~LoadedLibrary();
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    uint8_t enter(sim::HostTable* host, sim::HostCallbacks* callbacks) const;
+
+private:
+    void* handle_ = nullptr;
+    using Entry = uint8_t (*)(sim::HostTable*, sim::HostCallbacks*);
+    Entry entry_ = nullptr;
+};
+
+// The path of the library that this build made.
+std::string built_library_path();
+
+}  // namespace testing_support

@@ -1,0 +1,125 @@
+// The entry's checks of the host's tables and what it leaves in the callbacks table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/fake_clock.hpp"
+#include "support/game_fixture.hpp"
+#include "wyndrel/entry.hpp"
+#include "wyndrel/host.hpp"
+
+namespace {
+
+using testing_support::FakeClock;
+using testing_support::GameFixture;
+
+struct Refusal {
+    const char* name;
+    void (*spoil)(GameFixture&);
+    const char* text;  // null: nothing is logged
+};
+
+void PrintTo(const Refusal& value, std::ostream* out) { *out << value.name; }
+
+class EntryRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(EntryRefusal, AnswersZeroAndTellsTheHostOnly) {
+    GameFixture game;
+    GetParam().spoil(game);
+    std::memset(&game.host.callbacks().empty_08, 0xAB, 56);
+    const uint64_t before = game.host.callbacks().empty_08;
+
+    EXPECT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks()), 0);
+
+    auto log = game.host.log();
+    if (GetParam().text == nullptr) {
+        EXPECT_TRUE(log.empty());
+    } else {
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].text, GetParam().text);
+        EXPECT_EQ(log[0].level, 2u);
+    }
+    EXPECT_EQ(marrowick::current_host(), nullptr);
+    EXPECT_EQ(game.host.callbacks().empty_08, before) << "the callbacks stay untouched";
+}
+
+const char kNonUtf8[] = {'/', 't', 'm', 'p', '/', char(0xC3), char(0x28)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, EntryRefusal,
+    ::testing::Values(
+        Refusal{"Version2", [](GameFixture& g) { g.host.table().interface_version = 2; },
+                "Marrowick stopped: Wyndrel's mod interface is version 2, Marrowick's is 1"},
+        Refusal{"TableOf1103", [](GameFixture& g) { g.host.table().table_size = 1103; },
+                "Marrowick stopped: Wyndrel's host table has 1103 bytes, Marrowick needs 1104 "
+                "(interface 1.2)"},
+        Refusal{"CallbacksOf63", [](GameFixture& g) { g.host.callbacks().size = 63; },
+                "Marrowick stopped: Wyndrel's callbacks table is smaller than interface 1 gives"},
+        Refusal{"EmptyFolder", [](GameFixture& g) { g.host.set_mod_folder(""); },
+                "Marrowick stopped: Wyndrel gave no folder for the mod"},
+        Refusal{"NullFolder", [](GameFixture& g) { g.host.set_mod_folder_bytes(nullptr, 4); },
+                "Marrowick stopped: Wyndrel gave no folder for the mod"},
+        Refusal{"NonUtf8Folder",
+                [](GameFixture& g) { g.host.set_mod_folder_bytes(kNonUtf8, sizeof kNonUtf8); },
+                "Marrowick stopped: Wyndrel gave no folder for the mod"},
+        Refusal{"VersionWithoutLog",
+                [](GameFixture& g) {
+                    g.host.table().interface_version = 2;
+                    g.host.remove(sim::Service::Log);
+                },
+                nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Entry, NullTablesAreRefusedSilently) {
+    GameFixture game;
+    EXPECT_EQ(marrowick::mod_entry(nullptr, &game.host.callbacks()), 0);
+    EXPECT_EQ(marrowick::mod_entry(&game.host.table(), nullptr), 0);
+    EXPECT_TRUE(game.host.log().empty());
+}
+
+TEST(Entry, ExactSizesAreAcceptedAndTheCallbacksFilled) {
+    FakeClock clock;
+    GameFixture game;
+    game.host.table().table_size = 1104;
+    game.host.callbacks().size = 64;
+    std::memset(&game.host.callbacks().empty_08, 0xAB, 56);
+
+    ASSERT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_TRUE(game.wait_for_start_up_end());
+
+    const auto& callbacks = game.host.callbacks();
+    EXPECT_EQ(callbacks.empty_08, 0u);
+    EXPECT_EQ(callbacks.empty_30, 0u);
+    EXPECT_NE(callbacks.on_frame_input, nullptr);
+    EXPECT_NE(callbacks.on_draw, nullptr);
+    EXPECT_NE(callbacks.on_key, nullptr);
+    EXPECT_NE(callbacks.on_mouse, nullptr);
+    EXPECT_NE(callbacks.on_unload, nullptr);
+    EXPECT_EQ(marrowick::current_host(), &game.host.table());
+}
+
+TEST(Entry, ASecondEntryChangesNothing) {
+    FakeClock clock;
+    GameFixture game;
+    ASSERT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_TRUE(game.wait_for_start_up_end());
+    const size_t lines = game.host.log().size();
+
+    sim::HostCallbacks second{};
+    second.size = 64;
+    std::memset(&second.empty_08, 0xCD, 56);
+    const sim::HostCallbacks copy = second;
+    EXPECT_EQ(marrowick::mod_entry(&game.host.table(), &second), 0);
+    EXPECT_EQ(std::memcmp(&second, &copy, sizeof copy), 0);
+    EXPECT_EQ(game.host.log().size(), lines);
+}
+
+TEST(Entry, TheStartThreadRunsStartUpWithTheModFolder) {
+    FakeClock clock;
+    GameFixture game;
+    ASSERT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_TRUE(game.wait_for_start_up_end());
+    EXPECT_TRUE(std::filesystem::exists(game.mod_folder + "/marrowick.log"));
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Start-up: the transcript of a good run, every stop, the wait for the supported build and
+// the tables folder.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "lib/start_up.hpp"
+#include "support/fake_clock.hpp"
+#include "support/game_fixture.hpp"
+#include "wyndrel/host.hpp"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing_support::FakeClock;
+using testing_support::GameFixture;
+using testing_support::read_text;
+
+class StartUp : public ::testing::Test {
+protected:
+    explicit StartUp(const sim::ImageOptions& options = {}) : game(options) {}
+    void SetUp() override { ASSERT_TRUE(marrowick::claim_host(&game.host.table())); }
+    void run() { marrowick::start_up(game.mod_folder); }
+    std::vector<std::string> lines() const { return game.host.log_texts(); }
+    bool logged_stop() const {
+        for (const auto& line : lines()) {
+            if (line.starts_with("Marrowick stopped")) return true;
+        }
+        return false;
+    }
+
+    FakeClock clock;
+    GameFixture game;
+};
+
+TEST_F(StartUp, TranscriptOfAGoodRun) {
+    run();
+    const std::string base = fmt::format("{:#x}", game.image->address());
+    EXPECT_THAT(lines(),
+                ElementsAre(fmt::format("marrowick 0.2.0-rc.25 (the player's build) loaded into "
+                                        "process {}",
+                                        getpid()),
+                            "owners' records in " + game.save_folder,
+                            "game image (PE 6af783d4) at " + base,
+                            "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
+                            "handset: no phone app on Wyndrel: use the pause browser or the editor "
+                            "key"));
+    // The same lines reach marrowick.log in the data folder, and the profile lock is taken.
+    std::string file = read_text(game.mod_folder + "/marrowick.log");
+    EXPECT_THAT(file, HasSubstr("] owners' records in " + game.save_folder + "\n"));
+    EXPECT_TRUE(file.starts_with("[    0.000] marrowick 0.2.0-rc.25")) << file;
+    EXPECT_TRUE(std::filesystem::exists(game.save_folder + "/marrowick-profile.lock"));
+    ASSERT_NE(marrowick::key_icons_path(), nullptr);
+    EXPECT_EQ(*marrowick::key_icons_path(), game.mod_folder + "/marrowick-keys.png");
+    EXPECT_LT(clock.seconds(), 0.001) << "the image was there: no wait";
+}
+
+TEST_F(StartUp, TheNestedDataFolderHoldsTheLog) {
+    game.root.write("mods/Marrowick/natives.tsv", "# build 1794606036\n");
+    game.root.write("mods/own-file.txt", "x");
+    run();
+    EXPECT_TRUE(std::filesystem::exists(game.mod_folder + "/Marrowick/marrowick.log"));
+    EXPECT_FALSE(std::filesystem::exists(game.mod_folder + "/marrowick.log"));
+    EXPECT_TRUE(game.host.has_logged("tables (listings, signs, doors, presets, parking) in " +
+                                     game.mod_folder + "/Marrowick"));
+}
+
+TEST_F(StartUp, WithoutAHostSaveFolderTheDataFolderIsUsed) {
+    game.host.set_save_folder(std::nullopt);
+    run();
+    EXPECT_TRUE(game.host.has_logged("owners' records in " + game.mod_folder));
+    EXPECT_TRUE(std::filesystem::exists(game.mod_folder + "/marrowick-profile.lock"));
+}
+
+TEST_F(StartUp, AnOlderSetupStops) {
+    game.root.mkdir("mods/MarrowickStart.dll");  // an entry of any kind
+    run();
+    EXPECT_EQ(lines().back(),
+              "Marrowick stopped: an older Marrowick setup starts Marrowick in this game too. Open "
+              "the Marrowick app and choose Update, or delete MarrowickStart.dll from " +
+                  game.mod_folder + ".");
+    EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-profile.lock"));
+}
+
+TEST_F(StartUp, TheInstallersLockStops) {
+    std::filesystem::create_directories(game.save_folder);
+    const std::string lock_path = game.save_folder + "/marrowick-profile.lock";
+    int to_child[2], from_child[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(from_child), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = open(lock_path.c_str(), O_RDWR | O_CREAT, 0666);
+        char byte = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!write(from_child[1], &byte, 1);
+        (void)!read(to_child[0], &byte, 1);
+        _exit(0);
+    }
+    char locked = 0;
+    ASSERT_EQ(read(from_child[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 'y');
+    run();
+    char go = 'x';
+    ASSERT_EQ(write(to_child[1], &go, 1), 1);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(lines().back(), "Marrowick stopped: installer is editing this profile.");
+}
+
+TEST_F(StartUp, AnUnopenableLockFileStopsWithTheSystemsText) {
+    game.root.mkdir("profile/marrowick-profile.lock");
+    run();
+    EXPECT_EQ(lines().back(), "Marrowick stopped: Is a directory.");
+}
+
+TEST_F(StartUp, AMissingStateFileWithItsBackupStops) {
+    game.root.write("profile/marrowick-parked.bak", "x");
+    game.root.write("profile/marrowick-layout.bak", "x");
+    run();
+    EXPECT_EQ(lines().back(), "Marrowick stopped: " + game.save_folder +
+                                  "/marrowick-parked.tsv missing with backup present.");
+}
+
+TEST_F(StartUp, AStateFileWithItsBackupGoesOn) {
+    game.root.write("profile/marrowick-owned.tsv", "x");
+    game.root.write("profile/marrowick-owned.bak", "x");
+    run();
+    EXPECT_FALSE(logged_stop());
+    EXPECT_TRUE(lines().back().starts_with("handset:"));
+}
+
+TEST_F(StartUp, AnImageMappedLaterIsWaitedFor) {
+    game.host.set_image_base(0);
+    clock.on_sleep([this] {
+        if (clock.seconds() >= 30) game.host.set_image_base(game.image->address());
+    });
+    run();
+    EXPECT_TRUE(game.host.has_logged(fmt::format("game image (PE 6af783d4) at {:#x}",
+                                                 game.image->address())));
+    EXPECT_NEAR(clock.seconds(), 30.0, 0.01);
+}
+
+struct ImageVariant {
+    const char* name;
+    sim::ImageOptions options;
+    bool accepted;
+};
+
+void PrintTo(const ImageVariant& value, std::ostream* out) { *out << value.name; }
+
+class StartUpImage : public ::testing::TestWithParam<ImageVariant> {};
+
+TEST_P(StartUpImage, IsAcceptedOrWaitedForUntilTheGiveUp) {
+    FakeClock clock;
+    GameFixture game(GetParam().options);
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    marrowick::start_up(game.mod_folder);
+    auto lines = game.host.log_texts();
+    const std::string give_up =
+        "no image of the game's build PE 6af783d4 with a matching script update was mapped in "
+        "600 s: nothing is done";
+    if (GetParam().accepted) {
+        EXPECT_TRUE(game.host.has_logged(
+            fmt::format("game image (PE 6af783d4) at {:#x}", game.image->address())));
+        EXPECT_LT(clock.seconds(), 0.001);
+    } else {
+        EXPECT_EQ(lines.back(), give_up);
+        EXPECT_GE(clock.seconds(), 600.0);
+        EXPECT_LT(clock.seconds(), 600.6);
+        for (const auto& line : lines) EXPECT_FALSE(line.starts_with("Marrowick stopped")) << line;
+    }
+}
+
+sim::ImageOptions with(void (*change)(sim::ImageOptions&)) {
+    sim::ImageOptions options;
+    change(options);
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, StartUpImage,
+    ::testing::Values(
+        ImageVariant{"Supported", {}, true},
+        ImageVariant{"WithoutCodeView", with([](auto& o) { o.codeview = false; }), true},
+        ImageVariant{"OtherSize", with([](auto& o) { o.header_image_size = 0x0B06E000; }), false},
+        ImageVariant{"OtherStamp", with([](auto& o) { o.time_stamp = 0x6AF783D5; }), false},
+        ImageVariant{"OtherGuid", with([](auto& o) { o.guid[15] = 0x2F; }), false},
+        ImageVariant{"OtherAge", with([](auto& o) { o.age = 2; }), false},
+        ImageVariant{"PatternChanged", with([](auto& o) { o.script_update_pattern = false; }),
+                     false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUpWait, NoImageAtAllGivesUpAfter600Seconds) {
+    FakeClock clock;
+    GameFixture game;
+    game.host.set_image_base(0);
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    EXPECT_EQ(marrowick::find_known_image(), std::nullopt);
+    marrowick::start_up(game.mod_folder);
+    EXPECT_THAT(game.host.log_texts().back(), HasSubstr("was mapped in 600 s: nothing is done"));
+}
+
+TEST(TablesFolder, Rules) {
+    testing_support::TempDir data;
+    EXPECT_EQ(marrowick::load_tables_folder(data.path()), data.path()) << "no file: the data folder";
+
+    data.write("marrowick-tables.txt", "\xEF\xBB\xBF\xEF\xBB\xBF  \t\r\n ");
+    EXPECT_EQ(marrowick::load_tables_folder(data.path()).error(),
+              "marrowick-tables.txt names no folder");
+
+    data.mkdir("tables");
+    data.write("marrowick-tables.txt", "\xEF\xBB\xBF tables\r\n");
+    EXPECT_EQ(marrowick::load_tables_folder(data.path()), data.path() + "/tables");
+
+    testing_support::TempDir elsewhere;
+    data.write("marrowick-tables.txt", elsewhere.path() + "\n");
+    EXPECT_EQ(marrowick::load_tables_folder(data.path()), elsewhere.path());
+
+    data.write("marrowick-tables.txt", "missing");
+    EXPECT_EQ(marrowick::load_tables_folder(data.path()).error(),
+              "marrowick-tables.txt names " + data.path() + "/missing, no folder");
+
+    testing_support::TempDir unreadable;
+    unreadable.mkdir("marrowick-tables.txt");
+    EXPECT_EQ(marrowick::load_tables_folder(unreadable.path()).error(),
+              unreadable.path() + "/marrowick-tables.txt: Is a directory");
+}
+
+TEST_F(StartUp, AnUnusableTablesFileLeavesNoTablesFolder) {
+    game.root.write("mods/marrowick-tables.txt", "\xEF\xBB\xBF   \n");
+    run();
+    EXPECT_TRUE(game.host.has_logged("tables: none read (marrowick-tables.txt names no folder)"));
+    EXPECT_FALSE(logged_stop());
+}
+
+}  // namespace
