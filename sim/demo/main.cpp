@@ -1,4 +1,6 @@
-// The demo: the simulated game with Marrowick loaded into it the way Wyndrel loads it.
+// The demo: the simulated game with Marrowick loaded into it the way Wyndrel loads it. The
+// game maps its image, the host loads the library and calls its entry, start-up finds the
+// supported build and hooks the script update, and then the game runs frames.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -7,10 +9,21 @@
 #include <filesystem>
 #include <string>
 
-#include "game/game_image.hpp"
+#include "game/game.hpp"
 #include "host/host_double.hpp"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kFrames = 300;
+
+bool is_start_up_end(const std::string& line) {
+    return line.starts_with("Marrowick stopped") || line.starts_with("no image of the game") ||
+           line.starts_with("script tick installed") || line.starts_with("script tick: gave up");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string library = argc > 1 ? argv[1] : MARROWICK_LIBRARY_PATH;
@@ -26,12 +39,16 @@ int main(int argc, char** argv) {
     fs::create_directories(mod_folder);
 
     std::printf("The simulated game maps its image; Wyndrel loads %s\n", library.c_str());
-    sim::GameImage image;
+    sim::Game game;
+    game.natives.add(0x397ca033246e825a, "GET_CURRENT_LANGUAGE", 0, 1,
+                     [](sim::NativeContext& call) { call.results[0] = 0x08659ed8; });  // English
+    game.natives.write_table(mod_folder.string());
+
     sim::HostDouble host;
     host.set_mod_folder(mod_folder.string());
     host.set_save_folder(save_folder.string());
-    host.set_near_region(image.near_region(), image.near_region_size());
-    host.set_image_base(image.address());
+    host.set_near_region(game.image.near_region(), game.image.near_region_size());
+    host.set_image_base(game.base());
 
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -48,16 +65,23 @@ int main(int argc, char** argv) {
     std::printf("wyndrel_mod_entry answered %u\n", started);
     if (!started) return 1;
 
-    bool settled = host.wait_for_log(
-        [](const std::string& line) {
-            return line.rfind("handset:", 0) == 0 || line.rfind("Marrowick stopped", 0) == 0;
-        },
-        30.0);
+    const bool settled = host.wait_for_log(is_start_up_end, 30.0);
+    const bool installed = host.has_logged("script tick installed: runs after the game's script update");
+    if (installed) {
+        std::printf("The game runs %llu frames.\n", static_cast<unsigned long long>(kFrames));
+        game.thread.run_frames(kFrames);
+    }
+
     std::printf("\nWyndrel's log received:\n");
     for (const auto& record : host.log()) {
         std::printf("  [level %u] %s\n", record.level, record.text.c_str());
     }
-    std::printf("\nmarrowick.log lies at %s\n", (mod_folder / "marrowick.log").c_str());
+    std::printf("\nframes run: %llu, script updates: %llu, ticks in a game script's context: %llu\n",
+                static_cast<unsigned long long>(game.thread.frames()),
+                static_cast<unsigned long long>(game.scripts.updates()),
+                static_cast<unsigned long long>(game.scripts.leaves()));
+    std::printf("native calls the game received: %zu\n", game.natives.calls().size());
+    std::printf("marrowick.log lies at %s\n", (mod_folder / "marrowick.log").c_str());
     std::printf("the owner's records lie in %s\n", save_folder.c_str());
-    return settled ? 0 : 1;
+    return settled && installed ? 0 : 1;
 }

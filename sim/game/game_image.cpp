@@ -42,11 +42,6 @@ GameImage::GameImage(const ImageOptions& options) {
         put_bytes(kCodeViewRecord + 4, options.guid);
         put<uint32_t>(kCodeViewRecord + 20, options.age);
     }
-    put_pattern(kScriptUpdate, kScriptUpdatePattern);
-    if (!options.script_update_pattern) {
-        auto size = pattern_bytes(kScriptUpdatePattern).size();
-        at(kScriptUpdate + size - 1)[0] ^= 0xFF;
-    }
 }
 
 GameImage::~GameImage() { munmap(base_, kImageSize); }
@@ -74,7 +69,8 @@ uint64_t GameImage::alloc_data(size_t size, size_t align) {
 }
 
 void GameImage::make_unreadable(uint64_t offset, size_t size) {
-    mprotect(at(offset), size, PROT_NONE);
+    // A hole in the mapping: no way of reading it succeeds, not even the process's memory file.
+    munmap(at(offset), size);
 }
 
 }  // namespace sim

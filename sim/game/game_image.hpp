@@ -35,7 +35,7 @@ struct ImageOptions {
     bool codeview = true;
     std::array<uint8_t, 16> guid = kCodeViewGuid;
     uint32_t age = 1;
-    bool script_update_pattern = true;  // false: the pattern's last byte differs
+    bool script_update_pattern = true;  // false: the script update's known bytes differ (Game)
 };
 
 class GameImage {
@@ -70,7 +70,7 @@ public:
     uint8_t* near_region() const { return at(kNearRegion); }
     size_t near_region_size() const { return kRegionEnd - kNearRegion; }
 
-    // Makes a page-aligned range unreadable, for reads that must fail.
+    // Unmaps a page-aligned range, for reads that must fail.
     void make_unreadable(uint64_t offset, size_t size);
 
 private:

@@ -18,7 +18,10 @@
 #include "lib/log.hpp"
 #include "lib/patterns.hpp"
 #include "lib/text.hpp"
+#include "lib/tick_all.hpp"
+#include "natives/native_table.hpp"
 #include "wyndrel/host.hpp"
+#include "wyndrel/script_hook.hpp"
 #include "wyndrel/single_copy.hpp"
 
 namespace marrowick {
@@ -26,6 +29,7 @@ namespace {
 
 constexpr Duration kLookInterval = seconds_f(0.5);
 constexpr Duration kBuildWait = std::chrono::seconds(600);
+constexpr Duration kInstallWait = std::chrono::seconds(60);
 
 struct ProfileLock {
     int fd;
@@ -77,6 +81,27 @@ std::optional<uint64_t> wait_for_known_build() {
     while (true) {
         if (auto base = find_known_image()) return base;
         if (now() >= deadline) return std::nullopt;
+        sleep_for(kLookInterval);
+    }
+}
+
+void install_script_tick(uint64_t image_base) {
+    const Instant deadline = now() + kInstallWait;
+    std::optional<std::string> last_failure;
+    while (true) {
+        Status hooked = hook_script_update(image_base, tick_all);
+        if (hooked) {
+            log_line(log_tick_installed());
+            return;
+        }
+        if (last_failure != hooked.error()) {
+            logf("script tick not installed: {}", hooked.error());
+            last_failure = hooked.error();
+        }
+        if (now() >= deadline) {
+            logf("script tick: gave up after {} s", 60);
+            return;
+        }
         sleep_for(kLookInterval);
     }
 }
@@ -208,6 +233,8 @@ void start_up(const std::string& mod_folder) {
     }
     const uint64_t image_base = *image;
     logf("game image ({}) at {:#x}", kKnownBuild.label, image_base);
+    // 17. Without the native table the tick still runs; its native calls then fail.
+    (void)load_native_table(data_folder, image_base);
     // 19.
     std::optional<std::string> tables_folder;
     if (auto folder = load_tables_folder(data_folder)) {
@@ -223,6 +250,8 @@ void start_up(const std::string& mod_folder) {
     sign_props_game_image().set(image_base);
     // 32.
     log_handset_refusal();
+    // 33.
+    install_script_tick(image_base);
 }
 
 void run_start_thread(const std::string& mod_folder) {

@@ -10,6 +10,7 @@
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/text.hpp"
+#include "natives/game_calls.hpp"
 #include "natives/native_call.hpp"
 
 namespace marrowick {
@@ -119,8 +120,7 @@ Status call_native(uint64_t hash, std::span<const uint64_t> arguments, std::span
     std::copy(arguments.begin(), arguments.end(), argument_area);
     NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
                     kResultArea};
-    auto handler = reinterpret_cast<NativeHandler>(table->image_base + row.handler);
-    handler(&call);
+    call_native_handler(table->image_base + row.handler, &call);
     std::copy_n(result_area, results.size(), results.begin());
     return {};
 }

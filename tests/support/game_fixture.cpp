@@ -5,17 +5,19 @@ namespace testing_support {
 GameFixture::GameFixture(const sim::ImageOptions& options)
     : mod_folder(root.mkdir("mods")),
       save_folder(root.path() + "/profile"),
-      image(std::make_unique<sim::GameImage>(options)) {
+      game(std::make_unique<sim::Game>(options)),
+      image(&game->image) {
     host.set_mod_folder(mod_folder);
     host.set_save_folder(save_folder);
     host.set_near_region(image->near_region(), image->near_region_size());
     host.set_image_base(image->address());
 }
 
+void GameFixture::write_natives() const { game->natives.write_table(mod_folder); }
+
 bool is_start_up_end(const std::string& line) {
     return line.starts_with("Marrowick stopped") || line.starts_with("no image of the game's build") ||
-           line.starts_with("script tick installed") || line.starts_with("script tick: gave up") ||
-           line.starts_with("handset:");
+           line.starts_with("script tick installed") || line.starts_with("script tick: gave up");
 }
 
 bool GameFixture::wait_for_start_up_end(double seconds) const {

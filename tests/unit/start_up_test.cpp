@@ -39,6 +39,7 @@ protected:
 };
 
 TEST_F(StartUp, TranscriptOfAGoodRun) {
+    game.write_natives();
     run();
     const std::string base = fmt::format("{:#x}", game.image->address());
     EXPECT_THAT(lines(),
@@ -47,9 +48,11 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
                                         getpid()),
                             "owners' records in " + game.save_folder,
                             "game image (PE 6af783d4) at " + base,
+                            "natives: 0 from natives.tsv",
                             "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
                             "handset: no phone app on Wyndrel: use the pause browser or the editor "
-                            "key"));
+                            "key",
+                            "script tick installed: runs after the game's script update"));
     // The same lines reach marrowick.log in the data folder, and the profile lock is taken.
     std::string file = read_text(game.mod_folder + "/marrowick.log");
     EXPECT_THAT(file, HasSubstr("] owners' records in " + game.save_folder + "\n"));
@@ -131,7 +134,46 @@ TEST_F(StartUp, AStateFileWithItsBackupGoesOn) {
     game.root.write("profile/marrowick-owned.bak", "x");
     run();
     EXPECT_FALSE(logged_stop());
-    EXPECT_TRUE(lines().back().starts_with("handset:"));
+    EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
+}
+
+TEST_F(StartUp, WithoutNativesTheTickIsStillInstalled) {
+    run();
+    EXPECT_TRUE(game.host.has_logged(
+        "natives: none (" + game.mod_folder +
+        "/natives.tsv: No such file or directory); the tick runs, natives are not found"));
+    EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
+}
+
+TEST_F(StartUp, TheInstallIsRetriedAndEachNewFailureLoggedOnce) {
+    uint8_t& frame_task_byte = *game.image->at(0x29ED091);
+    frame_task_byte ^= 0xFF;
+    clock.on_sleep([&] {
+        if (clock.seconds() >= 5 && clock.seconds() < 10) {
+            frame_task_byte = 0x8A;
+            game.host.set_near_region(nullptr, 0);
+        } else if (clock.seconds() >= 10) {
+            game.host.set_near_region(game.image->near_region(), game.image->near_region_size());
+        }
+    });
+    run();
+    auto all = lines();
+    std::vector<std::string> tail(all.end() - 3, all.end());
+    EXPECT_THAT(tail, ElementsAre("script tick not installed: the frame task does not match",
+                                  "script tick not installed: Wyndrel gave no memory near the game",
+                                  "script tick installed: runs after the game's script update"));
+    EXPECT_NEAR(clock.seconds(), 10.0, 0.01);
+}
+
+TEST_F(StartUp, TheInstallGivesUpAfter60Seconds) {
+    *game.image->at(0x29ED091) ^= 0xFF;
+    run();
+    auto all = lines();
+    std::vector<std::string> tail(all.end() - 2, all.end());
+    EXPECT_THAT(tail, ElementsAre("script tick not installed: the frame task does not match",
+                                  "script tick: gave up after 60 s"));
+    EXPECT_GE(clock.seconds(), 60.0);
+    EXPECT_LT(clock.seconds(), 60.6);
 }
 
 TEST_F(StartUp, AnImageMappedLaterIsWaitedFor) {

@@ -1,0 +1,26 @@
+// The whole game double: its image, its script machinery and code sites, its natives and the
+// thread that runs its frames.
+#pragma once
+
+#include "game/code_sites.hpp"
+#include "game/game_image.hpp"
+#include "game/game_thread.hpp"
+#include "game/native_registry.hpp"
+#include "game/script_engine.hpp"
+
+namespace sim {
+
+class Game {
+public:
+    explicit Game(const ImageOptions& options = {});
+
+    GameImage image;
+    ScriptEngine scripts;
+    CodeSites sites;
+    NativeRegistry natives;
+    GameThread thread;
+
+    uint64_t base() const { return image.address(); }
+};
+
+}  // namespace sim

@@ -1,0 +1,37 @@
+// Readers of the game's lists: counted entity lists that natives hand out, and the game's
+// property slot table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+struct EntityListEntry {
+    uint64_t first;
+    uint64_t second;
+    bool operator==(const EntityListEntry&) const = default;
+};
+
+// A counted list of 16-byte entries; a null address is an empty list.
+Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::string_view name,
+                                                           uint32_t most_entries);
+
+// One 64-byte record of the game's property slot table, as stored (the item id in its first
+// 32-bit word, a flag byte at position 60).
+using PropertySlotRecord = std::array<uint8_t, 64>;
+
+// The header address of the game's property slot table, checked once on the supported
+// build's code; none (logged once) when the code differs.
+std::optional<uint64_t> locate_property_table(uint64_t image_base);
+
+// The property slot table, at most 64 records; empty when it is unknown or unreadable, and
+// before start-up recorded the game image for the parking table.
+std::vector<PropertySlotRecord> read_game_slot_list();
+
+}  // namespace marrowick

@@ -1,0 +1,9 @@
+// The per-tick dispatcher: after every game script update, on the game's script thread with
+// the in-script flag set, it calls every feature's tick in a fixed order.
+#pragma once
+
+namespace marrowick {
+
+void tick_all();
+
+}  // namespace marrowick

@@ -1,0 +1,32 @@
+// The shapes in which the program calls the game's own code: the game's Windows x64 calling
+// convention, each call labelled for the time it runs, so that a report of what this thread
+// was doing inside the game can name it.
+#pragma once
+
+#include <cstdint>
+
+#include "natives/native_call.hpp"
+
+namespace marrowick {
+
+// A native handler with the call context as its single argument.
+void call_native_handler(uint64_t address, NativeCall* call);
+
+// A game function of one 32-bit argument; true when its 64-bit result equals `expected`.
+bool call_lookup(const char* label, uint64_t address, uint32_t argument, uint64_t expected);
+
+// A game function of five arguments (a 64-bit value, 0, a pointer, 1, 0 in the script update's
+// use); the fifth goes on the stack.
+uint64_t call_enter(const char* label, uint64_t address, uint64_t first, uint64_t second,
+                    void* third, uint64_t fourth, uint64_t fifth);
+
+// A game function of one pointer argument.
+uint64_t call_leave(const char* label, uint64_t address, void* argument);
+
+// A game function of one 64-bit argument returning a 64-bit value.
+uint64_t call_one_value(const char* label, uint64_t address, uint64_t argument);
+
+// What this thread is doing inside the game's code right now, or null.
+const char* current_game_call();
+
+}  // namespace marrowick

@@ -1,0 +1,240 @@
+#include "wyndrel/script_hook.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+
+#include "lib/code_patches.hpp"
+#include "lib/game_memory.hpp"
+#include "lib/log.hpp"
+#include "lib/once_cell.hpp"
+#include "lib/patterns.hpp"
+#include "natives/game_calls.hpp"
+#include "natives/native_table.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr uint64_t kScriptUpdate = 0x3DEC110;
+constexpr uint64_t kFrameTaskCall = 0x29ED097;
+constexpr uint32_t kMostThreadsScanned = 1024;
+
+struct ScriptUpdatePattern {
+    uint64_t offset;
+    const char* pattern;
+};
+
+constexpr ScriptUpdatePattern kScriptUpdatePatterns[] = {
+    {0x3DEC110,
+     "41 57 41 56 56 57 53 48 81 EC A0 00 00 00 89 CB E8 ? ? ? ? E8 ? ? ? ? 80 3D ? ? ? ? 01 C6 "
+     "05 ? ? ? ? 00 75 1F 48 8B 0D"},
+    {0x3DEC13A, "48 8B 0D"},
+    {0x3DEC141, "44 0F B7 05"},
+    {0x3DEC17F, "83 BF ? ? ? ? 00"},
+    {0x3DEC188, "8A 87"},
+    {0x3DEC223, "E8"},
+    {0x3DEC24A, "E8"},
+};
+
+constexpr const char* kEnterPattern =
+    "41 57 41 56 41 54 56 57 53 48 83 EC 28 4C 8D 7C 24 24 49 89 CE 44 89 CB 4C 89 C7 48 89 D6 4C "
+    "89 F9 E8 ? ? ? ? 41 8B 0F E8";
+constexpr const char* kLeavePattern =
+    "41 56 56 57 55 53 48 83 EC 20 ? ? ? ? ? ? ? ? ? 48 8B 71 10 48 89 CF 4C 8B 30 49 8B 86";
+constexpr const char* kLookupPattern =
+    "56 48 83 EC 20 85 C9 75 08 31 C0 48 83 C4 20 5E C3 89 CE 48 8D 0D";
+
+constexpr const char* kLookupLabel = "the script thread lookup";
+constexpr const char* kEnterLabel = "entering the game script";
+constexpr const char* kLeaveLabel = "leaving the game script";
+
+OnceCell<ScriptUpdateHook> hook_cell;
+OnceCell<TickCallback> tick_cell;
+std::atomic<bool> tick_running{false};
+std::atomic<bool> tick_stopped{false};
+
+// Read and written only inside the detour, under `tick_running`.
+struct CachedThread {
+    uint64_t pointer = 0;
+    uint32_t id = 0;
+};
+CachedThread cached_thread;
+
+uint64_t target_of(uint64_t next_instruction, uint32_t displacement) {
+    return next_instruction + static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(displacement)));
+}
+
+Result<ScriptUpdateHook> read_script_update(uint64_t image) {
+    for (const auto& check : kScriptUpdatePatterns) {
+        if (!is_pattern_at(image + check.offset, check.pattern)) {
+            return fail("the script update does not match");
+        }
+    }
+    if (!is_pattern_at(image + 0x29ED091, "8A 88 F6 06 00 00 E8")) {
+        return fail("the frame task does not match");
+    }
+    const char* unreadable = "the script update could not be read";
+    auto enter_displacement = read_game_u32(image + 0x3DEC224);
+    auto leave_displacement = read_game_u32(image + 0x3DEC24B);
+    if (!enter_displacement.ok || !leave_displacement.ok) return fail(unreadable);
+    ScriptUpdateHook hook{};
+    hook.script_update = image + kScriptUpdate;
+    hook.enter_routine = target_of(image + 0x3DEC228, enter_displacement.value);
+    hook.leave_routine = target_of(image + 0x3DEC24F, leave_displacement.value);
+    if (!is_pattern_at(hook.enter_routine, kEnterPattern) ||
+        !is_pattern_at(hook.leave_routine, kLeavePattern)) {
+        return fail("the script update's enter and leave are not the ones known");
+    }
+    auto lookup_displacement = read_game_u32(hook.enter_routine + 0x2A);
+    if (!lookup_displacement.ok) return fail(unreadable);
+    hook.lookup_routine = target_of(hook.enter_routine + 0x2E, lookup_displacement.value);
+    if (!is_pattern_at(hook.lookup_routine, kLookupPattern)) {
+        return fail("the script thread lookup is not the one known");
+    }
+    auto array_displacement = read_game_u32(image + 0x3DEC13D);
+    auto count_displacement = read_game_u32(image + 0x3DEC145);
+    auto id_position = read_game_u32(image + 0x3DEC181);
+    auto state_position = read_game_u32(image + 0x3DEC18A);
+    if (!array_displacement.ok || !count_displacement.ok || !id_position.ok ||
+        !state_position.ok) {
+        return fail(unreadable);
+    }
+    hook.thread_array_global = target_of(image + 0x3DEC141, array_displacement.value);
+    hook.thread_count_global = target_of(image + 0x3DEC149, count_displacement.value);
+    hook.thread_id_position = id_position.value;
+    hook.thread_state_position = state_position.value;
+    return hook;
+}
+
+bool is_usable_state(uint8_t state) { return (state & ~uint8_t{3}) != 4; }
+
+struct ThreadLook {
+    bool usable;
+    uint32_t id;
+};
+
+ThreadLook look_at_thread(const ScriptUpdateHook& hook, uint64_t thread) {
+    if (thread == 0) return {false, 0};
+    auto id = read_game_u32(thread + hook.thread_id_position);
+    if (!id.ok || id.value == 0) return {false, 0};
+    uint8_t state = 0;
+    if (!read_game_memory(thread + hook.thread_state_position, &state, 1) ||
+        !is_usable_state(state)) {
+        return {false, id.value};
+    }
+    return {true, id.value};
+}
+
+// The thread to run the tick as, or 0 when there is none this time.
+uint64_t choose_thread(const ScriptUpdateHook& hook) {
+    if (cached_thread.pointer != 0) {
+        ThreadLook look = look_at_thread(hook, cached_thread.pointer);
+        if (look.usable && look.id == cached_thread.id &&
+            call_lookup(kLookupLabel, hook.lookup_routine, look.id, cached_thread.pointer)) {
+            return cached_thread.pointer;
+        }
+    }
+    auto count = read_game_u16(hook.thread_count_global);
+    if (!count.ok) return 0;
+    auto array = read_game_u64(hook.thread_array_global);
+    if (!array.ok) return 0;
+    const uint32_t scanned = std::min<uint32_t>(count.value, kMostThreadsScanned);
+    uint64_t chosen = 0;
+    uint32_t chosen_id = 0;
+    for (uint32_t i = 0; i < scanned; ++i) {
+        auto pointer = read_game_u64(array.value + 8ull * i);
+        if (!pointer.ok) continue;
+        ThreadLook look = look_at_thread(hook, pointer.value);
+        if (look.usable && (chosen == 0 || look.id < chosen_id)) {
+            chosen = pointer.value;
+            chosen_id = look.id;
+        }
+    }
+    if (chosen == 0) return 0;
+    if (!call_lookup(kLookupLabel, hook.lookup_routine, chosen_id, chosen)) return 0;
+    if (chosen != cached_thread.pointer) logf("script tick: running as game script {}", chosen_id);
+    cached_thread = {chosen, chosen_id};
+    return chosen;
+}
+
+// Runs one tick as the given thread; true when the tick panicked.
+bool tick_as(const ScriptUpdateHook& hook, uint64_t thread) {
+    alignas(16) std::array<uint8_t, 256> context{};
+    context[96] = 1;
+    call_enter(kEnterLabel, hook.enter_routine, thread, 0, context.data(), 1, 0);
+    uint64_t entered = 0;
+    std::memcpy(&entered, context.data() + 24, sizeof entered);
+    if (entered == 0) return false;
+    bool panicked = false;
+    {
+        InScriptScope in_script;
+        if (const TickCallback* tick = tick_cell.get()) {
+            try {
+                (*tick)();
+            } catch (...) {
+                panicked = true;
+            }
+        }
+    }
+    if (context[96] == 1) call_leave(kLeaveLabel, hook.leave_routine, context.data());
+    return panicked;
+}
+
+}  // namespace
+
+Status hook_script_update(uint64_t image_base, TickCallback tick) {
+    if (hook_cell.get() == nullptr) {
+        auto hook = read_script_update(image_base);
+        if (!hook) return fail(hook.error());
+        hook_cell.set(*hook);
+    }
+    tick_cell.set(tick);
+    return redirect_call(image_base + kFrameTaskCall, hook_cell.get()->script_update,
+                         reinterpret_cast<uint64_t>(&script_tick_detour));
+}
+
+extern "C" __attribute__((ms_abi)) uint64_t script_tick_detour(uint64_t first, uint64_t second,
+                                                               uint64_t third, uint64_t fourth) {
+    const ScriptUpdateHook* hook = hook_cell.get();
+    using ScriptUpdate = uint64_t(__attribute__((ms_abi)) *)(uint64_t, uint64_t, uint64_t, uint64_t);
+    const uint64_t result =
+        reinterpret_cast<ScriptUpdate>(hook->script_update)(first, second, third, fourth);
+    if (tick_stopped.load(std::memory_order_acquire)) return result;
+    if (tick_running.exchange(true, std::memory_order_acq_rel)) return result;
+    try {
+        if (uint64_t thread = choose_thread(*hook); thread != 0 && tick_as(*hook, thread)) {
+            tick_stopped.store(true, std::memory_order_release);
+            logf("script tick: {}: the tick stops from now on", "our tick panicked");
+        }
+    } catch (...) {
+        // A failure of our own outside the tick (such as no memory for a log line) costs
+        // this tick only; the game's update result is answered all the same.
+    }
+    tick_running.store(false, std::memory_order_release);
+    return result;
+}
+
+Result<uint64_t> find_mission_flag(uint64_t image_base) {
+    static constexpr uint8_t kCall[] = {0xE8};
+    auto target = resolve_rel32(image_base + 0x3E90E17, kCall);
+    if (!target) return fail(target.error());
+    const char* unrecognised = "unrecognised mission flag site";
+    if (*target != image_base + 0x3E95DE0) return fail(unrecognised);
+    auto jump = read_game_u16(*target + 6);
+    uint8_t ret = 0;
+    if (!jump.ok || jump.value != 0x0674 || !read_game_memory(*target + 14, &ret, 1) || ret != 0xC3) {
+        return fail(unrecognised);
+    }
+    static constexpr uint8_t kCompare[] = {0x38, 0x0D};
+    auto flag = resolve_rel32(*target, kCompare);
+    if (!flag) return fail(flag.error());
+    if (*flag != image_base + 0x13C81C7) return fail(unrecognised);
+    static constexpr uint8_t kStore[] = {0x88, 0x0D};
+    auto stored = resolve_rel32(*target + 8, kStore);
+    if (!stored) return fail(stored.error());
+    if (*stored != *flag) return fail(unrecognised);
+    return *flag;
+}
+
+}  // namespace marrowick

@@ -1,0 +1,216 @@
+// natives.tsv and the native calls made through its handler offsets.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <array>
+#include <future>
+#include <thread>
+
+#include "natives/camera.hpp"
+#include "natives/native_table.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/game_fixture.hpp"
+#include "wyndrel/host.hpp"
+
+namespace {
+
+using ::testing::ElementsAre;
+using marrowick::call_native;
+using marrowick::InScriptScope;
+using marrowick::load_native_table;
+using testing_support::GameFixture;
+
+constexpr uint64_t kAdd = 0x00000000000ABCD1;
+
+class Natives : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(marrowick::claim_host(&game.host.table())); }
+    // A table file in the data folder with the given text.
+    void write(const std::string& text) { game.root.write("mods/natives.tsv", text); }
+    std::string load_error() {
+        auto loaded = load_native_table(game.mod_folder, game.image->address());
+        return loaded ? "loaded" : loaded.error();
+    }
+    GameFixture game;
+};
+
+TEST_F(Natives, FirstLineRefusals) {
+    const std::string first_line = "the first line is not `# build <PE timestamp>`";
+    for (const char* text : {"", "\n", "# build\n", "# build \n", "# build 0x6AF783D4\n",
+                             "# build 6AF783D4\n", "#build 1794606036\n", " # build 1794606036\n",
+                             "# build 1794606036 x\n", "# build 99999999999\n", "# build -1\n"}) {
+        write(text);
+        EXPECT_EQ(load_error(), first_line) << text;
+    }
+    write("# build 1794606035\n");
+    EXPECT_EQ(load_error(), "made for build 1794606035, the game is build 1794606036");
+    EXPECT_TRUE(game.host.has_logged("natives: none (made for build 1794606035, the game is build "
+                                     "1794606036); the tick runs, natives are not found"));
+}
+
+TEST_F(Natives, AMissingFileNamesItsPath) {
+    EXPECT_EQ(load_error(), game.mod_folder + "/natives.tsv: No such file or directory");
+}
+
+TEST_F(Natives, RowRefusals) {
+    struct Case {
+        const char* row;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "loaded"},  // an empty line is skipped
+        {"# a comment", "loaded"},
+        {"abc", "line 7: no name"},
+        {"xyz\tname\t10\t1\t1", "line 7: hash"},
+        {"+\tname\t10\t1\t1", "line 7: hash"},
+        {"1ffffffffffffffff\tname\t10\t1\t1", "line 7: hash"},
+        {"abc\tname", "line 7: no handler"},
+        {"abc\tname\t", "line 7: handler"},
+        {"abc\tname\t100000000\t1\t1", "line 7: handler"},
+        {"abc\tname\t10", "line 7: no argument cells"},
+        {"abc\tname\t10\tA\t1", "line 7: argument cells"},
+        {"abc\tname\t10\t1", "line 7: no result cells"},
+        {"abc\tname\t10\t1\t-1", "line 7: result cells"},
+        {"abc\tname\t10\t65\t1", "line 7: more cells than a call carries"},
+        {"abc\tname\t10\t1\t33", "line 7: more cells than a call carries"},
+    };
+    for (const Case& c : cases) {
+        // Six lines before the row, skipped ones among them, count towards its number.
+        write(std::string("# build 1794606036\r\n\n# note\nABC\tfirst\t10\t0\t0\n\n\n") + c.row + "\n");
+        if (std::string(c.error) == "loaded") continue;  // a success would fill the table
+        EXPECT_EQ(load_error(), c.error) << c.row;
+    }
+}
+
+TEST_F(Natives, ALoadedTableAndItsLogLine) {
+    write("# build  +1794606036 \n"
+          "0000000000000abc\tfirst\t10\t64\t32\t extra fields are ignored\n"
+          "+ABC\tsecond\t20\t1\t0\n"
+          "def\tthird\tFF\t0\t1\n");
+    auto loaded = load_native_table(game.mod_folder, game.image->address());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, 2u) << "the later row of the same hash wins";
+    EXPECT_TRUE(game.host.has_logged("natives: 2 from natives.tsv"));
+    EXPECT_EQ(marrowick::find_native_result_cells(0xabc), 0u);
+    EXPECT_EQ(marrowick::find_native_result_cells(0xdef), 1u);
+    EXPECT_EQ(marrowick::find_native_result_cells(0x123), std::nullopt);
+    EXPECT_EQ(load_error(), "the table is already loaded");
+}
+
+// A table of the double's natives, loaded, with the calling thread inside the script context.
+class NativeCalls : public Natives {
+protected:
+    void SetUp() override {
+        Natives::SetUp();
+        game.game->natives.add(kAdd, "ADD_TWO", 2, 3, [](sim::NativeContext& call) {
+            call.results[0] = call.arguments[0] + call.arguments[1];
+            call.results[1] = call.arguments.size();
+            call.results[2] = call.results.size();
+            call.results[3] = 0xBAD;  // beyond the row's cells
+        });
+        game.write_natives();
+        ASSERT_TRUE(load_native_table(game.mod_folder, game.image->address()));
+    }
+};
+
+TEST_F(NativeCalls, RefusalsInOrder) {
+    std::array<uint64_t, 2> arguments{1, 2};
+    std::array<uint64_t, 3> results{};
+    auto outside = call_native(kAdd, arguments, results);
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(outside.error(), "ADD_TWO called outside the script tick");
+
+    InScriptScope in_script;
+    auto unknown = call_native(0xABCD, arguments, results);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error(), "no native 000000000000ABCD in this build");
+    std::array<uint64_t, 3> three{};
+    auto cells = call_native(kAdd, three, results);
+    ASSERT_FALSE(cells);
+    EXPECT_EQ(cells.error(), "ADD_TWO takes 2 argument cells and gives 3, not 3 and 3");
+    std::array<uint64_t, 4> many{};
+    auto asked = call_native(kAdd, arguments, many);
+    ASSERT_FALSE(asked);
+    EXPECT_EQ(asked.error(), "ADD_TWO takes 2 argument cells and gives 3, not 2 and 4");
+    EXPECT_TRUE(game.game->natives.calls().empty()) << "no refused call reaches the game";
+}
+
+TEST_F(NativeCalls, AreCarriedOutThroughTheHandlersStub) {
+    InScriptScope in_script;
+    std::array<uint64_t, 2> arguments{40, 2};
+    std::array<uint64_t, 3> results{7, 7, 7};
+    ASSERT_TRUE(call_native(kAdd, arguments, results));
+    EXPECT_THAT(results, ElementsAre(42u, 2u, 32u)) << "the game sees 2 cells and room for 32";
+    std::array<uint64_t, 1> fewer{};
+    ASSERT_TRUE(call_native(kAdd, arguments, fewer)) << "fewer results than the row gives";
+    EXPECT_EQ(fewer[0], 42u);
+    auto calls = game.game->natives.calls_of(kAdd);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_THAT(calls[0].arguments, ElementsAre(40u, 2u));
+    EXPECT_TRUE(game.game->natives.layout_errors().empty());
+}
+
+TEST_F(NativeCalls, ASuccessfulCallAllocatesNothing) {
+    game.game->natives.set_recording(false);
+    InScriptScope in_script;
+    std::array<uint64_t, 2> arguments{1, 2};
+    std::array<uint64_t, 3> results{};
+    ASSERT_TRUE(call_native(kAdd, arguments, results));  // warm
+    testing_support::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(call_native(kAdd, arguments, results));
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST_F(NativeCalls, AnotherThreadIsOutsideTheTick) {
+    InScriptScope in_script;  // this thread's flag only
+    auto other = std::async(std::launch::async, [] {
+        std::array<uint64_t, 2> arguments{1, 2};
+        std::array<uint64_t, 3> results{};
+        auto called = call_native(kAdd, arguments, results);
+        return called ? std::string("called") : called.error();
+    });
+    EXPECT_EQ(other.get(), "ADD_TWO called outside the script tick");
+}
+
+TEST_F(Natives, WithoutATableEveryCallFails) {
+    InScriptScope in_script;
+    std::array<uint64_t, 1> results{};
+    auto called = call_native(kAdd, {}, results);
+    ASSERT_FALSE(called);
+    EXPECT_EQ(called.error(), "no native table is loaded");
+    EXPECT_EQ(marrowick::find_native_result_cells(kAdd), std::nullopt);
+}
+
+TEST_F(Natives, CameraWrappers) {
+    std::vector<uint64_t> seen;
+    uint64_t answer = 0x1234;
+    game.game->natives.add(0xD81D29F467466460, "CREATE_CAM_WITH_PARAMS", 8, 1,
+                           [&](sim::NativeContext& call) {
+                               seen.assign(call.arguments.begin(), call.arguments.end());
+                               call.results[0] = answer;
+                           });
+    game.game->natives.add(0x1B6BD1B0CCD7EE98, "RENDER_SCRIPT_CAMS", 6, 0,
+                           [&](sim::NativeContext& call) {
+                               seen.assign(call.arguments.begin(), call.arguments.end());
+                           });
+    game.write_natives();
+    ASSERT_TRUE(load_native_table(game.mod_folder, game.image->address()));
+    InScriptScope in_script;
+    auto camera = marrowick::get_camera_view({1.0f, 2.0f, 3.0f}, 10.0f, -20.0f, 50.0f);
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(*camera, 0x1234u);
+    EXPECT_THAT(seen, ElementsAre(0x019286A9u, marrowick::pack_xy(1.0f, 2.0f),
+                                  marrowick::float_cell(3.0f), marrowick::float_cell(10.0f),
+                                  marrowick::float_cell(-20.0f), marrowick::float_cell(50.0f), 1u,
+                                  2u));
+    for (uint64_t refused : {uint64_t{0}, uint64_t{0xFFFFFFFF}, uint64_t{0x7FFFFFFF00000000}}) {
+        answer = refused;
+        auto none = marrowick::get_camera_view({}, 0, 0, 50.0f);
+        ASSERT_FALSE(none);
+        EXPECT_EQ(none.error(), "camera unavailable");
+    }
+    ASSERT_TRUE(marrowick::set_camera_value(1));
+    EXPECT_THAT(seen, ElementsAre(1u, 0u, 0u, 1u, 0u, 0u));
+}
+
+}  // namespace
