@@ -17,6 +17,7 @@
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "lib/patterns.hpp"
+#include "lib/settings.hpp"
 #include "lib/text.hpp"
 #include "lib/tick_all.hpp"
 #include "natives/native_table.hpp"
@@ -242,6 +243,12 @@ void start_up(const std::string& mod_folder) {
         tables_folder = std::move(*folder);
     } else {
         logf("tables: none read ({})", folder.error());
+    }
+    // 20.
+    if (Status settings = load_settings(); !settings) {
+        logf("Marrowick stopped: {}. Check marrowick-settings.tsv in the save folder.",
+             settings.error());
+        return;
     }
     // 25.
     load_key_icons(data_folder);

@@ -1,12 +1,14 @@
 #include "lib/tick_all.hpp"
 
+#include "language/language_tick.hpp"
+
 namespace marrowick {
 
 // Each step keeps its own due times and returns at once when it has nothing to do; the order
 // is fixed, so a step sees in the same update what the steps before it changed. The features
 // that are not built yet have their place kept here.
 void tick_all() {
-    //  1. language
+    language_tick();
     //  2. the fire-damaged property
     //  3. gym equipment
     //  4. map icons

@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
 
@@ -37,6 +39,23 @@ TEST(ScriptTick, GameFramesRunTheTickThroughTheRealLibrary) {
     lines = game.host.log_texts();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "script tick: running as game script 5"), 1);
     EXPECT_TRUE(game.game->natives.layout_errors().empty());
+}
+
+TEST(ScriptTick, TheLanguageFollowsTheGameFromTheNextFrame) {
+    GameFixture game;
+    std::atomic<uint32_t> game_id{0};
+    game.game->natives.add(0x397ca033246e825a, "GET_CURRENT_LANGUAGE", 0, 1,
+                           [&](sim::NativeContext& call) { call.results[0] = game_id.load(); });
+    game.write_natives();
+    LoadedLibrary library(built_library_path());
+    ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_TRUE(game.wait_for_start_up_end());
+    game.game->thread.run_frames(5);
+    EXPECT_FALSE(game.host.has_logged("language: Japanese (game id 8cc421eb)"));
+    game_id = 0x8cc421eb;
+    game.game->thread.run_frames(1);
+    EXPECT_TRUE(game.host.has_logged("language: Japanese (game id 8cc421eb)"));
+    EXPECT_EQ(game.game->natives.calls_of(0x397ca033246e825a).size(), 6u) << "every tick asks";
 }
 
 TEST(ScriptTick, ThePatchedLibraryStaysLoaded) {

@@ -50,6 +50,7 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
                             "game image (PE 6af783d4) at " + base,
                             "natives: 0 from natives.tsv",
                             "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
+                            "settings: 100%, 0 fixed prices",
                             "handset: no phone app on Wyndrel: use the pause browser or the editor "
                             "key",
                             "script tick installed: runs after the game's script update"));
@@ -174,6 +175,23 @@ TEST_F(StartUp, TheInstallGivesUpAfter60Seconds) {
                                   "script tick: gave up after 60 s"));
     EXPECT_GE(clock.seconds(), 60.0);
     EXPECT_LT(clock.seconds(), 60.6);
+}
+
+TEST_F(StartUp, InvalidSettingsStopAndTheFileStays) {
+    const std::string text = "# marrowick settings 2\n100\t100\t13\t4096\t72\n# end\n";
+    const std::string path = game.root.write("profile/marrowick-settings.tsv", text);
+    run();
+    EXPECT_EQ(lines().back(), "Marrowick stopped: invalid marrowick-settings.tsv. Check "
+                              "marrowick-settings.tsv in the save folder.");
+    EXPECT_EQ(read_text(path), text);
+}
+
+TEST_F(StartUp, SettingsAreLoadedFromTheSaveFolder) {
+    game.root.write("profile/marrowick-settings.tsv",
+                    "# marrowick settings 2\n150\t50\t6\t4096\t74\n000001ab\t9000\n# end\n");
+    run();
+    EXPECT_TRUE(game.host.has_logged("settings: 150%, 1 fixed prices"));
+    EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
 }
 
 TEST_F(StartUp, AnImageMappedLaterIsWaitedFor) {

@@ -1,0 +1,235 @@
+// The global settings: loading them at start-up, the Settings page's save, and the check that
+// the profile is still the one they came from.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/host_double.hpp"
+#include "language/ui_language.hpp"
+#include "lib/folders.hpp"
+#include "lib/settings.hpp"
+#include "lib/settings_file.hpp"
+#include "support/temp_dir.hpp"
+#include "wyndrel/host.hpp"
+
+namespace {
+
+using marrowick::apply_settings;
+using marrowick::check_settings_profile;
+using marrowick::load_settings;
+using marrowick::read_settings;
+using marrowick::Settings;
+using testing_support::read_text;
+using testing_support::TempDir;
+
+// A profile folder named by the data-folder variable, with the host's log recorded.
+class SettingsProfile : public ::testing::Test {
+protected:
+    SettingsProfile() {
+        marrowick::claim_host(&host.table());
+        use_folder(profile.path());
+    }
+    ~SettingsProfile() override {
+        marrowick::release_host();
+        ::unsetenv(marrowick::pick_data_dir_variable().c_str());
+    }
+
+    static void use_folder(const std::string& folder) {
+        ::setenv(marrowick::pick_data_dir_variable().c_str(), folder.c_str(), 1);
+    }
+    std::string settings_path() const { return profile.file("marrowick-settings.tsv"); }
+    Settings current() const { return *read_settings(); }
+    std::vector<std::string> settings_lines() const {
+        std::vector<std::string> lines;
+        for (const std::string& text : host.log_texts()) {
+            if (text.starts_with("settings")) lines.push_back(text);
+        }
+        return lines;
+    }
+
+    sim::HostDouble host;
+    TempDir profile;
+};
+
+TEST(Settings, TheGlobalHoldsTheDefaultsUntilLoaded) {
+    EXPECT_EQ(*read_settings(), marrowick::make_default_settings());
+    EXPECT_FALSE(marrowick::is_feature_on(0x1000)) << "quick warp is off by default";
+    EXPECT_TRUE(marrowick::is_feature_on(0x1));
+    EXPECT_TRUE(marrowick::is_feature_on(0x8000));
+}
+
+TEST(Settings, FixedPricesAreEqualByKeysAndPrices) {
+    using Prices = std::map<uint32_t, uint32_t>;
+    EXPECT_TRUE(marrowick::are_fixed_prices_equal({}, {}));
+    EXPECT_TRUE(marrowick::are_fixed_prices_equal(Prices{{1, 5}, {2, 6}}, Prices{{2, 6}, {1, 5}}));
+    EXPECT_FALSE(marrowick::are_fixed_prices_equal(Prices{{1, 5}}, Prices{{1, 6}}));
+    EXPECT_FALSE(marrowick::are_fixed_prices_equal(Prices{{1, 5}}, Prices{{2, 5}}));
+    EXPECT_FALSE(marrowick::are_fixed_prices_equal(Prices{{1, 5}}, Prices{{1, 5}, {2, 5}}));
+}
+
+TEST(Settings, WithoutASaveFolderTheDefaultsStay) {
+    ::unsetenv(marrowick::pick_data_dir_variable().c_str());
+    EXPECT_EQ(check_settings_profile().error(), "settings profile changed") << "not loaded yet";
+    ASSERT_TRUE(load_settings());
+    EXPECT_EQ(*read_settings(), marrowick::make_default_settings());
+    EXPECT_TRUE(check_settings_profile()) << "no folder then, no folder now";
+
+    TempDir later;
+    ::setenv(marrowick::pick_data_dir_variable().c_str(), later.path().c_str(), 1);
+    EXPECT_EQ(check_settings_profile().error(), "settings profile changed");
+    Settings changed;
+    changed.home_price_percent = 5;
+    EXPECT_EQ(apply_settings(Settings{}, changed).error(), "settings profile changed");
+    EXPECT_TRUE(std::filesystem::is_empty(later.path()));
+    ::unsetenv(marrowick::pick_data_dir_variable().c_str());
+}
+
+TEST_F(SettingsProfile, LoadingReadsTheFileAndLogsIt) {
+    profile.write("marrowick-settings.tsv",
+                  "# marrowick settings 2\n150\t100\t4\t4097\t75\n00000010\t5\n00000020\t6\n"
+                  "00000f02\t30\n# end\n");
+    ASSERT_TRUE(load_settings());
+    Settings loaded = current();
+    EXPECT_EQ(loaded.home_price_percent, 150u);
+    EXPECT_EQ(loaded.entrance_distance, 4u);
+    EXPECT_EQ(loaded.editor_key, 'K');
+    EXPECT_EQ(loaded.furniture_price_percent, 30u);
+    EXPECT_EQ(loaded.fixed_prices.size(), 2u);
+    EXPECT_FALSE(marrowick::is_feature_on(0x1));
+    EXPECT_EQ(settings_lines(), std::vector<std::string>{"settings: 150%, 2 fixed prices"});
+    EXPECT_TRUE(check_settings_profile());
+}
+
+TEST_F(SettingsProfile, AMissingFileLoadsTheDefaults) {
+    ASSERT_TRUE(load_settings());
+    EXPECT_EQ(current(), marrowick::make_default_settings());
+    EXPECT_EQ(settings_lines(), std::vector<std::string>{"settings: 100%, 0 fixed prices"});
+    EXPECT_FALSE(std::filesystem::exists(settings_path())) << "loading writes nothing";
+}
+
+TEST_F(SettingsProfile, AHandEditedFileThatIsInvalidStopsTheLoadAndStaysAsItIs) {
+    const std::string typo = "# marrowick settings 1\n100\t100\t6\t0\n0000abcd\t1 000\n# end\n";
+    profile.write("marrowick-settings.tsv", typo);
+    auto loaded = load_settings();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "invalid marrowick-settings.tsv");
+    EXPECT_EQ(current(), marrowick::make_default_settings());
+    EXPECT_EQ(read_text(settings_path()), typo);
+    EXPECT_TRUE(settings_lines().empty());
+}
+
+TEST_F(SettingsProfile, ACrLfFileLoadsAndIsSavedOverOnlyWithTheChange) {
+    profile.write("marrowick-settings.tsv",
+                  "# marrowick settings 1\r\n80\t100\t6\t0\r\n0000abcd\t500\r\n# end\r\n");
+    ASSERT_TRUE(load_settings());
+    Settings old_settings = current();
+    EXPECT_EQ(old_settings.home_price_percent, 80u);
+
+    Settings new_settings = old_settings;
+    new_settings.sale_credit_percent = 60;
+    ASSERT_TRUE(apply_settings(old_settings, new_settings));
+    EXPECT_EQ(read_text(settings_path()),
+              "# marrowick settings 1\n80\t60\t6\t0\n0000abcd\t500\n# end\n");
+    EXPECT_EQ(current(), new_settings);
+}
+
+TEST_F(SettingsProfile, ApplyingSavesReplacesAndLogs) {
+    ASSERT_TRUE(load_settings());
+    Settings new_settings;
+    new_settings.home_price_percent = 120;
+    new_settings.furniture_price_percent = 80;
+    new_settings.fixed_prices[0x1234] = 90000;
+    ASSERT_TRUE(apply_settings(Settings{}, new_settings));
+    EXPECT_EQ(current(), new_settings);
+    EXPECT_EQ(marrowick::parse_settings(settings_path()), new_settings);
+
+    // With furniture prices switched off the log shows 0 % for furniture.
+    Settings free_furniture = new_settings;
+    free_furniture.feature_flags |= 0x8000;
+    ASSERT_TRUE(apply_settings(new_settings, free_furniture));
+    EXPECT_EQ(settings_lines(), (std::vector<std::string>{
+                                    "settings: 100%, 0 fixed prices",
+                                    "settings: saved 120%, 1 fixed prices, furniture 80%",
+                                    "settings: saved 120%, 1 fixed prices, furniture 0%",
+                                }));
+    EXPECT_EQ(current().furniture_price_percent, 80u) << "the percentage itself is kept";
+}
+
+TEST_F(SettingsProfile, ARefusedSaveChangesNeitherTheFileNorTheGlobal) {
+    profile.write("marrowick-settings.tsv", "# marrowick settings 1\n100\t100\t6\t0\n# end\n");
+    ASSERT_TRUE(load_settings());
+    const Settings loaded = current();
+
+    // The page started from settings that are no longer the global ones.
+    Settings stale = loaded;
+    stale.home_price_percent = 90;
+    Settings wanted = loaded;
+    wanted.sale_credit_percent = 10;
+    EXPECT_EQ(apply_settings(stale, wanted).error(), "Reopen Settings and try again.");
+
+    // Another process changed the file.
+    const std::string theirs = "# marrowick settings 1\n300\t100\t6\t0\n# end\n";
+    profile.write("marrowick-settings.tsv", theirs);
+    EXPECT_EQ(apply_settings(loaded, wanted).error(),
+              "Settings changed on disk. Restart to reload.");
+    EXPECT_EQ(read_text(settings_path()), theirs);
+
+    // Settings that the file cannot carry.
+    profile.write("marrowick-settings.tsv", "# marrowick settings 1\n100\t100\t6\t0\n# end\n");
+    Settings reserved_key = loaded;
+    reserved_key.fixed_prices[0xf01] = 1;
+    EXPECT_EQ(apply_settings(loaded, reserved_key).error(), "Invalid settings");
+
+    // In the player's language.
+    marrowick::set_current_language(marrowick::UiLanguage::Italian);
+    EXPECT_EQ(apply_settings(stale, wanted).error(), "Riapri le impostazioni e riprova.");
+
+    EXPECT_EQ(current(), loaded);
+    EXPECT_EQ(read_text(settings_path()), "# marrowick settings 1\n100\t100\t6\t0\n# end\n");
+    EXPECT_EQ(settings_lines(), std::vector<std::string>{"settings: 100%, 0 fixed prices"});
+}
+
+TEST_F(SettingsProfile, TheProfileIsTheSamePathComponentByComponent) {
+    const std::string base = profile.path();
+    ASSERT_TRUE(load_settings());
+    struct Case {
+        std::string folder;
+        bool same;
+    };
+    const Case cases[] = {
+        {base, true},
+        {base + "/", true},
+        {base + "//", true},
+        {base + "/.", true},
+        {base + "/./", true},
+        {"/" + base, true},
+        {std::filesystem::path(base).parent_path().string() + "//./" +
+             std::filesystem::path(base).filename().string(),
+         true},
+        {base + "/other", false},
+        {base + "/..", false},
+        {base.substr(1), false},  // relative
+        {base + "x", false},
+    };
+    for (const Case& c : cases) {
+        use_folder(c.folder);
+        EXPECT_EQ(check_settings_profile().has_value(), c.same) << c.folder;
+    }
+
+    // A profile that changed refuses the save and writes into neither folder.
+    TempDir other;
+    use_folder(other.path());
+    Settings wanted;
+    wanted.sale_credit_percent = 10;
+    EXPECT_EQ(apply_settings(Settings{}, wanted).error(), "settings profile changed");
+    EXPECT_TRUE(std::filesystem::is_empty(other.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(profile.path()));
+
+    use_folder(base + "/./");
+    EXPECT_TRUE(apply_settings(Settings{}, wanted));
+    EXPECT_EQ(current(), wanted);
+}
+
+}  // namespace
