@@ -27,7 +27,8 @@ struct World {
         game.natives.add(kHash, "ADD", 2, 1, [](sim::NativeContext& call) {
             call.results[0] = call.arguments[0] + call.arguments[1];
         });
-        std::string folder = (std::filesystem::temp_directory_path() / "marrowick-bench-XXXXXX").string();
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "marrowick-bench-XXXXXX").string();
         if (mkdtemp(folder.data()) == nullptr) std::abort();
         game.natives.write_table(folder);
         host.set_near_region(game.image.near_region(), game.image.near_region_size());
@@ -54,9 +55,11 @@ void compare(benchmark::State& state, Measured&& measured, Baseline&& baseline) 
     Clock::duration measured_time{}, baseline_time{};
     for (auto _ : state) {
         auto start = Clock::now();
-        for (int i = 0; i < kBatch; ++i) measured();
+        for (int i = 0; i < kBatch; ++i)
+            measured();
         auto middle = Clock::now();
-        for (int i = 0; i < kBatch; ++i) baseline();
+        for (int i = 0; i < kBatch; ++i)
+            baseline();
         auto end = Clock::now();
         measured_time += middle - start;
         baseline_time += end - middle;
@@ -64,7 +67,8 @@ void compare(benchmark::State& state, Measured&& measured, Baseline&& baseline) 
     state.counters["ratio"] = static_cast<double>(measured_time.count()) /
                               static_cast<double>(std::max<int64_t>(baseline_time.count(), 1));
     state.counters["ns_per_call"] = benchmark::Counter(
-        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(measured_time).count()) /
+        static_cast<double>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(measured_time).count()) /
         (static_cast<double>(state.iterations()) * kBatch));
 }
 
@@ -79,10 +83,7 @@ void NativeCallThroughStub(benchmark::State& state) {
     auto* volatile dispatch = &sim::NativeRegistry::dispatch;
     (void)w;
     compare(
-        state,
-        [&] {
-            benchmark::DoNotOptimize(marrowick::call_native(kHash, arguments, results));
-        },
+        state, [&] { benchmark::DoNotOptimize(marrowick::call_native(kHash, arguments, results)); },
         [&] {
             dispatch(&call, kHash);
             benchmark::DoNotOptimize(result_area[0]);

@@ -3,7 +3,7 @@
 # Usage: scripts/setup-debian.sh demo|test
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config binutils
+packages=(g++ cmake ninja-build pkg-config binutils clang-format
           libfmt-dev libfreetype-dev libpng-dev libturbojpeg0-dev zlib1g-dev libbrotli-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core fonts-wqy-microhei)

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     if (!started) return 1;
 
     const bool settled = host.wait_for_log(is_start_up_end, 30.0);
-    const bool installed = host.has_logged("script tick installed: runs after the game's script update");
+    const bool installed =
+        host.has_logged("script tick installed: runs after the game's script update");
     if (installed) {
         std::printf("The game runs %llu frames.\n", static_cast<unsigned long long>(kFrames));
         game.thread.run_frames(kFrames);
@@ -76,10 +77,11 @@ int main(int argc, char** argv) {
     for (const auto& record : host.log()) {
         std::printf("  [level %u] %s\n", record.level, record.text.c_str());
     }
-    std::printf("\nframes run: %llu, script updates: %llu, ticks in a game script's context: %llu\n",
-                static_cast<unsigned long long>(game.thread.frames()),
-                static_cast<unsigned long long>(game.scripts.updates()),
-                static_cast<unsigned long long>(game.scripts.leaves()));
+    std::printf(
+        "\nframes run: %llu, script updates: %llu, ticks in a game script's context: %llu\n",
+        static_cast<unsigned long long>(game.thread.frames()),
+        static_cast<unsigned long long>(game.scripts.updates()),
+        static_cast<unsigned long long>(game.scripts.leaves()));
     std::printf("native calls the game received: %zu\n", game.natives.calls().size());
     std::printf("marrowick.log lies at %s\n", (mod_folder / "marrowick.log").c_str());
     std::printf("the owner's records lie in %s\n", save_folder.c_str());

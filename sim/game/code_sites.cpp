@@ -32,27 +32,34 @@ constexpr size_t kMostSlots = 128;
 }  // namespace
 
 CodeSites::CodeSites(GameImage& image) : image_(image) {
-    // call the mission-flag routine, which compares and stores the flag byte
+    // A call of the mission-flag routine, which compares and stores the flag byte.
     CodeWriter(image_, kMissionFlagCall).bytes({0xE8}).rel32_to(kMissionFlagRoutine);
-    CodeWriter(image_, kMissionFlagRoutine)
-        .bytes({0x38, 0x0D}).rel32_to(kMissionFlag)   // cmp [rip+d], cl
-        .bytes({0x74, 0x06})                          // je +6
-        .bytes({0x88, 0x0D}).rel32_to(kMissionFlag)   // mov [rip+d], cl
-        .bytes({0xC3});
+    CodeWriter flag(image_, kMissionFlagRoutine);
+    flag.bytes({0x38, 0x0D}).rel32_to(kMissionFlag);  // cmp [rip+d], cl
+    flag.bytes({0x74, 0x06});                         // je +6
+    flag.bytes({0x88, 0x0D}).rel32_to(kMissionFlag);  // mov [rip+d], cl
+    flag.bytes({0xC3});
 
-    CodeWriter(image_, kPropertySlotCount).bytes({0x0F, 0xB7, 0x15}).rel32_to(kPropertySlotHeader + 8);
-    CodeWriter(image_, kPropertySlotRecords).bytes({0x4C, 0x8B, 0x05}).rel32_to(kPropertySlotHeader);
+    // movzx edx, word [header + 8] and mov r8, [header]
+    CodeWriter count(image_, kPropertySlotCount);
+    count.bytes({0x0F, 0xB7, 0x15}).rel32_to(kPropertySlotHeader + 8);
+    CodeWriter records(image_, kPropertySlotRecords);
+    records.bytes({0x4C, 0x8B, 0x05}).rel32_to(kPropertySlotHeader);
     records_ = image_.alloc_data(64 * kMostSlots);
 
-    for (const Routine& routine : kLightCode) image_.put_pattern(routine.offset, routine.bytes);
+    for (const Routine& routine : kLightCode)
+        image_.put_pattern(routine.offset, routine.bytes);
 }
 
-void CodeSites::set_mission_active(bool active) { image_.put<uint8_t>(kMissionFlag, active ? 1 : 0); }
+void CodeSites::set_mission_active(bool active) {
+    image_.put<uint8_t>(kMissionFlag, active ? 1 : 0);
+}
 
 void CodeSites::set_property_slots(const std::vector<std::array<uint8_t, 64>>& records,
                                    uint16_t count, uint16_t capacity) {
     if (records.size() > kMostSlots) throw std::length_error("too many property slots");
-    for (size_t i = 0; i < records.size(); ++i) image_.put_bytes(records_ + 64 * i, records[i]);
+    for (size_t i = 0; i < records.size(); ++i)
+        image_.put_bytes(records_ + 64 * i, records[i]);
     image_.put<uint64_t>(kPropertySlotHeader, image_.address(records_));
     image_.put<uint16_t>(kPropertySlotHeader + 8, count);
     image_.put<uint16_t>(kPropertySlotHeader + 10, capacity);

@@ -6,7 +6,8 @@
 namespace sim {
 
 CodeWriter& CodeWriter::bytes(std::initializer_list<uint8_t> code) {
-    for (uint8_t byte : code) *image_.at(offset_++) = byte;
+    for (uint8_t byte : code)
+        *image_.at(offset_++) = byte;
     return *this;
 }
 
@@ -46,7 +47,8 @@ CodeWriter& CodeWriter::jump_to(uint64_t address) {
 }
 
 CodeWriter& CodeWriter::nops_to(uint64_t end_offset) {
-    while (offset_ < end_offset) *image_.at(offset_++) = 0x90;
+    while (offset_ < end_offset)
+        *image_.at(offset_++) = 0x90;
     return *this;
 }
 

@@ -44,7 +44,9 @@ GameImage::GameImage(const ImageOptions& options) {
     }
 }
 
-GameImage::~GameImage() { munmap(base_, kImageSize); }
+GameImage::~GameImage() {
+    munmap(base_, kImageSize);
+}
 
 void GameImage::put_bytes(uint64_t offset, std::span<const uint8_t> bytes) {
     std::memcpy(at(offset), bytes.data(), bytes.size());

@@ -24,9 +24,9 @@ inline constexpr std::string_view kScriptUpdatePattern =
 inline constexpr uint64_t kPeHeader = 0x100;
 inline constexpr uint64_t kDebugDirectory = 0x1000;
 inline constexpr uint64_t kCodeViewRecord = 0x1100;
-inline constexpr uint64_t kStubRegion = 0x0A000000;   // native stubs and small routines
-inline constexpr uint64_t kDataRegion = 0x0A800000;   // the double's game data
-inline constexpr uint64_t kNearRegion = 0x0B000000;   // memory near the game for the host
+inline constexpr uint64_t kStubRegion = 0x0A000000;  // native stubs and small routines
+inline constexpr uint64_t kDataRegion = 0x0A800000;  // the double's game data
+inline constexpr uint64_t kNearRegion = 0x0B000000;  // memory near the game for the host
 inline constexpr uint64_t kRegionEnd = kImageSize;
 
 struct ImageOptions {

@@ -14,9 +14,13 @@ std::atomic<NativeRegistry*> current_registry{nullptr};
 
 }  // namespace
 
-NativeRegistry* NativeRegistry::current() { return current_registry.load(); }
+NativeRegistry* NativeRegistry::current() {
+    return current_registry.load();
+}
 
-NativeRegistry::NativeRegistry(GameImage& image) : image_(image) { current_registry.store(this); }
+NativeRegistry::NativeRegistry(GameImage& image) : image_(image) {
+    current_registry.store(this);
+}
 
 NativeRegistry::~NativeRegistry() {
     NativeRegistry* self = this;
@@ -88,7 +92,9 @@ void NativeRegistry::clear_calls() {
     calls_.clear();
 }
 
-void NativeRegistry::set_recording(bool on) { recording_ = on; }
+void NativeRegistry::set_recording(bool on) {
+    recording_ = on;
+}
 
 std::vector<std::string> NativeRegistry::layout_errors() const {
     std::lock_guard lock(mutex_);
@@ -108,19 +114,20 @@ void NativeRegistry::dispatch(marrowick::NativeCall* call, uint64_t hash) {
         result_cells = native.result_cells;
         if (call->argument_count != native.argument_cells ||
             call->result_capacity != marrowick::kResultArea) {
-            self->layout_errors_.push_back(fmt::format(
-                "{}: {} argument cells and a result capacity of {}", native.name,
-                call->argument_count, call->result_capacity));
+            self->layout_errors_.push_back(
+                fmt::format("{}: {} argument cells and a result capacity of {}", native.name,
+                            call->argument_count, call->result_capacity));
         }
         handler = native.handler;
     }
-    NativeContext context{hash, {call->arguments, call->argument_count},
-                          {call->results, marrowick::kResultArea}};
+    NativeContext context{
+        hash, {call->arguments, call->argument_count}, {call->results, marrowick::kResultArea}};
     if (handler && *handler) (*handler)(context);
     if (self->recording_) {
         std::lock_guard lock(self->mutex_);
-        self->calls_.push_back({hash, std::vector<uint64_t>(call->arguments, call->arguments + call->argument_count),
-                                std::vector<uint64_t>(call->results, call->results + result_cells)});
+        self->calls_.push_back(
+            {hash, std::vector<uint64_t>(call->arguments, call->arguments + call->argument_count),
+             std::vector<uint64_t>(call->results, call->results + result_cells)});
     }
 }
 

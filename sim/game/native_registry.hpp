@@ -34,7 +34,8 @@ struct NativeContext {
 struct NativeCallRecord {
     uint64_t hash;
     std::vector<uint64_t> arguments;
-    std::vector<uint64_t> results;  // the first result cells after the handler, as many as registered
+    std::vector<uint64_t>
+        results;  // the first result cells after the handler, as many as registered
 };
 
 class NativeRegistry {

@@ -19,7 +19,9 @@ uint64_t address_of(F function) {
 
 }  // namespace
 
-ScriptEngine* ScriptEngine::current() { return current_engine.load(); }
+ScriptEngine* ScriptEngine::current() {
+    return current_engine.load();
+}
 
 ScriptEngine::ScriptEngine(GameImage& image) : image_(image) {
     ret_stub_ = image_.alloc_stub(16);
@@ -48,39 +50,38 @@ ScriptEngine::~ScriptEngine() {
 
 void ScriptEngine::write_frame_task() {
     CodeWriter code(image_, kFrameTask);
-    code.bytes({0x53})                       // push rbx
-        .bytes({0x48, 0x83, 0xEC, 0x20})     // sub rsp, 0x20
-        .bytes({0x48, 0x8D, 0x05})           // lea rax, [rip + frame bytes]
-        .rel32_to(frame_bytes_)
-        .nops_to(0x29ED091)
-        .bytes({0x8A, 0x88, 0xF6, 0x06, 0x00, 0x00})  // mov cl, [rax + 0x6F6]
-        .bytes({0xE8})                                // call the script update
-        .rel32_to(kScriptUpdate)
-        .bytes({0x48, 0x89, 0x05})                    // mov [rip + result cell], rax
-        .rel32_to(frame_result_cell_)
-        .bytes({0x48, 0x83, 0xC4, 0x20, 0x5B, 0xC3});  // add rsp, 0x20; pop rbx; ret
+    code.bytes({0x53});                                     // push rbx
+    code.bytes({0x48, 0x83, 0xEC, 0x20});                   // sub rsp, 0x20
+    code.bytes({0x48, 0x8D, 0x05}).rel32_to(frame_bytes_);  // lea rax, [rip + frame bytes]
+    code.nops_to(0x29ED091);
+    code.bytes({0x8A, 0x88, 0xF6, 0x06, 0x00, 0x00});             // mov cl, [rax + 0x6F6]
+    code.bytes({0xE8}).rel32_to(kScriptUpdate);                   // call the script update
+    code.bytes({0x48, 0x89, 0x05}).rel32_to(frame_result_cell_);  // mov [rip + cell], rax
+    code.bytes({0x48, 0x83, 0xC4, 0x20, 0x5B, 0xC3});             // add rsp, 0x20; pop rbx; ret
 }
 
 void ScriptEngine::write_script_update() {
     CodeWriter code(image_, kScriptUpdate);
-    code.bytes({0x41, 0x57, 0x41, 0x56, 0x56, 0x57, 0x53})     // push r15, r14, rsi, rdi, rbx
-        .bytes({0x48, 0x81, 0xEC, 0xA0, 0x00, 0x00, 0x00})     // sub rsp, 0xA0
-        .bytes({0x89, 0xCB})                                   // mov ebx, ecx
-        .bytes({0xE8}).rel32_to(ret_stub_)                     // call
-        .bytes({0xE8}).rel32_to(ret_stub_)                     // call
-        .bytes({0x80, 0x3D}).rel32_to(zero_byte_, 1).bytes({0x01})  // cmp byte [rip+d], 1
-        .bytes({0xC6, 0x05}).rel32_to(zero_byte_, 1).bytes({0x00})  // mov byte [rip+d], 0
-        .bytes({0x75, 0x1F})                                   // jne 0x3DEC159
-        .bytes({0x48, 0x8B, 0x0D}).rel32_to(thread_array_global_)      // mov rcx, [rip+d]
-        .bytes({0x44, 0x0F, 0xB7, 0x05}).rel32_to(thread_count_global_);  // movzx r8d, word [rip+d]
+    code.bytes({0x41, 0x57, 0x41, 0x56, 0x56, 0x57, 0x53});          // push r15, r14, rsi, rdi, rbx
+    code.bytes({0x48, 0x81, 0xEC, 0xA0, 0x00, 0x00, 0x00});          // sub rsp, 0xA0
+    code.bytes({0x89, 0xCB});                                        // mov ebx, ecx
+    code.bytes({0xE8}).rel32_to(ret_stub_);                          // call
+    code.bytes({0xE8}).rel32_to(ret_stub_);                          // call
+    code.bytes({0x80, 0x3D}).rel32_to(zero_byte_, 1).bytes({0x01});  // cmp byte [rip+d], 1
+    code.bytes({0xC6, 0x05}).rel32_to(zero_byte_, 1).bytes({0x00});  // mov byte [rip+d], 0
+    code.bytes({0x75, 0x1F});                                        // jne 0x3DEC159
+    code.bytes({0x48, 0x8B, 0x0D}).rel32_to(thread_array_global_);   // mov rcx, [rip+d]
+    code.bytes({0x44, 0x0F, 0xB7, 0x05}).rel32_to(thread_count_global_);  // movzx r8d, [rip+d]
     if (code.offset() != 0x3DEC149) throw std::logic_error("the script update is misassembled");
 
-    CodeWriter(image_, 0x3DEC159)
-        .bytes({0x89, 0xD9})                                   // mov ecx, ebx
-        .bytes({0x48, 0x81, 0xC4, 0xA0, 0x00, 0x00, 0x00})     // add rsp, 0xA0
-        .bytes({0x5B, 0x5F, 0x5E, 0x41, 0x5E, 0x41, 0x5F})     // pop rbx, rdi, rsi, r14, r15
-        .jump_to(address_of(&ScriptEngine::script_update));
+    // Where the jne lands: undo the prologue and go to the C++ update.
+    CodeWriter tail(image_, 0x3DEC159);
+    tail.bytes({0x89, 0xD9});                                // mov ecx, ebx
+    tail.bytes({0x48, 0x81, 0xC4, 0xA0, 0x00, 0x00, 0x00});  // add rsp, 0xA0
+    tail.bytes({0x5B, 0x5F, 0x5E, 0x41, 0x5E, 0x41, 0x5F});  // pop rbx, rdi, rsi, r14, r15
+    tail.jump_to(address_of(&ScriptEngine::script_update));
 
+    // Read by the mod, never run.
     CodeWriter(image_, 0x3DEC17F).bytes({0x83, 0xBF}).u32(kThreadIdPosition).bytes({0x00});
     CodeWriter(image_, 0x3DEC188).bytes({0x8A, 0x87}).u32(kThreadStatePosition);
     CodeWriter(image_, 0x3DEC223).bytes({0xE8}).rel32_to(enter_ - image_.address());
@@ -92,47 +93,50 @@ void ScriptEngine::write_enter_leave_lookup() {
     CodeWriter(image_, zero_stub).bytes({0xC7, 0x01, 0x00, 0x00, 0x00, 0x00, 0xC3});
 
     const uint64_t lookup = image_.alloc_stub(64);
-    CodeWriter(image_, lookup)
-        .bytes({0x56, 0x48, 0x83, 0xEC, 0x20, 0x85, 0xC9, 0x75, 0x08, 0x31, 0xC0, 0x48, 0x83,
-                0xC4, 0x20, 0x5E, 0xC3})              // id 0: answer 0 at once
-        .bytes({0x89, 0xCE})                          // mov esi, ecx
-        .bytes({0x48, 0x8D, 0x0D}).rel32_to(zero_byte_)  // lea rcx, [rip+d]
-        .bytes({0x89, 0xF1})                          // mov ecx, esi
-        .bytes({0x48, 0x83, 0xC4, 0x20, 0x5E})        // add rsp, 0x20; pop rsi
-        .jump_to(address_of(&ScriptEngine::lookup));
+    CodeWriter look(image_, lookup);
+    look.bytes({0x56, 0x48, 0x83, 0xEC, 0x20});                    // push rsi; sub rsp, 0x20
+    look.bytes({0x85, 0xC9, 0x75, 0x08});                          // test ecx, ecx; jne +8
+    look.bytes({0x31, 0xC0, 0x48, 0x83, 0xC4, 0x20, 0x5E, 0xC3});  // id 0: answer 0
+    look.bytes({0x89, 0xCE});                                      // mov esi, ecx
+    look.bytes({0x48, 0x8D, 0x0D}).rel32_to(zero_byte_);           // lea rcx, [rip+d]
+    look.bytes({0x89, 0xF1});                                      // mov ecx, esi
+    look.bytes({0x48, 0x83, 0xC4, 0x20, 0x5E});                    // add rsp, 0x20; pop rsi
+    look.jump_to(address_of(&ScriptEngine::lookup));
 
     const uint64_t enter = image_.alloc_stub(96);
-    CodeWriter(image_, enter)
-        .bytes({0x41, 0x57, 0x41, 0x56, 0x41, 0x54, 0x56, 0x57, 0x53})  // push r15 .. rbx
-        .bytes({0x48, 0x83, 0xEC, 0x28})                                // sub rsp, 0x28
-        .bytes({0x4C, 0x8D, 0x7C, 0x24, 0x24})                          // lea r15, [rsp+0x24]
-        .bytes({0x49, 0x89, 0xCE, 0x44, 0x89, 0xCB, 0x4C, 0x89, 0xC7, 0x48, 0x89, 0xD6})
-        .bytes({0x4C, 0x89, 0xF9})                                      // mov rcx, r15
-        .bytes({0xE8}).rel32_to(zero_stub)                              // call: [r15] = 0
-        .bytes({0x41, 0x8B, 0x0F})                                      // mov ecx, [r15]
-        .bytes({0xE8}).rel32_to(lookup)                                 // call lookup(0)
-        .bytes({0x4C, 0x89, 0xF1, 0x48, 0x89, 0xF2, 0x49, 0x89, 0xF8, 0x41, 0x89, 0xD9})
-        .bytes({0x48, 0x83, 0xC4, 0x28})                                // add rsp, 0x28
-        .bytes({0x5B, 0x5F, 0x5E, 0x41, 0x5C, 0x41, 0x5E, 0x41, 0x5F})  // pop rbx .. r15
-        .jump_to(address_of(&ScriptEngine::enter));
+    CodeWriter in(image_, enter);
+    in.bytes({0x41, 0x57, 0x41, 0x56, 0x41, 0x54, 0x56, 0x57, 0x53});  // push r15 .. rbx
+    in.bytes({0x48, 0x83, 0xEC, 0x28});                                // sub rsp, 0x28
+    in.bytes({0x4C, 0x8D, 0x7C, 0x24, 0x24});                          // lea r15, [rsp+0x24]
+    in.bytes({0x49, 0x89, 0xCE, 0x44, 0x89, 0xCB});                    // mov r14, rcx; mov ebx, r9d
+    in.bytes({0x4C, 0x89, 0xC7, 0x48, 0x89, 0xD6});                    // mov rdi, r8; mov rsi, rdx
+    in.bytes({0x4C, 0x89, 0xF9});                                      // mov rcx, r15
+    in.bytes({0xE8}).rel32_to(zero_stub);                              // call: [r15] = 0
+    in.bytes({0x41, 0x8B, 0x0F});                                      // mov ecx, [r15]
+    in.bytes({0xE8}).rel32_to(lookup);                                 // call the lookup of id 0
+    in.bytes({0x4C, 0x89, 0xF1, 0x48, 0x89, 0xF2});                    // mov rcx, r14; mov rdx, rsi
+    in.bytes({0x49, 0x89, 0xF8, 0x41, 0x89, 0xD9});                    // mov r8, rdi; mov r9d, ebx
+    in.bytes({0x48, 0x83, 0xC4, 0x28});                                // add rsp, 0x28
+    in.bytes({0x5B, 0x5F, 0x5E, 0x41, 0x5C, 0x41, 0x5E, 0x41, 0x5F});  // pop rbx .. r15
+    in.jump_to(address_of(&ScriptEngine::enter));
 
     const uint64_t scratch = image_.alloc_data(64);
     const uint64_t cell = image_.alloc_data(8);
     image_.put<uint64_t>(cell, image_.address(scratch));
     const uint64_t leave = image_.alloc_stub(96);
-    CodeWriter(image_, leave)
-        .bytes({0x41, 0x56, 0x56, 0x57, 0x55, 0x53})  // push r14, rsi, rdi, rbp, rbx
-        .bytes({0x48, 0x83, 0xEC, 0x20})              // sub rsp, 0x20
-        .bytes({0x48, 0x8D, 0x05}).rel32_to(cell)     // lea rax, [rip + cell]
-        .bytes({0x90, 0x90})
-        .bytes({0x48, 0x8B, 0x71, 0x10})              // mov rsi, [rcx+0x10]
-        .bytes({0x48, 0x89, 0xCF})                    // mov rdi, rcx
-        .bytes({0x4C, 0x8B, 0x30})                    // mov r14, [rax]
-        .bytes({0x49, 0x8B, 0x86}).u32(0x10)          // mov rax, [r14+0x10]
-        .bytes({0x48, 0x89, 0xF9})                    // mov rcx, rdi
-        .bytes({0x48, 0x83, 0xC4, 0x20})              // add rsp, 0x20
-        .bytes({0x5B, 0x5D, 0x5F, 0x5E, 0x41, 0x5E})  // pop rbx, rbp, rdi, rsi, r14
-        .jump_to(address_of(&ScriptEngine::leave));
+    CodeWriter out(image_, leave);
+    out.bytes({0x41, 0x56, 0x56, 0x57, 0x55, 0x53});  // push r14, rsi, rdi, rbp, rbx
+    out.bytes({0x48, 0x83, 0xEC, 0x20});              // sub rsp, 0x20
+    out.bytes({0x48, 0x8D, 0x05}).rel32_to(cell);     // lea rax, [rip + cell]
+    out.bytes({0x90, 0x90});
+    out.bytes({0x48, 0x8B, 0x71, 0x10});              // mov rsi, [rcx+0x10]
+    out.bytes({0x48, 0x89, 0xCF});                    // mov rdi, rcx
+    out.bytes({0x4C, 0x8B, 0x30});                    // mov r14, [rax]
+    out.bytes({0x49, 0x8B, 0x86}).u32(0x10);          // mov rax, [r14+0x10]
+    out.bytes({0x48, 0x89, 0xF9});                    // mov rcx, rdi
+    out.bytes({0x48, 0x83, 0xC4, 0x20});              // add rsp, 0x20
+    out.bytes({0x5B, 0x5D, 0x5F, 0x5E, 0x41, 0x5E});  // pop rbx, rbp, rdi, rsi, r14
+    out.jump_to(address_of(&ScriptEngine::leave));
 
     enter_ = image_.address(enter);
     leave_ = image_.address(leave);
@@ -169,11 +173,17 @@ void ScriptEngine::set_thread_count(uint16_t count) {
     image_.put<uint16_t>(thread_count_global_, count);
 }
 
-uint64_t ScriptEngine::unreadable_address() const { return image_.address(unreadable_page_); }
+uint64_t ScriptEngine::unreadable_address() const {
+    return image_.address(unreadable_page_);
+}
 
-void ScriptEngine::set_enter_fills_context(bool fills) { enter_fills_ = fills; }
+void ScriptEngine::set_enter_fills_context(bool fills) {
+    enter_fills_ = fills;
+}
 
-void ScriptEngine::set_enter_clears_leave_flag(bool clears) { enter_clears_leave_flag_ = clears; }
+void ScriptEngine::set_enter_clears_leave_flag(bool clears) {
+    enter_clears_leave_flag_ = clears;
+}
 
 void ScriptEngine::on_update(std::function<void()> hook) {
     std::lock_guard lock(mutex_);
@@ -221,7 +231,8 @@ uint64_t ScriptEngine::enter(uint64_t thread, uint64_t second, uint8_t* context,
     {
         std::lock_guard lock(self->mutex_);
         if (self->enter_calls_.size() < 4096) {
-            self->enter_calls_.push_back({thread, second, reinterpret_cast<uint64_t>(context), fourth, fifth});
+            self->enter_calls_.push_back(
+                {thread, second, reinterpret_cast<uint64_t>(context), fourth, fifth});
         }
     }
     if (self->enter_fills_) std::memcpy(context + 24, &thread, sizeof thread);

@@ -82,7 +82,8 @@ public:
     static uint64_t update_result(uint64_t call) { return 0x5C0FFEE000000000ull + call; }
 
     // The C++ side of the game's script update, for a baseline call of the same work.
-    using UpdateHandler = uint64_t(__attribute__((ms_abi)) *)(uint32_t, uint64_t, uint64_t, uint64_t);
+    using UpdateHandler = uint64_t(__attribute__((ms_abi)) *)(uint32_t, uint64_t, uint64_t,
+                                                              uint64_t);
     static UpdateHandler update_handler() { return &ScriptEngine::script_update; }
 
     uint64_t enter_routine() const { return enter_; }
@@ -92,11 +93,10 @@ public:
     static ScriptEngine* current();
 
 private:
-    static uint64_t __attribute__((ms_abi)) script_update(uint32_t first, uint64_t second,
-                                                          uint64_t third, uint64_t fourth);
-    static uint64_t __attribute__((ms_abi)) enter(uint64_t thread, uint64_t second,
-                                                  uint8_t* context, uint64_t fourth,
-                                                  uint64_t fifth);
+    static uint64_t __attribute__((ms_abi))
+    script_update(uint32_t first, uint64_t second, uint64_t third, uint64_t fourth);
+    static uint64_t __attribute__((ms_abi))
+    enter(uint64_t thread, uint64_t second, uint8_t* context, uint64_t fourth, uint64_t fifth);
     static uint64_t __attribute__((ms_abi)) leave(uint8_t* context);
     static uint64_t __attribute__((ms_abi)) lookup(uint32_t id);
 

@@ -13,7 +13,9 @@ std::atomic<HostDouble*> current_host{nullptr};
 
 }  // namespace
 
-HostDouble* HostDouble::current() { return current_host.load(); }
+HostDouble* HostDouble::current() {
+    return current_host.load();
+}
 
 HostDouble::HostDouble() {
     table_.interface_version = marrowick::kInterfaceVersion;
@@ -69,21 +71,51 @@ void HostDouble::set_image_base(uint64_t base) {
 
 void HostDouble::remove(Service service) {
     switch (service) {
-        case Service::Log: table_.log = nullptr; break;
-        case Service::ReadMemory: table_.read_memory = nullptr; break;
-        case Service::ThreadBlock: table_.thread_block = nullptr; break;
-        case Service::AllocNear: table_.alloc_near = nullptr; break;
-        case Service::CaptureInput: table_.capture_input = nullptr; break;
-        case Service::CaptureFlags: table_.capture_flags = nullptr; break;
-        case Service::KeyDown: table_.key_down = nullptr; break;
-        case Service::Gamepad: table_.gamepad = nullptr; break;
-        case Service::PointerPosition: table_.pointer_position = nullptr; break;
-        case Service::ShowCursor: table_.show_cursor = nullptr; break;
-        case Service::GameActive: table_.game_active = nullptr; break;
-        case Service::LivePatch: table_.live_patch = nullptr; break;
-        case Service::ScreenSize: table_.screen_size = nullptr; break;
-        case Service::TextInput: table_.text_input = nullptr; break;
-        case Service::TakeTyped: table_.take_typed = nullptr; break;
+        case Service::Log:
+            table_.log = nullptr;
+            break;
+        case Service::ReadMemory:
+            table_.read_memory = nullptr;
+            break;
+        case Service::ThreadBlock:
+            table_.thread_block = nullptr;
+            break;
+        case Service::AllocNear:
+            table_.alloc_near = nullptr;
+            break;
+        case Service::CaptureInput:
+            table_.capture_input = nullptr;
+            break;
+        case Service::CaptureFlags:
+            table_.capture_flags = nullptr;
+            break;
+        case Service::KeyDown:
+            table_.key_down = nullptr;
+            break;
+        case Service::Gamepad:
+            table_.gamepad = nullptr;
+            break;
+        case Service::PointerPosition:
+            table_.pointer_position = nullptr;
+            break;
+        case Service::ShowCursor:
+            table_.show_cursor = nullptr;
+            break;
+        case Service::GameActive:
+            table_.game_active = nullptr;
+            break;
+        case Service::LivePatch:
+            table_.live_patch = nullptr;
+            break;
+        case Service::ScreenSize:
+            table_.screen_size = nullptr;
+            break;
+        case Service::TextInput:
+            table_.text_input = nullptr;
+            break;
+        case Service::TakeTyped:
+            table_.take_typed = nullptr;
+            break;
     }
 }
 
@@ -102,7 +134,8 @@ std::vector<LogRecord> HostDouble::log() const {
 std::vector<std::string> HostDouble::log_texts() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> texts;
-    for (const auto& record : log_) texts.push_back(record.text);
+    for (const auto& record : log_)
+        texts.push_back(record.text);
     return texts;
 }
 
@@ -176,7 +209,8 @@ void HostDouble::set_screen_size(uint32_t width, uint32_t height) {
 
 void HostDouble::type_text(const std::u32string& text) {
     std::lock_guard lock(mutex_);
-    for (char32_t c : text) typed_.push_back(static_cast<uint32_t>(c));
+    for (char32_t c : text)
+        typed_.push_back(static_cast<uint32_t>(c));
 }
 
 void HostDouble::set_game_active(bool active) {
@@ -228,7 +262,8 @@ void* HostDouble::alloc_near_fn(const uint8_t* bytes, uint64_t length) {
     if (self->near_begin_ == nullptr || aligned + length > self->near_size_) return nullptr;
     uint8_t* placed = self->near_begin_ + aligned;
     std::memcpy(placed, bytes, length);
-    __builtin___clear_cache(reinterpret_cast<char*>(placed), reinterpret_cast<char*>(placed + length));
+    __builtin___clear_cache(reinterpret_cast<char*>(placed),
+                            reinterpret_cast<char*>(placed + length));
     self->near_used_ = aligned + length;
     ++self->near_allocations_;
     return placed;
@@ -280,8 +315,7 @@ bool HostDouble::game_active_fn() {
 }
 
 bool HostDouble::live_patch_fn(void* user, uint64_t address, const uint8_t* old_bytes,
-                               const uint8_t* new_bytes, uint64_t old_length,
-                               uint64_t new_length) {
+                               const uint8_t* new_bytes, uint64_t old_length, uint64_t new_length) {
     auto* self = static_cast<HostDouble*>(user);
     PatchCall call{address, std::vector<uint8_t>(old_bytes, old_bytes + old_length),
                    std::vector<uint8_t>(new_bytes, new_bytes + new_length), false};

@@ -26,8 +26,21 @@ struct LogRecord {
 };
 
 enum class Service {
-    Log, ReadMemory, ThreadBlock, AllocNear, CaptureInput, CaptureFlags, KeyDown, Gamepad,
-    PointerPosition, ShowCursor, GameActive, LivePatch, ScreenSize, TextInput, TakeTyped,
+    Log,
+    ReadMemory,
+    ThreadBlock,
+    AllocNear,
+    CaptureInput,
+    CaptureFlags,
+    KeyDown,
+    Gamepad,
+    PointerPosition,
+    ShowCursor,
+    GameActive,
+    LivePatch,
+    ScreenSize,
+    TextInput,
+    TakeTyped,
 };
 
 struct CaptureCall {

@@ -25,7 +25,9 @@ enum class UiLanguage : uint8_t {
 inline constexpr int kLanguageCount = 13;
 
 // Korean, Japanese and the two Chinese scripts.
-constexpr bool is_cjk(UiLanguage language) { return static_cast<uint8_t>(language) > 8; }
+constexpr bool is_cjk(UiLanguage language) {
+    return static_cast<uint8_t>(language) > 8;
+}
 
 // Read from any thread without a lock.
 UiLanguage current_language();

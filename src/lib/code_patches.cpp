@@ -11,7 +11,9 @@
 namespace marrowick {
 namespace {
 
-bool fits_rel32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+bool fits_rel32(int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
 
 }  // namespace
 
@@ -41,12 +43,14 @@ Status redirect_call(uint64_t call_site, uint64_t expected_target, uint64_t own_
         !read_game_memory(call_site + 1, &displacement, 4)) {
         return fail("no call instruction at the call site");
     }
-    const uint64_t current = call_site + 5 + static_cast<uint64_t>(static_cast<int64_t>(displacement));
+    const uint64_t current =
+        call_site + 5 + static_cast<uint64_t>(static_cast<int64_t>(displacement));
     if (current != expected_target) {
         return failf("the call goes to {:#x}, not {:#x}: something else hooked it", current,
                      expected_target);
     }
-    if ((call_site + 1) % 4 != 0) return fail("the call's operand is not aligned for an atomic store");
+    if ((call_site + 1) % 4 != 0)
+        return fail("the call's operand is not aligned for an atomic store");
     std::array<uint8_t, 4> old_bytes{};
     if (!read_game_memory(call_site + 1, old_bytes.data(), old_bytes.size())) {
         return fail("the call's operand cannot be read");

@@ -35,7 +35,9 @@ void flush_parent_folder(const std::string& path) {
 
 }  // namespace
 
-std::string system_error_text(int error_number) { return std::strerror(error_number); }
+std::string system_error_text(int error_number) {
+    return std::strerror(error_number);
+}
 
 Result<std::string> read_file(const std::string& path) {
     auto read = read_file_if_present(path);

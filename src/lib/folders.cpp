@@ -67,18 +67,22 @@ std::string find_data_folder(const std::string& mod_folder) {
     return mod_folder;
 }
 
-void record_save_folder(std::string folder) { recorded_save_folder.set(std::move(folder)); }
+void record_save_folder(std::string folder) {
+    recorded_save_folder.set(std::move(folder));
+}
 
 std::string choose_data_dir_variable(const std::optional<std::string>& executable) {
     if (!executable) return "VUNT_DATA_DIR";
     std::string name = std::filesystem::path(*executable).filename().string();
     std::string lowered;
-    for (char c : name) lowered.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+    for (char c : name)
+        lowered.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
     return lowered == "pellmar-amd.exe" ? "TROSK_DATA_DIR" : "VUNT_DATA_DIR";
 }
 
 const std::string& pick_data_dir_variable() {
-    return data_dir_variable.get_or_init([] { return choose_data_dir_variable(running_executable()); });
+    return data_dir_variable.get_or_init(
+        [] { return choose_data_dir_variable(running_executable()); });
 }
 
 std::optional<std::string> find_save_folder() {
@@ -95,7 +99,8 @@ Result<std::string> make_save_path(std::string_view file_name) {
 }
 
 std::string normalise_path(std::string_view text) {
-    while (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == '/' || text.back() == '\\'))
+        text.remove_suffix(1);
     std::string out;
     out.reserve(text.size());
     size_t at = 0;

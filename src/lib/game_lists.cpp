@@ -30,7 +30,9 @@ OnceCell<std::optional<uint64_t>> property_table_header;
 Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::string_view name,
                                                            uint32_t most_entries) {
     if (list == 0) return std::vector<EntityListEntry>{};
-    auto unreadable = [&] { return failf("the game's list of {} at {:#x} cannot be read", name, list); };
+    auto unreadable = [&] {
+        return failf("the game's list of {} at {:#x} cannot be read", name, list);
+    };
     auto count = read_game_u32(list + 8);
     auto element_size = read_game_u32(list + 16);
     if (!count.ok || !element_size.ok) return unreadable();

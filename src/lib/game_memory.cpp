@@ -39,7 +39,8 @@ bool read_game_memory(uint64_t address, void* destination, uint64_t length) {
     }
     if (length == 0) return true;
     // Addresses above the positive file offsets cannot be reached through the memory file.
-    if (address > static_cast<uint64_t>(INT64_MAX) || length > static_cast<uint64_t>(INT64_MAX) - address) {
+    if (address > static_cast<uint64_t>(INT64_MAX) ||
+        length > static_cast<uint64_t>(INT64_MAX) - address) {
         return false;
     }
     return read_process_memory(address, destination, length);

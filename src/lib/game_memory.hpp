@@ -12,9 +12,18 @@ namespace marrowick {
 
 bool read_game_memory(uint64_t address, void* destination, uint64_t length);
 
-struct GameRead16 { bool ok; uint16_t value; };
-struct GameRead32 { bool ok; uint32_t value; };
-struct GameRead64 { bool ok; uint64_t value; };
+struct GameRead16 {
+    bool ok;
+    uint16_t value;
+};
+struct GameRead32 {
+    bool ok;
+    uint32_t value;
+};
+struct GameRead64 {
+    bool ok;
+    uint64_t value;
+};
 
 GameRead16 read_game_u16(uint64_t address);
 GameRead32 read_game_u32(uint64_t address);

@@ -40,7 +40,9 @@ OnceCell<ProfileLock> profile_lock;
 OnceCell<std::string> key_icons;
 
 // A stop: the step's text under the stop words; nothing later runs.
-void log_stop(std::string_view text) { logf("Marrowick stopped: {}.", text); }
+void log_stop(std::string_view text) {
+    logf("Marrowick stopped: {}.", text);
+}
 
 bool entry_exists(const std::string& path) {
     struct stat info {};
@@ -66,7 +68,8 @@ Status take_profile_lock(const std::string& save_folder) {
 }
 
 Status check_backups_of_missing_files() {
-    for (const char* name : {"marrowick-owned.tsv", "marrowick-parked.tsv", "marrowick-layout.tsv"}) {
+    for (const char* name :
+         {"marrowick-owned.tsv", "marrowick-parked.tsv", "marrowick-layout.tsv"}) {
         auto path = make_save_path(name);
         if (!path) return fail(path.error());
         if (!entry_exists(*path) && entry_exists(with_extension(*path, "bak"))) {
@@ -153,7 +156,8 @@ std::optional<uint64_t> find_known_image() {
     if (time_stamp.value != known.time_stamp || image_size.value != known.image_size) {
         return std::nullopt;
     }
-    if (codeview && (codeview->guid != known.codeview_guid || codeview->age != known.codeview_age)) {
+    if (codeview &&
+        (codeview->guid != known.codeview_guid || codeview->age != known.codeview_age)) {
         return std::nullopt;
     }
     if (!is_pattern_at(base + known.script_update_offset, known.script_update_pattern)) {
@@ -169,7 +173,8 @@ Result<std::string> load_tables_folder(const std::string& data_folder) {
     if (!*read) return data_folder;
     std::string_view text = **read;
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    while (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    while (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     text = trim(text);
     if (text.empty()) return failf("{} names no folder", "marrowick-tables.txt");
     std::string folder = join_path(data_folder, text);
@@ -182,13 +187,17 @@ void load_key_icons(const std::string& data_folder) {
     key_icons.set(join_path(data_folder, "marrowick-keys.png"));
 }
 
-const std::string* key_icons_path() { return key_icons.get(); }
+const std::string* key_icons_path() {
+    return key_icons.get();
+}
 
 void log_handset_refusal() {
     log_line("handset: no phone app on Wyndrel: use the pause browser or the editor key");
 }
 
-std::string log_tick_installed() { return "script tick installed: runs after the game's script update"; }
+std::string log_tick_installed() {
+    return "script tick installed: runs after the game's script update";
+}
 
 void start_up(const std::string& mod_folder) {
     // 1, 2. The data folder and the log in it.
@@ -198,8 +207,9 @@ void start_up(const std::string& mod_folder) {
     logf("marrowick 0.2.0-rc.25 ({}) loaded into process {}", "the player's build", ::getpid());
     // 4.
     if (!is_only_loaded_copy()) {
-        log_line("Marrowick stopped: another marrowick.dll already runs in this game. Keep one "
-                 "copy: look in every mods folder your launcher loads.");
+        log_line(
+            "Marrowick stopped: another marrowick.dll already runs in this game. Keep one "
+            "copy: look in every mods folder your launcher loads.");
         return;
     }
     // 5, 6. The save folder: the one the launcher names, or the data folder.
@@ -207,9 +217,10 @@ void start_up(const std::string& mod_folder) {
     logf("owners' records in {}", find_save_folder().value_or(""));
     // 7.
     if (entry_exists(join_path(mod_folder, "MarrowickStart.dll"))) {
-        log_stop(fmt::format("an older Marrowick setup starts Marrowick in this game too. Open "
-                             "the Marrowick app and choose Update, or delete {} from {}",
-                             "MarrowickStart.dll", mod_folder));
+        log_stop(
+            fmt::format("an older Marrowick setup starts Marrowick in this game too. Open "
+                        "the Marrowick app and choose Update, or delete {} from {}",
+                        "MarrowickStart.dll", mod_folder));
         return;
     }
     // 8.
@@ -227,9 +238,10 @@ void start_up(const std::string& mod_folder) {
     // 15, 16.
     auto image = wait_for_known_build();
     if (!image) {
-        logf("no image of the game's build {} with a matching script update was mapped in {} s: "
-             "nothing is done",
-             kKnownBuild.label, 600);
+        logf(
+            "no image of the game's build {} with a matching script update was mapped in {} s: "
+            "nothing is done",
+            kKnownBuild.label, 600);
         return;
     }
     const uint64_t image_base = *image;

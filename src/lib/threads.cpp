@@ -34,11 +34,14 @@ void* run_thread(void* raw) {
 std::string os_thread_name(const std::string& name) {
     if (name.size() <= 15) return name;
     size_t cut = 15;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
     return name.substr(0, cut);
 }
 
-const std::string& current_thread_name() { return thread_name; }
+const std::string& current_thread_name() {
+    return thread_name;
+}
 
 Status start_named_thread(std::string name, std::function<void()> body) {
     auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(name), std::move(body)});

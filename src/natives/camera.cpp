@@ -9,10 +9,14 @@ namespace marrowick {
 
 Result<uint32_t> get_camera_view(Vector3 position, float first_angle, float second_angle,
                                  float third) {
-    const std::array<uint64_t, 8> arguments{
-        0x019286A9,         pack_xy(position.x, position.y), float_cell(position.z),
-        float_cell(first_angle), float_cell(second_angle),   float_cell(third),
-        1,                  2};
+    const std::array<uint64_t, 8> arguments{0x019286A9,
+                                            pack_xy(position.x, position.y),
+                                            float_cell(position.z),
+                                            float_cell(first_angle),
+                                            float_cell(second_angle),
+                                            float_cell(third),
+                                            1,
+                                            2};
     std::array<uint64_t, 1> result{};
     if (Status called = call_native(0xD81D29F467466460, arguments, result); !called) {
         return fail(called.error());

@@ -48,6 +48,8 @@ uint64_t call_one_value(const char* label, uint64_t address, uint64_t argument) 
     return reinterpret_cast<OneArgument>(address)(argument);
 }
 
-const char* current_game_call() { return game_call_label; }
+const char* current_game_call() {
+    return game_call_label;
+}
 
 }  // namespace marrowick

@@ -23,7 +23,7 @@ static_assert(offsetof(NativeCall, argument_count) == 16);
 static_assert(offsetof(NativeCall, result_capacity) == 20);
 
 // A native handler: the game's code, called in the Windows x64 convention.
-using NativeHandler = void (__attribute__((ms_abi)) *)(NativeCall* call);
+using NativeHandler = void(__attribute__((ms_abi)) *)(NativeCall* call);
 
 // Cells: a 32-bit value lies in the low half of its cell; a position takes two cells, x and y
 // in the first (low, high), z in the low half of the second.
@@ -40,6 +40,8 @@ inline float cell_float(uint64_t cell) {
     return value;
 }
 
-inline uint64_t pack_xy(float x, float y) { return float_cell(x) | (float_cell(y) << 32); }
+inline uint64_t pack_xy(float x, float y) {
+    return float_cell(x) | (float_cell(y) << 32);
+}
 
 }  // namespace marrowick

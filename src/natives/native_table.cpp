@@ -104,7 +104,8 @@ Result<size_t> load_native_table(const std::string& data_folder, uint64_t image_
     return loaded;
 }
 
-Status call_native(uint64_t hash, std::span<const uint64_t> arguments, std::span<uint64_t> results) {
+Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
+                   std::span<uint64_t> results) {
     const NativeTable* table = native_table.get();
     if (table == nullptr) return fail("no native table is loaded");
     auto found = table->rows.find(hash);
@@ -133,10 +134,16 @@ std::optional<uint32_t> find_native_result_cells(uint64_t hash) {
     return found->second.result_cells;
 }
 
-bool in_script_flag() { return in_script; }
+bool in_script_flag() {
+    return in_script;
+}
 
-InScriptScope::InScriptScope() : previous_(in_script) { in_script = true; }
+InScriptScope::InScriptScope() : previous_(in_script) {
+    in_script = true;
+}
 
-InScriptScope::~InScriptScope() { in_script = previous_; }
+InScriptScope::~InScriptScope() {
+    in_script = previous_;
+}
 
 }  // namespace marrowick

@@ -29,7 +29,9 @@ uint8_t on_mouse(void*, uint32_t buttons, uint64_t, uint64_t, int32_t wheel) {
                        [&] { return static_cast<uint8_t>(queue_mouse_event(buttons, wheel)); });
 }
 
-void on_unload(void*) { release_host(); }
+void on_unload(void*) {
+    release_host();
+}
 
 }  // extern "C"
 

@@ -31,7 +31,9 @@ uint16_t xinput_buttons(uint16_t host) {
     return out;
 }
 
-bool ask_key(const HostTable* host, uint32_t key) { return host->key_down(static_cast<uint8_t>(key)); }
+bool ask_key(const HostTable* host, uint32_t key) {
+    return host->key_down(static_cast<uint8_t>(key));
+}
 
 }  // namespace
 
@@ -58,10 +60,14 @@ bool is_key_down(uint32_t virtual_key) {
     if (host == nullptr || host->key_down == nullptr) return false;
     if (ask_key(host, virtual_key)) return true;
     switch (virtual_key) {
-        case 0x10: return ask_key(host, 0xA0) || ask_key(host, 0xA1);
-        case 0x11: return ask_key(host, 0xA2) || ask_key(host, 0xA3);
-        case 0x12: return ask_key(host, 0xA4) || ask_key(host, 0xA5);
-        default: return false;
+        case 0x10:
+            return ask_key(host, 0xA0) || ask_key(host, 0xA1);
+        case 0x11:
+            return ask_key(host, 0xA2) || ask_key(host, 0xA3);
+        case 0x12:
+            return ask_key(host, 0xA4) || ask_key(host, 0xA5);
+        default:
+            return false;
     }
 }
 

@@ -13,14 +13,18 @@ std::atomic<const HostTable*> host_slot{nullptr};
 
 }  // namespace
 
-const HostTable* current_host() { return host_slot.load(std::memory_order_acquire); }
+const HostTable* current_host() {
+    return host_slot.load(std::memory_order_acquire);
+}
 
 bool claim_host(const HostTable* table) {
     const HostTable* expected = nullptr;
     return host_slot.compare_exchange_strong(expected, table, std::memory_order_acq_rel);
 }
 
-void release_host() { host_slot.store(nullptr, std::memory_order_release); }
+void release_host() {
+    host_slot.store(nullptr, std::memory_order_release);
+}
 
 uint64_t host_image_base() {
     const HostTable* host = current_host();

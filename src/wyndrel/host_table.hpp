@@ -37,42 +37,42 @@ inline constexpr uint32_t kHostTableSize = 1104;
 inline constexpr uint32_t kCallbacksTableSize = 64;
 
 struct HostTable {
-    uint32_t interface_version;            // 0x000
-    uint32_t table_size;                   // 0x004
-    uint64_t image_base;                   // 0x008, 0 while no image is mapped
+    uint32_t interface_version;  // 0x000
+    uint32_t table_size;         // 0x004
+    uint64_t image_base;         // 0x008, 0 while no image is mapped
     uint8_t reserved_010[0x18];
-    const char* save_folder;               // 0x028
-    uint64_t save_folder_length;           // 0x030
-    void* log_user;                        // 0x038
-    HostLogFn log;                         // 0x040
+    const char* save_folder;      // 0x028
+    uint64_t save_folder_length;  // 0x030
+    void* log_user;               // 0x038
+    HostLogFn log;                // 0x040
     uint8_t reserved_048[0xB0];
-    HostReadMemoryFn read_memory;          // 0x0F8
+    HostReadMemoryFn read_memory;  // 0x0F8
     uint8_t reserved_100[0x20];
-    HostThreadBlockFn thread_block;        // 0x120
+    HostThreadBlockFn thread_block;  // 0x120
     uint8_t reserved_128[0x40];
-    HostAllocNearFn alloc_near;            // 0x168
-    void* input_user;                      // 0x170
-    HostSwitchFn capture_input;            // 0x178
-    HostCaptureFlagsFn capture_flags;      // 0x180
-    HostKeyDownFn key_down;                // 0x188
-    HostGamepadFn gamepad;                 // 0x190
+    HostAllocNearFn alloc_near;        // 0x168
+    void* input_user;                  // 0x170
+    HostSwitchFn capture_input;        // 0x178
+    HostCaptureFlagsFn capture_flags;  // 0x180
+    HostKeyDownFn key_down;            // 0x188
+    HostGamepadFn gamepad;             // 0x190
     uint8_t reserved_198[0x08];
-    HostPointerFn pointer_position;        // 0x1A0
-    HostSwitchFn show_cursor;              // 0x1A8
-    HostGameActiveFn game_active;          // 0x1B0
+    HostPointerFn pointer_position;  // 0x1A0
+    HostSwitchFn show_cursor;        // 0x1A8
+    HostGameActiveFn game_active;    // 0x1B0
     uint8_t reserved_1b8[0x108];
-    const char* mod_folder;                // 0x2C0
-    uint64_t mod_folder_length;            // 0x2C8
+    const char* mod_folder;      // 0x2C0
+    uint64_t mod_folder_length;  // 0x2C8
     uint8_t reserved_2d0[0x20];
-    void* patch_user;                      // 0x2F0, for the live patch and the screen size
+    void* patch_user;  // 0x2F0, for the live patch and the screen size
     uint8_t reserved_2f8[0x20];
-    HostLivePatchFn live_patch;            // 0x318
-    HostScreenSizeFn screen_size;          // 0x320
+    HostLivePatchFn live_patch;    // 0x318
+    HostScreenSizeFn screen_size;  // 0x320
     uint8_t reserved_328[0xF0];
-    void* text_user;                       // 0x418
+    void* text_user;  // 0x418
     uint8_t reserved_420[0x10];
-    HostSwitchFn text_input;               // 0x430
-    HostTakeTypedFn take_typed;            // 0x438
+    HostSwitchFn text_input;     // 0x430
+    HostTakeTypedFn take_typed;  // 0x438
     uint8_t reserved_440[0x10];
 };
 
@@ -103,15 +103,15 @@ static_assert(offsetof(HostTable, text_input) == 0x430);
 static_assert(offsetof(HostTable, take_typed) == 0x438);
 
 struct HostCallbacks {
-    uint32_t size;                         // 0x00, written by the host
+    uint32_t size;  // 0x00, written by the host
     uint32_t reserved_04;
-    uint64_t empty_08;                     // 0x08, left 0
-    FrameInputCallback on_frame_input;     // 0x10
-    DrawCallback on_draw;                  // 0x18
-    KeyCallback on_key;                    // 0x20
-    MouseCallback on_mouse;                // 0x28
-    uint64_t empty_30;                     // 0x30, left 0
-    UnloadCallback on_unload;              // 0x38
+    uint64_t empty_08;                  // 0x08, left 0
+    FrameInputCallback on_frame_input;  // 0x10
+    DrawCallback on_draw;               // 0x18
+    KeyCallback on_key;                 // 0x20
+    MouseCallback on_mouse;             // 0x28
+    uint64_t empty_30;                  // 0x30, left 0
+    UnloadCallback on_unload;           // 0x38
 };
 
 static_assert(sizeof(HostCallbacks) == kCallbacksTableSize);

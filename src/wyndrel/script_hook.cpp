@@ -62,7 +62,8 @@ struct CachedThread {
 CachedThread cached_thread;
 
 uint64_t target_of(uint64_t next_instruction, uint32_t displacement) {
-    return next_instruction + static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(displacement)));
+    return next_instruction +
+           static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(displacement)));
 }
 
 Result<ScriptUpdateHook> read_script_update(uint64_t image) {
@@ -96,8 +97,7 @@ Result<ScriptUpdateHook> read_script_update(uint64_t image) {
     auto count_displacement = read_game_u32(image + 0x3DEC145);
     auto id_position = read_game_u32(image + 0x3DEC181);
     auto state_position = read_game_u32(image + 0x3DEC18A);
-    if (!array_displacement.ok || !count_displacement.ok || !id_position.ok ||
-        !state_position.ok) {
+    if (!array_displacement.ok || !count_displacement.ok || !id_position.ok || !state_position.ok) {
         return fail(unreadable);
     }
     hook.thread_array_global = target_of(image + 0x3DEC141, array_displacement.value);
@@ -107,7 +107,9 @@ Result<ScriptUpdateHook> read_script_update(uint64_t image) {
     return hook;
 }
 
-bool is_usable_state(uint8_t state) { return (state & ~uint8_t{3}) != 4; }
+bool is_usable_state(uint8_t state) {
+    return (state & ~uint8_t{3}) != 4;
+}
 
 struct ThreadLook {
     bool usable;
@@ -197,7 +199,7 @@ Status hook_script_update(uint64_t image_base, TickCallback tick) {
 extern "C" __attribute__((ms_abi)) uint64_t script_tick_detour(uint64_t first, uint64_t second,
                                                                uint64_t third, uint64_t fourth) {
     const ScriptUpdateHook* hook = hook_cell.get();
-    using ScriptUpdate = uint64_t(__attribute__((ms_abi)) *)(uint64_t, uint64_t, uint64_t, uint64_t);
+    using ScriptUpdate = uint64_t(__attribute__((ms_abi))*)(uint64_t, uint64_t, uint64_t, uint64_t);
     const uint64_t result =
         reinterpret_cast<ScriptUpdate>(hook->script_update)(first, second, third, fourth);
     if (tick_stopped.load(std::memory_order_acquire)) return result;
@@ -223,7 +225,8 @@ Result<uint64_t> find_mission_flag(uint64_t image_base) {
     if (*target != image_base + 0x3E95DE0) return fail(unrecognised);
     auto jump = read_game_u16(*target + 6);
     uint8_t ret = 0;
-    if (!jump.ok || jump.value != 0x0674 || !read_game_memory(*target + 14, &ret, 1) || ret != 0xC3) {
+    if (!jump.ok || jump.value != 0x0674 || !read_game_memory(*target + 14, &ret, 1) ||
+        ret != 0xC3) {
         return fail(unrecognised);
     }
     static constexpr uint8_t kCompare[] = {0x38, 0x0D};

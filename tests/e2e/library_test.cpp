@@ -1,6 +1,6 @@
 // The built library as Wyndrel sees it: its exports, its entry and its start-up.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +23,8 @@ std::string run(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return out;
     char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
     pclose(pipe);
     return out;
 }
@@ -43,8 +44,8 @@ TEST(Library, EntryAndStartUpThroughTheRealLibrary) {
     ASSERT_TRUE(game.wait_for_start_up_end());
     auto lines = game.host.log_texts();
     EXPECT_THAT(lines, Contains("owners' records in " + game.save_folder));
-    EXPECT_THAT(lines, Contains(fmt::format("game image (PE 6af783d4) at {:#x}",
-                                            game.image->address())));
+    EXPECT_THAT(lines,
+                Contains(fmt::format("game image (PE 6af783d4) at {:#x}", game.image->address())));
     EXPECT_TRUE(std::filesystem::exists(game.mod_folder + "/marrowick.log"));
 
     // The callbacks work, and after unload they find no host.

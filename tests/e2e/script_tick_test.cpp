@@ -1,7 +1,7 @@
 // The road into the game through the real library: entry, start-up, the native table, the
 // hooked script update, and game frames that run the tick on the game's script thread.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <dlfcn.h>
 

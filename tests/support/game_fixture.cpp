@@ -13,10 +13,13 @@ GameFixture::GameFixture(const sim::ImageOptions& options)
     host.set_image_base(image->address());
 }
 
-void GameFixture::write_natives() const { game->natives.write_table(mod_folder); }
+void GameFixture::write_natives() const {
+    game->natives.write_table(mod_folder);
+}
 
 bool is_start_up_end(const std::string& line) {
-    return line.starts_with("Marrowick stopped") || line.starts_with("no image of the game's build") ||
+    return line.starts_with("Marrowick stopped") ||
+           line.starts_with("no image of the game's build") ||
            line.starts_with("script tick installed") || line.starts_with("script tick: gave up");
 }
 

@@ -8,7 +8,8 @@
 namespace testing_support {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "marrowick-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "marrowick-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
     path_ = pattern;
 }

@@ -16,7 +16,9 @@ using marrowick::write_file_atomically;
 using testing_support::read_text;
 using testing_support::TempDir;
 
-std::span<const char> bytes(std::string_view text) { return {text.data(), text.size()}; }
+std::span<const char> bytes(std::string_view text) {
+    return {text.data(), text.size()};
+}
 
 std::vector<std::string> entries(const std::string& folder) {
     std::vector<std::string> names;
@@ -66,7 +68,8 @@ TEST(AtomicWrite, AFailedRenameLeavesTheOldTargetAndRemovesTheTemporary) {
 
 TEST(AtomicWrite, AMissingFolderLeavesNothing) {
     TempDir folder;
-    auto written = write_file_atomically(folder.path() + "/missing/marrowick-owned.tsv", bytes("x"));
+    auto written =
+        write_file_atomically(folder.path() + "/missing/marrowick-owned.tsv", bytes("x"));
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), marrowick::system_error_text(ENOENT));
     EXPECT_TRUE(entries(folder.path()).empty());

@@ -15,7 +15,9 @@ using testing_support::GameFixture;
 
 using Routine = uint64_t(__attribute__((ms_abi)) *)();
 
-__attribute__((ms_abi)) uint64_t own_routine() { return 2; }
+__attribute__((ms_abi)) uint64_t own_routine() {
+    return 2;
+}
 
 class CodePatches : public ::testing::Test {
 protected:
@@ -23,7 +25,8 @@ protected:
         ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
         // A game function that answers 1, and one at `kCaller` that calls it through a CALL
         // whose operand is 4-byte aligned.
-        game.image->put_bytes(kOriginal, std::array<uint8_t, 6>{0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3});
+        game.image->put_bytes(kOriginal,
+                              std::array<uint8_t, 6>{0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3});
         game.image->put_bytes(kCaller, std::array<uint8_t, 4>{0x48, 0x83, 0xEC, 0x28});
         *game.image->at(kSite) = 0xE8;
         game.image->put<int32_t>(kSite + 1, static_cast<int32_t>(kOriginal - (kSite + 5)));
@@ -65,13 +68,15 @@ TEST_F(CodePatches, ARedirectedCallReachesTheOwnRoutine) {
     auto again = redirect_call(at(kSite), at(kOriginal), reinterpret_cast<uint64_t>(&own_routine));
     ASSERT_FALSE(again);
     const uint64_t now_target = kSite + 5 + game.image->get<int32_t>(kSite + 1);
-    EXPECT_EQ(again.error(), fmt::format("the call goes to {:#x}, not {:#x}: something else hooked it",
-                                         game.image->address() + now_target, at(kOriginal)));
+    EXPECT_EQ(again.error(),
+              fmt::format("the call goes to {:#x}, not {:#x}: something else hooked it",
+                          game.image->address() + now_target, at(kOriginal)));
 }
 
 TEST_F(CodePatches, RedirectRefusals) {
     const auto own = reinterpret_cast<uint64_t>(&own_routine);
-    EXPECT_EQ(redirect_call(at(kCaller), at(kOriginal), own).error(), "no call instruction at the call site");
+    EXPECT_EQ(redirect_call(at(kCaller), at(kOriginal), own).error(),
+              "no call instruction at the call site");
     EXPECT_EQ(redirect_call(game.game->scripts.unreadable_address(), at(kOriginal), own).error(),
               "no call instruction at the call site");
     // A CALL whose operand is not on a 4-byte boundary is refused before anything is placed.
@@ -89,18 +94,21 @@ TEST_F(CodePatches, RedirectRefusals) {
 
 TEST_F(CodePatches, AStubOutOfReachIsRefused) {
     place_stubs_far_away();
-    EXPECT_EQ(redirect_call(at(kSite), at(kOriginal), reinterpret_cast<uint64_t>(&own_routine)).error(),
-              "the jump was placed out of the call's reach");
+    EXPECT_EQ(
+        redirect_call(at(kSite), at(kOriginal), reinterpret_cast<uint64_t>(&own_routine)).error(),
+        "the jump was placed out of the call's reach");
     uint64_t way_back = 0;
-    EXPECT_EQ(detour_entry(at(kOriginal), 5, reinterpret_cast<uint64_t>(&own_routine), &way_back).error(),
-              "branch out of range");
+    EXPECT_EQ(
+        detour_entry(at(kOriginal), 5, reinterpret_cast<uint64_t>(&own_routine), &way_back).error(),
+        "branch out of range");
     EXPECT_EQ(way_back, 0u);
     EXPECT_EQ(call_caller(), 1u);
 }
 
 TEST_F(CodePatches, ADetouredEntryAndItsWayBack) {
     uint64_t way_back = 0;
-    ASSERT_TRUE(detour_entry(at(kOriginal), 5, reinterpret_cast<uint64_t>(&own_routine), &way_back));
+    ASSERT_TRUE(
+        detour_entry(at(kOriginal), 5, reinterpret_cast<uint64_t>(&own_routine), &way_back));
     EXPECT_EQ(reinterpret_cast<Routine>(at(kOriginal))(), 2u);
     EXPECT_EQ(call_caller(), 2u);
     EXPECT_EQ(reinterpret_cast<Routine>(way_back)(), 1u) << "the game's own behaviour";

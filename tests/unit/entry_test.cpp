@@ -19,7 +19,9 @@ struct Refusal {
     const char* text;  // null: nothing is logged
 };
 
-void PrintTo(const Refusal& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const Refusal& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class EntryRefusal : public ::testing::TestWithParam<Refusal> {};
 

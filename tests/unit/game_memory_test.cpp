@@ -1,6 +1,6 @@
 // Reads of the game's memory, byte patterns, the game's lists and the code checks.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <array>
 
@@ -14,10 +14,10 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using marrowick::is_pattern_at;
 using marrowick::parse_pattern;
 using marrowick::PatternByte;
+using ::testing::ElementsAre;
 using testing_support::GameFixture;
 
 class GameMemory : public ::testing::Test {
@@ -115,7 +115,8 @@ TEST_F(GameMemory, EntityLists) {
               "the list of nearby peds holds 2 of 24 bytes, not entities");
     EXPECT_EQ(read_game_entity_list(make_list(game, 257, 16, 0), "nearby peds", 256).error(),
               "the list of nearby peds holds 257 of 16 bytes, not entities");
-    EXPECT_EQ(read_game_entity_list(make_list(game, 256, 16, 256), "nearby peds", 256)->size(), 256u);
+    EXPECT_EQ(read_game_entity_list(make_list(game, 256, 16, 256), "nearby peds", 256)->size(),
+              256u);
     // A list whose entries run into unreadable memory hands out nothing.
     const uint64_t unreadable = game.game->scripts.unreadable_address();
     const uint64_t list = unreadable - 48;
@@ -123,13 +124,15 @@ TEST_F(GameMemory, EntityLists) {
     game.image->put<uint32_t>(list - game.image->address() + 16, 16);
     EXPECT_EQ(read_game_entity_list(list, "a set's entities", 4096).error(),
               fmt::format("the game's list of a set's entities at {:#x} cannot be read", list));
-    EXPECT_EQ(read_game_entity_list(unreadable, "a set's entities", 4096).error(),
-              fmt::format("the game's list of a set's entities at {:#x} cannot be read", unreadable));
+    EXPECT_EQ(
+        read_game_entity_list(unreadable, "a set's entities", 4096).error(),
+        fmt::format("the game's list of a set's entities at {:#x} cannot be read", unreadable));
 }
 
 std::vector<std::array<uint8_t, 64>> slots(size_t count) {
     std::vector<std::array<uint8_t, 64>> records(count);
-    for (size_t i = 0; i < count; ++i) records[i].fill(static_cast<uint8_t>(i + 1));
+    for (size_t i = 0; i < count; ++i)
+        records[i].fill(static_cast<uint8_t>(i + 1));
     return records;
 }
 
@@ -144,9 +147,11 @@ TEST_F(GameMemory, PropertySlotTableWaitsForTheRecordedImage) {
         uint16_t count, capacity;
         size_t expected;
     };
-    for (Case c : {Case{0, 8, 0}, Case{65, 100, 0}, Case{9, 8, 0}, Case{64, 64, 64}, Case{1, 1, 1}}) {
+    for (Case c :
+         {Case{0, 8, 0}, Case{65, 100, 0}, Case{9, 8, 0}, Case{64, 64, 64}, Case{1, 1, 1}}) {
         game.game->sites.set_property_slots(slots(64), c.count, c.capacity);
-        EXPECT_EQ(marrowick::read_game_slot_list().size(), c.expected) << c.count << "/" << c.capacity;
+        EXPECT_EQ(marrowick::read_game_slot_list().size(), c.expected)
+            << c.count << "/" << c.capacity;
     }
     game.image->put<uint64_t>(sim::kPropertySlotHeader, 0);
     EXPECT_TRUE(marrowick::read_game_slot_list().empty()) << "a null records pointer";

@@ -33,21 +33,28 @@ TEST_F(Pad, SticksTriggersAndButtons) {
     EXPECT_TRUE(pad.present);
     EXPECT_EQ(pad.left_x, 32767);
     EXPECT_EQ(pad.left_y, -32767);
-    EXPECT_EQ(pad.right_x, 16384);   // 16383.5 rounds away from zero
-    EXPECT_EQ(pad.right_y, -8192);   // -8191.75
+    EXPECT_EQ(pad.right_x, 16384);  // 16383.5 rounds away from zero
+    EXPECT_EQ(pad.right_y, -8192);  // -8191.75
     EXPECT_EQ(pad.left_trigger, 255);
     EXPECT_EQ(pad.right_trigger, 0);
     EXPECT_EQ(pad.buttons, 0xF3FF) << "host bits 14 and 15 are dropped; XInput 10 and 11 unused";
 }
 
 TEST_F(Pad, ButtonMapping) {
-    const uint16_t expected[14] = {marrowick::kPadStart,        marrowick::kPadBack,
-                                   marrowick::kPadA,            marrowick::kPadB,
-                                   marrowick::kPadX,            marrowick::kPadY,
-                                   marrowick::kPadUp,           marrowick::kPadDown,
-                                   marrowick::kPadLeft,         marrowick::kPadRight,
-                                   marrowick::kPadLeftShoulder, marrowick::kPadRightShoulder,
-                                   marrowick::kPadLeftStick,    marrowick::kPadRightStick};
+    const uint16_t expected[14] = {marrowick::kPadStart,
+                                   marrowick::kPadBack,
+                                   marrowick::kPadA,
+                                   marrowick::kPadB,
+                                   marrowick::kPadX,
+                                   marrowick::kPadY,
+                                   marrowick::kPadUp,
+                                   marrowick::kPadDown,
+                                   marrowick::kPadLeft,
+                                   marrowick::kPadRight,
+                                   marrowick::kPadLeftShoulder,
+                                   marrowick::kPadRightShoulder,
+                                   marrowick::kPadLeftStick,
+                                   marrowick::kPadRightStick};
     for (int bit = 0; bit < 14; ++bit) {
         HostPadRecord record{};
         record.buttons = static_cast<uint16_t>(1u << bit);

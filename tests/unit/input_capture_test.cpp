@@ -1,7 +1,7 @@
 // The overlay's input capture: who holds it, what the callbacks queue, and what the host is
 // told once a frame.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "support/game_fixture.hpp"
 #include "wyndrel/callbacks.hpp"
@@ -11,10 +11,10 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using marrowick::CaptureMode;
 using marrowick::InputEvent;
 using sim::CaptureCall;
+using ::testing::ElementsAre;
 using testing_support::GameFixture;
 
 constexpr CaptureMode kKeysAndMouse{1, 1, 1, 0};
@@ -51,7 +51,8 @@ TEST_F(Capture, KeysAreQueuedAndPacked) {
 
 TEST_F(Capture, TheQueueHoldsAtMost256AndKeysStayConsumed) {
     ASSERT_TRUE(marrowick::begin_input_capture(1, kKeysAndMouse));
-    for (uint32_t i = 0; i < 256; ++i) ASSERT_TRUE(marrowick::queue_key_event(i, 1, 0));
+    for (uint32_t i = 0; i < 256; ++i)
+        ASSERT_TRUE(marrowick::queue_key_event(i, 1, 0));
     EXPECT_TRUE(marrowick::queue_key_event(0x20, 1, 0)) << "the 257th is consumed";
     auto events = marrowick::take_input_events(1);
     ASSERT_EQ(events.size(), 256u);
@@ -64,12 +65,11 @@ TEST_F(Capture, MouseButtonsAndWheel) {
     EXPECT_EQ(marrowick::on_mouse(nullptr, 0x3, 0, 0, 0), 1);
     EXPECT_EQ(marrowick::on_mouse(nullptr, 0x2, 0, 0, 0), 1);
     EXPECT_EQ(marrowick::on_mouse(nullptr, 0x5, 0, 0, -120), 1);
-    EXPECT_THAT(marrowick::take_input_events(1),
-                ElementsAre(marrowick::make_button_event(0, true),
-                            marrowick::make_button_event(0, false),
-                            marrowick::make_button_event(0, true),
-                            marrowick::make_button_event(1, false),
-                            marrowick::make_button_event(2, true), InputEvent{0xFFFFFF8800000002}));
+    EXPECT_THAT(
+        marrowick::take_input_events(1),
+        ElementsAre(marrowick::make_button_event(0, true), marrowick::make_button_event(0, false),
+                    marrowick::make_button_event(0, true), marrowick::make_button_event(1, false),
+                    marrowick::make_button_event(2, true), InputEvent{0xFFFFFF8800000002}));
     marrowick::set_input_capture_mode(1, CaptureMode{1, 0, 0, 0});
     EXPECT_EQ(marrowick::on_mouse(nullptr, 0x0, 0, 0, 5), 0);
     EXPECT_THAT(marrowick::take_input_events(1), ::testing::IsEmpty());
@@ -109,9 +109,8 @@ TEST_F(Capture, WithoutHostServicesNothingIsCalled) {
 }
 
 TEST_F(Capture, APanicInACallbackIsLoggedAndAnswersZero) {
-    uint8_t answer = marrowick::run_guarded("a key", uint8_t{0}, []() -> uint8_t {
-        throw std::runtime_error("broken");
-    });
+    uint8_t answer = marrowick::run_guarded(
+        "a key", uint8_t{0}, []() -> uint8_t { throw std::runtime_error("broken"); });
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(game.host.has_logged("wyndrel: a key panicked"));
 }

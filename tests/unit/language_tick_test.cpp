@@ -1,6 +1,6 @@
 // The language tick follows the game's language through its native, every tick.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using marrowick::UiLanguage;
+using ::testing::ElementsAre;
 using testing_support::GameFixture;
 using testing_support::run_in_tick;
 
@@ -33,8 +33,9 @@ std::vector<std::string> language_lines(const GameFixture& game) {
 class LanguageTick : public ::testing::Test {
 protected:
     void SetUp() override {
-        game.game->natives.add(kLanguageNative, "GET_CURRENT_LANGUAGE", 0, 1,
-                               [this](sim::NativeContext& call) { call.results[0] = game_id.load(); });
+        game.game->natives.add(
+            kLanguageNative, "GET_CURRENT_LANGUAGE", 0, 1,
+            [this](sim::NativeContext& call) { call.results[0] = game_id.load(); });
     }
     void tick_with(uint64_t id) {
         game_id = id;
@@ -68,7 +69,8 @@ TEST_F(LanguageTick, FollowsTheGamesLanguageAndLogsEachChange) {
 
 TEST(LanguageTickFailure, IsLoggedOnceForTheWholeRun) {
     GameFixture game;  // its natives have no language native
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run_in_tick(game, [] { marrowick::language_tick(); }));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(run_in_tick(game, [] { marrowick::language_tick(); }));
     EXPECT_THAT(language_lines(game),
                 ElementsAre("language: no native 397CA033246E825A in this build; Marrowick stays "
                             "in English"));

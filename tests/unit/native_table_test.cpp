@@ -1,6 +1,6 @@
 // natives.tsv and the native calls made through its handler offsets.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <future>
@@ -14,10 +14,10 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using marrowick::call_native;
 using marrowick::InScriptScope;
 using marrowick::load_native_table;
+using ::testing::ElementsAre;
 using testing_support::GameFixture;
 
 constexpr uint64_t kAdd = 0x00000000000ABCD1;
@@ -44,8 +44,9 @@ TEST_F(Natives, FirstLineRefusals) {
     }
     write("# build 1794606035\n");
     EXPECT_EQ(load_error(), "made for build 1794606035, the game is build 1794606036");
-    EXPECT_TRUE(game.host.has_logged("natives: none (made for build 1794606035, the game is build "
-                                     "1794606036); the tick runs, natives are not found"));
+    EXPECT_TRUE(
+        game.host.has_logged("natives: none (made for build 1794606035, the game is build "
+                             "1794606036); the tick runs, natives are not found"));
 }
 
 TEST_F(Natives, AMissingFileNamesItsPath) {
@@ -76,17 +77,19 @@ TEST_F(Natives, RowRefusals) {
     };
     for (const Case& c : cases) {
         // Six lines before the row, skipped ones among them, count towards its number.
-        write(std::string("# build 1794606036\r\n\n# note\nABC\tfirst\t10\t0\t0\n\n\n") + c.row + "\n");
+        write(std::string("# build 1794606036\r\n\n# note\nABC\tfirst\t10\t0\t0\n\n\n") + c.row +
+              "\n");
         if (std::string(c.error) == "loaded") continue;  // a success would fill the table
         EXPECT_EQ(load_error(), c.error) << c.row;
     }
 }
 
 TEST_F(Natives, ALoadedTableAndItsLogLine) {
-    write("# build  +1794606036 \n"
-          "0000000000000abc\tfirst\t10\t64\t32\t extra fields are ignored\n"
-          "+ABC\tsecond\t20\t1\t0\n"
-          "def\tthird\tFF\t0\t1\n");
+    write(
+        "# build  +1794606036 \n"
+        "0000000000000abc\tfirst\t10\t64\t32\t extra fields are ignored\n"
+        "+ABC\tsecond\t20\t1\t0\n"
+        "def\tthird\tFF\t0\t1\n");
     auto loaded = load_native_table(game.mod_folder, game.image->address());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, 2u) << "the later row of the same hash wins";
@@ -157,7 +160,8 @@ TEST_F(NativeCalls, ASuccessfulCallAllocatesNothing) {
     std::array<uint64_t, 3> results{};
     ASSERT_TRUE(call_native(kAdd, arguments, results));  // warm
     testing_support::AllocationCounter counter;
-    for (int i = 0; i < 100; ++i) ASSERT_TRUE(call_native(kAdd, arguments, results));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(call_native(kAdd, arguments, results));
     EXPECT_EQ(counter.count(), 0u);
 }
 
@@ -199,10 +203,10 @@ TEST_F(Natives, CameraWrappers) {
     auto camera = marrowick::get_camera_view({1.0f, 2.0f, 3.0f}, 10.0f, -20.0f, 50.0f);
     ASSERT_TRUE(camera);
     EXPECT_EQ(*camera, 0x1234u);
-    EXPECT_THAT(seen, ElementsAre(0x019286A9u, marrowick::pack_xy(1.0f, 2.0f),
-                                  marrowick::float_cell(3.0f), marrowick::float_cell(10.0f),
-                                  marrowick::float_cell(-20.0f), marrowick::float_cell(50.0f), 1u,
-                                  2u));
+    EXPECT_THAT(
+        seen, ElementsAre(0x019286A9u, marrowick::pack_xy(1.0f, 2.0f), marrowick::float_cell(3.0f),
+                          marrowick::float_cell(10.0f), marrowick::float_cell(-20.0f),
+                          marrowick::float_cell(50.0f), 1u, 2u));
     for (uint64_t refused : {uint64_t{0}, uint64_t{0xFFFFFFFF}, uint64_t{0x7FFFFFFF00000000}}) {
         answer = refused;
         auto none = marrowick::get_camera_view({}, 0, 0, 50.0f);

@@ -1,7 +1,7 @@
 // The script-update hook: its checks of the game's code, and the detour that runs one tick per
 // script update inside a game script's context.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
@@ -13,8 +13,8 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using marrowick::hook_script_update;
+using ::testing::ElementsAre;
 using testing_support::GameFixture;
 
 std::atomic<int> ticks{0};
@@ -70,8 +70,9 @@ TEST_F(ScriptHook, ASecondHookAnswersThatSomethingElseHookedIt) {
     install();
     const uint64_t base = game.image->address();
     const uint64_t patched = base + 0x29ED09C + game.image->get<int32_t>(0x29ED098);
-    EXPECT_EQ(hook_error(), fmt::format("the call goes to {:#x}, not {:#x}: something else hooked it",
-                                        patched, base + 0x3DEC110));
+    EXPECT_EQ(hook_error(),
+              fmt::format("the call goes to {:#x}, not {:#x}: something else hooked it", patched,
+                          base + 0x3DEC110));
     frames(3);
     EXPECT_EQ(ticks, 3) << "still one tick a frame";
 }
@@ -115,7 +116,8 @@ TEST_F(ScriptHook, ALookupThatAnswersAnotherThreadMeansNoTick) {
 
 TEST_F(ScriptHook, OnlyTheFirst1024ThreadsAreScanned) {
     std::vector<uint64_t> threads;
-    for (uint32_t i = 0; i < 5000; ++i) threads.push_back(scripts().make_thread(10000 - i));
+    for (uint32_t i = 0; i < 5000; ++i)
+        threads.push_back(scripts().make_thread(10000 - i));
     scripts().set_threads(threads);
     install();
     frames(1);
@@ -199,7 +201,9 @@ struct CodeChange {
     const char* error;
 };
 
-void PrintTo(const CodeChange& change, std::ostream* out) { *out << change.name; }
+void PrintTo(const CodeChange& change, std::ostream* out) {
+    *out << change.name;
+}
 
 class ScriptHookCheck : public ScriptHook, public ::testing::WithParamInterface<CodeChange> {};
 
@@ -248,46 +252,54 @@ struct FlagChange {
     std::string (*error)(uint64_t base);
 };
 
-void PrintTo(const FlagChange& change, std::ostream* out) { *out << change.name; }
+void PrintTo(const FlagChange& change, std::ostream* out) {
+    *out << change.name;
+}
 
 class MissionFlagSite : public ScriptHook, public ::testing::WithParamInterface<FlagChange> {};
 
 TEST_P(MissionFlagSite, Mismatch) {
     const FlagChange& change = GetParam();
     if (change.what == 0) *game.image->at(change.offset) ^= 0xFF;
-    if (change.what == 1) game.image->put<int32_t>(0x3E95DE2, game.image->get<int32_t>(0x3E95DE2) + 1);
-    if (change.what == 2) game.image->put<int32_t>(0x3E95DEA, game.image->get<int32_t>(0x3E95DEA) + 1);
+    if (change.what == 1)
+        game.image->put<int32_t>(0x3E95DE2, game.image->get<int32_t>(0x3E95DE2) + 1);
+    if (change.what == 2)
+        game.image->put<int32_t>(0x3E95DEA, game.image->get<int32_t>(0x3E95DEA) + 1);
     const uint64_t base = game.image->address();
     auto flag = marrowick::find_mission_flag(base);
     ASSERT_FALSE(flag);
     EXPECT_EQ(flag.error(), change.error(base));
 }
 
-std::string unrecognised(uint64_t) { return "unrecognised mission flag site"; }
+std::string unrecognised(uint64_t) {
+    return "unrecognised mission flag site";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Sites, MissionFlagSite,
-    ::testing::Values(
-        FlagChange{"NotACall", 0x3E90E17, 0,
-                   [](uint64_t base) {
-                       return fmt::format("the code at {:#x} is not the instruction this build has",
-                                          base + 0x3E90E17);
-                   }},
-        FlagChange{"CallsElsewhere", 0x3E90E18, 0, unrecognised},
-        FlagChange{"NoShortJump", 0x3E95DE6, 0, unrecognised},
-        FlagChange{"NoReturn", 0x3E95DEE, 0, unrecognised},
-        FlagChange{"NoCompare", 0x3E95DE0, 0,
-                   [](uint64_t base) {
-                       return fmt::format("the code at {:#x} is not the instruction this build has",
-                                          base + 0x3E95DE0);
-                   }},
-        FlagChange{"OtherFlag", 0, 1, unrecognised},
-        FlagChange{"NoStore", 0x3E95DE9, 0,
-                   [](uint64_t base) {
-                       return fmt::format("the code at {:#x} is not the instruction this build has",
-                                          base + 0x3E95DE8);
-                   }},
-        FlagChange{"StoresElsewhere", 0, 2, unrecognised}),
+    ::testing::Values(FlagChange{"NotACall", 0x3E90E17, 0,
+                                 [](uint64_t base) {
+                                     return fmt::format(
+                                         "the code at {:#x} is not the instruction this build has",
+                                         base + 0x3E90E17);
+                                 }},
+                      FlagChange{"CallsElsewhere", 0x3E90E18, 0, unrecognised},
+                      FlagChange{"NoShortJump", 0x3E95DE6, 0, unrecognised},
+                      FlagChange{"NoReturn", 0x3E95DEE, 0, unrecognised},
+                      FlagChange{"NoCompare", 0x3E95DE0, 0,
+                                 [](uint64_t base) {
+                                     return fmt::format(
+                                         "the code at {:#x} is not the instruction this build has",
+                                         base + 0x3E95DE0);
+                                 }},
+                      FlagChange{"OtherFlag", 0, 1, unrecognised},
+                      FlagChange{"NoStore", 0x3E95DE9, 0,
+                                 [](uint64_t base) {
+                                     return fmt::format(
+                                         "the code at {:#x} is not the instruction this build has",
+                                         base + 0x3E95DE8);
+                                 }},
+                      FlagChange{"StoresElsewhere", 0, 2, unrecognised}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,11 +16,15 @@ struct MapsCase {
     bool only_copy;
 };
 
-void PrintTo(const MapsCase& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const MapsCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class SingleCopy : public ::testing::TestWithParam<MapsCase> {};
 
-TEST_P(SingleCopy, Answers) { EXPECT_EQ(is_only_copy_in(GetParam().maps, kOwnCode), GetParam().only_copy); }
+TEST_P(SingleCopy, Answers) {
+    EXPECT_EQ(is_only_copy_in(GetParam().maps, kOwnCode), GetParam().only_copy);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, SingleCopy,
@@ -72,6 +76,8 @@ TEST(MapsLine, Fields) {
     }
 }
 
-TEST(SingleCopy, ThisProcessHasOneCopy) { EXPECT_TRUE(marrowick::is_only_loaded_copy()); }
+TEST(SingleCopy, ThisProcessHasOneCopy) {
+    EXPECT_TRUE(marrowick::is_only_loaded_copy());
+}
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Start-up: the transcript of a good run, every stop, the wait for the supported build and
 // the tables folder.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,18 +42,18 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
     game.write_natives();
     run();
     const std::string base = fmt::format("{:#x}", game.image->address());
-    EXPECT_THAT(lines(),
-                ElementsAre(fmt::format("marrowick 0.2.0-rc.25 (the player's build) loaded into "
-                                        "process {}",
-                                        getpid()),
-                            "owners' records in " + game.save_folder,
-                            "game image (PE 6af783d4) at " + base,
-                            "natives: 0 from natives.tsv",
-                            "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
-                            "settings: 100%, 0 fixed prices",
-                            "handset: no phone app on Wyndrel: use the pause browser or the editor "
-                            "key",
-                            "script tick installed: runs after the game's script update"));
+    EXPECT_THAT(
+        lines(),
+        ElementsAre(fmt::format("marrowick 0.2.0-rc.25 (the player's build) loaded into "
+                                "process {}",
+                                getpid()),
+                    "owners' records in " + game.save_folder, "game image (PE 6af783d4) at " + base,
+                    "natives: 0 from natives.tsv",
+                    "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
+                    "settings: 100%, 0 fixed prices",
+                    "handset: no phone app on Wyndrel: use the pause browser or the editor "
+                    "key",
+                    "script tick installed: runs after the game's script update"));
     // The same lines reach marrowick.log in the data folder, and the profile lock is taken.
     std::string file = read_text(game.mod_folder + "/marrowick.log");
     EXPECT_THAT(file, HasSubstr("] owners' records in " + game.save_folder + "\n"));
@@ -181,8 +181,9 @@ TEST_F(StartUp, InvalidSettingsStopAndTheFileStays) {
     const std::string text = "# marrowick settings 2\n100\t100\t13\t4096\t72\n# end\n";
     const std::string path = game.root.write("profile/marrowick-settings.tsv", text);
     run();
-    EXPECT_EQ(lines().back(), "Marrowick stopped: invalid marrowick-settings.tsv. Check "
-                              "marrowick-settings.tsv in the save folder.");
+    EXPECT_EQ(lines().back(),
+              "Marrowick stopped: invalid marrowick-settings.tsv. Check "
+              "marrowick-settings.tsv in the save folder.");
     EXPECT_EQ(read_text(path), text);
 }
 
@@ -200,8 +201,8 @@ TEST_F(StartUp, AnImageMappedLaterIsWaitedFor) {
         if (clock.seconds() >= 30) game.host.set_image_base(game.image->address());
     });
     run();
-    EXPECT_TRUE(game.host.has_logged(fmt::format("game image (PE 6af783d4) at {:#x}",
-                                                 game.image->address())));
+    EXPECT_TRUE(game.host.has_logged(
+        fmt::format("game image (PE 6af783d4) at {:#x}", game.image->address())));
     EXPECT_NEAR(clock.seconds(), 30.0, 0.01);
 }
 
@@ -211,7 +212,9 @@ struct ImageVariant {
     bool accepted;
 };
 
-void PrintTo(const ImageVariant& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const ImageVariant& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class StartUpImage : public ::testing::TestWithParam<ImageVariant> {};
 
@@ -232,7 +235,8 @@ TEST_P(StartUpImage, IsAcceptedOrWaitedForUntilTheGiveUp) {
         EXPECT_EQ(lines.back(), give_up);
         EXPECT_GE(clock.seconds(), 600.0);
         EXPECT_LT(clock.seconds(), 600.6);
-        for (const auto& line : lines) EXPECT_FALSE(line.starts_with("Marrowick stopped")) << line;
+        for (const auto& line : lines)
+            EXPECT_FALSE(line.starts_with("Marrowick stopped")) << line;
     }
 }
 
@@ -267,7 +271,8 @@ TEST(StartUpWait, NoImageAtAllGivesUpAfter600Seconds) {
 
 TEST(TablesFolder, Rules) {
     testing_support::TempDir data;
-    EXPECT_EQ(marrowick::load_tables_folder(data.path()), data.path()) << "no file: the data folder";
+    EXPECT_EQ(marrowick::load_tables_folder(data.path()), data.path())
+        << "no file: the data folder";
 
     data.write("marrowick-tables.txt", "\xEF\xBB\xBF\xEF\xBB\xBF  \t\r\n ");
     EXPECT_EQ(marrowick::load_tables_folder(data.path()).error(),

@@ -27,7 +27,8 @@ TEST(TickAll, IdleTicksAllocateNothing) {
     uint64_t allocations = 0;
     game.game->thread.run_on_thread([&] {
         testing_support::AllocationCounter counter;
-        for (int i = 0; i < 200; ++i) game.game->scripts.run_frame();
+        for (int i = 0; i < 200; ++i)
+            game.game->scripts.run_frame();
         allocations = counter.count();
     });
     EXPECT_EQ(allocations, 0u);
@@ -39,7 +40,8 @@ TEST(TickAll, WithoutANativeTableEveryStepStillRuns) {
     ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
     ASSERT_TRUE(marrowick::hook_script_update(game.image->address(), marrowick::tick_all));
     game.game->thread.run_frames(3);
-    EXPECT_TRUE(game.host.has_logged("language: no native table is loaded; Marrowick stays in English"));
+    EXPECT_TRUE(
+        game.host.has_logged("language: no native table is loaded; Marrowick stays in English"));
     EXPECT_EQ(game.game->scripts.leaves(), 3u);
 }
 
