@@ -40,8 +40,6 @@ int main(int argc, char** argv) {
 
     std::printf("The simulated game maps its image; Wyndrel loads %s\n", library.c_str());
     sim::Game game;
-    game.natives.add(0x397ca033246e825a, "GET_CURRENT_LANGUAGE", 0, 1,
-                     [](sim::NativeContext& call) { call.results[0] = 0x08659ed8; });  // English
     game.natives.write_table(mod_folder.string());
 
     sim::HostDouble host;

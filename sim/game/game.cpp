@@ -3,7 +3,12 @@
 namespace sim {
 
 Game::Game(const ImageOptions& options)
-    : image(options), scripts(image), sites(image), natives(image), thread(scripts) {
+    : image(options),
+      scripts(image),
+      sites(image),
+      natives(image),
+      language(natives),
+      thread(scripts) {
     if (!options.script_update_pattern) {
         // The script update's known bytes end with 48 8B 0D; make the last one differ.
         *image.at(kScriptUpdate + 0x2C) ^= 0xFF;

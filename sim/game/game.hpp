@@ -1,9 +1,10 @@
-// The whole game double: its image, its script machinery and code sites, its natives and the
-// thread that runs its frames.
+// The whole game double: its image, its script machinery and code sites, its natives (the
+// language native among them) and the thread that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
 #include "game/game_image.hpp"
+#include "game/game_language.hpp"
 #include "game/game_thread.hpp"
 #include "game/native_registry.hpp"
 #include "game/script_engine.hpp"
@@ -18,6 +19,7 @@ public:
     ScriptEngine scripts;
     CodeSites sites;
     NativeRegistry natives;
+    GameLanguage language;
     GameThread thread;
 
     uint64_t base() const { return image.address(); }

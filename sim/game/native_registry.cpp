@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -54,6 +55,12 @@ void NativeRegistry::set_handler(uint64_t hash, Handler handler) {
     auto found = natives_.find(hash);
     if (found == natives_.end()) throw std::out_of_range(fmt::format("no native {:016x}", hash));
     found->second.handler = std::make_shared<const Handler>(std::move(handler));
+}
+
+void NativeRegistry::remove(uint64_t hash) {
+    std::lock_guard lock(mutex_);
+    natives_.erase(hash);
+    order_.erase(std::remove(order_.begin(), order_.end(), hash), order_.end());
 }
 
 uint32_t NativeRegistry::handler_offset(uint64_t hash) const {

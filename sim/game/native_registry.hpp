@@ -51,6 +51,8 @@ public:
     void add(uint64_t hash, const std::string& name, uint32_t argument_cells, uint32_t result_cells,
              Handler handler);
     void set_handler(uint64_t hash, Handler handler);
+    // Leaves a native out of natives.tsv (its stub stays, as a build without it would).
+    void remove(uint64_t hash);
     uint32_t handler_offset(uint64_t hash) const;
 
     // natives.tsv in the folder, first line "# build <stamp>".

@@ -5,8 +5,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
-
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
 
@@ -21,8 +19,6 @@ TEST(ScriptTick, GameFramesRunTheTickThroughTheRealLibrary) {
     GameFixture game;
     sim::ScriptEngine& scripts = game.game->scripts;
     scripts.set_threads({scripts.make_thread(12), scripts.make_thread(5), scripts.make_thread(30)});
-    game.game->natives.add(0x397ca033246e825a, "GET_CURRENT_LANGUAGE", 0, 1,
-                           [](sim::NativeContext& call) { call.results[0] = 0x08659ed8; });
     game.write_natives();
 
     LoadedLibrary library(built_library_path());
@@ -43,16 +39,13 @@ TEST(ScriptTick, GameFramesRunTheTickThroughTheRealLibrary) {
 
 TEST(ScriptTick, TheLanguageFollowsTheGameFromTheNextFrame) {
     GameFixture game;
-    std::atomic<uint32_t> game_id{0};
-    game.game->natives.add(0x397ca033246e825a, "GET_CURRENT_LANGUAGE", 0, 1,
-                           [&](sim::NativeContext& call) { call.results[0] = game_id.load(); });
     game.write_natives();
     LoadedLibrary library(built_library_path());
     ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
     ASSERT_TRUE(game.wait_for_start_up_end());
     game.game->thread.run_frames(5);
     EXPECT_FALSE(game.host.has_logged("language: Japanese (game id 8cc421eb)"));
-    game_id = 0x8cc421eb;
+    game.game->language.set("ja");
     game.game->thread.run_frames(1);
     EXPECT_TRUE(game.host.has_logged("language: Japanese (game id 8cc421eb)"));
     EXPECT_EQ(game.game->natives.calls_of(0x397ca033246e825a).size(), 6u) << "every tick asks";

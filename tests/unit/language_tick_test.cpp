@@ -68,7 +68,8 @@ TEST_F(LanguageTick, FollowsTheGamesLanguageAndLogsEachChange) {
 }
 
 TEST(LanguageTickFailure, IsLoggedOnceForTheWholeRun) {
-    GameFixture game;  // its natives have no language native
+    GameFixture game;
+    game.game->natives.remove(kLanguageNative);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(run_in_tick(game, [] { marrowick::language_tick(); }));
     EXPECT_THAT(language_lines(game),
@@ -91,16 +92,13 @@ TEST(LanguageTickOutsideTheTick, IsRefusedAndTheLanguageStays) {
 // shows the player's texts in Japanese.
 TEST(LanguageThroughTheTick, TheNextFrameTranslatesIntoJapanese) {
     GameFixture game;
-    std::atomic<uint32_t> game_id{0x08659ed8};
-    game.game->natives.add(kLanguageNative, "GET_CURRENT_LANGUAGE", 0, 1,
-                           [&](sim::NativeContext& call) { call.results[0] = game_id.load(); });
     ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
     game.write_natives();
     ASSERT_TRUE(marrowick::load_native_table(game.mod_folder, game.image->address()));
     ASSERT_TRUE(marrowick::hook_script_update(game.image->address(), marrowick::tick_all));
     game.game->thread.run_frames(3);
     EXPECT_EQ(marrowick::tr("Invalid settings"), "Invalid settings");
-    game_id = 0x8cc421eb;
+    game.game->language.set("ja");
     game.game->thread.run_frames(1);
     EXPECT_EQ(marrowick::current_language(), UiLanguage::Japanese);
     EXPECT_EQ(marrowick::tr("Invalid settings"), "設定が無効です");

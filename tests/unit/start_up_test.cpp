@@ -48,7 +48,7 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
                                 "process {}",
                                 getpid()),
                     "owners' records in " + game.save_folder, "game image (PE 6af783d4) at " + base,
-                    "natives: 0 from natives.tsv",
+                    "natives: 1 from natives.tsv",
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
                     "settings: 100%, 0 fixed prices",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "

@@ -14,8 +14,7 @@ using testing_support::GameFixture;
 
 TEST(TickAll, IdleTicksAllocateNothing) {
     GameFixture game;
-    game.game->natives.add(0x397ca033246e825a, "GET_CURRENT_LANGUAGE", 0, 1,
-                           [](sim::NativeContext& call) { call.results[0] = 0xaa176149; });
+    game.game->language.set("fr");
     game.game->natives.set_recording(false);
     ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
     game.write_natives();
