@@ -101,5 +101,3 @@ void GameFrameThroughDetour(benchmark::State& state) {
 BENCHMARK(GameFrameThroughDetour);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+// One font parsed by FreeType from the bytes of a TrueType or OpenType file (the first face
+// of a collection): its character map, advances, kerning pairs, units per em and line
+// metrics, and its glyphs rasterised to coverage bitmaps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+// Ascent (positive upwards) and descent (negative) in font units.
+struct LineMetrics {
+    float ascent = 0;
+    float descent = 0;
+};
+
+// A glyph's coverage at one size: one byte a pixel, row by row; `left` is the column of the
+// bitmap's left edge from the pen and `top` the row of its top edge from the baseline
+// (negative above it).
+struct RasterGlyph {
+    std::vector<uint8_t> coverage;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+};
+
+class Font {
+public:
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // A number that no other font of the process has.
+    uint64_t id() const { return id_; }
+    float units_per_em() const { return units_per_em_; }
+    const std::optional<LineMetrics>& line_metrics() const { return line_metrics_; }
+
+    // The glyph of the character, 0 when the character map lacks it.
+    uint32_t glyph_index(char32_t character) const;
+    // The advance width in font units.
+    float advance(uint32_t glyph) const;
+    // The kerning value of the pair in font units, 0 when the font has none for it.
+    float kerning(uint32_t left, uint32_t right) const;
+    // The glyph at `size` pixels per em, unhinted; empty when it has no outline, the size is
+    // not a positive number or the bitmap would be absurdly large.
+    RasterGlyph rasterize(uint32_t glyph, float size) const;
+
+private:
+    friend Result<std::unique_ptr<Font>> load_font(std::string bytes);
+    Font() = default;
+
+    std::string bytes_;  // FreeType reads the face from these bytes for its whole life
+    void* face_ = nullptr;
+    uint64_t id_ = 0;
+    float units_per_em_ = 0;
+    std::optional<LineMetrics> line_metrics_;
+    bool has_kerning_ = false;
+    mutable std::mutex mutex_;  // a FreeType face serves one thread at a time
+};
+
+// Parses the bytes as a scalable font, taking the first face of a collection.
+Result<std::unique_ptr<Font>> load_font(std::string bytes);
+
+}  // namespace marrowick

@@ -1,0 +1,52 @@
+// Each painter thread's rasterised glyphs, by font, glyph and size.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+#include "canvas/soft/font.hpp"
+
+namespace marrowick {
+
+class GlyphCache {
+public:
+    // Emptied by `trim` once it holds more than this many glyphs.
+    static constexpr size_t kMostGlyphs = 4096;
+
+    // The glyph, rasterised at the exact size and kept on first use. The reference stays
+    // valid until the cache is trimmed or cleared.
+    const RasterGlyph& glyph(const Font& font, uint32_t index, float size);
+
+    size_t size() const { return glyphs_.size(); }
+    void clear() { glyphs_.clear(); }
+    // Empties the cache when it holds more than kMostGlyphs.
+    void trim();
+
+private:
+    struct Key {
+        uint64_t font;
+        uint32_t glyph;
+        uint32_t size_bits;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const {
+            uint64_t h = key.font * 0x9E3779B97F4A7C15ull;
+            h ^= (static_cast<uint64_t>(key.glyph) << 32 | key.size_bits) + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_map<Key, RasterGlyph, KeyHash> glyphs_;
+};
+
+// The calling thread's glyph cache.
+GlyphCache& this_thread_glyph_cache();
+
+template <class Use>
+decltype(auto) with_glyph_cache(Use&& use) {
+    return use(this_thread_glyph_cache());
+}
+
+}  // namespace marrowick

@@ -1,0 +1,11 @@
+// A point in canvas pixels, x to the right and y downwards.
+#pragma once
+
+namespace marrowick {
+
+struct Point {
+    float x = 0;
+    float y = 0;
+};
+
+}  // namespace marrowick

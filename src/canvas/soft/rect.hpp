@@ -1,0 +1,13 @@
+// A rectangle in canvas pixels: top-left corner, width and height.
+#pragma once
+
+namespace marrowick {
+
+struct Rect {
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+};
+
+}  // namespace marrowick

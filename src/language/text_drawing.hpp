@@ -1,0 +1,44 @@
+// Text fitted into a box on a canvas: measured, shrunk to as little as 75 % of its size when
+// the box is narrow, then cut with "…" when it still does not fit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "canvas/soft/canvas.hpp"
+#include "canvas/soft/rect.hpp"
+#include "canvas/soft/text_shaping.hpp"
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+enum class TextAlign : uint8_t { Left = 0, Centre = 1, Right = 2 };
+
+struct TextStyle {
+    uint32_t colour = 0xFFFFFFFF;  // straight 0xAARRGGBB
+    TextAlign align = TextAlign::Left;
+    bool display = false;  // the display face first
+};
+
+// The width that `draw_text` needs for the text at `size`: the shaped width plus a sixth of
+// the size of padding on each side; 0 for an empty text.
+Result<float> measure_text(std::string_view text, bool semibold, bool display, float size);
+
+// What `draw_text` draws for a box width: the size after shrinking, the text after cutting
+// and its shape, and the padding on each side.
+struct FittedText {
+    float size = 0;
+    float padding = 0;
+    std::string text;
+    ShapedText shaped;
+};
+Result<FittedText> fit_text(std::string_view text, float box_width, bool semibold, bool display,
+                            float size);
+
+// Draws the text into the box, centred vertically and aligned by the style. An empty text or
+// a box without positive width and height draws nothing.
+Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,
+                 const TextStyle& style);
+
+}  // namespace marrowick

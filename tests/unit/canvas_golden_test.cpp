@@ -1,0 +1,98 @@
+// Whole drawings compared pixel for pixel with the pictures kept in tests/golden. A mismatch
+// writes the drawing as <name>.actual.png in the working folder; running the tests with
+// MARROWICK_UPDATE_GOLDEN=1 writes the drawings as the new goldens instead.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "canvas/soft/canvas.hpp"
+#include "canvas/soft/font_files.hpp"
+#include "canvas/soft/shapes.hpp"
+#include "language/text_drawing.hpp"
+#include "language/ui_language.hpp"
+#include "unit/canvas_test_images.hpp"
+
+namespace marrowick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
+constexpr const char* kWqyFolder = "/usr/share/fonts/truetype/wqy";
+
+Canvas backdrop(int w, int h) {
+    Canvas canvas = *make_canvas(w, h);
+    std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0xFF1C232Bu);
+    return canvas;
+}
+
+void expect_golden(const Canvas& canvas, const std::string& name) {
+    const std::string golden = std::string(MARROWICK_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+    const std::vector<uint8_t> drawn = canvas_test::canvas_bytes(canvas);
+    const char* update = std::getenv("MARROWICK_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        ASSERT_TRUE(canvas_test::write_png_file(golden, drawn, canvas.width, canvas.height))
+            << golden;
+        return;
+    }
+    int width = 0, height = 0;
+    const std::vector<uint8_t> kept = canvas_test::read_png_file(golden, width, height);
+    if (width == canvas.width && height == canvas.height && kept == drawn) return;
+    const std::string actual = (fs::current_path() / (name + ".actual.png")).string();
+    canvas_test::write_png_file(actual, drawn, canvas.width, canvas.height);
+    size_t differing = 0;
+    for (size_t i = 0; i < std::min(kept.size(), drawn.size()); ++i)
+        differing += kept[i] != drawn[i];
+    ADD_FAILURE() << name << " differs from " << golden << " (" << width << "x" << height
+                  << " kept, " << canvas.width << "x" << canvas.height << " drawn, " << differing
+                  << " bytes differ); the drawing is in " << actual;
+}
+
+// The text goldens use exactly the fonts of these two folders.
+void use_test_fonts() {
+    ASSERT_TRUE(fs::exists(std::string(kDejaVuFolder) + "/DejaVuSans.ttf"))
+        << "the text goldens need DejaVu Sans in " << kDejaVuFolder;
+    ASSERT_TRUE(fs::exists(std::string(kWqyFolder) + "/wqy-microhei.ttc"))
+        << "the text goldens need WenQuanYi Micro Hei in " << kWqyFolder;
+    ASSERT_TRUE(replace_font_folders({kDejaVuFolder, kWqyFolder}));
+}
+
+TEST(CanvasGoldenTest, RoundedPanelWithStroke) {
+    Canvas canvas = backdrop(160, 100);
+    fill_rounded_rect(canvas, {12.5f, 10, 135, 78}, 0xE62A3542, 14);
+    stroke_rounded_rect(canvas, {12.5f, 10, 135, 78}, 0xFFD4A857, 14, 2);
+    fill_rounded_rect(canvas, {28, 58, 60, 18}, 0x55FFF2D8, 9);
+    expect_golden(canvas, "rounded_panel");
+}
+
+TEST(CanvasGoldenTest, CheckMark) {
+    Canvas canvas = backdrop(64, 48);
+    stroke_rounded_rect(canvas, {8, 8, 48, 32}, 0xFF6C7A89, 6, 1.5f);
+    draw_check_mark(canvas, 0xFF4CC36E, 15, 24, 1.6f);
+    expect_golden(canvas, "check_mark");
+}
+
+TEST(CanvasGoldenTest, LatinText) {
+    use_test_fonts();
+    set_current_language(UiLanguage::French);
+    Canvas canvas = backdrop(360, 64);
+    ASSERT_TRUE(draw_text(canvas, {0, 0, 360, 32}, "Maison achetée — 1 250 000 $", true, 20,
+                          {0xFFF2EBDD, TextAlign::Left, false}));
+    ASSERT_TRUE(draw_text(canvas, {0, 32, 360, 32}, "Vinewood Hills · Garage for 4 cars", false, 15,
+                          {0xC0FFFFFF, TextAlign::Centre, false}));
+    expect_golden(canvas, "text_latin");
+}
+
+TEST(CanvasGoldenTest, CjkText) {
+    use_test_fonts();
+    set_current_language(UiLanguage::Japanese);
+    Canvas canvas = backdrop(300, 40);
+    ASSERT_TRUE(draw_text(canvas, {0, 0, 300, 40}, "家を購入しました：ヴァインウッド", false, 20,
+                          {0xFFFFFFFF, TextAlign::Left, false}));
+    expect_golden(canvas, "text_cjk");
+}
+
+}  // namespace
+}  // namespace marrowick
