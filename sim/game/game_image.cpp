@@ -45,7 +45,13 @@ GameImage::GameImage(const ImageOptions& options) {
 }
 
 GameImage::~GameImage() {
-    munmap(base_, kImageSize);
+    // Only the image's own pages: the kernel may have put something else into a hole since.
+    uint64_t from = 0;
+    for (const auto& [offset, size] : holes_) {
+        if (offset > from) munmap(at(from), offset - from);
+        from = offset + size;
+    }
+    if (from < kImageSize) munmap(at(from), kImageSize - from);
 }
 
 void GameImage::put_bytes(uint64_t offset, std::span<const uint8_t> bytes) {
@@ -73,6 +79,7 @@ uint64_t GameImage::alloc_data(size_t size, size_t align) {
 void GameImage::make_unreadable(uint64_t offset, size_t size) {
     // A hole in the mapping: no way of reading it succeeds, not even the process's memory file.
     munmap(at(offset), size);
+    holes_.emplace(offset, size);
 }
 
 }  // namespace sim

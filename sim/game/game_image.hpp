@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,7 @@ private:
     uint8_t* base_ = nullptr;
     uint64_t next_stub_ = kStubRegion;
     uint64_t next_data_ = kDataRegion;
+    std::map<uint64_t, size_t> holes_;  // offset to size
 };
 
 std::vector<uint8_t> pattern_bytes(std::string_view pattern);

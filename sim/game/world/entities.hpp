@@ -1,0 +1,85 @@
+// The peds, vehicles and objects of the world with what the entity and ped natives read and
+// change of them, and the player's ped among them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "game/world/world_natives.hpp"
+
+namespace sim {
+
+inline constexpr uint8_t kPedType = 1;
+inline constexpr uint8_t kVehicleType = 2;
+inline constexpr uint8_t kObjectType = 3;
+
+struct PedOrder {
+    Vector3 to;
+    float value;
+};
+
+struct Entity {
+    EntityHandle handle;  // given by Entities::add
+    uint8_t type = kPedType;
+    uint64_t model = 0;  // the model native's whole cell
+    Vector3 position;
+    float heading = 0;  // radians
+    uint32_t room = 0;
+    uint32_t interior = 0;
+    bool present = true;
+    bool visible = true;
+    bool solid = true;  // probes meet its model's box
+    // Ownership as the game reports it.
+    uint64_t script_entity = 0;
+    uint32_t population = 0;
+    std::array<uint64_t, 2> owner_script{};
+    uint32_t script_number = 0xFFFFFFFF;
+    std::array<uint8_t, 16> script_name{};
+    // The four tests of a usable ped: it exists, is not down, not taken up and not away.
+    bool ped_exists = true;
+    bool ped_down = false;
+    bool ped_taken = false;
+    bool ped_away = false;
+    bool ped_state = false;
+    bool ped_flag = false;
+    // The three tests of an entity that is free to act (all false: free).
+    std::array<bool, 3> triple{};
+    bool fixture_model = false;
+    std::array<uint64_t, 2> group{};
+    uint32_t relationship_group = 0;
+    bool blocking_events = false;
+    // What the mod did to it.
+    std::vector<std::pair<uint64_t, uint32_t>> settings;  // (native hash, value)
+    std::optional<PedOrder> order;
+    uint32_t placements = 0;
+    bool claimed = false;
+    bool deleted = false;
+};
+
+class Entities {
+public:
+    // Adds an entity with a fresh handle of two distinct non-zero cells.
+    Entity& add(Entity entity);
+    // The entity of exactly these two cells (also a deleted one), or null.
+    Entity* find(const EntityHandle& handle);
+    Entity& player();
+    // Makes a ped the player's (added when there is none).
+    EntityHandle player_handle();
+
+    std::deque<Entity>& all() { return list_; }
+    std::array<uint64_t, 2> player_group{};
+    float near_distance = 2.0f;  // the near-point native's distance
+
+    void install(NativeRegistry& natives, Problems& problems);
+
+private:
+    std::deque<Entity> list_;
+    std::optional<EntityHandle> player_;
+    uint64_t next_ = 1;
+};
+
+}  // namespace sim

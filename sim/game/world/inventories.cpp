@@ -1,0 +1,304 @@
+#include "game/world/inventories.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "game/world/mod_memory.hpp"
+
+namespace sim {
+namespace {
+
+constexpr uint64_t kOpenQuery = 0xc1a5c0029bf076f3;
+constexpr uint64_t kReadRow = 0x2c0326487d05db3c;
+constexpr uint64_t kFreeQuery = 0xe6bd179abd5d0cc5;
+constexpr uint64_t kAddItem = 0x89a26b655be4ee2c;
+constexpr uint64_t kSpend = 0xc18c6fa3d796192a;
+constexpr uint64_t kHeld = 0x368842118780fa2;
+constexpr uint64_t kInventoryOf = 0xe31904351fec1b2a;
+constexpr uint64_t kPlayedCharacter = 0x6bb683fc651cce47;
+constexpr uint64_t kPartnerCharacter = 0xd619914e19aa62dd;
+constexpr uint64_t kItemValue = 0x3b546f7668ff1710;
+
+constexpr uint32_t kAny = 0xFFFFFFFF;
+constexpr uint32_t kNoSlot = 0xFFFFFFFF;
+constexpr size_t kRecordSize = 96;
+constexpr uint8_t kRecordNoise = 0xC3;
+constexpr uint64_t kMostListEntries = 1024;
+
+using Entry = std::array<uint8_t, 16>;
+using Record = std::array<uint8_t, kRecordSize>;
+
+// A game list: a 0, the count, the entry size 16, sixteen zero bytes, then the entries.
+std::optional<std::vector<Entry>> read_game_list(uint64_t address, const char* what,
+                                                 Problems& problems) {
+    auto header = read_mod_bytes<40>(address);
+    if (!header) {
+        problems.addf("{}: the list at {:#x} cannot be read", what, address);
+        return std::nullopt;
+    }
+    const auto count = bytes_value<uint64_t>(*header, 8);
+    const auto size = bytes_value<uint64_t>(*header, 16);
+    if (bytes_value<uint64_t>(*header, 0) != 0 || size != 16 || !all_bytes(*header, 24, 40, 0) ||
+        count > kMostListEntries) {
+        problems.addf("{}: the list header says {} entries of {} bytes", what, count, size);
+        return std::nullopt;
+    }
+    std::vector<Entry> entries(count);
+    if (!read_mod_memory(address + 40, entries.data(), count * sizeof(Entry))) {
+        problems.addf("{}: the list's entries cannot be read", what);
+        return std::nullopt;
+    }
+    return entries;
+}
+
+bool is_block(uint64_t address, uint64_t value) {
+    auto block = read_mod_bytes<24>(address);
+    return block && bytes_value<uint64_t>(*block, 0) == 0 &&
+           bytes_value<uint64_t>(*block, 8) == 0 && bytes_value<uint64_t>(*block, 16) == value;
+}
+
+Record record_of(const Item& item) {
+    Record record;
+    record.fill(kRecordNoise);
+    put_bytes_value(record, 0, item.guid);
+    put_bytes_value(record, 16, item.kind);
+    put_bytes_value(record, 20, item.parent);
+    put_bytes_value(record, 36, item.word);
+    put_bytes_value(record, 48, item.quantity);
+    return record;
+}
+
+bool is_zero_record(uint64_t address) {
+    auto record = read_mod_bytes<kRecordSize>(address);
+    return record && all_bytes(*record, 0, kRecordSize, 0);
+}
+
+}  // namespace
+
+Guid make_guid(uint64_t number) {
+    Guid guid{};
+    put_bytes_value(guid, 0, number);
+    put_bytes_value(guid, 8, ~number * 0x9E3779B97F4A7C15ull);
+    guid[15] |= 0x80;
+    return guid;
+}
+
+Item& Inventories::add(uint64_t inventory, const Item& item) {
+    return items[inventory].emplace_back(item);
+}
+
+Item* Inventories::find(uint64_t inventory, const Guid& guid) {
+    auto found = items.find(inventory);
+    if (found == items.end()) return nullptr;
+    for (Item& item : found->second) {
+        if (item.guid == guid) return &item;
+    }
+    return nullptr;
+}
+
+uint32_t Inventories::open_slots() const {
+    return static_cast<uint32_t>(
+        std::count_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.open; }));
+}
+
+Inventories::Slot* Inventories::slot_of(uint64_t cell) {
+    if (cell < kFirstSlot || cell >= kFirstSlot + kSlots) return nullptr;
+    return &slots_[cell - kFirstSlot];
+}
+
+void Inventories::open_query(NativeContext& call, Problems& problems) {
+    call.results[0] = word_answer(kNoSlot);
+    auto filter = read_mod_bytes<56>(call.arguments[1]);
+    if (!filter) return problems.add("query: the filter cannot be read");
+    if (!all_bytes(*filter, 8, 36, 0xFF) || !all_bytes(*filter, 36, 52, 0) ||
+        !all_bytes(*filter, 52, 56, 0xFF)) {
+        return problems.add("query: the filter's fixed bytes are not the game's");
+    }
+    const uint64_t count_address = call.arguments[2];
+    uint64_t count_cell = 1;
+    if (!read_mod_memory(count_address, &count_cell, sizeof count_cell)) {
+        return problems.add("query: the count cell cannot be read");
+    }
+    if (count_cell != 0) problems.add("query: the count cell was not cleared");
+
+    auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.open; });
+    if (no_free_slot || free == slots_.end()) return;
+
+    const auto kind = bytes_value<uint32_t>(*filter, 0);
+    const auto key = bytes_value<uint32_t>(*filter, 4);
+    std::vector<Item> rows;
+    if (auto found = items.find(call.arguments[0]); found != items.end()) {
+        for (const Item& item : found->second) {
+            if ((kind == kAny || item.kind == kind) && (key == kAny || item.second_key == key)) {
+                rows.push_back(item);
+            }
+        }
+    }
+    const auto count = static_cast<uint32_t>(rows.size());
+    if (!write_mod_memory(count_address, &count, sizeof count)) {
+        return problems.add("query: the count cell cannot be written");
+    }
+    free->open = true;
+    free->rows = std::move(rows);
+    ++queries_opened;
+    call.results[0] = word_answer(kFirstSlot + static_cast<uint32_t>(free - slots_.begin()));
+}
+
+void Inventories::read_row(NativeContext& call, Problems& problems) {
+    call.results[0] = word_answer(0);
+    Slot* slot = slot_of(call.arguments[0]);
+    if (slot == nullptr || !slot->open) {
+        return problems.addf("row: slot {:#x} is not open", call.arguments[0]);
+    }
+    const uint64_t index = call.arguments[1];
+    if (index >= slot->rows.size()) return problems.addf("row: no row {}", index);
+    if (!is_zero_record(call.arguments[2])) problems.add("row: the record place was not cleared");
+    const Record record = record_of(slot->rows[index]);
+    if (!write_mod_memory(call.arguments[2], record.data(), record.size())) {
+        return problems.add("row: the record place cannot be written");
+    }
+    call.results[0] = word_answer(1);
+}
+
+void Inventories::free_slot(NativeContext& call, Problems& problems) {
+    call.results[0] = word_answer(0);
+    Slot* slot = slot_of(call.arguments[0]);
+    if (slot == nullptr || !slot->open) {
+        return problems.addf("free: slot {:#x} is not open", call.arguments[0]);
+    }
+    if (refuse_free) return;
+    slot->open = false;
+    slot->rows.clear();
+    call.results[0] = word_answer(1);
+}
+
+void Inventories::spend(NativeContext& call, Problems& problems) {
+    call.results[0] = word_answer(0);
+    const uint64_t inventory = call.arguments[0];
+    auto request = read_mod_bytes<40>(call.arguments[1]);
+    if (!request) return problems.add("spend: the request cannot be read");
+    if (!is_block(bytes_value<uint64_t>(*request, 0), 0x23d1470118d0f6ad) ||
+        bytes_value<uint32_t>(*request, 8) != 0xb17844b4 ||
+        bytes_value<uint64_t>(*request, 12) != 0 ||
+        bytes_value<uint32_t>(*request, 20) != 0x028fc7fc ||
+        bytes_value<uint32_t>(*request, 28) != 0x039094f0) {
+        return problems.add("spend: the request's constant words are not the game's");
+    }
+    const auto amount = bytes_value<uint32_t>(*request, 24);
+    auto outer = read_game_list(bytes_value<uint64_t>(*request, 32), "spend outer", problems);
+    if (!outer) return;
+    if (outer->empty()) return problems.add("spend: the outer list is empty");
+    std::vector<Guid> guids;
+    for (const Entry& entry : *outer) {
+        if (bytes_value<uint32_t>(entry, 0) != kMoneyKind || bytes_value<uint32_t>(entry, 4) != 0) {
+            return problems.add("spend: an outer entry is not the money kind");
+        }
+        auto inner = read_game_list(bytes_value<uint64_t>(entry, 8), "spend inner", problems);
+        if (!inner) return;
+        guids.insert(guids.end(), inner->begin(), inner->end());
+    }
+
+    // A well-formed request that the game refuses: nothing to pay from, an unknown or
+    // non-money row, or not enough money in the rows.
+    if (refuse_spend || guids.empty()) return;
+    std::vector<Item*> rows;
+    int64_t total = 0;
+    for (const Guid& guid : guids) {
+        Item* item = find(inventory, guid);
+        if (item == nullptr || item->kind != kMoneyKind) return;
+        rows.push_back(item);
+        total += std::max<int64_t>(item->quantity, 0);
+    }
+    if (total < amount) return;
+    int64_t left = amount;
+    for (Item* item : rows) {
+        const int64_t taken = std::min(left, std::max<int64_t>(item->quantity, 0));
+        item->quantity -= taken;
+        left -= taken;
+    }
+    const uint32_t transaction = next_transaction_++;
+    spends.push_back({inventory, amount, guids, transaction});
+    call.results[0] = word_answer(transaction);
+}
+
+void Inventories::add_item(NativeContext& call, Problems& problems) {
+    call.results[0] = word_answer(0);
+    const uint64_t inventory = call.arguments[0];
+    auto request = read_mod_bytes<80>(call.arguments[1]);
+    if (!request) return problems.add("add: the request cannot be read");
+    if (!is_block(bytes_value<uint64_t>(*request, 0), 0xd21b3990df027728) ||
+        bytes_value<uint32_t>(*request, 8) != 0xbc9403c8 || !all_bytes(*request, 12, 36, 0) ||
+        bytes_value<uint32_t>(*request, 40) != 1 ||
+        bytes_value<uint32_t>(*request, 60) != 0xe99f1e83 || !all_bytes(*request, 64, 80, 0)) {
+        return problems.add("add: the request's constant words are not the game's");
+    }
+    const auto item = bytes_value<uint32_t>(*request, 36);
+    const auto storage_guid = bytes_value<Guid>(*request, 44);
+    const Item* storage = find(inventory, storage_guid);
+    if (refuse_add || storage == nullptr || storage->kind != kPropertyStorageKind) return;
+    add(inventory, Item{make_guid(next_guid_++), item, 0, storage_guid, 0, 1});
+    const uint32_t transaction = next_transaction_++;
+    adds.push_back({inventory, item, storage_guid, transaction});
+    call.results[0] = word_answer(transaction);
+}
+
+void Inventories::held(NativeContext& call, Problems& problems) {
+    if (call.arguments[2] != 0) problems.add("held: the third cell is not 0");
+    if ((call.arguments[1] >> 32) != 0) problems.add("held: the item cell has a high half");
+    bool held = false;
+    if (auto found = items.find(call.arguments[0]); found != items.end()) {
+        held = std::any_of(found->second.begin(), found->second.end(), [&](const Item& item) {
+            return item.kind == call.arguments[1] && item.quantity > 0;
+        });
+    }
+    call.results[0] = word_answer(held ? 1 : 0);
+}
+
+void Inventories::item_value(NativeContext& call, Problems& problems) {
+    call.results[0] = byte_answer(false);
+    if (call.arguments[3] != 0) problems.add("item value: the fourth cell is not 0");
+    auto guid = read_mod_bytes<16>(call.arguments[1]);
+    if (!guid) return problems.add("item value: the GUID cannot be read");
+    if (!is_zero_record(call.arguments[2])) {
+        return problems.add("item value: the record place was not cleared");
+    }
+    const Item* item = find(call.arguments[0], *guid);
+    if (item == nullptr) return;
+    const Record record = record_of(*item);
+    if (!write_mod_memory(call.arguments[2], record.data(), record.size())) {
+        return problems.add("item value: the record place cannot be written");
+    }
+    call.results[0] = byte_answer(true);
+}
+
+void Inventories::install(NativeRegistry& natives, Problems& problems) {
+    auto bind = [this, &problems](void (Inventories::*handler)(NativeContext&, Problems&)) {
+        return
+            [this, &problems, handler](NativeContext& call) { (this->*handler)(call, problems); };
+    };
+    add_native(natives, problems, kOpenQuery, "inventory_open_query", 3, 1,
+               bind(&Inventories::open_query));
+    add_native(natives, problems, kReadRow, "inventory_read_row", 3, 1,
+               bind(&Inventories::read_row));
+    add_native(natives, problems, kFreeQuery, "inventory_free_query", 1, 1,
+               bind(&Inventories::free_slot));
+    add_native(natives, problems, kAddItem, "inventory_add", 2, 1, bind(&Inventories::add_item));
+    add_native(natives, problems, kSpend, "inventory_spend", 2, 1, bind(&Inventories::spend));
+    add_native(natives, problems, kHeld, "inventory_held", 3, 1, bind(&Inventories::held));
+    add_native(natives, problems, kItemValue, "inventory_item_value", 4, 1,
+               bind(&Inventories::item_value));
+    add_native(natives, problems, kInventoryOf, "character_inventory", 1, 1,
+               [this](NativeContext& call) {
+                   auto found = inventory_of.find(static_cast<uint32_t>(call.arguments[0]));
+                   call.results[0] = found == inventory_of.end() ? 0 : found->second;
+               });
+    add_native(natives, problems, kPlayedCharacter, "played_character", 1, 1,
+               [this, &problems](NativeContext& call) {
+                   if (call.arguments[0] != 0) problems.add("played character: the cell is not 0");
+                   call.results[0] = word_answer(played);
+               });
+    add_native(natives, problems, kPartnerCharacter, "partner_character", 0, 1,
+               [this](NativeContext& call) { call.results[0] = word_answer(partner); });
+}
+
+}  // namespace sim

@@ -1,0 +1,99 @@
+// The characters' inventories in the world: items with GUIDs, kinds, second keys, parents and
+// quantities, the game's query slots, and the spend and add requests, each read byte by byte
+// where the mod says it lies.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "game/world/world_natives.hpp"
+
+namespace sim {
+
+using Guid = std::array<uint8_t, 16>;
+
+// A distinct, non-zero GUID for a number.
+Guid make_guid(uint64_t number);
+
+inline constexpr uint32_t kMoneyKind = 0x7c407083;
+inline constexpr uint32_t kPropertyStorageKind = 0xbad2e902;
+inline constexpr uint32_t kFirstProtagonist = 0x72b3ff4;
+inline constexpr uint32_t kSecondProtagonist = 0xd058819f;
+
+struct Item {
+    Guid guid{};
+    uint32_t kind = 0;
+    uint32_t second_key = 0;
+    Guid parent{};
+    uint32_t word = 0;
+    int64_t quantity = 0;
+};
+
+struct SpendRecord {
+    uint64_t inventory;
+    uint32_t amount;
+    std::vector<Guid> rows;
+    uint32_t transaction;
+};
+
+struct AddRecord {
+    uint64_t inventory;
+    uint32_t item;
+    Guid storage;
+    uint32_t transaction;
+};
+
+class Inventories {
+public:
+    static constexpr uint32_t kSlots = 4;
+    // Slots are numbered from here, so that a slot is never mistaken for a zero cell.
+    static constexpr uint32_t kFirstSlot = 7;
+
+    // The story's characters and the inventory id of each (an unknown character gives 0).
+    uint32_t played = kFirstProtagonist;
+    uint32_t partner = 0;
+    std::map<uint32_t, uint64_t> inventory_of;
+    std::map<uint64_t, std::vector<Item>> items;
+
+    // Switches: every slot taken; the free native refusing (the slot stays open); the spend
+    // and add natives refusing well-formed requests.
+    bool no_free_slot = false;
+    bool refuse_free = false;
+    bool refuse_spend = false;
+    bool refuse_add = false;
+
+    // What the game did.
+    std::vector<SpendRecord> spends;
+    std::vector<AddRecord> adds;
+    uint32_t queries_opened = 0;
+
+    Item& add(uint64_t inventory, const Item& item);
+    // The item of that GUID in the inventory, or null.
+    Item* find(uint64_t inventory, const Guid& guid);
+    uint32_t open_slots() const;
+
+    void install(NativeRegistry& natives, Problems& problems);
+
+private:
+    struct Slot {
+        bool open = false;
+        std::vector<Item> rows;
+    };
+
+    void open_query(NativeContext& call, Problems& problems);
+    void read_row(NativeContext& call, Problems& problems);
+    void free_slot(NativeContext& call, Problems& problems);
+    void spend(NativeContext& call, Problems& problems);
+    void add_item(NativeContext& call, Problems& problems);
+    void held(NativeContext& call, Problems& problems);
+    void item_value(NativeContext& call, Problems& problems);
+    Slot* slot_of(uint64_t cell);
+
+    std::array<Slot, kSlots> slots_;
+    uint32_t next_transaction_ = 0x4100;
+    uint64_t next_guid_ = 0x9000;
+};
+
+}  // namespace sim

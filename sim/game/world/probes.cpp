@@ -1,0 +1,124 @@
+#include "game/world/probes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "game/world/mod_memory.hpp"
+
+namespace sim {
+namespace {
+
+constexpr uint64_t kStartProbe = 0x5ce1aa79c886f927;
+constexpr uint64_t kProbeResult = 0xaef704e212175383;
+
+float axis(const Vector3& v, int i) {
+    return i == 0 ? v.x : i == 1 ? v.y : v.z;
+}
+
+bool inside(const Vector3& p, const Vector3& low, const Vector3& high) {
+    for (int i = 0; i < 3; ++i) {
+        if (axis(p, i) < axis(low, i) || axis(p, i) > axis(high, i)) return false;
+    }
+    return true;
+}
+
+// The segment's parameter where it enters the box, or a negative value.
+float enter_box(const Vector3& start, const Vector3& end, const Vector3& low, const Vector3& high) {
+    if (inside(start, low, high)) return -1;
+    float near = 0, far = 1;
+    for (int i = 0; i < 3; ++i) {
+        const float s = axis(start, i), d = axis(end, i) - s;
+        if (std::fabs(d) < 1e-9f) {
+            if (s < axis(low, i) || s > axis(high, i)) return -1;
+            continue;
+        }
+        float t0 = (axis(low, i) - s) / d, t1 = (axis(high, i) - s) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+        if (near > far) return -1;
+    }
+    return near;
+}
+
+Vector3 along(const Vector3& start, const Vector3& end, float t) {
+    return {start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t,
+            start.z + (end.z - start.z) * t};
+}
+
+}  // namespace
+
+Probes::Outcome Probes::cast(const ProbeRecord& probe, Entities& entities,
+                             const Models& models) const {
+    Outcome best;
+    float best_t = 2;
+    if (ground && probe.start.z >= ground_z && probe.end.z <= ground_z &&
+        probe.start.z != probe.end.z) {
+        best_t = (probe.start.z - ground_z) / (probe.start.z - probe.end.z);
+        best = {true, {}, along(probe.start, probe.end, best_t)};
+        best.point.z = ground_z;
+    }
+    for (const Entity& entity : entities.all()) {
+        if (entity.deleted || !entity.present || !entity.solid || entity.handle == probe.left_out) {
+            continue;
+        }
+        const ModelShape* shape = models.find(entity.model);
+        if (shape == nullptr) continue;
+        const Vector3& p = entity.position;
+        const Vector3 low{p.x + shape->minimum.x, p.y + shape->minimum.y, p.z + shape->minimum.z};
+        const Vector3 high{p.x + shape->maximum.x, p.y + shape->maximum.y, p.z + shape->maximum.z};
+        const float t = enter_box(probe.start, probe.end, low, high);
+        if (t >= 0 && t < best_t) {
+            best_t = t;
+            best = {true, entity.handle, along(probe.start, probe.end, t)};
+        }
+    }
+    return best;
+}
+
+void Probes::install(NativeRegistry& natives, Problems& problems, Entities& entities,
+                     Models& models) {
+    add_native(natives, problems, kStartProbe, "probe_start", 8, 1,
+               [this, &problems, &entities, &models](NativeContext& call) {
+                   ProbeRecord probe{position_argument(call, 0, problems, "probe_start"),
+                                     position_argument(call, 2, problems, "probe_start"),
+                                     entity_argument(call, 5),
+                                     static_cast<uint32_t>(call.arguments[7])};
+                   if (call.arguments[4] != 0xFFFFFFFF) {
+                       problems.add("probe_start: the kinds cell is not 0xFFFFFFFF");
+                   }
+                   probes.push_back(probe);
+                   const uint32_t handle = next_handle_++;
+                   pending_[handle] = cast(probe, entities, models);
+                   call.results[0] = handle;
+               });
+    add_native(
+        natives, problems, kProbeResult, "probe_result", 6, 1,
+        [this, &problems](NativeContext& call) {
+            call.results[0] = word_answer(0);
+            if (call.arguments[5] != 1) problems.add("probe_result: the last cell is not 1");
+            auto found = pending_.find(static_cast<uint32_t>(call.arguments[0]));
+            if ((call.arguments[0] >> 32) != 0 || found == pending_.end()) {
+                return problems.addf("probe_result: no probe {:#x}", call.arguments[0]);
+            }
+            for (size_t place = 1; place <= 4; ++place) {
+                auto bytes = read_mod_bytes<32>(call.arguments[place]);
+                if (!bytes || !all_bytes(*bytes, 0, 32, 0)) {
+                    return problems.addf("probe_result: place {} was not cleared", place);
+                }
+            }
+            const Outcome outcome = found->second;
+            pending_.erase(found);
+            const uint32_t flag = outcome.hit ? 1 : 0;
+            const Vector3 up{0, 0, 1};
+            const std::array<uint64_t, 2> entity{outcome.entity.first, outcome.entity.second};
+            write_mod_memory(call.arguments[1], &flag, sizeof flag);
+            write_mod_memory(call.arguments[2], &outcome.point, 12);
+            write_mod_memory(call.arguments[3], &up, 12);
+            write_mod_memory(call.arguments[4], entity.data(), sizeof entity);
+            call.results[0] = word_answer(status);
+        });
+}
+
+}  // namespace sim

@@ -1,0 +1,60 @@
+// The game double's small world: the characters' inventories and money, the player's ped and
+// the other entities, the player-state switches, the ground and the entity boxes that probes
+// meet, the camera, model extents, interiors, entity sets and the safe's moves. Every native
+// that reads or changes them is registered with its real hash and cell counts by `install`,
+// and reads what the mod hands it where the mod says it lies; what it finds malformed is in
+// `problems`.
+//
+// The test changes the world between ticks and the natives change it during a tick, never both
+// at once (the frame hand-over of the game's thread orders the two).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "game/world/camera.hpp"
+#include "game/world/entities.hpp"
+#include "game/world/gates.hpp"
+#include "game/world/inventories.hpp"
+#include "game/world/models.hpp"
+#include "game/world/probes.hpp"
+#include "game/world/world_natives.hpp"
+
+namespace sim {
+
+struct InteriorZone {
+    Vector3 minimum;
+    Vector3 maximum;
+    uint32_t id;
+};
+
+struct SafeMove {
+    uint64_t word;
+    uint64_t address;
+};
+
+class World {
+public:
+    Problems problems;
+    Inventories inventories;
+    Entities entities;
+    Gates gates;
+    Models models;
+    Probes probes;
+    Camera camera;
+    std::vector<InteriorZone> interiors;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<EntityHandle>> entity_sets;
+    std::vector<SafeMove> safe_moves;
+    uint32_t safe_move_result = 1;
+
+    // Registers every native of the world (before the mod's native table is written).
+    void install(NativeRegistry& natives);
+
+private:
+    std::deque<std::vector<uint64_t>> handed_lists_;
+};
+
+}  // namespace sim

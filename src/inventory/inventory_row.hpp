@@ -1,0 +1,29 @@
+// One row of a game inventory query, and the item kinds that money and property use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace marrowick {
+
+// A game item's identity: 16 bytes as the game writes them.
+using ItemGuid = std::array<uint8_t, 16>;
+
+inline constexpr uint32_t kAnyKey = 0xFFFFFFFF;
+inline constexpr uint32_t kMoneyKind = 0x7c407083;
+inline constexpr uint32_t kPropertyStorageKind = 0xbad2e902;
+// Checking money hangs below an inner holder (second key 0x58dd14da) below an outer holder.
+inline constexpr uint32_t kOuterHolderKind = 0x33d93b8c;
+inline constexpr uint32_t kInnerHolderKey = 0x58dd14da;
+
+// An owned copy of one item record; nothing points into the game's memory.
+struct InventoryRow {
+    ItemGuid guid{};
+    ItemGuid parent{};
+    int64_t quantity = 0;
+    uint32_t kind = 0;
+    uint32_t word = 0;
+    bool operator==(const InventoryRow&) const = default;
+};
+
+}  // namespace marrowick

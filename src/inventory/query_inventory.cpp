@@ -1,0 +1,73 @@
+#include "inventory/query_inventory.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "inventory/inventory_natives.hpp"
+#include "inventory/item_record.hpp"
+#include "natives/address_cell.hpp"
+#include "natives/native_table.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr uint32_t kNoSlot = 0xFFFFFFFF;
+
+// The 56-byte filter: kind, second key, 28 bytes of 0xFF, 16 of 0, 4 of 0xFF.
+struct alignas(8) QueryFilter {
+    std::array<uint8_t, 56> bytes;
+};
+
+QueryFilter make_filter(uint32_t kind, uint32_t second_key) {
+    QueryFilter filter{};
+    std::memcpy(filter.bytes.data(), &kind, sizeof kind);
+    std::memcpy(filter.bytes.data() + 4, &second_key, sizeof second_key);
+    std::memset(filter.bytes.data() + 8, 0xFF, 28);
+    std::memset(filter.bytes.data() + 36, 0x00, 16);
+    std::memset(filter.bytes.data() + 52, 0xFF, 4);
+    return filter;
+}
+
+}  // namespace
+
+Result<std::vector<InventoryRow>> query_inventory(uint64_t inventory, uint32_t kind,
+                                                  uint32_t second_key) {
+    const QueryFilter filter = make_filter(kind, second_key);
+    uint64_t count_cell = 0;
+    std::array<uint64_t, 1> result{};
+    const std::array<uint64_t, 3> open{inventory, address_cell(&filter), address_cell(&count_cell)};
+    if (Status opened = call_native(kOpenQueryNative, open, result); !opened) {
+        return fail(opened.error());
+    }
+    const uint32_t slot = low32(result[0]);
+    if (slot == kNoSlot) return fail("no query slot was free");
+
+    const size_t wanted = std::min<size_t>(low32(count_cell), kMostQueryRows);
+    std::vector<InventoryRow> rows;
+    rows.reserve(wanted);
+    std::optional<std::string> row_failure;
+    for (size_t index = 0; index < wanted; ++index) {
+        alignas(8) ItemRecordBytes record{};
+        const std::array<uint64_t, 3> read{slot, index, address_cell(record.data())};
+        result = {};
+        if (Status got = call_native(kReadRowNative, read, result); !got) {
+            row_failure = got.error();
+            break;
+        }
+        rows.push_back(inventory_row_of(record));
+    }
+
+    const std::array<uint64_t, 1> release{slot};
+    result = {};
+    if (Status freed = call_native(kFreeQueryNative, release, result); !freed) {
+        return fail(freed.error());
+    }
+    if (low32(result[0]) == 0) return failf("query slot {} was not freed", slot);
+    if (row_failure) return fail(std::move(*row_failure));
+    return rows;
+}
+
+}  // namespace marrowick

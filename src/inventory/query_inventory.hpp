@@ -1,0 +1,20 @@
+// A query of an inventory's items by kind and second key.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "inventory/inventory_row.hpp"
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+inline constexpr size_t kMostQueryRows = 64;
+
+// The rows of the inventory that match, at most 64 (later rows are left out); kAnyKey in either
+// filter matches every value. The game's query slot is always freed, also after a failed row,
+// and a slot that the game does not free fails the whole query.
+Result<std::vector<InventoryRow>> query_inventory(uint64_t inventory, uint32_t kind,
+                                                  uint32_t second_key);
+
+}  // namespace marrowick

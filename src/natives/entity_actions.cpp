@@ -1,0 +1,58 @@
+#include "natives/entity_actions.hpp"
+
+#include <array>
+
+#include "natives/address_cell.hpp"
+#include "natives/native_call.hpp"
+#include "natives/native_table.hpp"
+#include "natives/position_cells.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr uint64_t kSettingNative = 0x37b27ed0e86b4b03;
+constexpr uint64_t kSecondSettingNative = 0x294e68ab82610485;
+constexpr uint64_t kPlaceNative = 0x8a3bb2fcb3507760;
+constexpr uint64_t kClaimNative = 0xf7d1a79123e63d77;
+constexpr uint64_t kDeleteNative = 0x42e65b68b32c7387;
+
+Status setting(uint64_t hash, EntityHandle entity, uint32_t value) {
+    const std::array<uint64_t, 3> arguments{entity.first, entity.second, value};
+    return call_native(hash, arguments, {});
+}
+
+}  // namespace
+
+Status apply_entity_setting(EntityHandle entity, uint32_t value) {
+    return setting(kSettingNative, entity, value);
+}
+
+Status apply_entity_setting_2(EntityHandle entity, uint32_t value) {
+    return setting(kSecondSettingNative, entity, value);
+}
+
+Status place_entity_at(EntityHandle entity, Vector3 at) {
+    const auto position = position_cells(at);
+    const std::array<uint64_t, 8> arguments{
+        entity.first, entity.second, position[0], position[1], 0, 0, 0, float_cell(-1.0f)};
+    return call_native(kPlaceNative, arguments, {});
+}
+
+Status claim_entity(EntityHandle entity) {
+    const std::array<uint64_t, 4> arguments{entity.first, entity.second, 1, 1};
+    return call_native(kClaimNative, arguments, {});
+}
+
+Status delete_entity(EntityHandle entity) {
+    if (Status claimed = claim_entity(entity); !claimed) return claimed;
+    // The game takes the entity by reference and may clear the copy.
+    std::array<uint64_t, 2> copy = entity_cells(entity);
+    const std::array<uint64_t, 1> arguments{address_cell(copy.data())};
+    return call_native(kDeleteNative, arguments, {});
+}
+
+Status delete_vehicle(EntityHandle vehicle) {
+    return delete_entity(vehicle);
+}
+
+}  // namespace marrowick

@@ -1,0 +1,21 @@
+// The typed natives that change one entity: its settings, its place, and its removal.
+#pragma once
+
+#include <cstdint>
+
+#include "lib/result.hpp"
+#include "lib/vector3.hpp"
+#include "natives/entity_handle.hpp"
+
+namespace marrowick {
+
+Status apply_entity_setting(EntityHandle entity, uint32_t value);
+Status apply_entity_setting_2(EntityHandle entity, uint32_t value);
+Status place_entity_at(EntityHandle entity, Vector3 at);
+// Makes the entity the program's own before it is removed.
+Status claim_entity(EntityHandle entity);
+// Claims the entity, then removes it; nothing is removed when the claim fails.
+Status delete_entity(EntityHandle entity);
+Status delete_vehicle(EntityHandle vehicle);
+
+}  // namespace marrowick

@@ -1,0 +1,50 @@
+// The typed natives that read what the game knows of one entity.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "lib/result.hpp"
+#include "lib/vector3.hpp"
+#include "natives/entity_handle.hpp"
+
+namespace marrowick {
+
+enum class EntityKind { None, Object, Other };
+
+struct EntityOwnership {
+    uint64_t script = 0;      // non-zero: a script's entity
+    uint32_t population = 0;  // non-zero: the game's population
+    bool operator==(const EntityOwnership&) const = default;
+};
+
+using OwnerScript = std::array<uint8_t, 16>;
+
+// False when the entity is gone.
+Result<bool> is_entity_present(EntityHandle entity);
+Result<bool> is_entity_visible(EntityHandle entity);
+Result<bool> is_entity_object(EntityHandle entity);
+Result<EntityKind> get_entity_kind(EntityHandle entity);
+// The whole result cell; the model hash is its low 32 bits.
+Result<uint64_t> get_entity_model(EntityHandle entity);
+Result<Vector3> get_entity_position(EntityHandle entity);
+// Radians.
+Result<float> get_entity_heading(EntityHandle entity);
+Result<float> get_entity_heading_degrees(EntityHandle entity);
+// The room id within the entity's interior.
+Result<uint32_t> get_entity_room(EntityHandle entity);
+// 0 when the entity is in no interior.
+Result<uint32_t> get_entity_interior(EntityHandle entity);
+// 0 when the point is in no interior.
+Result<uint32_t> get_interior_at(Vector3 at);
+Result<EntityOwnership> read_entity_ownership(EntityHandle entity);
+// None when the game names no owner script.
+Result<std::optional<OwnerScript>> get_entity_owner_script(EntityHandle entity);
+// True when the game gives the entity a script pair.
+Result<bool> read_entity_script_pair(EntityHandle entity);
+// False while the entity is taken up by something it holds or does; the drink fixture
+// refuses then.
+Result<bool> check_entity_triple(EntityHandle entity);
+
+}  // namespace marrowick

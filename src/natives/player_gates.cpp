@@ -1,0 +1,98 @@
+#include "natives/player_gates.hpp"
+
+#include <array>
+
+#include "lib/game_memory.hpp"
+#include "natives/native_answers.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr uint64_t kMissionNative = 0xfdf92e7c584eed5a;
+constexpr uint64_t kCharacterSwitchNative = 0xad6886e212df34e0;
+constexpr uint64_t kCutsceneNative = 0x5729033625eda6f2;
+constexpr uint64_t kLoadingNative = 0x91c7dc428878e14f;
+constexpr uint64_t kPauseMenuNative = 0x720e1feeb8c2f549;
+constexpr uint64_t kPlayerBlockedNative = 0x6f9a64f38e2b40a7;
+constexpr uint64_t kPlayInterruptedNative = 0xb7cb1bed799f158e;
+constexpr uint64_t kPlayerControlNative = 0x430b50dc8065bd9;
+constexpr uint64_t kPlayerFreeNative = 0x93551a734004ca67;  // one cell: 0
+
+constexpr const char* kMissionReason = "mission active or unknown";
+
+Result<bool> ask(uint64_t hash) {
+    return call_native_bool(hash, {});
+}
+
+}  // namespace
+
+BlockReason player_busy_reason(std::optional<uint64_t> mission_flag) {
+    uint8_t flag = 1;
+    if (!mission_flag || !read_game_memory(*mission_flag, &flag, 1) || flag != 0) {
+        return kMissionReason;
+    }
+    auto mission = ask(kMissionNative);
+    if (!mission) return mission.error();
+    if (*mission) return kMissionReason;
+    auto switching = ask(kCharacterSwitchNative);
+    if (!switching) return switching.error();
+    if (*switching) return "character switch";
+    return std::nullopt;
+}
+
+Result<bool> is_game_in_play() {
+    auto cutscene = ask(kCutsceneNative);
+    if (!cutscene) return fail(cutscene.error());
+    if (*cutscene) return false;
+    auto loading = ask(kLoadingNative);
+    if (!loading) return fail(loading.error());
+    if (*loading) return false;
+    auto paused = ask(kPauseMenuNative);
+    if (!paused) return fail(paused.error());
+    return !*paused;
+}
+
+BlockReason player_blocked_reason(std::optional<uint64_t> mission_flag) {
+    if (BlockReason busy = player_busy_reason(mission_flag)) return busy;
+    auto in_play = is_game_in_play();
+    if (!in_play) return in_play.error();
+    if (!*in_play) return "cutscene, load or pause";
+    return std::nullopt;
+}
+
+Result<bool> is_pause_menu_usable(std::optional<uint64_t> mission_flag) {
+    if (BlockReason busy = player_busy_reason(mission_flag)) return fail(std::move(*busy));
+    auto paused = ask(kPauseMenuNative);
+    if (!paused) return fail(paused.error());
+    if (!*paused) return false;
+    auto blocked = ask(kPlayerBlockedNative);
+    if (!blocked) return fail(blocked.error());
+    if (*blocked) return false;
+    auto loading = ask(kLoadingNative);
+    if (!loading) return fail(loading.error());
+    if (*loading) return false;
+    auto cutscene = ask(kCutsceneNative);
+    if (!cutscene) return fail(cutscene.error());
+    return !*cutscene;
+}
+
+Result<bool> can_player_act() {
+    auto blocked = ask(kPlayerBlockedNative);
+    if (!blocked) return fail(blocked.error());
+    if (*blocked) return false;
+    auto control = ask(kPlayerControlNative);
+    if (!control) return fail(control.error());
+    if (!*control) return false;
+    const std::array<uint64_t, 1> zero{0};
+    return call_native_bool(kPlayerFreeNative, zero);
+}
+
+Result<bool> is_player_blocked() {
+    return ask(kPlayerBlockedNative);
+}
+
+Result<bool> is_play_interrupted() {
+    return ask(kPlayInterruptedNative);
+}
+
+}  // namespace marrowick

@@ -1,0 +1,32 @@
+#include "natives/screen_point.hpp"
+
+#include <array>
+
+#include "natives/address_cell.hpp"
+#include "natives/native_answers.hpp"
+#include "natives/position_cells.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr uint64_t kScreenNative = 0x3374f13934af2850;  // pos, two float places; 1 out
+
+bool on_screen(float fraction) {
+    return fraction >= 0.0f && fraction <= 1.0f;
+}
+
+}  // namespace
+
+Result<std::optional<ScreenPoint>> world_to_screen(Vector3 at) {
+    alignas(8) float x = 0;
+    alignas(8) float y = 0;
+    const auto position = position_cells(at);
+    const std::array<uint64_t, 4> arguments{position[0], position[1], address_cell(&x),
+                                            address_cell(&y)};
+    auto seen = call_native_byte_bool(kScreenNative, arguments);
+    if (!seen) return fail(seen.error());
+    if (!*seen || !on_screen(x) || !on_screen(y)) return std::optional<ScreenPoint>{};
+    return std::optional<ScreenPoint>{ScreenPoint{x, y}};
+}
+
+}  // namespace marrowick

@@ -1,0 +1,21 @@
+// The downward ground probe below a point.
+#pragma once
+
+#include "lib/result.hpp"
+#include "natives/entity_handle.hpp"
+
+namespace marrowick {
+
+struct GroundHit {
+    bool found = false;
+    // The height of the last probe's hit; meaningful only when found.
+    float z = 0;
+};
+
+// Probes straight down from the top to the bottom height, at most five times, each further
+// probe starting 0.05 m below the entity the last one met. Ground is found where a probe meets
+// the world itself with at least 2.5 m of room below the lowest entity met above it.
+Result<GroundHit> find_ground_below(EntityHandle leave_out, float x, float y, float top,
+                                    float bottom);
+
+}  // namespace marrowick

@@ -1,0 +1,135 @@
+// The player-state gates: the mission flag, the game's switches, and failures as reasons.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "natives/player_gates.hpp"
+#include "support/unit/world_test.hpp"
+#include "wyndrel/script_hook.hpp"
+
+namespace {
+
+using marrowick::BlockReason;
+using ::testing::IsEmpty;
+using testing_support::show;
+
+constexpr uint64_t kMission = 0xfdf92e7c584eed5a;
+constexpr uint64_t kCutscene = 0x5729033625eda6f2;
+
+std::string reason(const BlockReason& reason) {
+    return reason.value_or("none");
+}
+
+class PlayerGates : public testing_support::WorldTest {
+protected:
+    uint64_t flag() const { return game.image->address(sim::kMissionFlag); }
+    struct Answers {
+        std::string busy, blocked, in_play, pause_menu, can_act, blocked_player, interrupted;
+    };
+    Answers ask() {
+        Answers answers;
+        run([&] {
+            auto found = marrowick::find_mission_flag(game.image->address());
+            ASSERT_TRUE(found) << found.error();
+            answers.busy = reason(marrowick::player_busy_reason(*found));
+            answers.blocked = reason(marrowick::player_blocked_reason(*found));
+            answers.in_play = show(marrowick::is_game_in_play());
+            answers.pause_menu = show(marrowick::is_pause_menu_usable(*found));
+            answers.can_act = show(marrowick::can_player_act());
+            answers.blocked_player = show(marrowick::is_player_blocked());
+            answers.interrupted = show(marrowick::is_play_interrupted());
+        });
+        return answers;
+    }
+};
+
+TEST_F(PlayerGates, AnUnreadableOrSetMissionFlagBlocksWithoutAskingTheGame) {
+    game.game->sites.set_mission_active(true);
+    run([&] {
+        for (std::optional<uint64_t> address :
+             {std::optional<uint64_t>{}, std::optional<uint64_t>{8},
+              std::optional<uint64_t>{flag()}}) {
+            EXPECT_EQ(reason(marrowick::player_busy_reason(address)), "mission active or unknown");
+            EXPECT_EQ(reason(marrowick::player_blocked_reason(address)),
+                      "mission active or unknown");
+            EXPECT_EQ(show(marrowick::is_pause_menu_usable(address)),
+                      "error: mission active or unknown");
+        }
+    });
+    EXPECT_THAT(called(), IsEmpty());
+}
+
+TEST_F(PlayerGates, EachSwitchOfTheGame) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::Gates&)> set;
+        Answers expected;
+    };
+    const Case cases[] = {
+        {"free", [](sim::Gates&) {}, {"none", "none", "true", "false", "true", "false", "false"}},
+        {"mission",
+         [](sim::Gates& g) { g.mission = true; },
+         {"mission active or unknown", "mission active or unknown", "true",
+          "error: mission active or unknown", "true", "false", "false"}},
+        {"character switch",
+         [](sim::Gates& g) { g.character_switch = true; },
+         {"character switch", "character switch", "true", "error: character switch", "true",
+          "false", "false"}},
+        {"cutscene",
+         [](sim::Gates& g) { g.cutscene = true; },
+         {"none", "cutscene, load or pause", "false", "false", "true", "false", "false"}},
+        {"loading",
+         [](sim::Gates& g) { g.loading = true; },
+         {"none", "cutscene, load or pause", "false", "false", "true", "false", "false"}},
+        {"pause menu",
+         [](sim::Gates& g) { g.pause_menu = true; },
+         {"none", "cutscene, load or pause", "false", "true", "true", "false", "false"}},
+        {"pause menu and loading",
+         [](sim::Gates& g) { g.pause_menu = g.loading = true; },
+         {"none", "cutscene, load or pause", "false", "false", "true", "false", "false"}},
+        {"pause menu and cutscene",
+         [](sim::Gates& g) { g.pause_menu = g.cutscene = true; },
+         {"none", "cutscene, load or pause", "false", "false", "true", "false", "false"}},
+        {"pause menu, player blocked",
+         [](sim::Gates& g) { g.pause_menu = g.player_blocked = true; },
+         {"none", "cutscene, load or pause", "false", "false", "false", "true", "false"}},
+        {"no control",
+         [](sim::Gates& g) { g.player_control = false; },
+         {"none", "none", "true", "false", "false", "false", "false"}},
+        {"not free",
+         [](sim::Gates& g) { g.player_free = false; },
+         {"none", "none", "true", "false", "false", "false", "false"}},
+        {"interrupted",
+         [](sim::Gates& g) { g.play_interrupted = true; },
+         {"none", "none", "true", "false", "true", "false", "true"}},
+    };
+    for (const Case& c : cases) {
+        world.gates = sim::Gates{};
+        c.set(world.gates);
+        const Answers got = ask();
+        EXPECT_EQ(got.busy, c.expected.busy) << c.what;
+        EXPECT_EQ(got.blocked, c.expected.blocked) << c.what;
+        EXPECT_EQ(got.in_play, c.expected.in_play) << c.what;
+        EXPECT_EQ(got.pause_menu, c.expected.pause_menu) << c.what;
+        EXPECT_EQ(got.can_act, c.expected.can_act) << c.what;
+        EXPECT_EQ(got.blocked_player, c.expected.blocked_player) << c.what;
+        EXPECT_EQ(got.interrupted, c.expected.interrupted) << c.what;
+    }
+}
+
+TEST_F(PlayerGates, AFailingFirstNativeIsTheReason) {
+    break_native(kMission);
+    const Answers got = ask();
+    EXPECT_EQ(got.busy, testing_support::broken_text(0, 1));
+    EXPECT_EQ(got.blocked, testing_support::broken_text(0, 1));
+    EXPECT_EQ(got.pause_menu, "error: " + testing_support::broken_text(0, 1));
+}
+
+TEST_F(PlayerGates, AFailingPlayTestIsTheBlockedReason) {
+    break_native(kCutscene);
+    const Answers got = ask();
+    EXPECT_EQ(got.busy, "none");
+    EXPECT_EQ(got.blocked, testing_support::broken_text(0, 1));
+    EXPECT_EQ(got.in_play, "error: " + testing_support::broken_text(0, 1));
+}
+
+}  // namespace
