@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -24,5 +25,8 @@ private:
 };
 
 std::string read_text(const std::string& path);
+
+// The names in a folder, sorted.
+std::vector<std::string> folder_entries(const std::string& folder);
 
 }  // namespace testing_support

@@ -13,20 +13,12 @@ namespace {
 
 using marrowick::temporary_path_for;
 using marrowick::write_file_atomically;
+using testing_support::folder_entries;
 using testing_support::read_text;
 using testing_support::TempDir;
 
 std::span<const char> bytes(std::string_view text) {
     return {text.data(), text.size()};
-}
-
-std::vector<std::string> entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(AtomicWrite, TemporaryName) {
@@ -40,7 +32,7 @@ TEST(AtomicWrite, ReplacesTheTargetAndLeavesNoTemporary) {
     const std::string target = folder.write("marrowick-owned.tsv", "old\n");
     ASSERT_TRUE(write_file_atomically(target, bytes("new contents\n")));
     EXPECT_EQ(read_text(target), "new contents\n");
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"marrowick-owned.tsv"});
+    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-owned.tsv"});
 }
 
 TEST(AtomicWrite, AStaleTemporaryRefusesTheWriteAndStays) {
@@ -63,7 +55,7 @@ TEST(AtomicWrite, AFailedRenameLeavesTheOldTargetAndRemovesTheTemporary) {
     auto written = write_file_atomically(target, bytes("new\n"));
     ASSERT_FALSE(written);
     EXPECT_EQ(read_text(target + "/inside"), "kept");
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"marrowick-owned.tsv"});
+    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-owned.tsv"});
 }
 
 TEST(AtomicWrite, AMissingFolderLeavesNothing) {
@@ -72,7 +64,7 @@ TEST(AtomicWrite, AMissingFolderLeavesNothing) {
         write_file_atomically(folder.path() + "/missing/marrowick-owned.tsv", bytes("x"));
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), marrowick::system_error_text(ENOENT));
-    EXPECT_TRUE(entries(folder.path()).empty());
+    EXPECT_TRUE(folder_entries(folder.path()).empty());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ using marrowick::parse_settings;
 using marrowick::parse_settings_lines;
 using marrowick::save_settings;
 using marrowick::Settings;
+using testing_support::folder_entries;
 using testing_support::read_text;
 using testing_support::TempDir;
 
@@ -28,15 +29,6 @@ constexpr const char* kV1Defaults = "# marrowick settings 1\n100\t100\t6\t0\n# e
 
 std::string v2(const std::string& values, const std::string& rows = "") {
     return "# marrowick settings 2\n" + values + "\n" + rows + "# end\n";
-}
-
-std::vector<std::string> entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(SettingsFile, TheDefaults) {
@@ -53,7 +45,7 @@ TEST(SettingsFile, TheDefaults) {
     auto missing = parse_settings(folder.file("marrowick-settings.tsv"));
     ASSERT_TRUE(missing) << missing.error();
     EXPECT_EQ(*missing, defaults);
-    EXPECT_TRUE(entries(folder.path()).empty()) << "reading creates nothing";
+    EXPECT_TRUE(folder_entries(folder.path()).empty()) << "reading creates nothing";
 }
 
 TEST(SettingsFile, Version1ReadsWithQuickWarpOffAndKeyHAndIsWrittenBackAsVersion1) {
@@ -290,7 +282,7 @@ TEST_F(SettingsSave, WritesTheNewSettingsWhenTheFileStillHoldsTheOldOnes) {
     auto saved = save_settings(path, new_settings, newer);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(parse_settings(path), newer);
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"marrowick-settings.tsv"});
+    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-settings.tsv"});
 }
 
 TEST_F(SettingsSave, AFileChangedOnDiskIsNeverOverwritten) {
@@ -314,7 +306,7 @@ TEST_F(SettingsSave, AFileChangedOnDiskIsNeverOverwritten) {
     saved = save_settings(path, customised, mine);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "Settings changed on disk. Restart to reload.");
-    EXPECT_TRUE(entries(folder.path()).empty());
+    EXPECT_TRUE(folder_entries(folder.path()).empty());
 
     // The refusal is in the player's language.
     folder.write("marrowick-settings.tsv", theirs);
@@ -353,7 +345,7 @@ TEST_F(SettingsSave, SettingsThatDoNotReadBackTheSameAreRefused) {
         auto saved = save_settings(path, Settings{}, bad);
         ASSERT_FALSE(saved) << c.what;
         EXPECT_EQ(saved.error(), "Invalid settings") << c.what;
-        EXPECT_TRUE(entries(folder.path()).empty()) << c.what;
+        EXPECT_TRUE(folder_entries(folder.path()).empty()) << c.what;
     }
 }
 
@@ -374,7 +366,7 @@ TEST_F(SettingsSave, AFileThatCannotBeReadIsNeitherOverwrittenNorLost) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "marrowick-settings.tsv: " + marrowick::system_error_text(EISDIR));
     EXPECT_EQ(read_text(path + "/kept"), "x");
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"marrowick-settings.tsv"});
+    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-settings.tsv"});
 }
 
 TEST_F(SettingsSave, AFailedWriteNamesTheSystemsError) {
