@@ -24,7 +24,7 @@ constexpr uint64_t kHash = 0x0123456789ABCDEF;
 struct World {
     World() {
         game.natives.set_recording(false);
-        game.natives.add(kHash, "ADD", 2, 1, [](sim::NativeContext& call) {
+        game.natives.add(kHash, "add", 2, 1, [](sim::NativeContext& call) {
             call.results[0] = call.arguments[0] + call.arguments[1];
         });
         std::string folder =

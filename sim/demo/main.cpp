@@ -67,8 +67,11 @@ int main(int argc, char** argv) {
     const bool installed =
         host.has_logged("script tick installed: runs after the game's script update");
     if (installed) {
-        std::printf("The game runs %llu frames.\n", static_cast<unsigned long long>(kFrames));
-        game.thread.run_frames(kFrames);
+        std::printf("The game runs %llu frames; halfway the player switches the game to French.\n",
+                    static_cast<unsigned long long>(kFrames));
+        game.thread.run_frames(kFrames / 2);
+        game.language.set("fr");
+        game.thread.run_frames(kFrames - kFrames / 2);
     }
 
     std::printf("\nWyndrel's log received:\n");

@@ -34,7 +34,7 @@ class LanguageTick : public ::testing::Test {
 protected:
     void SetUp() override {
         game.game->natives.add(
-            kLanguageNative, "GET_CURRENT_LANGUAGE", 0, 1,
+            kLanguageNative, "game_language", 0, 1,
             [this](sim::NativeContext& call) { call.results[0] = game_id.load(); });
     }
     void tick_with(uint64_t id) {

@@ -105,7 +105,7 @@ class NativeCalls : public Natives {
 protected:
     void SetUp() override {
         Natives::SetUp();
-        game.game->natives.add(kAdd, "ADD_TWO", 2, 3, [](sim::NativeContext& call) {
+        game.game->natives.add(kAdd, "add_two", 2, 3, [](sim::NativeContext& call) {
             call.results[0] = call.arguments[0] + call.arguments[1];
             call.results[1] = call.arguments.size();
             call.results[2] = call.results.size();
@@ -121,7 +121,7 @@ TEST_F(NativeCalls, RefusalsInOrder) {
     std::array<uint64_t, 3> results{};
     auto outside = call_native(kAdd, arguments, results);
     ASSERT_FALSE(outside);
-    EXPECT_EQ(outside.error(), "ADD_TWO called outside the script tick");
+    EXPECT_EQ(outside.error(), "add_two called outside the script tick");
 
     InScriptScope in_script;
     auto unknown = call_native(0xABCD, arguments, results);
@@ -130,11 +130,11 @@ TEST_F(NativeCalls, RefusalsInOrder) {
     std::array<uint64_t, 3> three{};
     auto cells = call_native(kAdd, three, results);
     ASSERT_FALSE(cells);
-    EXPECT_EQ(cells.error(), "ADD_TWO takes 2 argument cells and gives 3, not 3 and 3");
+    EXPECT_EQ(cells.error(), "add_two takes 2 argument cells and gives 3, not 3 and 3");
     std::array<uint64_t, 4> many{};
     auto asked = call_native(kAdd, arguments, many);
     ASSERT_FALSE(asked);
-    EXPECT_EQ(asked.error(), "ADD_TWO takes 2 argument cells and gives 3, not 2 and 4");
+    EXPECT_EQ(asked.error(), "add_two takes 2 argument cells and gives 3, not 2 and 4");
     EXPECT_TRUE(game.game->natives.calls().empty()) << "no refused call reaches the game";
 }
 
@@ -173,7 +173,7 @@ TEST_F(NativeCalls, AnotherThreadIsOutsideTheTick) {
         auto called = call_native(kAdd, arguments, results);
         return called ? std::string("called") : called.error();
     });
-    EXPECT_EQ(other.get(), "ADD_TWO called outside the script tick");
+    EXPECT_EQ(other.get(), "add_two called outside the script tick");
 }
 
 TEST_F(Natives, WithoutATableEveryCallFails) {
@@ -188,15 +188,13 @@ TEST_F(Natives, WithoutATableEveryCallFails) {
 TEST_F(Natives, CameraWrappers) {
     std::vector<uint64_t> seen;
     uint64_t answer = 0x1234;
-    game.game->natives.add(0xD81D29F467466460, "CREATE_CAM_WITH_PARAMS", 8, 1,
-                           [&](sim::NativeContext& call) {
-                               seen.assign(call.arguments.begin(), call.arguments.end());
-                               call.results[0] = answer;
-                           });
-    game.game->natives.add(0x1B6BD1B0CCD7EE98, "RENDER_SCRIPT_CAMS", 6, 0,
-                           [&](sim::NativeContext& call) {
-                               seen.assign(call.arguments.begin(), call.arguments.end());
-                           });
+    game.game->natives.add(0xD81D29F467466460, "camera_view", 8, 1, [&](sim::NativeContext& call) {
+        seen.assign(call.arguments.begin(), call.arguments.end());
+        call.results[0] = answer;
+    });
+    game.game->natives.add(0x1B6BD1B0CCD7EE98, "camera_value", 6, 0, [&](sim::NativeContext& call) {
+        seen.assign(call.arguments.begin(), call.arguments.end());
+    });
     game.write_natives();
     ASSERT_TRUE(load_native_table(game.mod_folder, game.image->address()));
     InScriptScope in_script;

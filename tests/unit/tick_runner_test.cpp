@@ -11,7 +11,7 @@ namespace {
 
 TEST(TestTick, RunsWorkInsideTheScriptContext) {
     testing_support::GameFixture game;
-    game.game->natives.add(0x42, "ANSWER", 0, 1,
+    game.game->natives.add(0x42, "answer", 0, 1,
                            [](sim::NativeContext& call) { call.results[0] = 42; });
     std::thread::id where;
     std::array<uint64_t, 1> result{};
