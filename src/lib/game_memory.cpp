@@ -64,12 +64,6 @@ GameRead64 read_game_u64(uint64_t address) {
     return {true, value};
 }
 
-bool read_image_range(uint64_t offset, std::span<uint8_t> buffer) {
-    uint64_t base = host_image_base();
-    if (base == 0) return false;
-    return read_game_memory(base + offset, buffer.data(), buffer.size());
-}
-
 Result<uint64_t> resolve_rel32(uint64_t address, std::span<const uint8_t> opcode) {
     uint8_t bytes[8] = {};
     if (!read_game_memory(address, bytes, sizeof bytes)) {

@@ -29,9 +29,6 @@ GameRead16 read_game_u16(uint64_t address);
 GameRead32 read_game_u32(uint64_t address);
 GameRead64 read_game_u64(uint64_t address);
 
-// A read at the game image base (as the host reports it now) plus an offset.
-bool read_image_range(uint64_t offset, std::span<uint8_t> buffer);
-
 // The address that the rip-relative instruction at `address` refers to: the instruction must
 // begin with the opcode bytes (at most 4) followed by a signed 32-bit displacement.
 Result<uint64_t> resolve_rel32(uint64_t address, std::span<const uint8_t> opcode);
