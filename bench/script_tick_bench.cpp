@@ -13,8 +13,8 @@
 
 #include "game/game.hpp"
 #include "host/host_double.hpp"
+#include "lib/host.hpp"
 #include "natives/native_table.hpp"
-#include "wyndrel/host.hpp"
 #include "wyndrel/script_hook.hpp"
 
 namespace {

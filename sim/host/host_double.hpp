@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "wyndrel/host_table.hpp"
+#include "lib/host_table.hpp"
 
 namespace sim {
 

@@ -1,13 +1,11 @@
 // One row of a game inventory query, and the item kinds that money and property use.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-namespace marrowick {
+#include "natives/item_record.hpp"
 
-// A game item's identity: 16 bytes as the game writes them.
-using ItemGuid = std::array<uint8_t, 16>;
+namespace marrowick {
 
 inline constexpr uint32_t kAnyKey = 0xFFFFFFFF;
 inline constexpr uint32_t kMoneyKind = 0x7c407083;
@@ -25,5 +23,13 @@ struct InventoryRow {
     uint32_t word = 0;
     bool operator==(const InventoryRow&) const = default;
 };
+
+// The row of one item record that the game filled.
+inline InventoryRow inventory_row_of(const ItemRecordBytes& record) {
+    return {
+        record_value<ItemGuid>(record, kRecordGuid), record_value<ItemGuid>(record, kRecordParent),
+        record_value<int64_t>(record, kRecordQuantity), record_value<uint32_t>(record, kRecordKind),
+        record_value<uint32_t>(record, kRecordWord)};
+}
 
 }  // namespace marrowick

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "inventory/inventory_natives.hpp"
-#include "inventory/item_record.hpp"
+#include "inventory/inventory_row.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_table.hpp"
 

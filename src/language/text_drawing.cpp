@@ -71,14 +71,16 @@ Result<FittedText> fit_with_order(std::string_view text, float box_width, const 
 
 Result<float> measure_text(std::string_view text, bool semibold, bool display, float size) {
     if (text.empty()) return 0.0f;
-    auto shaped = shape_text(text, font_order(semibold, display, current_language()), size);
+    auto shaped =
+        shape_text(text, font_order(semibold, display, script_of(current_language())), size);
     if (!shaped) return fail(shaped.error());
     return shaped->width + size / 3.0f;
 }
 
 Result<FittedText> fit_text(std::string_view text, float box_width, bool semibold, bool display,
                             float size) {
-    return fit_with_order(text, box_width, font_order(semibold, display, current_language()), size);
+    return fit_with_order(text, box_width,
+                          font_order(semibold, display, script_of(current_language())), size);
 }
 
 Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,

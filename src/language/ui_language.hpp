@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "canvas/soft/script.hpp"
+
 namespace marrowick {
 
 enum class UiLanguage : uint8_t {
@@ -27,6 +29,11 @@ inline constexpr int kLanguageCount = 13;
 // Korean, Japanese and the two Chinese scripts.
 constexpr bool is_cjk(UiLanguage language) {
     return static_cast<uint8_t>(language) > 8;
+}
+
+// The script that the language's texts are written in, which picks the fonts.
+constexpr Script script_of(UiLanguage language) {
+    return is_cjk(language) ? Script::Cjk : Script::Latin;
 }
 
 // Read from any thread without a lock.

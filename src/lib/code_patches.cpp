@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "lib/game_memory.hpp"
-#include "wyndrel/host.hpp"
+#include "lib/host.hpp"
 
 namespace marrowick {
 namespace {

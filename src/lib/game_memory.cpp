@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "wyndrel/host.hpp"
+#include "lib/host.hpp"
 
 namespace marrowick {
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "lib/clock.hpp"
+#include "lib/host.hpp"
 #include "lib/once_cell.hpp"
-#include "wyndrel/host.hpp"
 
 namespace marrowick {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "inventory/item_record.hpp"
 #include "natives/address_cell.hpp"
+#include "natives/item_record.hpp"
 #include "natives/native_answers.hpp"
 
 namespace marrowick {

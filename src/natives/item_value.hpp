@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "inventory/inventory_row.hpp"
 #include "lib/result.hpp"
+#include "natives/item_record.hpp"
 
 namespace marrowick {
 

@@ -1,6 +1,6 @@
 #include "wyndrel/callbacks.hpp"
 
-#include "wyndrel/host.hpp"
+#include "lib/host.hpp"
 #include "wyndrel/input_capture.hpp"
 #include "wyndrel/panic_guard.hpp"
 

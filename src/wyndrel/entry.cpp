@@ -5,11 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "lib/start_up.hpp"
+#include "lib/host.hpp"
 #include "lib/text.hpp"
 #include "lib/threads.hpp"
 #include "wyndrel/callbacks.hpp"
-#include "wyndrel/host.hpp"
 
 namespace marrowick {
 namespace {
@@ -21,7 +20,7 @@ void tell_host(const HostTable* host, std::string_view reason) {
     host->log(host->log_user, 2, text.data(), text.size());
 }
 
-uint8_t enter(const HostTable* host, HostCallbacks* callbacks) {
+uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody start) {
     if (host == nullptr || callbacks == nullptr) return 0;
     if (host->interface_version != kInterfaceVersion) {
         tell_host(host, fmt::format("Wyndrel's mod interface is version {}, Marrowick's is {}",
@@ -54,8 +53,8 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks) {
     callbacks->empty_30 = 0;
     callbacks->on_unload = on_unload;
 
-    Status started = start_named_thread(
-        "Marrowick start", [folder = std::move(mod_folder)] { run_start_thread(folder); });
+    Status started = start_named_thread("Marrowick start",
+                                        [start, folder = std::move(mod_folder)] { start(folder); });
     if (!started) {
         tell_host(host, fmt::format("no thread to start on ({})", started.error()));
         release_host();
@@ -66,9 +65,9 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks) {
 
 }  // namespace
 
-uint8_t mod_entry(const HostTable* host, HostCallbacks* callbacks) noexcept {
+uint8_t mod_entry(const HostTable* host, HostCallbacks* callbacks, StartThreadBody start) noexcept {
     try {
-        return enter(host, callbacks);
+        return enter(host, callbacks, start);
     } catch (...) {
         return 0;
     }

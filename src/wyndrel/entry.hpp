@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "wyndrel/host_table.hpp"
+#include "lib/host_table.hpp"
 
 namespace marrowick {
 
-// 1 when the start thread runs, 0 otherwise. Never throws.
-uint8_t mod_entry(const HostTable* host, HostCallbacks* callbacks) noexcept;
+// The body of the start thread, given the mod folder; it owns everything the thread does.
+using StartThreadBody = void (*)(const std::string& mod_folder);
+
+// 1 when the start thread runs `start` with the mod folder, 0 otherwise. Never throws.
+uint8_t mod_entry(const HostTable* host, HostCallbacks* callbacks, StartThreadBody start) noexcept;
 
 }  // namespace marrowick

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "wyndrel/host.hpp"
+#include "lib/host.hpp"
 
 namespace marrowick {
 namespace {

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "lib/host.hpp"
 #include "lib/once_cell.hpp"
-#include "wyndrel/host.hpp"
 
 namespace marrowick {
 namespace {

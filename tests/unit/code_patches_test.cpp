@@ -4,8 +4,8 @@
 #include <sys/mman.h>
 
 #include "lib/code_patches.hpp"
+#include "lib/host.hpp"
 #include "support/game_fixture.hpp"
-#include "wyndrel/host.hpp"
 
 namespace {
 

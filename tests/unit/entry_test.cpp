@@ -3,15 +3,21 @@
 
 #include <cstring>
 
+#include "lib/host.hpp"
+#include "mod/start_up.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
 #include "wyndrel/entry.hpp"
-#include "wyndrel/host.hpp"
 
 namespace {
 
 using testing_support::FakeClock;
 using testing_support::GameFixture;
+
+// The entry as the library's export calls it, with the real start-up.
+uint8_t enter(const marrowick::HostTable* host, marrowick::HostCallbacks* callbacks) {
+    return marrowick::mod_entry(host, callbacks, marrowick::run_start_thread);
+}
 
 struct Refusal {
     const char* name;
@@ -31,7 +37,7 @@ TEST_P(EntryRefusal, AnswersZeroAndTellsTheHostOnly) {
     std::memset(&game.host.callbacks().empty_08, 0xAB, 56);
     const uint64_t before = game.host.callbacks().empty_08;
 
-    EXPECT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks()), 0);
+    EXPECT_EQ(enter(&game.host.table(), &game.host.callbacks()), 0);
 
     auto log = game.host.log();
     if (GetParam().text == nullptr) {
@@ -74,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Entry, NullTablesAreRefusedSilently) {
     GameFixture game;
-    EXPECT_EQ(marrowick::mod_entry(nullptr, &game.host.callbacks()), 0);
-    EXPECT_EQ(marrowick::mod_entry(&game.host.table(), nullptr), 0);
+    EXPECT_EQ(enter(nullptr, &game.host.callbacks()), 0);
+    EXPECT_EQ(enter(&game.host.table(), nullptr), 0);
     EXPECT_TRUE(game.host.log().empty());
 }
 
@@ -86,7 +92,7 @@ TEST(Entry, ExactSizesAreAcceptedAndTheCallbacksFilled) {
     game.host.callbacks().size = 64;
     std::memset(&game.host.callbacks().empty_08, 0xAB, 56);
 
-    ASSERT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_EQ(enter(&game.host.table(), &game.host.callbacks()), 1);
     ASSERT_TRUE(game.wait_for_start_up_end());
 
     const auto& callbacks = game.host.callbacks();
@@ -103,7 +109,7 @@ TEST(Entry, ExactSizesAreAcceptedAndTheCallbacksFilled) {
 TEST(Entry, ASecondEntryChangesNothing) {
     FakeClock clock;
     GameFixture game;
-    ASSERT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_EQ(enter(&game.host.table(), &game.host.callbacks()), 1);
     ASSERT_TRUE(game.wait_for_start_up_end());
     const size_t lines = game.host.log().size();
 
@@ -111,7 +117,7 @@ TEST(Entry, ASecondEntryChangesNothing) {
     second.size = 64;
     std::memset(&second.empty_08, 0xCD, 56);
     const sim::HostCallbacks copy = second;
-    EXPECT_EQ(marrowick::mod_entry(&game.host.table(), &second), 0);
+    EXPECT_EQ(enter(&game.host.table(), &second), 0);
     EXPECT_EQ(std::memcmp(&second, &copy, sizeof copy), 0);
     EXPECT_EQ(game.host.log().size(), lines);
 }
@@ -119,7 +125,7 @@ TEST(Entry, ASecondEntryChangesNothing) {
 TEST(Entry, TheStartThreadRunsStartUpWithTheModFolder) {
     FakeClock clock;
     GameFixture game;
-    ASSERT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_EQ(enter(&game.host.table(), &game.host.callbacks()), 1);
     ASSERT_TRUE(game.wait_for_start_up_end());
     EXPECT_TRUE(std::filesystem::exists(game.mod_folder + "/marrowick.log"));
 }

@@ -142,7 +142,7 @@ TEST(FontFilesTest, ReplacedFoldersFeedTheSlots) {
         shaped.error(),
         "no font: install a Noto Sans, DejaVu Sans or Liberation Sans font (docs/wyndrel.md)");
     // The order falls through to the slot that has a font.
-    EXPECT_TRUE(shape_text("Hello", font_order(true, true, UiLanguage::French), 16));
+    EXPECT_TRUE(shape_text("Hello", font_order(true, true, Script::Latin), 16));
 }
 
 TEST(FontSetTest, CandidateLists) {

@@ -42,26 +42,22 @@ float freetype_advance(const char* path, char32_t character) {
     return static_cast<float>(advance);
 }
 
-TEST(FontOrderTest, OrderByFlagsAndLanguage) {
+TEST(FontOrderTest, OrderByFlagsAndScript) {
     struct Case {
         bool semibold, display;
-        UiLanguage language;
+        Script script;
         std::vector<int> order;
     };
     const Case cases[] = {
-        {true, true, UiLanguage::Japanese, {2, 3, 1, 0}},
-        {true, true, UiLanguage::French, {2, 1, 0, 3}},
-        {false, false, UiLanguage::English, {0, 3}},
-        {false, false, UiLanguage::Korean, {3, 0}},
-        {true, false, UiLanguage::Russian, {1, 0, 3}},
-        {false, true, UiLanguage::TraditionalChinese, {2, 3, 1, 0}},
-        {true, false, UiLanguage::SimplifiedChinese, {3, 1, 0}},
+        {true, true, Script::Cjk, {2, 3, 1, 0}}, {true, true, Script::Latin, {2, 1, 0, 3}},
+        {false, false, Script::Latin, {0, 3}},   {false, false, Script::Cjk, {3, 0}},
+        {true, false, Script::Latin, {1, 0, 3}}, {false, true, Script::Cjk, {2, 3, 1, 0}},
+        {true, false, Script::Cjk, {3, 1, 0}},
     };
     for (const Case& c : cases) {
-        const FontOrder order = font_order(c.semibold, c.display, c.language);
+        const FontOrder order = font_order(c.semibold, c.display, c.script);
         EXPECT_EQ(std::vector<int>(order.view().begin(), order.view().end()), c.order)
-            << "language " << int(c.language) << " semibold " << c.semibold << " display "
-            << c.display;
+            << "script " << int(c.script) << " semibold " << c.semibold << " display " << c.display;
     }
 }
 

@@ -7,10 +7,10 @@
 #include "lib/game_image.hpp"
 #include "lib/game_lists.hpp"
 #include "lib/game_memory.hpp"
+#include "lib/host.hpp"
 #include "lib/light_routines.hpp"
 #include "lib/patterns.hpp"
 #include "support/game_fixture.hpp"
-#include "wyndrel/host.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The first gamepad, single keys and the any-input test, read through the host.
 #include <gtest/gtest.h>
 
+#include "lib/host.hpp"
 #include "support/game_fixture.hpp"
 #include "wyndrel/gamepad.hpp"
-#include "wyndrel/host.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "natives/ped_gates.hpp"
+#include "gates/ped_gates.hpp"
 #include "support/unit/world_test.hpp"
 
 namespace {

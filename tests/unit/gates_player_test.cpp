@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "natives/player_gates.hpp"
+#include "gates/player_gates.hpp"
 #include "support/unit/world_test.hpp"
 #include "wyndrel/script_hook.hpp"
 

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "pets/ground_probe.hpp"
+#include "natives/ground_probe.hpp"
 #include "support/unit/world_test.hpp"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <array>
 
+#include "lib/host.hpp"
 #include "support/game_fixture.hpp"
 #include "wyndrel/callbacks.hpp"
-#include "wyndrel/host.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "lib/host.hpp"
 #include "support/game_fixture.hpp"
 #include "wyndrel/callbacks.hpp"
-#include "wyndrel/host.hpp"
 #include "wyndrel/input_capture.hpp"
 #include "wyndrel/panic_guard.hpp"
 

@@ -7,10 +7,10 @@
 #include "language/language_tick.hpp"
 #include "language/translations.hpp"
 #include "language/ui_language.hpp"
-#include "lib/tick_all.hpp"
+#include "lib/host.hpp"
+#include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
 #include "support/unit/tick_runner.hpp"
-#include "wyndrel/host.hpp"
 #include "wyndrel/script_hook.hpp"
 
 namespace {

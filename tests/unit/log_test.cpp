@@ -1,10 +1,10 @@
 // Log lines: to the host at level 2, and to marrowick.log with the seconds since it opened.
 #include <gtest/gtest.h>
 
+#include "lib/host.hpp"
 #include "lib/log.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
-#include "wyndrel/host.hpp"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <future>
 #include <thread>
 
+#include "lib/host.hpp"
 #include "natives/camera.hpp"
 #include "natives/native_table.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/game_fixture.hpp"
-#include "wyndrel/host.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <thread>
 
+#include "lib/host.hpp"
 #include "natives/native_table.hpp"
 #include "support/game_fixture.hpp"
-#include "wyndrel/host.hpp"
 #include "wyndrel/script_hook.hpp"
 
 namespace {

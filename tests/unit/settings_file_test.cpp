@@ -10,8 +10,8 @@
 
 #include "language/ui_language.hpp"
 #include "lib/files.hpp"
-#include "lib/settings.hpp"
-#include "lib/settings_file.hpp"
+#include "settings/settings.hpp"
+#include "settings/settings_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

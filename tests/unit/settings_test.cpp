@@ -9,10 +9,10 @@
 #include "host/host_double.hpp"
 #include "language/ui_language.hpp"
 #include "lib/folders.hpp"
-#include "lib/settings.hpp"
-#include "lib/settings_file.hpp"
+#include "lib/host.hpp"
+#include "settings/settings.hpp"
+#include "settings/settings_file.hpp"
 #include "support/temp_dir.hpp"
-#include "wyndrel/host.hpp"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "lib/start_up.hpp"
+#include "lib/host.hpp"
+#include "lib/version.hpp"
+#include "mod/start_up.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
-#include "wyndrel/host.hpp"
 
 namespace {
 
@@ -44,9 +45,8 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
     const std::string base = fmt::format("{:#x}", game.image->address());
     EXPECT_THAT(
         lines(),
-        ElementsAre(fmt::format("marrowick 0.2.0-rc.25 (the player's build) loaded into "
-                                "process {}",
-                                getpid()),
+        ElementsAre(fmt::format("marrowick {} (the player's build) loaded into process {}",
+                                marrowick::kVersionText, getpid()),
                     "owners' records in " + game.save_folder, "game image (PE 6af783d4) at " + base,
                     "natives: 1 from natives.tsv",
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
@@ -57,7 +57,9 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
     // The same lines reach marrowick.log in the data folder, and the profile lock is taken.
     std::string file = read_text(game.mod_folder + "/marrowick.log");
     EXPECT_THAT(file, HasSubstr("] owners' records in " + game.save_folder + "\n"));
-    EXPECT_TRUE(file.starts_with("[    0.000] marrowick 0.2.0-rc.25")) << file;
+    EXPECT_TRUE(
+        file.starts_with(fmt::format("[    0.000] marrowick {} (", marrowick::kVersionText)))
+        << file;
     EXPECT_TRUE(std::filesystem::exists(game.save_folder + "/marrowick-profile.lock"));
     ASSERT_NE(marrowick::key_icons_path(), nullptr);
     EXPECT_EQ(*marrowick::key_icons_path(), game.mod_folder + "/marrowick-keys.png");

@@ -1,11 +1,11 @@
 // The dispatcher as the hook runs it, after every game script update.
 #include <gtest/gtest.h>
 
-#include "lib/tick_all.hpp"
+#include "lib/host.hpp"
+#include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/game_fixture.hpp"
-#include "wyndrel/host.hpp"
 #include "wyndrel/script_hook.hpp"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "inventory/item_record.hpp"
+#include "inventory/player_character.hpp"
+#include "inventory/property_holding.hpp"
 #include "natives/entity_sets.hpp"
+#include "natives/item_record.hpp"
 #include "natives/item_value.hpp"
-#include "natives/player_character.hpp"
-#include "natives/property_holding.hpp"
 #include "natives/safe_move.hpp"
 #include "support/unit/world_test.hpp"
 

@@ -5,16 +5,16 @@
 
 #include <functional>
 
-#include "inventory/item_record.hpp"
+#include "inventory/player_character.hpp"
+#include "inventory/property_holding.hpp"
 #include "natives/entity_actions.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/entity_sets.hpp"
+#include "natives/item_record.hpp"
 #include "natives/item_value.hpp"
 #include "natives/model_extents.hpp"
 #include "natives/ped_wrappers.hpp"
-#include "natives/player_character.hpp"
 #include "natives/probe.hpp"
-#include "natives/property_holding.hpp"
 #include "natives/safe_move.hpp"
 #include "natives/screen_point.hpp"
 #include "natives/story_characters.hpp"

@@ -4,10 +4,10 @@
 
 namespace marrowick {
 
-FontOrder font_order(bool semibold, bool display, UiLanguage language) {
+FontOrder font_order(bool semibold, bool display, Script script) {
     FontOrder order;
     auto add = [&order](int slot) { order.slots[order.count++] = slot; };
-    const bool cjk = is_cjk(language);
+    const bool cjk = script == Script::Cjk;
     if (display) add(kDisplaySlot);
     if (cjk) add(kCjkSlot);
     if (semibold || display) add(kSemiboldSlot);

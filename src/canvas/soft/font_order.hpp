@@ -1,12 +1,12 @@
 // The order in which text looks for a glyph among the font slots, from the semibold and
-// display flags and the UI language.
+// display flags and the script of the text.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <span>
 
-#include "language/ui_language.hpp"
+#include "canvas/soft/script.hpp"
 
 namespace marrowick {
 
@@ -16,8 +16,8 @@ struct FontOrder {
     std::span<const int> view() const { return {slots.data(), count}; }
 };
 
-// Display when the display flag is set; CJK in a CJK language; semibold when the semibold or
-// the display flag is set; regular; CJK last in any other language.
-FontOrder font_order(bool semibold, bool display, UiLanguage language);
+// Display when the display flag is set; CJK for CJK text; semibold when the semibold or the
+// display flag is set; regular; CJK last for any other script.
+FontOrder font_order(bool semibold, bool display, Script script);
 
 }  // namespace marrowick

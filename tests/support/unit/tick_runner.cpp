@@ -4,8 +4,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "lib/host.hpp"
 #include "natives/native_table.hpp"
-#include "wyndrel/host.hpp"
 #include "wyndrel/script_hook.hpp"
 
 namespace testing_support {

@@ -1,4 +1,4 @@
-#include "pets/ground_probe.hpp"
+#include "natives/ground_probe.hpp"
 
 #include <limits>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "lib/result.hpp"
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
 
 namespace marrowick {
 

@@ -1,4 +1,4 @@
-#include "natives/player_gates.hpp"
+#include "gates/player_gates.hpp"
 
 #include <array>
 

@@ -1,13 +1,16 @@
-// The 96-byte item record that the game writes for one item into a buffer of ours.
+// The 96-byte item record that the game writes for one item into a buffer of ours, and the
+// game's item identity.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "inventory/inventory_row.hpp"
-
 namespace marrowick {
+
+// A game item's identity: 16 bytes as the game writes them.
+using ItemGuid = std::array<uint8_t, 16>;
 
 inline constexpr size_t kItemRecordSize = 96;
 using ItemRecordBytes = std::array<uint8_t, kItemRecordSize>;
@@ -24,13 +27,6 @@ T record_value(const ItemRecordBytes& record, size_t position) {
     T value;
     std::memcpy(&value, record.data() + position, sizeof value);
     return value;
-}
-
-inline InventoryRow inventory_row_of(const ItemRecordBytes& record) {
-    return {
-        record_value<ItemGuid>(record, kRecordGuid), record_value<ItemGuid>(record, kRecordParent),
-        record_value<int64_t>(record, kRecordQuantity), record_value<uint32_t>(record, kRecordKind),
-        record_value<uint32_t>(record, kRecordWord)};
 }
 
 }  // namespace marrowick

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "gates/block_reason.hpp"
 #include "lib/result.hpp"
-#include "natives/block_reason.hpp"
 
 namespace marrowick {
 

@@ -1,4 +1,4 @@
-#include "wyndrel/host.hpp"
+#include "lib/host.hpp"
 
 #include <atomic>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "natives/property_holding.hpp"
+#include "inventory/property_holding.hpp"
 
 #include <algorithm>
 

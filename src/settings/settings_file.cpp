@@ -1,4 +1,4 @@
-#include "lib/settings_file.hpp"
+#include "settings/settings_file.hpp"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
-#include "natives/ped_gates.hpp"
+#include "gates/ped_gates.hpp"
 
 #include <array>
 #include <cmath>
 
+#include "natives/ground_probe.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/position_cells.hpp"
-#include "pets/ground_probe.hpp"
 
 namespace marrowick {
 namespace {

@@ -1,4 +1,4 @@
-#include "natives/player_character.hpp"
+#include "inventory/player_character.hpp"
 
 #include "inventory/characters.hpp"
 #include "natives/entity_queries.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/host_table.hpp"
 #include "lib/result.hpp"
-#include "wyndrel/host_table.hpp"
 
 namespace marrowick {
 

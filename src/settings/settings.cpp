@@ -1,4 +1,4 @@
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
-#include "lib/settings_file.hpp"
+#include "settings/settings_file.hpp"
 
 namespace marrowick {
 namespace {

@@ -1,0 +1,524 @@
+// Start-up, step by step.
+//
+// Sections:
+//   1. The state of one run and the shape of a step
+//   2. The profile lock, the backups and the waits
+//   3. The steps, each a function, in their order
+//   4. The table loaders, in their order
+//   5. The list of steps
+//   6. The reads of the game image and of marrowick-tables.txt, the key icons, the texts
+//   7. start_up and the start thread
+#include "mod/start_up.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "lib/clock.hpp"
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/game_image.hpp"
+#include "lib/game_memory.hpp"
+#include "lib/host.hpp"
+#include "lib/known_build.hpp"
+#include "lib/log.hpp"
+#include "lib/patterns.hpp"
+#include "lib/text.hpp"
+#include "lib/version.hpp"
+#include "mod/tick_all.hpp"
+#include "natives/native_table.hpp"
+#include "settings/settings.hpp"
+#include "wyndrel/script_hook.hpp"
+#include "wyndrel/single_copy.hpp"
+
+namespace marrowick {
+namespace {
+
+// ---- 1. The state of one run and the shape of a step --------------------------------------
+
+// What the steps hand on to the steps after them.
+struct StartRun {
+    std::string mod_folder;
+    std::string data_folder;
+    std::string save_folder;
+    uint64_t image_base = 0;
+    // None when marrowick-tables.txt cannot be used: the table loaders are passed over then.
+    std::optional<std::string> tables_folder;
+};
+
+// Whether the steps after this one run.
+enum class Next : uint8_t { GoOn, Stop };
+
+using StepFunction = Next (*)(StartRun& run);
+
+struct StartStep {
+    // Null for the step of a feature that is not built yet: the step is passed over.
+    StepFunction run;
+    // For such a step: what it will call.
+    std::string_view to_call;
+};
+
+constexpr StartStep step(StepFunction run) {
+    return {run, {}};
+}
+
+constexpr StartStep not_built_yet(std::string_view to_call) {
+    return {nullptr, to_call};
+}
+
+// What a table loader is given.
+struct TableLoad {
+    const std::string& tables_folder;
+    uint64_t image_base;
+    // By row of the loader table: which loaders before this one loaded their table.
+    std::span<const bool> loaded;
+};
+
+using TableLoaderFunction = Result<std::string> (*)(const TableLoad& load);
+
+struct TableLoader {
+    // Null for the table of a feature that is not built yet: the row is passed over.
+    TableLoaderFunction load;
+    // The loader that the row calls, and what it is given besides the tables folder.
+    std::string_view to_call;
+    // Logged with the loader's summary, or with its failure text.
+    fmt::format_string<const std::string&> on_success;
+    fmt::format_string<const std::string&> on_failure;
+};
+
+// ---- 2. The profile lock, the backups and the waits --------------------------------------
+
+constexpr Duration kLookInterval = seconds_f(0.5);
+constexpr Duration kBuildWait = std::chrono::seconds(600);
+constexpr Duration kInstallWait = std::chrono::seconds(60);
+
+struct ProfileLock {
+    int fd;
+};
+
+OnceCell<ProfileLock> profile_lock;
+OnceCell<std::string> key_icons;
+
+// A stop: the step's text under the stop words; nothing later runs.
+Next stop(std::string_view text) {
+    logf("Marrowick stopped: {}.", text);
+    return Next::Stop;
+}
+
+bool entry_exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string with_extension(const std::string& path, const char* extension) {
+    return std::filesystem::path(path).replace_extension(extension).string();
+}
+
+Status take_profile_lock(const std::string& save_folder) {
+    std::string path = join_path(save_folder, "marrowick-profile.lock");
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(system_error_text(errno));
+    // A shared lock on the open file: the installer takes an exclusive one while it edits the
+    // profile. It stays held as long as the file stays open, which is the rest of the process.
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        ::close(fd);
+        return fail("installer is editing this profile");
+    }
+    if (!profile_lock.set(ProfileLock{fd})) ::close(fd);
+    return {};
+}
+
+Status check_backups_of_missing_files() {
+    for (const char* name :
+         {"marrowick-owned.tsv", "marrowick-parked.tsv", "marrowick-layout.tsv"}) {
+        auto path = make_save_path(name);
+        if (!path) return fail(path.error());
+        if (!entry_exists(*path) && entry_exists(with_extension(*path, "bak"))) {
+            return failf("{} missing with backup present", *path);
+        }
+    }
+    return {};
+}
+
+// Waits for the supported build; none when it was not mapped in time.
+std::optional<uint64_t> wait_for_known_build() {
+    const Instant deadline = now() + kBuildWait;
+    while (true) {
+        if (auto base = find_known_image()) return base;
+        if (now() >= deadline) return std::nullopt;
+        sleep_for(kLookInterval);
+    }
+}
+
+// ---- 3. The steps, each a function, in their order ---------------------------------------
+
+Next find_the_data_folder(StartRun& run) {
+    run.data_folder = find_data_folder(run.mod_folder);
+    return Next::GoOn;
+}
+
+Next open_the_log(StartRun& run) {
+    open_log_file(run.data_folder);
+    return Next::GoOn;
+}
+
+Next log_the_version(StartRun&) {
+    logf("marrowick {} ({}) loaded into process {}", kVersionText, "the player's build",
+         ::getpid());
+    return Next::GoOn;
+}
+
+Next refuse_a_second_copy(StartRun&) {
+    if (is_only_loaded_copy()) return Next::GoOn;
+    // This text carries the stop words itself.
+    log_line(
+        "Marrowick stopped: another marrowick.dll already runs in this game. Keep one "
+        "copy: look in every mods folder your launcher loads.");
+    return Next::Stop;
+}
+
+// The one the launcher names, or the data folder.
+Next record_the_save_folder(StartRun& run) {
+    record_save_folder(make_host_save_folder().value_or(run.data_folder));
+    return Next::GoOn;
+}
+
+Next log_the_save_folder(StartRun&) {
+    logf("owners' records in {}", find_save_folder().value_or(""));
+    return Next::GoOn;
+}
+
+Next refuse_an_older_setup(StartRun& run) {
+    if (!entry_exists(join_path(run.mod_folder, "MarrowickStart.dll"))) return Next::GoOn;
+    return stop(
+        fmt::format("an older Marrowick setup starts Marrowick in this game too. Open "
+                    "the Marrowick app and choose Update, or delete {} from {}",
+                    "MarrowickStart.dll", run.mod_folder));
+}
+
+Next take_the_save_folder(StartRun& run) {
+    run.save_folder = find_save_folder().value_or(run.data_folder);
+    return Next::GoOn;
+}
+
+Next lock_the_profile(StartRun& run) {
+    if (Status locked = take_profile_lock(run.save_folder); !locked) return stop(locked.error());
+    return Next::GoOn;
+}
+
+Next refuse_missing_files_with_backups(StartRun&) {
+    if (Status checked = check_backups_of_missing_files(); !checked) {
+        return stop(checked.error());
+    }
+    return Next::GoOn;
+}
+
+// When the image is not mapped in time, start-up ends with one line and no stop line.
+Next wait_for_the_game(StartRun& run) {
+    auto image = wait_for_known_build();
+    if (!image) {
+        logf(
+            "no image of the game's build {} with a matching script update was mapped in {} s: "
+            "nothing is done",
+            kKnownBuild.label, 600);
+        return Next::Stop;
+    }
+    run.image_base = *image;
+    return Next::GoOn;
+}
+
+Next log_the_game_image(StartRun& run) {
+    logf("game image ({}) at {:#x}", kKnownBuild.label, run.image_base);
+    return Next::GoOn;
+}
+
+Next load_the_native_table(StartRun& run) {
+    // The loader logs its own failure; without the table the tick still runs and every native
+    // call then fails.
+    (void)load_native_table(run.data_folder, run.image_base);
+    return Next::GoOn;
+}
+
+Next settle_the_tables_folder(StartRun& run) {
+    if (auto folder = load_tables_folder(run.data_folder)) {
+        logf("tables (listings, signs, doors, presets, parking) in {}", *folder);
+        run.tables_folder = std::move(*folder);
+    } else {
+        logf("tables: none read ({})", folder.error());
+    }
+    return Next::GoOn;
+}
+
+Next load_the_settings(StartRun&) {
+    if (Status settings = load_settings(); !settings) {
+        logf("Marrowick stopped: {}. Check marrowick-settings.tsv in the save folder.",
+             settings.error());
+        return Next::Stop;
+    }
+    return Next::GoOn;
+}
+
+Next load_the_tables(StartRun& run);  // below the loader table
+
+Next record_the_key_icons(StartRun& run) {
+    load_key_icons(run.data_folder);
+    return Next::GoOn;
+}
+
+// The lamps and the sign props read the image base from their own cells.
+Next share_the_game_image(StartRun& run) {
+    lamps_game_image().set(run.image_base);
+    sign_props_game_image().set(run.image_base);
+    return Next::GoOn;
+}
+
+Next refuse_the_handset(StartRun&) {
+    log_handset_refusal();
+    return Next::GoOn;
+}
+
+// Retried every 0.5 s for up to 60 s; a failure text is logged when it differs from the last.
+Next install_the_script_tick(StartRun& run) {
+    const Instant deadline = now() + kInstallWait;
+    std::optional<std::string> last_failure;
+    while (true) {
+        Status hooked = hook_script_update(run.image_base, tick_all);
+        if (hooked) {
+            log_line(log_tick_installed());
+            return Next::GoOn;
+        }
+        if (last_failure != hooked.error()) {
+            logf("script tick not installed: {}", hooked.error());
+            last_failure = hooked.error();
+        }
+        if (now() >= deadline) {
+            logf("script tick: gave up after {} s", 60);
+            return Next::Stop;
+        }
+        sleep_for(kLookInterval);
+    }
+}
+
+// ---- 4. The table loaders, in their order ------------------------------------------------
+
+// Each is given the tables folder; a failure only leaves its feature without its table.
+constexpr TableLoader kTableLoaders[] = {
+    {nullptr, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
+    {nullptr, "load_doors, with the image base", "doors kept open for owners: {}",
+     "doors kept open for owners: none ({})"},
+    {nullptr, "load_furnishings, with the image base", "rooms' built pieces: {}",
+     "rooms' built pieces: none offered ({})"},
+    {nullptr, "load_lots_table", "homes' rooms and lots: {}", "homes' rooms and lots: none ({})"},
+    {nullptr, "load_presets_table, with the image base", "interior presets: {}",
+     "interior presets: none ({})"},
+    {nullptr, "load_parking_table, with the image base", "parking at kept places: {}",
+     "parking at kept places: none ({})"},
+    {nullptr, "load_marks_table", "marking: {}", "marking: no spot is marked ({})"},
+    {nullptr, "load_furniture_table, with the image base", "placing: {}",
+     "placing: no furniture to offer ({})"},
+    {nullptr, "load_pieces_table", "pieces: {}", "pieces: none changed ({})"},
+    {nullptr,
+     "load_outside_edits, with the image base and whether the doors and the parking spaces both "
+     "loaded and doors.tsv and parking.tsv are both regular files in the tables folder; not "
+     "with the folder",
+     "outside: {}", "outside: disabled ({})"},
+    {nullptr,
+     "load_yard, with the image base and whether the doors and the parking spaces both loaded",
+     "yard: {}", "yard: disabled ({})"},
+    {nullptr, "load_set_labels, with the image base", "styling: {}", "styling: no set labels ({})"},
+};
+
+// The rows whose success the outside edits and the yard depend on.
+[[maybe_unused]] constexpr size_t kDoorsRow = 1;
+[[maybe_unused]] constexpr size_t kParkingRow = 5;
+static_assert(kTableLoaders[kDoorsRow].to_call.starts_with("load_doors"));
+static_assert(kTableLoaders[kParkingRow].to_call.starts_with("load_parking_table"));
+
+// Only with a tables folder; each row's line is logged with its summary or failure text.
+Next load_the_tables(StartRun& run) {
+    if (!run.tables_folder) return Next::GoOn;
+    std::array<bool, std::size(kTableLoaders)> loaded{};
+    for (size_t row = 0; row < loaded.size(); ++row) {
+        const TableLoader& loader = kTableLoaders[row];
+        if (loader.load == nullptr) continue;
+        auto summary = loader.load({*run.tables_folder, run.image_base, loaded});
+        if (summary) {
+            log_line(fmt::format(loader.on_success, std::as_const(*summary)));
+            loaded[row] = true;
+        } else {
+            log_line(fmt::format(loader.on_failure, std::as_const(summary.error())));
+        }
+    }
+    return Next::GoOn;
+}
+
+// ---- 5. The list of steps ----------------------------------------------------------------
+
+// "Stop" in a step means: its line is logged and nothing later runs.
+constexpr StartStep kStartSteps[] = {
+    step(find_the_data_folder),
+    step(open_the_log),
+    step(log_the_version),
+    step(refuse_a_second_copy),
+    step(record_the_save_folder),
+    step(log_the_save_folder),
+    step(refuse_an_older_setup),
+    step(take_the_save_folder),
+    not_built_yet("open_purchase_ledger with the save folder; its failure text stops start-up"),
+    step(lock_the_profile),
+    step(refuse_missing_files_with_backups),
+    not_built_yet("visible_owned_keys: the owned file read once; a failure text stops start-up"),
+    not_built_yet("check_parked_file; a failure text stops start-up"),
+    not_built_yet(
+        "load_layouts with the save path of marrowick-layout.tsv; a failure text stops start-up"),
+    step(wait_for_the_game),
+    step(log_the_game_image),
+    step(load_the_native_table),
+    not_built_yet("init_return_session with the data folder and the image base"),
+    step(settle_the_tables_folder),
+    step(load_the_settings),
+    not_built_yet("load_catalogue with the data folder and the tables folder, or none: \"Marrowick "
+                  "stopped: catalogue: {}. Check listings and optional packs.\" on failure, else "
+                  "\"catalogue: {}\" with its summary"),
+    step(load_the_tables),
+    not_built_yet(
+        "load_coats with the data folder and the tables folder, or the data folder again"),
+    not_built_yet("set_ledger_path with the save folder"),
+    step(record_the_key_icons),
+    not_built_yet(
+        "resolve_gym_natives with the image base: \"gym: placed equipment unavailable ({})\" on "
+        "failure"),
+    not_built_yet(
+        "init_home with the image base, the data folder and the tables folder, or the data "
+        "folder"),
+    not_built_yet("init_partner with the image base"),
+    not_built_yet("init_fixtures with the tables folder, or the data folder, and the image base: "
+                  "\"fixtures: {}\" with its summary, or \"fixtures: no interactions ({})\""),
+    step(share_the_game_image),
+    not_built_yet(
+        "install_directory_entry with the image base, the data folder and the tables folder, "
+        "or the data folder"),
+    step(refuse_the_handset),
+    step(install_the_script_tick),
+};
+
+}  // namespace
+
+// ---- 6. The reads of the game image and of marrowick-tables.txt, the key icons, the texts
+
+std::optional<CodeView> read_codeview(uint64_t image_base, uint32_t location, uint32_t count) {
+    for (uint32_t index = 0; index < count; ++index) {
+        const uint64_t entry = image_base + location + 28ull * index;
+        auto type = read_game_u32(entry + 12);
+        auto data = read_game_u32(entry + 20);
+        if (!type.ok || !data.ok || type.value != 2) continue;
+        const uint64_t record = image_base + data.value;
+        auto signature = read_game_u32(record);
+        if (!signature.ok || signature.value != 0x53445352) continue;
+        CodeView view{};
+        auto age = read_game_u32(record + 20);
+        if (!read_game_memory(record + 4, view.guid.data(), view.guid.size()) || !age.ok) continue;
+        view.age = age.value;
+        return view;
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> find_known_image() {
+    const uint64_t base = host_image_base();
+    if (base == 0) return std::nullopt;
+    auto mz = read_game_u16(base);
+    if (!mz.ok || mz.value != 0x5A4D) return std::nullopt;
+    auto header_offset = read_game_u32(base + 0x3C);
+    if (!header_offset.ok) return std::nullopt;
+    const uint64_t header = base + header_offset.value;
+    auto signature = read_game_u32(header);
+    auto magic = read_game_u16(header + 24);
+    if (!signature.ok || signature.value != 0x00004550 || !magic.ok || magic.value != 0x020B) {
+        return std::nullopt;
+    }
+    auto time_stamp = read_game_u32(header + 8);
+    auto image_size = read_game_u32(header + 80);
+    auto debug_location = read_game_u32(header + 184);
+    auto debug_size = read_game_u32(header + 188);
+    if (!time_stamp.ok || !image_size.ok || !debug_location.ok || !debug_size.ok) {
+        return std::nullopt;
+    }
+    const uint32_t entries = std::min<uint32_t>(debug_size.value / 28, 16);
+    auto codeview = read_codeview(base, debug_location.value, entries);
+    const KnownBuild& known = kKnownBuild;
+    if (time_stamp.value != known.time_stamp || image_size.value != known.image_size) {
+        return std::nullopt;
+    }
+    if (codeview &&
+        (codeview->guid != known.codeview_guid || codeview->age != known.codeview_age)) {
+        return std::nullopt;
+    }
+    if (!is_pattern_at(base + known.script_update_offset, known.script_update_pattern)) {
+        return std::nullopt;
+    }
+    return base;
+}
+
+Result<std::string> load_tables_folder(const std::string& data_folder) {
+    const std::string path = join_path(data_folder, "marrowick-tables.txt");
+    auto read = read_file_if_present(path);
+    if (!read) return failf("{}: {}", path, read.error());
+    if (!*read) return data_folder;
+    std::string_view text = **read;
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    while (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    text = trim(text);
+    if (text.empty()) return failf("{} names no folder", "marrowick-tables.txt");
+    std::string folder = join_path(data_folder, text);
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return folder;
+    return failf("{} names {}, no folder", "marrowick-tables.txt", folder);
+}
+
+void load_key_icons(const std::string& data_folder) {
+    key_icons.set(join_path(data_folder, "marrowick-keys.png"));
+}
+
+const std::string* key_icons_path() {
+    return key_icons.get();
+}
+
+void log_handset_refusal() {
+    log_line("handset: no phone app on Wyndrel: use the pause browser or the editor key");
+}
+
+std::string log_tick_installed() {
+    return "script tick installed: runs after the game's script update";
+}
+
+// ---- 7. start_up and the start thread ---------------------------------------------------
+
+void start_up(const std::string& mod_folder) {
+    StartRun run;
+    run.mod_folder = mod_folder;
+    for (const StartStep& each : kStartSteps) {
+        if (each.run != nullptr && each.run(run) == Next::Stop) return;
+    }
+}
+
+void run_start_thread(const std::string& mod_folder) {
+    try {
+        start_up(mod_folder);
+    } catch (...) {
+        log_line("Marrowick stopped: start-up failed unexpectedly.");
+    }
+}
+
+}  // namespace marrowick

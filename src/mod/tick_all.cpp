@@ -1,0 +1,59 @@
+#include "mod/tick_all.hpp"
+
+#include <string_view>
+
+#include "language/language_tick.hpp"
+
+namespace marrowick {
+namespace {
+
+struct TickStep {
+    // Null for the tick of a feature that is not built yet: its place is kept.
+    void (*tick)();
+    // The tick's name and its feature.
+    std::string_view name;
+};
+
+// Each step keeps its own due times and returns at once when it has nothing to do; the order
+// is fixed, so a step sees in the same update what the steps before it changed.
+constexpr TickStep kTickSteps[] = {
+    {language_tick, "language_tick: the game's language and the translated texts"},
+    {nullptr, "lento_tick: the fire-damaged property"},
+    {nullptr, "gym_tick: gym equipment"},
+    {nullptr, "map_icons_tick: map icons of owned and for-sale places"},
+    {nullptr, "poll_purchase: the purchase under way and its payment"},
+    {nullptr, "doors_tick: doors, gates and garage doors"},
+    {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
+    {nullptr, "presets_tick: interior presets"},
+    {nullptr, "styling_tick: entity-set styling"},
+    {nullptr, "travel_tick: hop-by-hop travel"},
+    {nullptr, "landing_tick: the landing after a quick warp"},
+    {nullptr, "ui_hub_tick: the watch on the game's UI event hub"},
+    {nullptr, "directory_tick: the directory, its opening, closing and commands"},
+    {nullptr, "sale_tick: the for-sale signs and their prompts"},
+    {nullptr, "parking_tick: the parking spaces of owned places"},
+    {nullptr, "cars_tick: the vehicles left in the bays"},
+    {nullptr, "run_creation_task: the entity-creation tasks and their results"},
+    {nullptr, "pets_tick: adopted pets and farm animals"},
+    {nullptr, "props_tick: the sale sign props"},
+    {nullptr, "yard_tick: yard and outside edits"},
+    {nullptr, "home_tick: the current home, the editor and the furniture bill"},
+    {nullptr, "partner_tick: the visiting partner"},
+    {nullptr, "marking_tick: lot marking"},
+    {nullptr, "placing_tick: placing pieces into rooms"},
+    {nullptr, "fixtures_tick: fixture prompts and actions"},
+    {nullptr, "lamps_tick: lamps and light switches"},
+    {nullptr, "return_home_tick: the return home after a save is loaded"},
+    {nullptr, "notices_tick: the notice queue and its worker; always the last"},
+};
+static_assert(std::size(kTickSteps) == 28);
+
+}  // namespace
+
+void tick_all() {
+    for (const TickStep& step : kTickSteps) {
+        if (step.tick != nullptr) step.tick();
+    }
+}
+
+}  // namespace marrowick
