@@ -1,0 +1,231 @@
+#include "support/layer_table.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The cells of a table line "| a | b | c |".
+std::vector<std::string> cells_of(std::string_view line) {
+    line = trim(line);
+    if (line.starts_with('|')) line.remove_prefix(1);
+    if (line.ends_with('|')) line.remove_suffix(1);
+    std::vector<std::string> cells;
+    size_t start = 0;
+    while (true) {
+        const size_t bar = line.find('|', start);
+        cells.emplace_back(trim(line.substr(start, bar - start)));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    return cells;
+}
+
+// `name` without its backticks; empty when the cell is not one backticked name.
+std::string unquote(std::string_view cell) {
+    cell = trim(cell);
+    if (cell.size() < 3 || cell.front() != '`' || cell.back() != '`') return {};
+    return std::string(cell.substr(1, cell.size() - 2));
+}
+
+std::vector<std::string> lines_of(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.emplace_back(text.substr(start, end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The body rows of the table whose header line is `header`.
+std::vector<std::pair<size_t, std::vector<std::string>>> table_rows(
+    const std::vector<std::string>& lines, std::string_view header) {
+    std::vector<std::pair<size_t, std::vector<std::string>>> rows;
+    for (size_t at = 0; at < lines.size(); ++at) {
+        if (trim(lines[at]) != header) continue;
+        for (size_t row = at + 2; row < lines.size() && trim(lines[row]).starts_with('|'); ++row) {
+            rows.emplace_back(row + 1, cells_of(lines[row]));
+        }
+        break;
+    }
+    return rows;
+}
+
+std::string folder_of(std::string_view include) {
+    const size_t slash = include.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(include.substr(0, slash));
+}
+
+}  // namespace
+
+LayerTable parse_layer_table(std::string_view markdown, std::vector<std::string>& problems) {
+    LayerTable table;
+    const auto lines = lines_of(markdown);
+    const auto layer_rows = table_rows(lines, "| layer | folder | may include |");
+    if (layer_rows.empty()) problems.push_back("no layer table (| layer | folder | may include |)");
+    for (const auto& [line, cells] : layer_rows) {
+        LayerRow row;
+        const auto [end, error] =
+            cells.empty()
+                ? std::from_chars_result{nullptr, std::errc::invalid_argument}
+                : std::from_chars(cells[0].data(), cells[0].data() + cells[0].size(), row.layer);
+        if (cells.size() != 3 || error != std::errc() || end != cells[0].data() + cells[0].size() ||
+            (row.folder = unquote(cells[1])).empty()) {
+            problems.push_back(fmt::format(
+                "layer table, line {}: a row reads | layer | `folder` | `a`, `b` |", line));
+            continue;
+        }
+        std::string_view rest = cells[2];
+        while (!trim(rest).empty()) {
+            const size_t comma = rest.find(',');
+            const std::string_view item = trim(rest.substr(0, comma));
+            if (item == "*") {
+                row.includes_every_lower = true;
+            } else if (std::string name = unquote(item); !name.empty()) {
+                row.may_include.push_back(std::move(name));
+            } else {
+                problems.push_back(fmt::format(
+                    "layer table, line {}: \"{}\" is neither a `folder` nor *", line, item));
+            }
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+        table.rows.push_back(std::move(row));
+    }
+    for (const auto& [line, cells] : table_rows(lines, "| file | include | why |")) {
+        IncludeException exception{cells.size() == 3 ? unquote(cells[0]) : "",
+                                   cells.size() == 3 ? unquote(cells[1]) : ""};
+        if (exception.file.empty() || exception.include.empty() || trim(cells[2]).empty()) {
+            problems.push_back(fmt::format(
+                "exceptions, line {}: a row reads | `src/file` | `folder/header.hpp` | why |",
+                line));
+            continue;
+        }
+        table.exceptions.push_back(std::move(exception));
+    }
+    return table;
+}
+
+SourceTree read_source_tree(const std::string& root) {
+    SourceTree tree;
+    std::set<std::string> folders;
+    const fs::path src = fs::path(root) / "src";
+    static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const auto extension = entry.path().extension();
+        if (entry.is_regular_file() && (extension == ".cpp" || extension == ".hpp")) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& path : files) {
+        folders.insert(path.parent_path().lexically_relative(src).generic_string());
+        const std::string file = path.lexically_relative(root).generic_string();
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::smatch match;
+            if (std::regex_search(line, match, kInclude)) tree.includes.push_back({file, match[1]});
+        }
+    }
+    tree.folders.assign(folders.begin(), folders.end());
+    return tree;
+}
+
+std::vector<std::string> check_layers(const LayerTable& table, const SourceTree& tree) {
+    std::vector<std::string> problems;
+    std::map<std::string, const LayerRow*> rows;
+    for (const LayerRow& row : table.rows) {
+        if (!rows.emplace(row.folder, &row).second) {
+            problems.push_back(fmt::format("`{}` has two rows in the layer table", row.folder));
+        }
+    }
+    for (const LayerRow& row : table.rows) {
+        for (const std::string& allowed : row.may_include) {
+            auto found = rows.find(allowed);
+            if (found == rows.end()) {
+                problems.push_back(
+                    fmt::format("`{}` may include `{}`, which has no row", row.folder, allowed));
+            } else if (found->second->layer >= row.layer) {
+                problems.push_back(fmt::format(
+                    "`{}` (layer {}) may include `{}` (layer {}): only lower layers may be "
+                    "included",
+                    row.folder, row.layer, allowed, found->second->layer));
+            }
+        }
+    }
+    for (const std::string& folder : tree.folders) {
+        if (!rows.contains(folder)) {
+            problems.push_back(
+                fmt::format("src/{} has no row in the layer table of docs/architecture.md: add "
+                            "| <layer> | `{}` | <the folders it includes> |",
+                            folder, folder));
+        }
+    }
+    std::set<size_t> used_exceptions;
+    for (const SourceInclude& include : tree.includes) {
+        const std::string own = folder_of(include.file.substr(include.file.find('/') + 1));
+        const std::string target = folder_of(include.include);
+        if (target == own) continue;
+        auto exception = std::find_if(
+            table.exceptions.begin(), table.exceptions.end(), [&](const IncludeException& e) {
+                return e.file == include.file && e.include == include.include;
+            });
+        if (exception != table.exceptions.end()) {
+            used_exceptions.insert(static_cast<size_t>(exception - table.exceptions.begin()));
+            continue;
+        }
+        auto own_row = rows.find(own);
+        if (own_row == rows.end()) continue;  // reported above
+        auto target_row = rows.find(target);
+        if (target_row == rows.end()) {
+            problems.push_back(
+                fmt::format("{} includes \"{}\": `{}` is no folder of the layer table",
+                            include.file, include.include, target));
+            continue;
+        }
+        const LayerRow& row = *own_row->second;
+        const bool listed = std::find(row.may_include.begin(), row.may_include.end(), target) !=
+                            row.may_include.end();
+        const bool lower = target_row->second->layer < row.layer;
+        if (!listed && !(row.includes_every_lower && lower)) {
+            problems.push_back(fmt::format(
+                "{} includes \"{}\": `{}` (layer {}) may not include `{}` (layer {})", include.file,
+                include.include, own, row.layer, target, target_row->second->layer));
+        }
+    }
+    for (size_t at = 0; at < table.exceptions.size(); ++at) {
+        if (!used_exceptions.contains(at)) {
+            problems.push_back(fmt::format("the exception for {} including \"{}\" matches nothing",
+                                           table.exceptions[at].file,
+                                           table.exceptions[at].include));
+        }
+    }
+    return problems;
+}
+
+}  // namespace testing_support

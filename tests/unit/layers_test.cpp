@@ -1,0 +1,118 @@
+// The folders of src/ include one another only as the layer table of docs/architecture.md
+// allows.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "support/layer_table.hpp"
+#include "support/temp_dir.hpp"
+
+namespace testing_support {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+TEST(Layers, EveryIncludeOfTheSourceTreeIsAllowedByTheTable) {
+    std::vector<std::string> problems;
+    const LayerTable table =
+        parse_layer_table(read_text(MARROWICK_SOURCE_DIR "/docs/architecture.md"), problems);
+    const SourceTree tree = read_source_tree(MARROWICK_SOURCE_DIR);
+    ASSERT_GT(tree.includes.size(), 100u) << "the tree was not read";
+    for (std::string& problem : check_layers(table, tree))
+        problems.push_back(std::move(problem));
+    EXPECT_THAT(problems, IsEmpty()) << fmt::format("{}", fmt::join(problems, "\n"));
+}
+
+// A small table in the document's form: the ground, one layer above it, and a top folder that
+// may include every lower one.
+constexpr const char* kTable = R"(
+| layer | folder | may include |
+|---|---|---|
+| 0 | `lib` | |
+| 1 | `natives` | `lib` |
+| 1 | `canvas/soft` | `lib` |
+| 2 | `mod` | * |
+
+| file | include | why |
+|---|---|---|
+| `src/natives/odd.cpp` | `canvas/soft/canvas.hpp` | a named exception |
+)";
+
+constexpr const char* kUnusedException =
+    "the exception for src/natives/odd.cpp including \"canvas/soft/canvas.hpp\" matches nothing";
+
+TEST(Layers, TheCheckNamesEachEdgeThatTheTableDoesNotAllow) {
+    struct Case {
+        const char* name;
+        SourceTree tree;
+        std::vector<std::string> problems;  // a part of each problem text, in order
+    };
+    const std::vector<Case> cases = {
+        {"allowed edges and a folder's own headers",
+         {{"lib", "natives", "mod"},
+          {{"src/natives/a.cpp", "lib/result.hpp"},
+           {"src/lib/a.cpp", "lib/b.hpp"},
+           {"src/mod/a.cpp", "natives/a.hpp"},
+           {"src/mod/a.cpp", "canvas/soft/canvas.hpp"},
+           {"src/natives/odd.cpp", "canvas/soft/canvas.hpp"}}},
+         {}},
+        {"an upward include",
+         {{"lib", "natives"}, {{"src/lib/log.cpp", "natives/native_table.hpp"}}},
+         {"src/lib/log.cpp includes \"natives/native_table.hpp\": `lib` (layer 0) may not "
+          "include `natives` (layer 1)",
+          kUnusedException}},
+        {"an include within one layer that the row does not list",
+         {{"natives", "canvas/soft"}, {{"src/canvas/soft/a.cpp", "natives/probe.hpp"}}},
+         {"`canvas/soft` (layer 1) may not include `natives`", kUnusedException}},
+        {"a folder without a row",
+         {{"lib", "pets"}, {{"src/pets/a.cpp", "lib/result.hpp"}}},
+         {"src/pets has no row in the layer table of docs/architecture.md: add | <layer> | "
+          "`pets` |",
+          kUnusedException}},
+        {"an include of a folder without a row",
+         {{"mod"}, {{"src/mod/a.cpp", "buy/buy.hpp"}}},
+         {"src/mod/a.cpp includes \"buy/buy.hpp\": `buy` is no folder of the layer table",
+          kUnusedException}},
+        {"the exception holds for its own file only",
+         {{"natives"}, {{"src/natives/other.cpp", "canvas/soft/canvas.hpp"}}},
+         {"`natives` (layer 1) may not include `canvas/soft`", kUnusedException}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> problems;
+        const LayerTable table = parse_layer_table(kTable, problems);
+        ASSERT_THAT(problems, IsEmpty());
+        problems = check_layers(table, c.tree);
+        ASSERT_EQ(problems.size(), c.problems.size())
+            << c.name << ":\n"
+            << fmt::format("{}", fmt::join(problems, "\n"));
+        for (size_t at = 0; at < problems.size(); ++at) {
+            EXPECT_THAT(problems[at], HasSubstr(c.problems[at])) << c.name;
+        }
+    }
+}
+
+TEST(Layers, ARowMayNameOnlyLowerLayersAndMalformedRowsAreReported) {
+    std::vector<std::string> problems;
+    const LayerTable table = parse_layer_table(R"(
+| layer | folder | may include |
+|---|---|---|
+| 0 | `lib` | `natives` |
+| 1 | `natives` | `lib`, `gates` |
+| one | `gates` | |
+| 1 | `language` | lib |
+)",
+                                               problems);
+    EXPECT_THAT(problems,
+                ElementsAre(HasSubstr("line 6: a row reads"), HasSubstr("\"lib\" is neither")));
+    EXPECT_THAT(check_layers(table, {}),
+                ElementsAre("`lib` (layer 0) may include `natives` (layer 1): only lower layers "
+                            "may be included",
+                            "`natives` may include `gates`, which has no row"));
+}
+
+}  // namespace
+}  // namespace testing_support
