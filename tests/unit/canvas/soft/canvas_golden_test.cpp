@@ -12,7 +12,7 @@
 #include "canvas/soft/shapes.hpp"
 #include "language/text_drawing.hpp"
 #include "language/ui_language.hpp"
-#include "unit/canvas_test_images.hpp"
+#include "support/canvas_images.hpp"
 
 namespace marrowick {
 namespace {

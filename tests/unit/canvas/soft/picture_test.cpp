@@ -9,8 +9,8 @@
 
 #include "canvas/soft/picture.hpp"
 #include "canvas/soft/picture_codecs.hpp"
+#include "support/canvas_images.hpp"
 #include "support/temp_dir.hpp"
-#include "unit/canvas_test_images.hpp"
 
 namespace marrowick {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "canvas/soft/picture_cache.hpp"
 #include "canvas/soft/picture_drawing.hpp"
+#include "support/canvas_images.hpp"
 #include "support/temp_dir.hpp"
-#include "unit/canvas_test_images.hpp"
 
 namespace marrowick {
 namespace {

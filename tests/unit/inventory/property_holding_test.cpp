@@ -1,0 +1,54 @@
+// Whether a property is held: through the owned keys or the first inventory that holds it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "inventory/property_holding.hpp"
+#include "support/unit/world_test.hpp"
+
+namespace {
+
+using marrowick::PropertyIdentity;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing_support::show;
+
+constexpr uint64_t kFirstInventory = 0x1111'0000'0001;
+constexpr uint64_t kSecondInventory = 0x2222'0000'0002;
+constexpr uint64_t kHeld = 0x368842118780fa2;
+
+class PropertyHolding : public testing_support::WorldTest {
+protected:
+    PropertyHolding() {
+        world.inventories.inventory_of = {{0x72b3ff4, kFirstInventory},
+                                          {0xd058819f, kSecondInventory}};
+    }
+    std::string held(const PropertyIdentity& property, std::vector<uint32_t> owned) {
+        const std::array<uint64_t, 2> inventories{kFirstInventory, kSecondInventory};
+        std::string answer;
+        run([&] {
+            answer = show(marrowick::is_item_in_inventories(property, inventories, owned));
+        });
+        return answer;
+    }
+};
+
+TEST_F(PropertyHolding, AListedHomeIsHeldThroughTheOwnedKeysAlone) {
+    EXPECT_EQ(held({0, 0x6a6a, 0x500}, {}), "false");
+    EXPECT_EQ(held({0, 0x6a6a, 0x500}, {0x400, 0x500}), "true");
+    EXPECT_EQ(held({0, 0x6a6a, 0x500}, {0x400}), "false");
+    EXPECT_THAT(called(), IsEmpty());
+}
+
+TEST_F(PropertyHolding, APlaceIsHeldThroughTheFirstInventoryThatHoldsIt) {
+    EXPECT_EQ(held({1, 0x6a6a, 0x500}, {0x500}), "false") << "the owned keys do not count";
+    EXPECT_EQ(natives().calls_of(kHeld).size(), 2u);
+    world.inventories.add(kSecondInventory, {sim::make_guid(1), 0x6a6a, 0, {}, 0, 1});
+    natives().clear_calls();
+    EXPECT_EQ(held({2, 0x6a6a, 0x500}, {}), "true");
+    std::vector<uint64_t> asked;
+    for (const auto& call : natives().calls_of(kHeld))
+        asked.push_back(call.arguments[0]);
+    EXPECT_THAT(asked, ElementsAre(kFirstInventory, kSecondInventory));
+}
+
+}  // namespace
