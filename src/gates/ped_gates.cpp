@@ -41,8 +41,8 @@ Result<bool> is_ped_standing_at(EntityHandle ped, Vector3 at) {
     if (!*usable) return false;
     auto ground = find_ground_below(ped, at.x, at.y, at.z + 0.5f, at.z - 3.0f);
     if (!ground) return fail(ground.error());
-    if (!ground->found) return false;
-    return std::fabs(ground->z + 1.0f - at.z) <= 0.2f;
+    if (!*ground) return false;
+    return std::fabs((*ground)->z + 1.0f - at.z) <= 0.2f;
 }
 
 }  // namespace marrowick

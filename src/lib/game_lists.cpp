@@ -35,18 +35,18 @@ Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::s
     };
     auto count = read_game_u32(list + 8);
     auto element_size = read_game_u32(list + 16);
-    if (!count.ok || !element_size.ok) return unreadable();
-    if (count.value > most_entries || element_size.value != 16) {
-        return failf("the list of {} holds {} of {} bytes, not entities", name, count.value,
-                     element_size.value);
+    if (!count || !element_size) return unreadable();
+    if (*count > most_entries || *element_size != 16) {
+        return failf("the list of {} holds {} of {} bytes, not entities", name, *count,
+                     *element_size);
     }
     std::vector<EntityListEntry> entries;
-    entries.reserve(count.value);
-    for (uint32_t i = 0; i < count.value; ++i) {
+    entries.reserve(*count);
+    for (uint32_t i = 0; i < *count; ++i) {
         auto first = read_game_u64(list + 40 + 16ull * i);
         auto second = read_game_u64(list + 48 + 16ull * i);
-        if (!first.ok || !second.ok) return unreadable();
-        entries.push_back({first.value, second.value});
+        if (!first || !second) return unreadable();
+        entries.push_back({*first, *second});
     }
     return entries;
 }
@@ -70,12 +70,12 @@ std::vector<PropertySlotRecord> read_game_slot_list() {
     auto records = read_game_u64(*header);
     auto count = read_game_u16(*header + 8);
     auto capacity = read_game_u16(*header + 10);
-    if (!records.ok || !count.ok || !capacity.ok || count.value < 1 || count.value > 64 ||
-        count.value > capacity.value || records.value == 0) {
+    if (!records || !count || !capacity || *count < 1 || *count > 64 || *count > *capacity ||
+        *records == 0) {
         return {};
     }
-    std::vector<PropertySlotRecord> slots(count.value);
-    if (!read_game_memory(records.value, slots.data(), slots.size() * sizeof(PropertySlotRecord))) {
+    std::vector<PropertySlotRecord> slots(*count);
+    if (!read_game_memory(*records, slots.data(), slots.size() * sizeof(PropertySlotRecord))) {
         return {};
     }
     return slots;

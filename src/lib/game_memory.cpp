@@ -46,22 +46,22 @@ bool read_game_memory(uint64_t address, void* destination, uint64_t length) {
     return read_process_memory(address, destination, length);
 }
 
-GameRead16 read_game_u16(uint64_t address) {
+std::optional<uint16_t> read_game_u16(uint64_t address) {
     uint16_t value = 0;
-    if (!read_game_memory(address, &value, sizeof value)) return {false, 0};
-    return {true, value};
+    if (!read_game_memory(address, &value, sizeof value)) return std::nullopt;
+    return value;
 }
 
-GameRead32 read_game_u32(uint64_t address) {
+std::optional<uint32_t> read_game_u32(uint64_t address) {
     uint32_t value = 0;
-    if (!read_game_memory(address, &value, sizeof value)) return {false, 0};
-    return {true, value};
+    if (!read_game_memory(address, &value, sizeof value)) return std::nullopt;
+    return value;
 }
 
-GameRead64 read_game_u64(uint64_t address) {
+std::optional<uint64_t> read_game_u64(uint64_t address) {
     uint64_t value = 0;
-    if (!read_game_memory(address, &value, sizeof value)) return {false, 0};
-    return {true, value};
+    if (!read_game_memory(address, &value, sizeof value)) return std::nullopt;
+    return value;
 }
 
 Result<uint64_t> resolve_rel32(uint64_t address, std::span<const uint8_t> opcode) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -12,22 +13,10 @@ namespace marrowick {
 
 bool read_game_memory(uint64_t address, void* destination, uint64_t length);
 
-struct GameRead16 {
-    bool ok;
-    uint16_t value;
-};
-struct GameRead32 {
-    bool ok;
-    uint32_t value;
-};
-struct GameRead64 {
-    bool ok;
-    uint64_t value;
-};
-
-GameRead16 read_game_u16(uint64_t address);
-GameRead32 read_game_u32(uint64_t address);
-GameRead64 read_game_u64(uint64_t address);
+// The little-endian value at the address; none when it cannot be read.
+std::optional<uint16_t> read_game_u16(uint64_t address);
+std::optional<uint32_t> read_game_u32(uint64_t address);
+std::optional<uint64_t> read_game_u64(uint64_t address);
 
 // The address that the rip-relative instruction at `address` refers to: the instruction must
 // begin with the opcode bytes (at most 4) followed by a signed 32-bit displacement.

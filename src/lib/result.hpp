@@ -9,9 +9,18 @@
 
 namespace marrowick {
 
+// A value or the text of a failure. Dropping one unread is a compile error: a caller handles
+// it, or casts it to void with a comment that says why the answer does not matter.
 template <class T>
-using Result = std::expected<T, std::string>;
-using Status = std::expected<void, std::string>;
+class [[nodiscard]] Result : public std::expected<T, std::string> {
+public:
+    using std::expected<T, std::string>::expected;
+    Result(std::expected<T, std::string> other)  // NOLINT: converts implicitly, as it should
+        : std::expected<T, std::string>(std::move(other)) {}
+};
+
+// Success or the text of a failure.
+using Status = Result<void>;
 
 inline std::unexpected<std::string> fail(std::string text) {
     return std::unexpected(std::move(text));

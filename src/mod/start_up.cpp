@@ -421,14 +421,14 @@ std::optional<CodeView> read_codeview(uint64_t image_base, uint32_t location, ui
         const uint64_t entry = image_base + location + 28ull * index;
         auto type = read_game_u32(entry + 12);
         auto data = read_game_u32(entry + 20);
-        if (!type.ok || !data.ok || type.value != 2) continue;
-        const uint64_t record = image_base + data.value;
+        if (!type || !data || *type != 2) continue;
+        const uint64_t record = image_base + *data;
         auto signature = read_game_u32(record);
-        if (!signature.ok || signature.value != 0x53445352) continue;
+        if (!signature || *signature != 0x53445352) continue;
         CodeView view{};
         auto age = read_game_u32(record + 20);
-        if (!read_game_memory(record + 4, view.guid.data(), view.guid.size()) || !age.ok) continue;
-        view.age = age.value;
+        if (!read_game_memory(record + 4, view.guid.data(), view.guid.size()) || !age) continue;
+        view.age = *age;
         return view;
     }
     return std::nullopt;
@@ -438,26 +438,26 @@ std::optional<uint64_t> find_known_image() {
     const uint64_t base = host_image_base();
     if (base == 0) return std::nullopt;
     auto mz = read_game_u16(base);
-    if (!mz.ok || mz.value != 0x5A4D) return std::nullopt;
+    if (!mz || *mz != 0x5A4D) return std::nullopt;
     auto header_offset = read_game_u32(base + 0x3C);
-    if (!header_offset.ok) return std::nullopt;
-    const uint64_t header = base + header_offset.value;
+    if (!header_offset) return std::nullopt;
+    const uint64_t header = base + *header_offset;
     auto signature = read_game_u32(header);
     auto magic = read_game_u16(header + 24);
-    if (!signature.ok || signature.value != 0x00004550 || !magic.ok || magic.value != 0x020B) {
+    if (!signature || *signature != 0x00004550 || !magic || *magic != 0x020B) {
         return std::nullopt;
     }
     auto time_stamp = read_game_u32(header + 8);
     auto image_size = read_game_u32(header + 80);
     auto debug_location = read_game_u32(header + 184);
     auto debug_size = read_game_u32(header + 188);
-    if (!time_stamp.ok || !image_size.ok || !debug_location.ok || !debug_size.ok) {
+    if (!time_stamp || !image_size || !debug_location || !debug_size) {
         return std::nullopt;
     }
-    const uint32_t entries = std::min<uint32_t>(debug_size.value / 28, 16);
-    auto codeview = read_codeview(base, debug_location.value, entries);
+    const uint32_t entries = std::min<uint32_t>(*debug_size / 28, 16);
+    auto codeview = read_codeview(base, *debug_location, entries);
     const KnownBuild& known = kKnownBuild;
-    if (time_stamp.value != known.time_stamp || image_size.value != known.image_size) {
+    if (*time_stamp != known.time_stamp || *image_size != known.image_size) {
         return std::nullopt;
     }
     if (codeview &&
@@ -491,8 +491,9 @@ void load_key_icons(const std::string& data_folder) {
     key_icons.set(join_path(data_folder, "marrowick-keys.png"));
 }
 
-const std::string* key_icons_path() {
-    return key_icons.get();
+std::optional<std::string> key_icons_path() {
+    if (const std::string* path = key_icons.get()) return *path;
+    return std::nullopt;
 }
 
 void log_handset_refusal() {

@@ -31,8 +31,8 @@ std::optional<uint64_t> find_known_image();
 
 // Records where the optional key-icon picture lies; nothing is read here.
 void load_key_icons(const std::string& data_folder);
-// The recorded key-icon picture path, or null before start-up recorded it.
-const std::string* key_icons_path();
+// The recorded key-icon picture path; none before start-up recorded it.
+std::optional<std::string> key_icons_path();
 
 void log_handset_refusal();
 std::string log_tick_installed();

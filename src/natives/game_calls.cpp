@@ -48,7 +48,8 @@ uint64_t call_one_value(const char* label, uint64_t address, uint64_t argument) 
     return reinterpret_cast<OneArgument>(address)(argument);
 }
 
-const char* current_game_call() {
+std::optional<std::string_view> current_game_call() {
+    if (game_call_label == nullptr) return std::nullopt;
     return game_call_label;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "natives/native_call.hpp"
 
@@ -26,7 +28,7 @@ uint64_t call_leave(const char* label, uint64_t address, void* argument);
 // A game function of one 64-bit argument returning a 64-bit value.
 uint64_t call_one_value(const char* label, uint64_t address, uint64_t argument);
 
-// What this thread is doing inside the game's code right now, or null.
-const char* current_game_call();
+// What this thread is doing inside the game's code right now; none outside the game's code.
+std::optional<std::string_view> current_game_call();
 
 }  // namespace marrowick

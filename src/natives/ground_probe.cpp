@@ -14,21 +14,24 @@ constexpr uint32_t kGroundOption = 7;
 
 }  // namespace
 
-Result<GroundHit> find_ground_below(EntityHandle leave_out, float x, float y, float top,
-                                    float bottom) {
+Result<std::optional<GroundHit>> find_ground_below(EntityHandle leave_out, float x, float y,
+                                                   float top, float bottom) {
+    constexpr std::optional<GroundHit> kNoGround;
     float previous = std::numeric_limits<float>::infinity();
     float start = top;
     for (int probe = 0; probe < kMostProbes; ++probe) {
         auto hit = probe_ray({x, y, start}, {x, y, bottom}, leave_out, kGroundOption);
         if (!hit) return fail(hit.error());
-        if (!hit->hit) return GroundHit{};
-        if (hit->entity.is_none()) {
-            return GroundHit{previous - hit->point.z >= kRoomAboveGround, hit->point.z};
+        if (!*hit) return kNoGround;
+        const ProbeHit& met = **hit;
+        if (met.entity.is_none()) {
+            if (previous - met.point.z < kRoomAboveGround) return kNoGround;
+            return GroundHit{met.point.z};
         }
-        previous = hit->point.z;
-        start = hit->point.z - kStepBelowEntity;
+        previous = met.point.z;
+        start = met.point.z - kStepBelowEntity;
     }
-    return GroundHit{false, previous};
+    return kNoGround;
 }
 
 }  // namespace marrowick

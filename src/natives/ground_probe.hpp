@@ -1,21 +1,22 @@
 // The downward ground probe below a point.
 #pragma once
 
+#include <optional>
+
 #include "lib/result.hpp"
 #include "natives/entity_handle.hpp"
 
 namespace marrowick {
 
 struct GroundHit {
-    bool found = false;
-    // The height of the last probe's hit; meaningful only when found.
-    float z = 0;
+    float z = 0;  // the height of the ground
 };
 
 // Probes straight down from the top to the bottom height, at most five times, each further
 // probe starting 0.05 m below the entity the last one met. Ground is found where a probe meets
-// the world itself with at least 2.5 m of room below the lowest entity met above it.
-Result<GroundHit> find_ground_below(EntityHandle leave_out, float x, float y, float top,
-                                    float bottom);
+// the world itself with at least 2.5 m of room below the lowest entity met above it; none when
+// a probe met nothing, when there is less room, or when five probes met only entities.
+Result<std::optional<GroundHit>> find_ground_below(EntityHandle leave_out, float x, float y,
+                                                   float top, float bottom);
 
 }  // namespace marrowick

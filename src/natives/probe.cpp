@@ -29,7 +29,8 @@ T place_value(const ProbePlace& place, size_t position) {
 
 }  // namespace
 
-Result<ProbeHit> probe_ray(Vector3 start, Vector3 end, EntityHandle leave_out, uint32_t option) {
+Result<std::optional<ProbeHit>> probe_ray(Vector3 start, Vector3 end, EntityHandle leave_out,
+                                          uint32_t option) {
     const auto from = position_cells(start);
     const auto to = position_cells(end);
     const std::array<uint64_t, 8> started{
@@ -43,9 +44,10 @@ Result<ProbeHit> probe_ray(Vector3 start, Vector3 end, EntityHandle leave_out, u
                                         address_cell(&entity), 1};
     auto status = call_native_cell(kProbeResultNative, asked);
     if (!status) return fail(status.error());
-    if (low32(*status) != kProbeDone || place_value<uint32_t>(flag, 0) == 0) return ProbeHit{};
+    if (low32(*status) != kProbeDone || place_value<uint32_t>(flag, 0) == 0) {
+        return std::optional<ProbeHit>{};
+    }
     return ProbeHit{
-        true,
         {place_value<uint64_t>(entity, 0), place_value<uint64_t>(entity, 8)},
         {place_value<float>(point, 0), place_value<float>(point, 4), place_value<float>(point, 8)}};
 }

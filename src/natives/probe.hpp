@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
@@ -10,7 +11,6 @@
 namespace marrowick {
 
 struct ProbeHit {
-    bool hit = false;
     // Both cells zero when the probe met the world itself rather than an entity.
     EntityHandle entity;
     Vector3 point;
@@ -18,6 +18,7 @@ struct ProbeHit {
 
 // Tests every kind of thing between start and end but the entity left out (none for no
 // entity); the option word (0 or 7) goes to the game as the caller gives it.
-Result<ProbeHit> probe_ray(Vector3 start, Vector3 end, EntityHandle leave_out, uint32_t option);
+Result<std::optional<ProbeHit>> probe_ray(Vector3 start, Vector3 end, EntityHandle leave_out,
+                                          uint32_t option);
 
 }  // namespace marrowick

@@ -37,13 +37,12 @@ bool ask_key(const HostTable* host, uint32_t key) {
 
 }  // namespace
 
-PadState read_gamepad() {
+std::optional<PadState> read_gamepad() {
     const HostTable* host = current_host();
-    if (host == nullptr || host->gamepad == nullptr) return {};
+    if (host == nullptr || host->gamepad == nullptr) return std::nullopt;
     HostPadRecord record{};
-    if (!host->gamepad(0, &record)) return {};
+    if (!host->gamepad(0, &record)) return std::nullopt;
     PadState pad;
-    pad.present = true;
     pad.left_x = stick_axis(record.left_x);
     pad.left_y = stick_axis(record.left_y);
     pad.right_x = stick_axis(record.right_x);
@@ -74,11 +73,10 @@ bool is_key_down(uint32_t virtual_key) {
 bool has_any_input() {
     const HostTable* host = current_host();
     if (host == nullptr || host->game_active == nullptr || !host->game_active()) return false;
-    PadState pad = read_gamepad();
-    if (pad.present) {
+    if (const std::optional<PadState> pad = read_gamepad()) {
         auto moved = [](int16_t axis) { return std::abs(static_cast<int>(axis)) > 9000; };
-        if (pad.buttons != 0 || moved(pad.left_x) || moved(pad.left_y) || moved(pad.right_x) ||
-            moved(pad.right_y) || pad.left_trigger > 30 || pad.right_trigger > 30) {
+        if (pad->buttons != 0 || moved(pad->left_x) || moved(pad->left_y) || moved(pad->right_x) ||
+            moved(pad->right_y) || pad->left_trigger > 30 || pad->right_trigger > 30) {
             return true;
         }
     }

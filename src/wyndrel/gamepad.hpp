@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace marrowick {
 
 struct PadState {
-    bool present = false;
     int16_t left_x = 0;
     int16_t left_y = 0;
     int16_t right_x = 0;
@@ -24,7 +24,8 @@ inline constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadLeft = 0x0004,
                           kPadRightShoulder = 0x0200, kPadA = 0x1000, kPadB = 0x2000,
                           kPadX = 0x4000, kPadY = 0x8000;
 
-PadState read_gamepad();
+// None when there is no host, no gamepad service or no reading.
+std::optional<PadState> read_gamepad();
 
 // Whether a key (a virtual-key code) is down; Shift, Ctrl and Alt also when their left or
 // right key is.

@@ -78,18 +78,18 @@ Result<ScriptUpdateHook> read_script_update(uint64_t image) {
     const char* unreadable = "the script update could not be read";
     auto enter_displacement = read_game_u32(image + 0x3DEC224);
     auto leave_displacement = read_game_u32(image + 0x3DEC24B);
-    if (!enter_displacement.ok || !leave_displacement.ok) return fail(unreadable);
+    if (!enter_displacement || !leave_displacement) return fail(unreadable);
     ScriptUpdateHook hook{};
     hook.script_update = image + kScriptUpdate;
-    hook.enter_routine = target_of(image + 0x3DEC228, enter_displacement.value);
-    hook.leave_routine = target_of(image + 0x3DEC24F, leave_displacement.value);
+    hook.enter_routine = target_of(image + 0x3DEC228, *enter_displacement);
+    hook.leave_routine = target_of(image + 0x3DEC24F, *leave_displacement);
     if (!is_pattern_at(hook.enter_routine, kEnterPattern) ||
         !is_pattern_at(hook.leave_routine, kLeavePattern)) {
         return fail("the script update's enter and leave are not the ones known");
     }
     auto lookup_displacement = read_game_u32(hook.enter_routine + 0x2A);
-    if (!lookup_displacement.ok) return fail(unreadable);
-    hook.lookup_routine = target_of(hook.enter_routine + 0x2E, lookup_displacement.value);
+    if (!lookup_displacement) return fail(unreadable);
+    hook.lookup_routine = target_of(hook.enter_routine + 0x2E, *lookup_displacement);
     if (!is_pattern_at(hook.lookup_routine, kLookupPattern)) {
         return fail("the script thread lookup is not the one known");
     }
@@ -97,13 +97,13 @@ Result<ScriptUpdateHook> read_script_update(uint64_t image) {
     auto count_displacement = read_game_u32(image + 0x3DEC145);
     auto id_position = read_game_u32(image + 0x3DEC181);
     auto state_position = read_game_u32(image + 0x3DEC18A);
-    if (!array_displacement.ok || !count_displacement.ok || !id_position.ok || !state_position.ok) {
+    if (!array_displacement || !count_displacement || !id_position || !state_position) {
         return fail(unreadable);
     }
-    hook.thread_array_global = target_of(image + 0x3DEC141, array_displacement.value);
-    hook.thread_count_global = target_of(image + 0x3DEC149, count_displacement.value);
-    hook.thread_id_position = id_position.value;
-    hook.thread_state_position = state_position.value;
+    hook.thread_array_global = target_of(image + 0x3DEC141, *array_displacement);
+    hook.thread_count_global = target_of(image + 0x3DEC149, *count_displacement);
+    hook.thread_id_position = *id_position;
+    hook.thread_state_position = *state_position;
     return hook;
 }
 
@@ -119,13 +119,13 @@ struct ThreadLook {
 ThreadLook look_at_thread(const ScriptUpdateHook& hook, uint64_t thread) {
     if (thread == 0) return {false, 0};
     auto id = read_game_u32(thread + hook.thread_id_position);
-    if (!id.ok || id.value == 0) return {false, 0};
+    if (!id || *id == 0) return {false, 0};
     uint8_t state = 0;
     if (!read_game_memory(thread + hook.thread_state_position, &state, 1) ||
         !is_usable_state(state)) {
-        return {false, id.value};
+        return {false, *id};
     }
-    return {true, id.value};
+    return {true, *id};
 }
 
 // The thread to run the tick as, or 0 when there is none this time.
@@ -138,18 +138,18 @@ uint64_t choose_thread(const ScriptUpdateHook& hook) {
         }
     }
     auto count = read_game_u16(hook.thread_count_global);
-    if (!count.ok) return 0;
+    if (!count) return 0;
     auto array = read_game_u64(hook.thread_array_global);
-    if (!array.ok) return 0;
-    const uint32_t scanned = std::min<uint32_t>(count.value, kMostThreadsScanned);
+    if (!array) return 0;
+    const uint32_t scanned = std::min<uint32_t>(*count, kMostThreadsScanned);
     uint64_t chosen = 0;
     uint32_t chosen_id = 0;
     for (uint32_t i = 0; i < scanned; ++i) {
-        auto pointer = read_game_u64(array.value + 8ull * i);
-        if (!pointer.ok) continue;
-        ThreadLook look = look_at_thread(hook, pointer.value);
+        auto pointer = read_game_u64(*array + 8ull * i);
+        if (!pointer) continue;
+        ThreadLook look = look_at_thread(hook, *pointer);
         if (look.usable && (chosen == 0 || look.id < chosen_id)) {
-            chosen = pointer.value;
+            chosen = *pointer;
             chosen_id = look.id;
         }
     }
@@ -225,8 +225,7 @@ Result<uint64_t> find_mission_flag(uint64_t image_base) {
     if (*target != image_base + 0x3E95DE0) return fail(unrecognised);
     auto jump = read_game_u16(*target + 6);
     uint8_t ret = 0;
-    if (!jump.ok || jump.value != 0x0674 || !read_game_memory(*target + 14, &ret, 1) ||
-        ret != 0xC3) {
+    if (!jump || *jump != 0x0674 || !read_game_memory(*target + 14, &ret, 1) || ret != 0xC3) {
         return fail(unrecognised);
     }
     static constexpr uint8_t kCompare[] = {0x38, 0x0D};

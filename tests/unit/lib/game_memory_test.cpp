@@ -53,25 +53,24 @@ TEST_F(GameMemory, PatternTests) {
 
 TEST_F(GameMemory, TypedReadsAndTheProcessMemoryFallback) {
     game.image->put<uint64_t>(0x3000, 0x1122334455667788);
-    EXPECT_EQ(marrowick::read_game_u16(at(0x3000)).value, 0x7788);
-    EXPECT_EQ(marrowick::read_game_u32(at(0x3000)).value, 0x55667788u);
-    EXPECT_EQ(marrowick::read_game_u64(at(0x3000)).value, 0x1122334455667788u);
+    EXPECT_EQ(marrowick::read_game_u16(at(0x3000)), 0x7788);
+    EXPECT_EQ(marrowick::read_game_u32(at(0x3000)), 0x55667788u);
+    EXPECT_EQ(marrowick::read_game_u64(at(0x3000)), 0x1122334455667788u);
     auto failed = marrowick::read_game_u64(game.game->scripts.unreadable_address());
-    EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.value, 0u);
+    EXPECT_EQ(failed, std::nullopt);
 
     // Without the host's reader the process's own memory file serves.
     game.host.remove(sim::Service::ReadMemory);
-    EXPECT_EQ(marrowick::read_game_u64(at(0x3000)).value, 0x1122334455667788u);
+    EXPECT_EQ(marrowick::read_game_u64(at(0x3000)), 0x1122334455667788u);
     std::vector<uint8_t> big(3 * 4096 + 5);
     game.image->put_bytes(0x10000, std::vector<uint8_t>(big.size(), 0x5A));
     ASSERT_TRUE(marrowick::read_game_memory(at(0x10000), big.data(), big.size()));
     EXPECT_EQ(big.back(), 0x5A);
-    EXPECT_FALSE(marrowick::read_game_u64(game.game->scripts.unreadable_address()).ok);
-    EXPECT_FALSE(marrowick::read_game_u64(0).ok);
-    EXPECT_FALSE(marrowick::read_game_u64(0xFFFFFFFFFFFFFFF0).ok);
+    EXPECT_FALSE(marrowick::read_game_u64(game.game->scripts.unreadable_address()).has_value());
+    EXPECT_FALSE(marrowick::read_game_u64(0).has_value());
+    EXPECT_FALSE(marrowick::read_game_u64(0xFFFFFFFFFFFFFFF0).has_value());
     marrowick::release_host();
-    EXPECT_EQ(marrowick::read_game_u32(at(0x3000)).value, 0x55667788u) << "also without a host";
+    EXPECT_EQ(marrowick::read_game_u32(at(0x3000)), 0x55667788u) << "also without a host";
 }
 
 TEST_F(GameMemory, ResolveRel32) {

@@ -61,8 +61,7 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
         file.starts_with(fmt::format("[    0.000] marrowick {} (", marrowick::kVersionText)))
         << file;
     EXPECT_TRUE(std::filesystem::exists(game.save_folder + "/marrowick-profile.lock"));
-    ASSERT_NE(marrowick::key_icons_path(), nullptr);
-    EXPECT_EQ(*marrowick::key_icons_path(), game.mod_folder + "/marrowick-keys.png");
+    EXPECT_EQ(marrowick::key_icons_path(), game.mod_folder + "/marrowick-keys.png");
     EXPECT_LT(clock.seconds(), 0.001) << "the image was there: no wait";
 }
 

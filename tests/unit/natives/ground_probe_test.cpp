@@ -31,8 +31,8 @@ protected:
         slab.position = {0, 0, top};
         world.entities.add(slab);
     }
-    marrowick::Result<GroundHit> probe() {
-        marrowick::Result<GroundHit> hit = marrowick::fail("not run");
+    marrowick::Result<std::optional<GroundHit>> probe() {
+        marrowick::Result<std::optional<GroundHit>> hit = marrowick::fail("not run");
         run([&] { hit = marrowick::find_ground_below(owner_ped, 0, 0, 20, -5); });
         return hit;
     }
@@ -68,9 +68,9 @@ TEST_F(GroundProbe, TheFiveProbeRule) {
             slab_at(top);
         auto hit = probe();
         ASSERT_TRUE(hit) << hit.error();
-        EXPECT_EQ(hit->found, c.found) << c.what;
-        if (c.found) {
-            EXPECT_FLOAT_EQ(hit->z, 0) << c.what;
+        EXPECT_EQ(hit->has_value(), c.found) << c.what;
+        if (c.found && *hit) {
+            EXPECT_FLOAT_EQ((*hit)->z, 0) << c.what;
         }
         EXPECT_THAT(probe_starts(), Pointwise(FloatNear(1e-5f), c.starts)) << c.what;
         for (const sim::ProbeRecord& p : world.probes.probes) {
@@ -85,15 +85,15 @@ TEST_F(GroundProbe, NothingMetIsNoGround) {
     world.probes.ground = false;
     auto hit = probe();
     ASSERT_TRUE(hit) << hit.error();
-    EXPECT_FALSE(hit->found);
+    EXPECT_EQ(*hit, std::nullopt);
 }
 
 TEST_F(GroundProbe, TheGroundsHeightIsAnswered) {
     world.probes.ground_z = -2.25f;
     auto hit = probe();
     ASSERT_TRUE(hit) << hit.error();
-    EXPECT_TRUE(hit->found);
-    EXPECT_FLOAT_EQ(hit->z, -2.25f);
+    ASSERT_TRUE(hit->has_value());
+    EXPECT_FLOAT_EQ((*hit)->z, -2.25f);
 }
 
 TEST_F(GroundProbe, AFailedProbeIsTheAnswer) {

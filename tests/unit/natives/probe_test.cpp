@@ -24,9 +24,9 @@ protected:
         this->box = world.entities.add(box).handle;
         world.probes.ground_z = 0.5f;
     }
-    marrowick::Result<ProbeHit> probe(Vector3 from, Vector3 to, EntityHandle left_out,
-                                      uint32_t option = 0) {
-        marrowick::Result<ProbeHit> hit = marrowick::fail("not run");
+    marrowick::Result<std::optional<ProbeHit>> probe(Vector3 from, Vector3 to,
+                                                     EntityHandle left_out, uint32_t option = 0) {
+        marrowick::Result<std::optional<ProbeHit>> hit = marrowick::fail("not run");
         run([&] { hit = marrowick::probe_ray(from, to, left_out, option); });
         return hit;
     }
@@ -36,15 +36,15 @@ protected:
 TEST_F(WrappersProbe, TheNearestEntityOrTheWorldIsMet) {
     auto hit = probe({0, 0, 10}, {0, 0, -10}, {});
     ASSERT_TRUE(hit) << hit.error();
-    EXPECT_TRUE(hit->hit);
-    EXPECT_EQ(hit->entity, box);
-    EXPECT_EQ(hit->point, (Vector3{0, 0, 3}));
+    ASSERT_TRUE(hit->has_value());
+    EXPECT_EQ((*hit)->entity, box);
+    EXPECT_EQ((*hit)->point, (Vector3{0, 0, 3}));
 
     hit = probe({5, 5, 10}, {5, 5, -10}, {}, 7);
     ASSERT_TRUE(hit) << hit.error();
-    EXPECT_TRUE(hit->hit);
-    EXPECT_TRUE(hit->entity.is_none()) << "the world itself";
-    EXPECT_EQ(hit->point, (Vector3{5, 5, 0.5f}));
+    ASSERT_TRUE(hit->has_value());
+    EXPECT_TRUE((*hit)->entity.is_none()) << "the world itself";
+    EXPECT_EQ((*hit)->point, (Vector3{5, 5, 0.5f}));
 
     const auto& records = world.probes.probes;
     ASSERT_EQ(records.size(), 2u);
@@ -55,20 +55,20 @@ TEST_F(WrappersProbe, TheNearestEntityOrTheWorldIsMet) {
 TEST_F(WrappersProbe, TheEntityLeftOutIsNotMet) {
     auto hit = probe({0, 0, 10}, {0, 0, -10}, box);
     ASSERT_TRUE(hit) << hit.error();
-    EXPECT_TRUE(hit->hit);
-    EXPECT_TRUE(hit->entity.is_none());
-    EXPECT_EQ(hit->point.z, 0.5f);
+    ASSERT_TRUE(hit->has_value());
+    EXPECT_TRUE((*hit)->entity.is_none());
+    EXPECT_EQ((*hit)->point.z, 0.5f);
 }
 
 TEST_F(WrappersProbe, NothingMetOrAnUnfinishedProbeIsNoHit) {
     auto hit = probe({5, 5, 10}, {5, 5, 1}, {});
     ASSERT_TRUE(hit) << hit.error();
-    EXPECT_FALSE(hit->hit);
+    EXPECT_EQ(*hit, std::nullopt);
 
     world.probes.status = 1;
     hit = probe({0, 0, 10}, {0, 0, -10}, {});
     ASSERT_TRUE(hit) << hit.error();
-    EXPECT_FALSE(hit->hit) << "only status 2 is a finished probe";
+    EXPECT_EQ(*hit, std::nullopt) << "only status 2 is a finished probe";
 }
 
 TEST_F(WrappersProbe, AFailedStartAsksNothingFurther) {

@@ -169,12 +169,12 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
          "(-1, -1, 0) to (1, 1, 2)"},
         {"probe_ray",
          [&] {
-             return show_with(
-                 probe_ray({10, 0, 10}, {10, 0, -10}, {}, 0), [&](const ProbeHit& hit) {
-                     return hit.hit
-                                ? std::string(handle_text(hit.entity)) + " at " + text(hit.point)
-                                : "no hit";
-                 });
+             return show_with(probe_ray({10, 0, 10}, {10, 0, -10}, {}, 0),
+                              [&](const std::optional<ProbeHit>& hit) {
+                                  return hit ? std::string(handle_text(hit->entity)) + " at " +
+                                                   text(hit->point)
+                                             : "no hit";
+                              });
          },
          "the crate at (10, 0, 2)"},
         {"world_to_screen",

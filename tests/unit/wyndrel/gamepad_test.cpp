@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(Pad, SticksTriggersAndButtons) {
-    EXPECT_FALSE(read_gamepad().present) << "no reading";
+    EXPECT_EQ(read_gamepad(), std::nullopt) << "no reading";
     HostPadRecord record{};
     record.left_x = 1.5f;
     record.left_y = -1.5f;
@@ -30,14 +30,14 @@ TEST_F(Pad, SticksTriggersAndButtons) {
     record.buttons = 0xFFFF;
     game.host.set_pad(record);
     auto pad = read_gamepad();
-    EXPECT_TRUE(pad.present);
-    EXPECT_EQ(pad.left_x, 32767);
-    EXPECT_EQ(pad.left_y, -32767);
-    EXPECT_EQ(pad.right_x, 16384);  // 16383.5 rounds away from zero
-    EXPECT_EQ(pad.right_y, -8192);  // -8191.75
-    EXPECT_EQ(pad.left_trigger, 255);
-    EXPECT_EQ(pad.right_trigger, 0);
-    EXPECT_EQ(pad.buttons, 0xF3FF) << "host bits 14 and 15 are dropped; XInput 10 and 11 unused";
+    ASSERT_TRUE(pad.has_value());
+    EXPECT_EQ(pad->left_x, 32767);
+    EXPECT_EQ(pad->left_y, -32767);
+    EXPECT_EQ(pad->right_x, 16384);  // 16383.5 rounds away from zero
+    EXPECT_EQ(pad->right_y, -8192);  // -8191.75
+    EXPECT_EQ(pad->left_trigger, 255);
+    EXPECT_EQ(pad->right_trigger, 0);
+    EXPECT_EQ(pad->buttons, 0xF3FF) << "host bits 14 and 15 are dropped; XInput 10 and 11 unused";
 }
 
 TEST_F(Pad, ButtonMapping) {
@@ -59,14 +59,15 @@ TEST_F(Pad, ButtonMapping) {
         HostPadRecord record{};
         record.buttons = static_cast<uint16_t>(1u << bit);
         game.host.set_pad(record);
-        EXPECT_EQ(read_gamepad().buttons, expected[bit]) << "host bit " << bit;
+        EXPECT_EQ(read_gamepad().value_or(marrowick::PadState{}).buttons, expected[bit])
+            << "host bit " << bit;
     }
 }
 
 TEST_F(Pad, WithoutTheServiceThereIsNoPad) {
     game.host.set_pad(HostPadRecord{});
     game.host.remove(sim::Service::Gamepad);
-    EXPECT_FALSE(read_gamepad().present);
+    EXPECT_EQ(read_gamepad(), std::nullopt);
 }
 
 TEST_F(Pad, ModifierKeysCountByEitherSide) {
