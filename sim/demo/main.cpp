@@ -1,12 +1,15 @@
 // The demo: the simulated game with Marrowick loaded into it the way Wyndrel loads it. The
 // game maps its image, the host loads the library and calls its entry, start-up finds the
-// supported build and hooks the script update, and then the game runs frames.
+// supported build and hooks the script update, and then the game runs frames. The player's
+// folders live in a temporary folder that the demo removes when it ends.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "game/game.hpp"
@@ -23,6 +26,27 @@ bool is_start_up_end(const std::string& line) {
            line.starts_with("script tick installed") || line.starts_with("script tick: gave up");
 }
 
+// Removes the folder with everything in it when the demo ends, on every way out.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(fs::path path) : path_(std::move(path)) {}
+    ~TemporaryFolder() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,9 +57,9 @@ int main(int argc, char** argv) {
         std::perror("marrowick-demo: no temporary folder");
         return 1;
     }
-    const fs::path root = root_pattern;
-    const fs::path mod_folder = root / "mods" / "Marrowick";
-    const fs::path save_folder = root / "profile";
+    const TemporaryFolder root(root_pattern);
+    const fs::path mod_folder = root.path() / "mods" / "Marrowick";
+    const fs::path save_folder = root.path() / "profile";
     fs::create_directories(mod_folder);
 
     std::printf("The simulated game maps its image; Wyndrel loads %s\n", library.c_str());
@@ -84,7 +108,12 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(game.scripts.updates()),
         static_cast<unsigned long long>(game.scripts.leaves()));
     std::printf("native calls the game received: %zu\n", game.natives.calls().size());
-    std::printf("marrowick.log lies at %s\n", (mod_folder / "marrowick.log").c_str());
-    std::printf("the owner's records lie in %s\n", save_folder.c_str());
+    std::printf("\nmarrowick.log in the data folder:\n%s",
+                read_file(mod_folder / "marrowick.log").c_str());
+    std::printf("\nthe owner's records in the save folder:");
+    for (const auto& entry : fs::directory_iterator(save_folder)) {
+        std::printf(" %s", entry.path().filename().c_str());
+    }
+    std::printf("\n");
     return settled && installed ? 0 : 1;
 }
