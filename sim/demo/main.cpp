@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "marrowick-demo: %s\n", dlerror());
         return 1;
     }
-    using Entry = uint8_t (*)(sim::HostTable*, sim::HostCallbacks*);
+    using Entry = uint8_t (*)(sim::HostTable * host, sim::HostCallbacks * callbacks);
     auto entry = reinterpret_cast<Entry>(dlsym(handle, "wyndrel_mod_entry"));
     if (entry == nullptr) {
         std::fprintf(stderr, "marrowick-demo: the library has no wyndrel_mod_entry\n");

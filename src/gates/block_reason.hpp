@@ -1,4 +1,5 @@
 // The answer of a player-state gate: none when the action may go on, else the reason.
+// Threads: any thread.
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // Whether a ped can be acted on, and whether it stands on the ground at a point.
+// Threads: the script thread only: each gate asks the game through natives.
 #pragma once
 
 #include "lib/result.hpp"

@@ -1,5 +1,6 @@
 // The player-state gates: whether the player is free to be acted on or to start an action
 // now. Each step asks the game afresh; a failed native call ends a gate with its text.
+// Threads: the script thread only: each gate asks the game through natives.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The checking balance: the money rows that hang below a checking holder.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The inventories of the story's two protagonists.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <array>

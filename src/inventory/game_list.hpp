@@ -1,5 +1,6 @@
 // The form in which the game's requests carry lists: 64-bit words holding a 0, the entry
 // count, the entry size 16, sixteen zero bytes, then the 16-byte entries from byte 40 on.
+// Threads: any thread.
 #pragma once
 
 #include <array>

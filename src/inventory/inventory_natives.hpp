@@ -1,4 +1,5 @@
 // The hashes of the game's inventory natives.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // One row of a game inventory query, and the item kinds that money and property use.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

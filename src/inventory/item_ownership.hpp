@@ -1,4 +1,5 @@
 // Whether the protagonists hold a game item, and the receipt of an owned garage.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The character's cash: the sum of the quantities of the money rows.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The player's ped with its model and the active protagonist's inventory.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

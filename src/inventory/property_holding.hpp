@@ -1,5 +1,6 @@
 // Whether a property is held: a game item in one of the inventories, or a listed home among
 // the owned keys.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

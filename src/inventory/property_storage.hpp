@@ -1,4 +1,5 @@
 // The adding of a property's game item to the character's property storage.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

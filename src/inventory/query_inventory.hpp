@@ -1,4 +1,5 @@
 // A query of an inventory's items by kind and second key.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // A payment: the game is asked to take an amount from the given money rows.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The translation texts compiled into the library from src/language/texts/.
+// Threads: any thread.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,5 @@
 // What the game calls each UI language: its code and the id that the game reports for it.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Follows the game's language setting: the first step of every tick.
+// Threads: the script thread only.
 #pragma once
 
 namespace marrowick {

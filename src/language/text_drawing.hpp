@@ -1,5 +1,6 @@
 // Text fitted into a box on a canvas: measured, shrunk to as little as 75 % of its size when
 // the box is narrow, then cut with "…" when it still does not fit.
+// Threads: any thread (the painters), each canvas drawn by one thread.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Every text that the player sees passes through `tr` (a plain text) or `tr_format` (a template
 // with placeholders) in the current UI language. The English text is the key; a text without a
 // row in the current language is shown in English.
+// Threads: any thread; nothing here takes a lock or allocates but `tr_format`.
 #pragma once
 
 #include <concepts>

@@ -1,4 +1,5 @@
 // The 13 UI languages and the one that the player sees now.
+// Threads: any thread, but see `set_current_language`.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,7 @@ constexpr Script script_of(UiLanguage language) {
 // Read from any thread without a lock.
 UiLanguage current_language();
 
-// Only the language tick changes it (and tests).
+// Only the language tick changes it, on the script thread (and tests).
 void set_current_language(UiLanguage language);
 
 }  // namespace marrowick

@@ -1,5 +1,7 @@
 // The two ways in which the program changes the game's code, both through the host's live
 // patch with the old bytes as a check. Nothing is ever undone.
+// Threads: the start thread, which installs every patch of the program; `make_jump_stub` any
+// thread.
 #pragma once
 
 #include <array>

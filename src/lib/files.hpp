@@ -1,4 +1,5 @@
 // Whole-file reads and the atomic whole-file write that every state file but the ledger uses.
+// Threads: any thread.
 #pragma once
 
 #include <optional>

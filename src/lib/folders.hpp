@@ -1,4 +1,5 @@
 // The data folder, the save folder where the per-profile files live, and paths in them.
+// Threads: any thread, but see `record_save_folder`.
 #pragma once
 
 #include <optional>
@@ -16,7 +17,7 @@ std::string join_path(std::string_view folder, std::string_view name);
 // mod folder itself.
 std::string find_data_folder(const std::string& mod_folder);
 
-// Start-up records the save folder once; later calls change nothing.
+// Start-up records the save folder once, on the start thread; later calls change nothing.
 void record_save_folder(std::string folder);
 
 // The environment variable that may name another save folder, chosen once per process.

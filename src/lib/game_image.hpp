@@ -1,4 +1,5 @@
 // The base address of the supported game image once start-up found it.
+// Threads: start-up fills the cells on the start thread; any thread reads them.
 #pragma once
 
 #include <cstdint>

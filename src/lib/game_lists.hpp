@@ -1,5 +1,7 @@
 // Readers of the game's lists: counted entity lists that natives hand out, and the game's
 // property slot table.
+// Threads: any thread; the game changes its lists during its update, so a reader that needs them
+// whole reads them on the script thread.
 #pragma once
 
 #include <array>

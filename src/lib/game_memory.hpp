@@ -1,5 +1,7 @@
 // Safe reads of the game's memory: through the host's reader, or else through the process's
 // own memory file, never by touching an address directly.
+// Threads: any thread; what the game changes during its update is read whole only on the script
+// thread.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The global host slot and the host services that the rest of the program uses. Every service
 // reads the slot anew at each use, so once the host unloads the mod they all find no host.
+// Threads: each service says its own.
 #pragma once
 
 #include <cstdint>
@@ -13,29 +14,35 @@
 
 namespace marrowick {
 
-// The host table, or null before the entry and after unload.
+// The host table, or null before the entry and after unload. Any thread.
 const HostTable* current_host();
 
-// Claims the slot for `table`; false when another entry already holds it.
+// Claims the slot for `table`; false when another entry already holds it. The entry only (a
+// host callback).
 bool claim_host(const HostTable* table);
 
-// Empties the slot (unload, or a failed start of the start thread).
+// Empties the slot: the unload callback, or the entry when the start thread cannot start (host
+// callbacks).
 void release_host();
 
 // The game image base as the host reports it now, 0 without a host or while none is mapped.
+// Any thread.
 uint64_t host_image_base();
 
-// Hands a line to the host's log at level 2 when the host offers one.
+// Hands a line to the host's log at level 2 when the host offers one. Any thread.
 void host_log(std::string_view text);
 
-// Copies the bytes into executable memory near the game image.
+// Copies the bytes into executable memory near the game image. The start thread (code
+// patches).
 Result<uint64_t> alloc_near_game(std::span<const uint8_t> bytes);
 
-// Replaces game code through the host's live patch, which checks the old bytes first.
+// Replaces game code through the host's live patch, which checks the old bytes first. The start
+// thread (code patches).
 Status patch_game_code(uint64_t address, std::span<const uint8_t> old_bytes,
                        std::span<const uint8_t> new_bytes);
 
-// The save folder that the game's launcher names, created when missing; none without one.
+// The save folder that the game's launcher names, created when missing; none without one. The
+// start thread (start-up asks once).
 std::optional<std::string> make_host_save_folder();
 
 }  // namespace marrowick

@@ -1,5 +1,6 @@
 // The two tables that Wyndrel hands to the entry, mirrored field by field at the host's offsets.
 // The host owns and lays out both; the mod reads the host table and fills the callbacks.
+// Threads: layouts only; lib/host.hpp and the host bridge say who calls the host's functions.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ using HostAllocNearFn = void* (*)(const uint8_t* bytes, uint64_t length);
 using HostSwitchFn = void (*)(void* user, uint8_t on);
 using HostCaptureFlagsFn = void (*)(void* user, uint8_t flags, uint8_t mouse, uint8_t keyboard);
 using HostKeyDownFn = bool (*)(uint8_t virtual_key);
-using HostGamepadFn = bool (*)(uint32_t pad, void* record);
+using HostGamepadFn = bool (*)(uint32_t pad_index, void* record);
 using HostPointerFn = bool (*)(float* x, float* y);
 using HostGameActiveFn = bool (*)();
 using HostLivePatchFn = bool (*)(void* user, uint64_t address, const uint8_t* old_bytes,
@@ -24,11 +25,11 @@ using HostLivePatchFn = bool (*)(void* user, uint64_t address, const uint8_t* ol
 using HostScreenSizeFn = void (*)(void* user, uint32_t* width, uint32_t* height);
 using HostTakeTypedFn = uint64_t (*)(void* user, uint32_t* code_points, uint64_t capacity);
 
-using FrameInputCallback = void (*)(void* context, uint64_t, uint64_t);
-using DrawCallback = void (*)(void* context, const void* overlay_frame, uint64_t);
+using FrameInputCallback = void (*)(void* context, uint64_t unused_first, uint64_t unused_second);
+using DrawCallback = void (*)(void* context, const void* overlay_frame, uint64_t unused);
 using KeyCallback = uint8_t (*)(void* context, uint32_t key, uint32_t pressed, uint32_t extra);
-using MouseCallback = uint8_t (*)(void* context, uint32_t buttons, uint64_t, uint64_t,
-                                  int32_t wheel);
+using MouseCallback = uint8_t (*)(void* context, uint32_t buttons, uint64_t unused_first,
+                                  uint64_t unused_second, int32_t wheel);
 using UnloadCallback = void (*)(void* context);
 }
 

@@ -1,4 +1,5 @@
 // The one game build that Marrowick supports.
+// Threads: any thread.
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // The two game routines that the lamp code calls, checked once on the supported build's code.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // One log line goes to Wyndrel's log and, once start-up opened it, to marrowick.log.
+// Threads: `log_line` and `logf` any thread; `open_log_file` the start thread.
 #pragma once
 
 #include <string>

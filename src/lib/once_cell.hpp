@@ -1,4 +1,5 @@
 // A cell that is filled at most once and then read without a lock from any thread.
+// Threads: any thread.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,6 @@
 // Byte patterns of the game's code written as text: hexadecimal bytes and "?" wildcards
 // separated by white space, such as "48 8B 0D ? ? ? ?".
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Failures travel as short English texts: an operation answers its value or a text.
+// Threads: any thread.
 #pragma once
 
 #include <expected>

@@ -1,4 +1,5 @@
 // Small text helpers shared by the file readers.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

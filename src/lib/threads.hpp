@@ -1,4 +1,5 @@
 // Named, detached threads of the program ("Marrowick start", the panel workers, ...).
+// Threads: any thread.
 #pragma once
 
 #include <functional>

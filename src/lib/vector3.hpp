@@ -1,4 +1,5 @@
 // A point or direction in the game's world: three 32-bit floats, metres.
+// Threads: any thread.
 #pragma once
 
 namespace marrowick {

@@ -1,6 +1,7 @@
 // The start-up that runs once on the thread "Marrowick start": folders, log, the checks that
 // keep Marrowick from running where it must not, the wait for the supported game build, the
 // tables, and last the script tick.
+// Threads: the start thread, but `key_icons_path` any thread.
 #pragma once
 
 #include <array>

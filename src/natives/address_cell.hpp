@@ -1,4 +1,5 @@
 // Places of ours that a native reads or fills are handed to the game as their address in a cell.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

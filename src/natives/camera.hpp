@@ -1,4 +1,5 @@
 // The two camera natives that the fixtures' views use.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

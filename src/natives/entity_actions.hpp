@@ -1,4 +1,5 @@
 // The typed natives that change one entity: its settings, its place, and its removal.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

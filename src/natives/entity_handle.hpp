@@ -1,4 +1,5 @@
 // A game entity (ped, vehicle or object) as the natives take and give it.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

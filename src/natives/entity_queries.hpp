@@ -1,4 +1,5 @@
 // The typed natives that read what the game knows of one entity.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // The entities of one entity set of an interior.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

@@ -16,10 +16,11 @@ private:
     const char* previous_;
 };
 
-using OneArgument = uint64_t(__attribute__((ms_abi)) *)(uint64_t);
-using FiveArguments = uint64_t(__attribute__((ms_abi)) *)(uint64_t, uint64_t, void*, uint64_t,
-                                                          uint64_t);
-using OnePointer = uint64_t(__attribute__((ms_abi)) *)(void*);
+using OneArgument = uint64_t(__attribute__((ms_abi)) *)(uint64_t argument);
+using FiveArguments = uint64_t(__attribute__((ms_abi)) *)(uint64_t first, uint64_t second,
+                                                          void* third, uint64_t fourth,
+                                                          uint64_t fifth);
+using OnePointer = uint64_t(__attribute__((ms_abi)) *)(void* argument);
 
 }  // namespace
 

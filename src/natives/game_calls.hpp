@@ -1,6 +1,8 @@
 // The shapes in which the program calls the game's own code: the game's Windows x64 calling
 // convention, each call labelled for the time it runs, so that a report of what this thread
 // was doing inside the game can name it.
+// Threads: the script thread, inside the game's script update; `current_game_call` any thread, for
+// itself.
 #pragma once
 
 #include <cstdint>

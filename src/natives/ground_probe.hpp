@@ -1,4 +1,5 @@
 // The downward ground probe below a point.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <optional>

@@ -1,5 +1,6 @@
 // The 96-byte item record that the game writes for one item into a buffer of ours, and the
 // game's item identity.
+// Threads: any thread.
 #pragma once
 
 #include <array>

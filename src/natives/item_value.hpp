@@ -1,4 +1,5 @@
 // One item's record read by its GUID (the vehicle code's value of a vehicle item).
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

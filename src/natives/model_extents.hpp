@@ -1,4 +1,5 @@
 // The corners of a model's box as the game knows them.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

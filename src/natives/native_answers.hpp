@@ -1,5 +1,6 @@
 // Natives of one result cell read as a bool or as the whole cell. The result cell is zero
 // before the call.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

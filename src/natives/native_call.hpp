@@ -1,4 +1,5 @@
 // The call context that a game native's handler receives; its layout is the game's.
+// Threads: any thread.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // The game's natives, called by their 64-bit hash through the handler offsets of natives.tsv.
+// Threads: each function says its own.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +19,24 @@ struct NativeRow {
 };
 
 // Reads natives.tsv in the data folder and fills the one native table of the process; logs
-// the outcome. Answers the number of rows.
+// the outcome. Answers the number of rows. The start thread, once.
 Result<size_t> load_native_table(const std::string& data_folder, uint64_t image_base);
 
 // Calls a native: the arguments are exactly the row's argument cells, and at most the row's
-// result cells are asked for. Only inside the game's script context (the in-script flag).
+// result cells are asked for. Only inside the game's script context (the in-script flag): the
+// script thread, and the detours that run inside the game's own code.
 Status call_native(uint64_t hash, std::span<const uint64_t> arguments, std::span<uint64_t> results);
 
-// The result cell count of a loaded native, or none.
+// The result cell count of a loaded native, or none. Any thread.
 std::optional<uint32_t> find_native_result_cells(uint64_t hash);
 
-// True on a thread that runs inside the game's script context right now.
+// True on a thread that runs inside the game's script context right now. Any thread, for
+// itself.
 bool in_script_flag();
 
 // Sets the in-script flag of this thread for its lifetime and restores the old value after.
+// Only code that runs inside the game's script context: the script hook's detour and the
+// detours in the game's own code.
 class InScriptScope {
 public:
     InScriptScope();

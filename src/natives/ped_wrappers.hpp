@@ -1,4 +1,5 @@
 // The typed natives of peds: the player's ped, orders, groups and the ped tests.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // A world position with a heading, and the composition of a child transform with its parent.
+// Threads: any thread.
 #pragma once
 
 #include <iosfwd>

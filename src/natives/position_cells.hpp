@@ -1,4 +1,5 @@
 // An entity and a position as the natives' cells.
+// Threads: any thread.
 #pragma once
 
 #include <array>

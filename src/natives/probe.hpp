@@ -1,4 +1,5 @@
 // A line probe through the game's world between two points.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The submission of one move that the safe built.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

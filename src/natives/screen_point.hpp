@@ -1,4 +1,5 @@
 // Where a point of the world lies on the screen.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <optional>

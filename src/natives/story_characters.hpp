@@ -1,4 +1,5 @@
 // The story's characters: the one being played, the partner, and which protagonist is active.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

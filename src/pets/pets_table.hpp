@@ -1,4 +1,5 @@
 // The animals that the program asked the game to create and that live in the world now.
+// Threads: any thread under the table's mutex; `deliver_pet_creation` the script thread.
 #pragma once
 
 #include <mutex>

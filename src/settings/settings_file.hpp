@@ -1,5 +1,6 @@
 // marrowick-settings.tsv: reading it, writing it, and saving it without overwriting a file that
 // changed on disk since it was read.
+// Threads: any thread; these touch the file only, not the global settings.
 #pragma once
 
 #include <optional>

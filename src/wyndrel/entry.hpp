@@ -1,5 +1,6 @@
 // The mod's entry: checks the host's tables, claims the host slot, fills the callbacks and
 // starts the start thread.
+// Threads: a host callback: the host calls the entry once, on a thread of its own.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The first gamepad and single keys, read through the host.
+// Threads: any thread (host services).
 #pragma once
 
 #include <cstdint>

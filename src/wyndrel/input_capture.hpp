@@ -1,6 +1,7 @@
 // The overlay's hold on keyboard and mouse input: one panel at a time captures input, the
 // host's key and mouse callbacks queue events for it, and once a frame the host is told which
 // input the overlay holds.
+// Threads: each function says its own.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@ using InputEvent = uint64_t;
 
 enum class InputEventKind : uint8_t { Key = 0, MouseButton = 1, Wheel = 2 };
 
+// Any thread.
 InputEvent make_key_event(uint32_t key, uint32_t pressed, uint32_t extra);
 InputEvent make_button_event(uint8_t button, bool pressed);
 InputEvent make_wheel_event(int32_t delta);
@@ -30,12 +32,15 @@ struct CaptureMode {
 
 inline constexpr size_t kMostQueuedEvents = 256;
 
+// The panel's side, any thread (a painter or the tick that runs the panel): a panel (by its
+// id) takes the capture when no other holds it, changes its mode, takes its queued events and
+// gives the capture back.
 bool begin_input_capture(uint64_t owner, CaptureMode mode);
 void set_input_capture_mode(uint64_t owner, CaptureMode mode);
 std::vector<InputEvent> take_input_events(uint64_t owner);
 void end_input_capture(uint64_t owner);
 
-// The bodies of the host's key, mouse and frame-input callbacks.
+// The bodies of the host's key, mouse and frame-input callbacks: host callbacks only.
 bool queue_key_event(uint32_t key, uint32_t pressed, uint32_t extra);
 bool queue_mouse_event(uint32_t buttons, int32_t wheel);
 void report_input_capture();

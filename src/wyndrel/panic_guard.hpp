@@ -1,4 +1,5 @@
 // Runs a piece of work for the host and keeps every exception from unwinding into it.
+// Threads: any thread; the host callbacks run their work through it.
 #pragma once
 
 #include <exception>

@@ -1,5 +1,6 @@
 // Whether this library is the only copy of itself loaded in the process: the same file name
 // mapped from two folders means two copies (each would hook the game).
+// Threads: any thread; start-up runs the check once, on the start thread.
 #pragma once
 
 #include <cstdint>

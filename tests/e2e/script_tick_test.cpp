@@ -56,7 +56,7 @@ TEST(ScriptTick, ThePatchedLibraryStaysLoaded) {
     game.write_natives();
     void* handle = dlopen(built_library_path().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr);
-    using Entry = uint8_t (*)(sim::HostTable*, sim::HostCallbacks*);
+    using Entry = uint8_t (*)(sim::HostTable * host, sim::HostCallbacks * callbacks);
     auto entry = reinterpret_cast<Entry>(dlsym(handle, "wyndrel_mod_entry"));
     ASSERT_EQ(entry(&game.host.table(), &game.host.callbacks()), 1);
     ASSERT_TRUE(game.wait_for_start_up_end());

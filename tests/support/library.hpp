@@ -19,7 +19,7 @@ public:
 
 private:
     void* handle_ = nullptr;
-    using Entry = uint8_t (*)(sim::HostTable*, sim::HostCallbacks*);
+    using Entry = uint8_t (*)(sim::HostTable* host, sim::HostCallbacks* callbacks);
     Entry entry_ = nullptr;
 };
 

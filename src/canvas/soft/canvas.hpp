@@ -1,5 +1,6 @@
 // A grid of premultiplied 0xAARRGGBB pixels that one painter thread draws a panel into, with an
 // optional mask that weights (and clips) everything drawn.
+// Threads: any thread; a canvas belongs to the one painter that draws into it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Pixel words and the source-over rule that every drawing operation of the canvas shares.
 // Words are 0xAARRGGBB; canvas words are premultiplied, colours given to shapes are straight.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

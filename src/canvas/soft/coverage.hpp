@@ -1,5 +1,6 @@
 // An anti-aliased coverage grid over a rectangle of a canvas. It is what the raster makes of
 // a path, and it also serves as a canvas's mask.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Float-to-integer conversions of the painters: NaN gives 0 and values out of range saturate,
 // so no conversion is ever undefined.
+// Threads: any thread.
 #pragma once
 
 #include <cmath>

@@ -1,5 +1,6 @@
 // Pictures in float pixels while they are converted, scaled and turned: A, R, G, B on the
 // 0 to 255 scale, colour channels premultiplied, not rounded.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // One font parsed by FreeType from the bytes of a TrueType or OpenType file (the first face
 // of a collection): its character map, advances, kerning pairs, units per em and line
 // metrics, and its glyphs rasterised to coverage bitmaps.
+// Threads: any thread; a font serves one thread at a time behind its own lock.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Where the font files of the system are: the folders searched and the map from a lower-cased
 // file name to the first file found under that name.
+// Threads: any thread; the folders are searched once, on first use.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // The order in which text looks for a glyph among the font slots, from the semibold and
 // display flags and the script of the text.
+// Threads: any thread.
 #pragma once
 
 #include <array>

@@ -1,5 +1,6 @@
 // The four font slots of the canvas (regular, semibold, display, CJK), each filled on first
 // need from the first of its candidate files that reads and parses, and kept for the process.
+// Threads: any thread; each slot is filled once, on first need.
 #pragma once
 
 #include <array>

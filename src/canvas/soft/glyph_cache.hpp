@@ -1,4 +1,5 @@
 // Each painter thread's rasterised glyphs, by font, glyph and size.
+// Threads: a painter; each thread has a cache of its own.
 #pragma once
 
 #include <bit>

@@ -1,4 +1,5 @@
 // Shaped text drawn onto a canvas through the thread's glyph cache.
+// Threads: a painter, with its own glyph cache.
 #pragma once
 
 #include <cstdint>

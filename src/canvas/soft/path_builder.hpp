@@ -1,4 +1,5 @@
 // Builds a path contour by contour from its points.
+// Threads: any thread.
 #pragma once
 
 #include <optional>

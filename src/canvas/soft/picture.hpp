@@ -1,5 +1,6 @@
 // A PNG or JPEG picture decoded into the canvas's premultiplied pixels and scaled to fit a
 // box. Every failure is a text "picture {path}: {message}".
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Each painter thread's cache of decoded pictures: one entry per file path, kept already
 // scaled to the size it was asked for, at most 96 entries.
+// Threads: a painter; each thread has a cache of its own.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // PNG and JPEG bytes to straight RGBA samples, through libpng's simplified API and
 // TurboJPEG. Failures are the decoder's own texts (the caller adds the path).
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

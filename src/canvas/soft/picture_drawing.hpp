@@ -1,5 +1,6 @@
 // Pictures from files drawn into a canvas through the thread's picture cache: centred in a
 // box, or turned about the box's centre.
+// Threads: a painter, with its own picture cache.
 #pragma once
 
 #include <string>

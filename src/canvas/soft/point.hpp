@@ -1,4 +1,5 @@
 // A point in canvas pixels, x to the right and y downwards.
+// Threads: any thread.
 #pragma once
 
 namespace marrowick {

@@ -1,5 +1,6 @@
 // The coverage raster: straight edges to an anti-aliased coverage grid under the non-zero
 // winding rule. Horizontal coverage is exact along each of four sub-scanlines per pixel row.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // A rectangle in canvas pixels: top-left corner, width and height.
+// Threads: any thread.
 #pragma once
 
 namespace marrowick {

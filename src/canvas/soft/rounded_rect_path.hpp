@@ -1,5 +1,6 @@
 // The contour of a rounded rectangle: four quarter arcs joined by the straight sides,
 // clockwise on screen (y downwards).
+// Threads: any thread.
 #pragma once
 
 #include "canvas/soft/path_builder.hpp"

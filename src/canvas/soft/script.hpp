@@ -1,4 +1,5 @@
 // The writing systems that the font slots tell apart.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The shape primitives of the canvas: paths filled in one straight colour through the
 // coverage raster, rounded boxes and their outlines, strokes and the check mark.
+// Threads: any thread; a canvas belongs to the one painter that draws into it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Text laid out on one line over an ordered list of fonts: each character takes the first
 // font that has it, pairs within a font are kerned, and every advance is widened by 3 %.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>
