@@ -1,3 +1,11 @@
+// The host double: the table's services over a record of what the mod asked.
+//
+// Sections:
+//   1. The double in the slot
+//   2. Setting up the host: folders, image, services, memory near the game
+//   3. What the mod asked: log, input capture, patches
+//   4. What the player does: keys, pad, pointer, screen, text
+//   5. The services in the table
 #include "host/host_double.hpp"
 
 #include <sys/uio.h>
@@ -9,6 +17,8 @@
 namespace sim {
 namespace {
 
+// ---- 1. The double in the slot -----------------------------------------------------------------
+
 std::atomic<HostDouble*> current_host{nullptr};
 
 }  // namespace
@@ -16,6 +26,8 @@ std::atomic<HostDouble*> current_host{nullptr};
 HostDouble* HostDouble::current() {
     return current_host.load();
 }
+
+// ---- 2. Setting up the host: folders, image, services, memory near the game --------------------
 
 HostDouble::HostDouble() {
     table_.interface_version = marrowick::kInterfaceVersion;
@@ -126,6 +138,8 @@ void HostDouble::set_near_region(uint8_t* begin, size_t size) {
     near_used_ = 0;
 }
 
+// ---- 3. What the mod asked: log, input capture, patches ----------------------------------------
+
 std::vector<LogRecord> HostDouble::log() const {
     std::lock_guard lock(mutex_);
     return log_;
@@ -182,6 +196,8 @@ size_t HostDouble::near_allocations() const {
     return near_allocations_;
 }
 
+// ---- 4. What the player does: keys, pad, pointer, screen, text ---------------------------------
+
 void HostDouble::set_key_down(uint8_t key, bool down) {
     std::lock_guard lock(mutex_);
     if (down) {
@@ -222,6 +238,8 @@ void HostDouble::set_thread_block(void* block) {
     std::lock_guard lock(mutex_);
     thread_block_ = block;
 }
+
+// ---- 5. The services in the table --------------------------------------------------------------
 
 void HostDouble::record_capture(const char* service, std::vector<uint8_t> values) {
     std::lock_guard lock(mutex_);

@@ -1,3 +1,10 @@
+// The world's inventories and the game's inventory natives over them.
+//
+// Sections:
+//   1. The natives, the records and the list form
+//   2. The inventories
+//   3. The natives: queries, payments, additions, holdings, values
+//   4. Registering the natives
 #include "game/world/inventories.hpp"
 
 #include <algorithm>
@@ -7,6 +14,8 @@
 
 namespace sim {
 namespace {
+
+// ---- 1. The natives, the records and the list form ---------------------------------------------
 
 constexpr uint64_t kOpenQuery = 0xc1a5c0029bf076f3;
 constexpr uint64_t kReadRow = 0x2c0326487d05db3c;
@@ -75,6 +84,8 @@ bool is_zero_record(uint64_t address) {
 
 }  // namespace
 
+// ---- 2. The inventories ------------------------------------------------------------------------
+
 Guid make_guid(uint64_t number) {
     Guid guid{};
     put_bytes_value(guid, 0, number);
@@ -105,6 +116,8 @@ Inventories::Slot* Inventories::slot_of(uint64_t cell) {
     if (cell < kFirstSlot || cell >= kFirstSlot + kSlots) return nullptr;
     return &slots_[cell - kFirstSlot];
 }
+
+// ---- 3. The natives: queries, payments, additions, holdings, values ----------------------------
 
 void Inventories::open_query(NativeContext& call, Problems& problems) {
     call.results[0] = word_answer(kNoSlot);
@@ -270,6 +283,8 @@ void Inventories::item_value(NativeContext& call, Problems& problems) {
     }
     call.results[0] = byte_answer(true);
 }
+
+// ---- 4. Registering the natives ----------------------------------------------------------------
 
 void Inventories::install(NativeRegistry& natives, Problems& problems) {
     auto bind = [this, &problems](void (Inventories::*handler)(NativeContext&, Problems&)) {

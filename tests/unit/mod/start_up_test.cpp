@@ -1,5 +1,12 @@
 // Start-up: the transcript of a good run, every stop, the wait for the supported build and
 // the tables folder.
+//
+// Sections:
+//   1. A good run and its folders
+//   2. The stops before the wait
+//   3. The native table, the install of the tick and the settings
+//   4. The wait for the supported build
+//   5. The tables folder
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +28,8 @@ using ::testing::HasSubstr;
 using testing_support::FakeClock;
 using testing_support::GameFixture;
 using testing_support::read_text;
+
+// ---- 1. A good run and its folders -------------------------------------------------------------
 
 class StartUp : public ::testing::Test {
 protected:
@@ -82,6 +91,8 @@ TEST_F(StartUp, WithoutAHostSaveFolderTheDataFolderIsUsed) {
     EXPECT_TRUE(std::filesystem::exists(game.mod_folder + "/marrowick-profile.lock"));
 }
 
+// ---- 2. The stops before the wait --------------------------------------------------------------
+
 TEST_F(StartUp, AnOlderSetupStops) {
     game.root.mkdir("mods/MarrowickStart.dll");  // an entry of any kind
     run();
@@ -139,6 +150,8 @@ TEST_F(StartUp, AStateFileWithItsBackupGoesOn) {
     EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
 }
 
+// ---- 3. The native table, the install of the tick and the settings -----------------------------
+
 TEST_F(StartUp, WithoutNativesTheTickIsStillInstalled) {
     run();
     EXPECT_TRUE(game.host.has_logged(
@@ -195,6 +208,8 @@ TEST_F(StartUp, SettingsAreLoadedFromTheSaveFolder) {
     EXPECT_TRUE(game.host.has_logged("settings: 150%, 1 fixed prices"));
     EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
 }
+
+// ---- 4. The wait for the supported build -------------------------------------------------------
 
 TEST_F(StartUp, AnImageMappedLaterIsWaitedFor) {
     game.host.set_image_base(0);
@@ -269,6 +284,8 @@ TEST(StartUpWait, NoImageAtAllGivesUpAfter600Seconds) {
     marrowick::start_up(game.mod_folder);
     EXPECT_THAT(game.host.log_texts().back(), HasSubstr("was mapped in 600 s: nothing is done"));
 }
+
+// ---- 5. The tables folder ----------------------------------------------------------------------
 
 TEST(TablesFolder, Rules) {
     testing_support::TempDir data;

@@ -1,5 +1,9 @@
 // Every typed wrapper once, end to end: through call_native into the world's natives inside a
 // real tick, the natives checking the cells and places they are handed.
+//
+// Sections:
+//   1. Texts of the answers, and the world the table runs in
+//   2. The table: every wrapper once, then what the changing ones did
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -31,6 +35,8 @@ constexpr uint64_t kPlayerModel = 0x1'2222'3333;
 constexpr uint32_t kCrateModel = 0x0b1ec7;
 constexpr uint64_t kFirstInventory = 0x1111'0000'0001;
 constexpr uint64_t kSecondInventory = 0x2222'0000'0002;
+
+// ---- 1. Texts of the answers, and the world the table runs in ----------------------------------
 
 std::string text(const Vector3& v) {
     return fmt::format("({}, {}, {})", v.x, v.y, v.z);
@@ -90,6 +96,8 @@ protected:
     }
     EntityHandle player, crate, car, friend_ped;
 };
+
+// ---- 2. The table: every wrapper once, then what the changing ones did -------------------------
 
 TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
     auto handle_text = [this](const EntityHandle& h) {

@@ -1,4 +1,9 @@
 // marrowick-settings.tsv: its two versions, the reserved rows, and the careful save.
+//
+// Sections:
+//   1. Reading and writing the text
+//   2. Reading the file
+//   3. The careful save
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,6 +31,8 @@ using testing_support::read_text;
 using testing_support::TempDir;
 
 constexpr const char* kV1Defaults = "# marrowick settings 1\n100\t100\t6\t0\n# end\n";
+
+// ---- 1. Reading and writing the text -----------------------------------------------------------
 
 std::string v2(const std::string& values, const std::string& rows = "") {
     return "# marrowick settings 2\n" + values + "\n" + rows + "# end\n";
@@ -217,6 +224,8 @@ TEST(SettingsFile, EveryPrefixOfAFileIsRefused) {
     }
 }
 
+// ---- 2. Reading the file -----------------------------------------------------------------------
+
 TEST(SettingsFile, ReadingAFile) {
     TempDir folder;
     const std::string path = folder.file("marrowick-settings.tsv");
@@ -260,6 +269,8 @@ TEST(SettingsFile, AnUnreadableFileIsRefusedWithTheSystemsError) {
         ASSERT_TRUE(read) << read.error();
     }
 }
+
+// ---- 3. The careful save -----------------------------------------------------------------------
 
 class SettingsSave : public ::testing::Test {
 protected:

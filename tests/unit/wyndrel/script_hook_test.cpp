@@ -1,5 +1,11 @@
 // The script-update hook: its checks of the game's code, and the detour that runs one tick per
 // script update inside a game script's context.
+//
+// Sections:
+//   1. One tick per script update inside a script context
+//   2. Nested calls and the game's thread
+//   3. The checks of the game's code
+//   4. The mission flag
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +27,8 @@ std::atomic<int> ticks{0};
 std::atomic<int> ticks_in_script{0};
 std::atomic<int> throw_on_tick{0};
 std::thread::id tick_thread;
+
+// ---- 1. One tick per script update inside a script context -------------------------------------
 
 void test_tick() {
     ++ticks;
@@ -170,6 +178,8 @@ TEST_F(ScriptHook, APanicStopsTheTickForGoodButNotTheGame) {
 
 std::atomic<bool> nest_in_tick{false};
 
+// ---- 2. Nested calls and the game's thread -----------------------------------------------------
+
 void nesting_tick() {
     ++ticks;
     // The game running its frame task again while our tick runs: only its update runs.
@@ -193,6 +203,8 @@ TEST_F(ScriptHook, TheTickRunsOnTheGamesThread) {
     frames(1);
     EXPECT_EQ(tick_thread, game_thread);
 }
+
+// ---- 3. The checks of the game's code ----------------------------------------------------------
 
 struct CodeChange {
     const char* name;
@@ -239,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         CodeChange{"Leave", 31, 2, "the script update's enter and leave are not the ones known"},
         CodeChange{"Lookup", 20, 3, "the script thread lookup is not the one known"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- 4. The mission flag -----------------------------------------------------------------------
 
 TEST_F(ScriptHook, MissionFlag) {
     const uint64_t base = game.image->address();

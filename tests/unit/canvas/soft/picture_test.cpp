@@ -1,3 +1,10 @@
+//
+// Sections:
+//   1. Test pictures
+//   2. Sizes and scaling
+//   3. PNG and JPEG forms
+//   4. Failures and refusals
+//   5. The bilinear sample
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -19,6 +26,8 @@ using canvas_test::encode_jpeg;
 using canvas_test::encode_png;
 using canvas_test::encode_rgba_png;
 
+// ---- 1. Test pictures --------------------------------------------------------------------------
+
 std::span<const uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
@@ -37,6 +46,8 @@ std::vector<uint8_t> gradient(int w, int h) {
     }
     return rgba;
 }
+
+// ---- 2. Sizes and scaling ----------------------------------------------------------------------
 
 TEST(PictureTest, FitSizes) {
     struct Case {
@@ -102,6 +113,8 @@ TEST(PictureTest, ReducingAveragesAndEnlargingIsBilinear) {
             ASSERT_EQ(p, 0xFFC86432u) << w << "x" << h;
     }
 }
+
+// ---- 3. PNG and JPEG forms ---------------------------------------------------------------------
 
 TEST(PictureTest, PngColourTypesAreExpanded) {
     struct Case {
@@ -183,6 +196,8 @@ TEST(PictureTest, JpegGrayColourAndCmyk) {
         }
     }
 }
+
+// ---- 4. Failures and refusals ------------------------------------------------------------------
 
 TEST(PictureTest, FailuresNameThePath) {
     testing_support::TempDir dir;
@@ -273,6 +288,8 @@ TEST(PictureTest, DecodedSamplesWithAnUnexpectedLayoutAreRefused) {
     ASSERT_TRUE(rgba);
     EXPECT_EQ(rgba->rgba, (std::vector<uint8_t>{1, 2, 3, 4}));
 }
+
+// ---- 5. The bilinear sample --------------------------------------------------------------------
 
 TEST(SampleBilinearTest, ClampsAndInterpolates) {
     // 2 × 2: alpha 0, 100 on top, 200, 255 below.
