@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "inventory/game_list.hpp"
 #include "inventory/inventory_natives.hpp"
 #include "natives/address_cell.hpp"
+#include "natives/game_list.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {

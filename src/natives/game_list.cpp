@@ -1,4 +1,4 @@
-#include "inventory/game_list.hpp"
+#include "natives/game_list.hpp"
 
 #include <cstring>
 
