@@ -16,6 +16,8 @@ constexpr uint64_t kNearbyVehicles = 0x05def27d30079634;
 constexpr size_t kRecordHeader = 40;
 constexpr uint8_t kRecordNoise = 0xA7;
 constexpr uint32_t kWordNoise = 0x5EED5EED;
+// In the first page, which is never mapped.
+constexpr uint64_t kUnreadableAddress = 0x18;
 
 template <class T>
 void put(std::vector<uint8_t>& bytes, size_t position, const T& value) {
@@ -75,7 +77,8 @@ void Vehicles::install(NativeRegistry& natives, Problems& problems, Entities& en
                    const Entity* vehicle = entities.find(entity_argument(call, 0));
                    uint64_t address = 0;
                    if (vehicle != nullptr && !vehicle->deleted && vehicle->has_mod_record) {
-                       address = place_mod_record(*vehicle);
+                       address =
+                           unreadable_records ? kUnreadableAddress : place_mod_record(*vehicle);
                    }
                    write_mod_memory(call.arguments[2], &address, sizeof address);
                });

@@ -18,6 +18,8 @@ public:
     float nearby_reach = 80.0f;
     // Items the game will not fit.
     std::vector<uint32_t> refused_items;
+    // Hands out records at an address that cannot be read.
+    bool unreadable_records = false;
 
     void install(NativeRegistry& natives, Problems& problems, Entities& entities);
 

@@ -112,8 +112,8 @@ TEST(ParkedFile, TheColumnsOfEachVersion) {
     };
     for (const Case& c : cases) {
         auto parsed = marrowick::parse_parked_header(file_of(c.version, c.row + "\n"));
-        std::string outcome = !parsed              ? parsed.error()
-                              : parsed->size() != 1 ? "not one row"
+        std::string outcome = !parsed                 ? parsed.error()
+                              : parsed->size() != 1   ? "not one row"
                               : (*parsed)[0].personal ? "personal"
                                                       : "plain";
         EXPECT_EQ(outcome, c.outcome) << c.version << ": " << c.row;
@@ -122,9 +122,10 @@ TEST(ParkedFile, TheColumnsOfEachVersion) {
 
 TEST(ParkedFile, TheValuesOfARow) {
     auto parsed = marrowick::parse_parked_header(
-        file_of(3, "\n+1767225600\t+1A2B0001\t0000000000000002B\t-1.5\t2\t3.25\t90\t"
-                   "personal\t+123456789ABCDEF0000000000000001\r\n\n" +
-                       std::string(kSeven) + "\t,a,,DEADBEEF,\n"));
+        file_of(3,
+                "\n+1767225600\t+1A2B0001\t0000000000000002B\t-1.5\t2\t3.25\t90\t"
+                "personal\t+123456789ABCDEF0000000000000001\r\n\n" +
+                    std::string(kSeven) + "\t,a,,DEADBEEF,\n"));
     ASSERT_TRUE(parsed) << parsed.error();
     ASSERT_EQ(parsed->size(), 2u);
     const ParkedVehicle& first = (*parsed)[0];
@@ -143,12 +144,12 @@ TEST(ParkedFile, TheValuesOfARow) {
 }
 
 TEST(ParkedFile, TheGuidRule) {
-    for (const std::string guid : {
-             "0000000000000000ffffffffffffffff",  // upper half zero
-             "ffffffffffffffff0000000000000000",  // lower half zero
-             "123456789abcdef0000000000000001",   // 31 characters
-             "00123456789abcdef0000000000000001", "0123456789abcdef000000000000000g",
-             "-123456789abcdef0000000000000001", "++23456789abcdef0000000000000001"}) {
+    for (const std::string guid :
+         {"0000000000000000ffffffffffffffff",  // upper half zero
+          "ffffffffffffffff0000000000000000",  // lower half zero
+          "123456789abcdef0000000000000001",   // 31 characters
+          "00123456789abcdef0000000000000001", "0123456789abcdef000000000000000g",
+          "-123456789abcdef0000000000000001", "++23456789abcdef0000000000000001"}) {
         EXPECT_EQ(parse_error(file_of(3, std::string(kSeven) + "\tpersonal\t" + guid + "\n")),
                   "line 2: not a parked car")
             << guid;
@@ -257,6 +258,7 @@ TEST_F(ParkedFileWrites, KillingTheWriterLeavesAWholeFile) {
         vehicle.time = static_cast<uint64_t>(count);
         vehicles.push_back(vehicle);
     }
+    int whole_files = 0;
     for (int round = 0; round < 20; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -278,10 +280,12 @@ TEST_F(ParkedFileWrites, KillingTheWriterLeavesAWholeFile) {
         if (text != "(none)") {
             EXPECT_THAT(texts, ::testing::Contains(text)) << "round " << round;
             EXPECT_TRUE(marrowick::read_parked_file(path()));
+            ++whole_files;
         }
         // The killed writer's temporary file is its own; it stays as the system left it.
         std::filesystem::remove(save.file(fmt::format("marrowick-parked.{}.tmp", child)));
     }
+    EXPECT_GT(whole_files, 10) << "the writers were killed before they wrote";
 }
 
 class ParkedForCars : public ::testing::Test {
