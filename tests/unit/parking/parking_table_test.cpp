@@ -157,9 +157,9 @@ TEST(ParkingBays, TheEdgeIsInsideAndTwoMetresIsTheHeight) {
         bool inside;
     };
     const Case cases[] = {
-        {10, 20, 5, true},     {12, 24, 5, true},        {8, 16, 5, true},
-        {12.01f, 20, 5, false}, {10, 24.01f, 5, false},  {10, 20, 7, true},
-        {10, 20, 7.01f, false}, {10, 20, 2.99f, false},  {NAN, 20, 5, false},
+        {10, 20, 5, true},      {12, 24, 5, true},      {8, 16, 5, true},
+        {12.01f, 20, 5, false}, {10, 24.01f, 5, false}, {10, 20, 7, true},
+        {10, 20, 7.01f, false}, {10, 20, 2.99f, false}, {NAN, 20, 5, false},
         {10, 20, NAN, false},
     };
     for (const Case& c : cases) {

@@ -77,8 +77,8 @@ TEST(SpaceLookups, VehiclesInBaysAndMovedAway) {
 }
 
 TEST(SpaceLookups, TheSpaceHoldingAVehicleAndTheSpaceForAModel) {
-    const std::vector<marrowick::SpacePair> pairs{{0, kSpaces[0]}, {1, kSpaces[1]},
-                                                  {3, kSpaces[3]}};
+    const std::vector<marrowick::SpacePair> pairs{
+        {0, kSpaces[0]}, {1, kSpaces[1]}, {3, kSpaces[3]}};
     const NearbyVehicle at_second{{9, 9}, 8, 3.5f, 0, 0, 0};
     EXPECT_EQ(marrowick::find_space_holding_vehicle(pairs, kSpaces, {0, 0, 0}, at_second), 1u);
     EXPECT_EQ(marrowick::find_space_holding_vehicle(pairs, kSpaces, {70, 0, 0}, at_second),

@@ -11,7 +11,8 @@ using marrowick::PartnerPreference;
 
 std::string read(const std::string& bytes) {
     testing_support::TempDir save;
-    auto preference = marrowick::read_partner_preference(save.write("marrowick-partner.tsv", bytes));
+    auto preference =
+        marrowick::read_partner_preference(save.write("marrowick-partner.tsv", bytes));
     if (!preference) return "error: " + preference.error();
     if (!preference->home) return "off";
     return fmt::format("{:08x} {} {}", preference->home->key, preference->home->time,

@@ -147,8 +147,7 @@ TEST_F(PetFiles, EveryOtherFormIsRefused) {
 TEST_F(PetFiles, ANativeCoatNeedsANativeBreedOfTheSpecies) {
     const std::string line = marrowick::format_pet_row(dog_row());
     std::string text = line;
-    text.replace(text.find("90672f82474e460f\t0000000100000001"), 33,
-                 "1111111111111111\tnative");
+    text.replace(text.find("90672f82474e460f\t0000000100000001"), 33, "1111111111111111\tnative");
     EXPECT_EQ(marrowick::parse_pet_row(text, false), std::nullopt);
 }
 
@@ -164,8 +163,7 @@ TEST_F(PetFiles, MissingFilesAndDamagedFiles) {
     EXPECT_EQ(marrowick::read_pets_file(pets, false).error(), "damaged or unknown pet file");
     save.write("marrowick-pets.tsv", marrowick::format_pet_row(dog_row()));
     EXPECT_EQ(row_of(marrowick::read_pets_file(pets, false)), dog_row());
-    EXPECT_EQ(marrowick::read_pets_file(save.mkdir("folder.tsv"), false).error(),
-              "Is a directory");
+    EXPECT_EQ(marrowick::read_pets_file(save.mkdir("folder.tsv"), false).error(), "Is a directory");
 }
 
 TEST_F(PetFiles, OpenTakesTheFileOfTheSaveFolder) {

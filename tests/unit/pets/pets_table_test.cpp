@@ -12,8 +12,8 @@ namespace {
 using marrowick::EntityHandle;
 using marrowick::PetKind;
 using marrowick::PetRecord;
-using marrowick::PetState;
 using marrowick::pets_table;
+using marrowick::PetState;
 
 PetRecord record_of(PetKind kind, PetState state = PetState::Verified) {
     PetRecord record;

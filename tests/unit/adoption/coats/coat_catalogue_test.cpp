@@ -69,8 +69,8 @@ TEST(CoatCatalogue, AcceptedRowsKeepTheirOrderTextsAndPictures) {
     EXPECT_EQ((*rows)[1].kind, PetKind::Cat);
     EXPECT_EQ((*rows)[1].coat_key, 0x1234567800000009u);
     // With or without a final line feed the file reads the same.
-    EXPECT_EQ(parse(kTwoRows.substr(0, kTwoRows.size() - 1), kTwoRowsDigest), parse(kTwoRows,
-                                                                                      kTwoRowsDigest));
+    EXPECT_EQ(parse(kTwoRows.substr(0, kTwoRows.size() - 1), kTwoRowsDigest),
+              parse(kTwoRows, kTwoRowsDigest));
 }
 
 TEST(CoatCatalogue, ABadRowRefusesTheWholeFile) {
@@ -91,8 +91,9 @@ TEST(CoatCatalogue, ABadRowRefusesTheWholeFile) {
         {"65 bits", "dog\t190672f82474e460f\t0000000100000001\tLabrador\tGold\n"},
         {"upper half zero", "dog\t90672f82474e460f\t00000000ffffffff\tLabrador\tGold\n"},
         {"lower half zero", "dog\t90672f82474e460f\tffffffff00000000\tLabrador\tGold\n"},
-        {"27 characters", "dog\t90672f82474e460f\t0000000100000001\tLabrador\t"
-                          "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9abcdefghijklmnopqr\n"},
+        {"27 characters",
+         "dog\t90672f82474e460f\t0000000100000001\tLabrador\t"
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9abcdefghijklmnopqr\n"},
         {"only blanks", "dog\t90672f82474e460f\t0000000100000001\t \u3000 \tGold\n"},
         {"a control character", "dog\t90672f82474e460f\t0000000100000001\tLab\x7frador\tGold\n"},
         {"a C1 control", "dog\t90672f82474e460f\t0000000100000001\tLabrador\tGo\u0085ld\n"},
@@ -106,8 +107,9 @@ TEST(CoatCatalogue, ABadRowRefusesTheWholeFile) {
             << c.why;
     }
     // The longest texts pass: 26 characters, counted as characters, not bytes.
-    const std::string longest = "dog\t90672f82474e460f\t0000000100000001\tLabrador\t"
-                                "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9abcdefghijklmnopqr\n";
+    const std::string longest =
+        "dog\t90672f82474e460f\t0000000100000001\tLabrador\t"
+        "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9abcdefghijklmnopqr\n";
     EXPECT_TRUE(parse(longest + cat, kTwoRowsDigest));
 }
 
@@ -115,15 +117,16 @@ TEST(CoatCatalogue, TheDigestRepeatsAndBothKindsDecide) {
     EXPECT_TRUE(parse(kTwoRows, kTwoRowsDigest));
     EXPECT_FALSE(parse(kTwoRows, kTwoRowsDigest ^ 1)) << "another catalogue";
     // Reordered rows are another catalogue.
-    const std::string swapped = kTwoRows.substr(kTwoRows.find('\n') + 1) +
-                                kTwoRows.substr(0, kTwoRows.find('\n') + 1);
+    const std::string swapped =
+        kTwoRows.substr(kTwoRows.find('\n') + 1) + kTwoRows.substr(0, kTwoRows.find('\n') + 1);
     EXPECT_FALSE(parse(swapped, kTwoRowsDigest));
     const std::string repeated = kTwoRows + "dog\t90672f82474e460f\t0000000100000001\tLab\tAgain\n";
     EXPECT_FALSE(parse(repeated, digest_of({{"dog", 0x90672f82474e460f, 0x0000000100000001},
                                             {"cat", 0xe69175f200b551c1, 0x1234567800000009},
                                             {"dog", 0x90672f82474e460f, 0x0000000100000001}})));
-    const std::string dogs = "dog\t90672f82474e460f\t0000000100000001\tLabrador\tGolden\n"
-                             "dog\t90672f82474e460f\t0000000100000002\tLabrador\tBlack\n";
+    const std::string dogs =
+        "dog\t90672f82474e460f\t0000000100000001\tLabrador\tGolden\n"
+        "dog\t90672f82474e460f\t0000000100000002\tLabrador\tBlack\n";
     EXPECT_FALSE(parse(dogs, digest_of({{"dog", 0x90672f82474e460f, 0x0000000100000001},
                                         {"dog", 0x90672f82474e460f, 0x0000000100000002}})))
         << "no cat";
@@ -158,9 +161,8 @@ TEST_F(LoadCoats, AnUnrecognisedCatalogueLeavesTheNativeCoats) {
     tables.write("pets/coats.tsv", kTwoRows);
     marrowick::load_coats(tables.path(), kTwoRowsDigest ^ 1);
     const std::string path = tables.file("pets/coats.tsv");
-    EXPECT_THAT(host.log_texts(),
-                ElementsAre("pets: missing or unrecognised coat catalogue in " + path +
-                            ". Native coats only"));
+    EXPECT_THAT(host.log_texts(), ElementsAre("pets: missing or unrecognised coat catalogue in " +
+                                              path + ". Native coats only"));
     const auto& catalogue = marrowick::coat_catalogue();
     ASSERT_EQ(catalogue.size(), 9u);
     EXPECT_EQ(catalogue[0], marrowick::default_breed(PetKind::Dog));
@@ -216,11 +218,9 @@ TEST_F(LoadCoats, FindBreedReadsThePetFilesCoatColumn) {
 TEST(BreedNames, CatalogueCoatsStayAsStoredAndNativeCoatsAreTranslated) {
     const Breed golden{"Labrador", "Golden", std::nullopt, marrowick::kDogSpecies, 7, PetKind::Dog};
     const Breed odd_farm{"Llama", "Coat varies", std::nullopt, 0x99, 0, PetKind::Farm};
-    const std::vector<Breed> breeds{golden,
-                                    marrowick::default_breed(PetKind::Dog),
+    const std::vector<Breed> breeds{golden, marrowick::default_breed(PetKind::Dog),
                                     marrowick::default_breed(PetKind::Cat),
-                                    marrowick::find_breed(kPigSpecies, "native").value(),
-                                    odd_farm};
+                                    marrowick::find_breed(kPigSpecies, "native").value(), odd_farm};
     EXPECT_THAT(display_names(breeds),
                 ElementsAre("Labrador \u00b7 Golden", "Labrador \u00b7 Coat varies",
                             "Domestic cat \u00b7 Coat varies", "Pig", "Llama"));
