@@ -18,6 +18,12 @@ public:
     using std::expected<T, std::string>::expected;
     Result(std::expected<T, std::string> other)  // NOLINT: converts implicitly, as it should
         : std::expected<T, std::string>(std::move(other)) {}
+
+    // Two answers are equal when both hold equal values or equal failure texts.
+    friend bool operator==(const Result& a, const Result& b) {
+        using Base = std::expected<T, std::string>;
+        return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+    }
 };
 
 // Success or the text of a failure.

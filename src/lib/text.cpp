@@ -1,5 +1,7 @@
 #include "lib/text.hpp"
 
+#include <charconv>
+
 namespace marrowick {
 
 bool is_valid_utf8(std::string_view text) {
@@ -131,6 +133,20 @@ std::optional<uint64_t> parse_unsigned(std::string_view text, int base, int bits
         }
         value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     }
+    return value;
+}
+
+std::optional<float> parse_float(std::string_view text) {
+    // The reader takes a minus sign but no plus sign.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-') || text.starts_with('+')) return std::nullopt;
+    }
+    float value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    // A value beyond the float's range is refused too.
+    if (error != std::errc() || stop != end) return std::nullopt;
     return value;
 }
 

@@ -42,6 +42,11 @@ std::optional<T> parse_decimal(std::string_view text) {
     return static_cast<T>(*v);
 }
 
+// A decimal floating-point number as a 32-bit float: an optional sign, digits with an optional
+// point and exponent, or "inf", "infinity" and "nan" in any case; nothing else around it, and
+// no value beyond the float's range.
+std::optional<float> parse_float(std::string_view text);
+
 // Lines split at line feeds with a carriage return before the line feed dropped; a last
 // line without a line feed counts, an empty text has no lines.
 std::vector<std::string_view> split_lines(std::string_view text);

@@ -125,16 +125,23 @@ Result<std::optional<OwnerScript>> get_entity_owner_script(EntityHandle entity) 
     return std::optional<OwnerScript>{owner};
 }
 
-Result<bool> read_entity_script_pair(EntityHandle entity) {
-    alignas(8) uint32_t number = 0;
-    alignas(8) std::array<uint8_t, 16> name{};
-    const std::array<uint64_t, 4> arguments{entity.first, entity.second, address_cell(&number),
-                                            address_cell(name.data())};
+Result<EntityItemLink> read_entity_item_link(EntityHandle entity) {
+    alignas(8) uint32_t inventory = 0;
+    alignas(8) std::array<uint8_t, 16> guid{};
+    const std::array<uint64_t, 4> arguments{entity.first, entity.second, address_cell(&inventory),
+                                            address_cell(guid.data())};
     if (Status called = call_native(kScriptPairNative, arguments, {}); !called) {
         return fail(called.error());
     }
-    const bool named = std::any_of(name.begin(), name.end(), [](uint8_t b) { return b != 0; });
-    return named || (number != 0 && number != 0xFFFFFFFF);
+    return EntityItemLink{inventory, guid};
+}
+
+Result<bool> read_entity_script_pair(EntityHandle entity) {
+    auto link = read_entity_item_link(entity);
+    if (!link) return fail(link.error());
+    const bool named =
+        std::any_of(link->guid.begin(), link->guid.end(), [](uint8_t b) { return b != 0; });
+    return named || (link->inventory != 0 && link->inventory != 0xFFFFFFFF);
 }
 
 Result<bool> check_entity_triple(EntityHandle entity) {

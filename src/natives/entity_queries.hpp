@@ -22,6 +22,12 @@ struct EntityOwnership {
 
 using OwnerScript = std::array<uint8_t, 16>;
 
+// The inventory id and item GUID that the game ties an entity to (a vehicle's ownership item).
+struct EntityItemLink {
+    uint32_t inventory = 0;
+    std::array<uint8_t, 16> guid{};
+};
+
 // False when the entity is gone.
 Result<bool> is_entity_present(EntityHandle entity);
 Result<bool> is_entity_visible(EntityHandle entity);
@@ -42,7 +48,9 @@ Result<uint32_t> get_interior_at(Vector3 at);
 Result<EntityOwnership> read_entity_ownership(EntityHandle entity);
 // None when the game names no owner script.
 Result<std::optional<OwnerScript>> get_entity_owner_script(EntityHandle entity);
-// True when the game gives the entity a script pair.
+Result<EntityItemLink> read_entity_item_link(EntityHandle entity);
+// True when the game gives the entity a script pair: a GUID, or an inventory other than 0 and
+// 0xFFFFFFFF.
 Result<bool> read_entity_script_pair(EntityHandle entity);
 // False while the entity is taken up by something it holds or does; the drink fixture
 // refuses then.

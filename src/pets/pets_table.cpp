@@ -18,4 +18,27 @@ void deliver_pet_creation(EntityHandle entity) {
     }
 }
 
+bool has_unsettled_pet() {
+    PetsTable& table = pets_table();
+    std::lock_guard lock(table.mutex);
+    for (const PetRecord& record : table.records) {
+        if (!record.is_farm_animal()) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> check_pet_editing() {
+    PetsTable& table = pets_table();
+    std::lock_guard lock(table.mutex);
+    for (PetRecord& record : table.records) {
+        if (record.is_farm_animal()) continue;
+        if (record.state == PetState::Blocked) {
+            return "Pet cleanup unconfirmed. Restart before editing.";
+        }
+        record.stop = true;
+        record.next_check = now();
+    }
+    return std::nullopt;
+}
+
 }  // namespace marrowick

@@ -39,6 +39,11 @@ struct Entity {
     std::array<uint64_t, 2> owner_script{};
     uint32_t script_number = 0xFFFFFFFF;
     std::array<uint8_t, 16> script_name{};
+    // A vehicle's mod items as the game's record holds them (see vehicles.hpp).
+    std::vector<uint32_t> mod_items;
+    bool has_mod_record = true;
+    uint32_t mod_element_size = 4;
+    std::optional<uint32_t> mod_count;  // a count other than the items' own
     // The four tests of a usable ped: it exists, is not down, not taken up and not away.
     bool ped_exists = true;
     bool ped_down = false;

@@ -11,6 +11,7 @@ void World::install(NativeRegistry& natives) {
     models.install(natives, problems);
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
+    vehicles.install(natives, problems, entities);
 
     add_native(
         natives, problems, 0xa3b96f8f322c9361, "interior_at", 2, 1, [this](NativeContext& call) {

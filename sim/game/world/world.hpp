@@ -21,6 +21,7 @@
 #include "game/world/inventories.hpp"
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
+#include "game/world/vehicles.hpp"
 #include "game/world/world_natives.hpp"
 
 namespace sim {
@@ -45,6 +46,7 @@ public:
     Models models;
     Probes probes;
     Camera camera;
+    Vehicles vehicles;
     std::vector<InteriorZone> interiors;
     std::map<std::pair<uint32_t, uint32_t>, std::vector<EntityHandle>> entity_sets;
     std::vector<SafeMove> safe_moves;

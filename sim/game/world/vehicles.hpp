@@ -1,0 +1,34 @@
+// The vehicles' natives of the world: the record of a vehicle's mod items, the fitting of one
+// item, and the list of the vehicles near a ped. Records and lists stay where the game put them
+// until the world goes, as the game's own would while the mod reads them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "game/world/entities.hpp"
+#include "game/world/world_natives.hpp"
+
+namespace sim {
+
+class Vehicles {
+public:
+    // The reach of the nearby-vehicles list around the ped.
+    float nearby_reach = 80.0f;
+    // Items the game will not fit.
+    std::vector<uint32_t> refused_items;
+    // Hands out records at an address that cannot be read.
+    bool unreadable_records = false;
+
+    void install(NativeRegistry& natives, Problems& problems, Entities& entities);
+
+private:
+    // The game's mod-items record: the count at 8, the element size at 16, the items from 40.
+    uint64_t place_mod_record(const Entity& vehicle);
+    uint64_t place_nearby_list(const Entity& ped, Entities& entities);
+
+    std::deque<std::vector<uint8_t>> records_;
+};
+
+}  // namespace sim

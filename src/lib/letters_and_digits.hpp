@@ -1,0 +1,9 @@
+// Whether a character is a Unicode letter or digit: the Alphabetic property, or a Number
+// category (decimal digits, letter numbers and other numbers).
+#pragma once
+
+namespace marrowick {
+
+bool is_letter_or_digit(char32_t c);
+
+}  // namespace marrowick

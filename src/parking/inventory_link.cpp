@@ -1,0 +1,73 @@
+#include "parking/inventory_link.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "inventory/characters.hpp"
+#include "natives/entity_queries.hpp"
+#include "natives/item_value.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr uint32_t kImpoundStorage = 0x46e1135f;
+constexpr uint32_t kSecondImpoundStorage = 0x5919b7d0;
+constexpr uint32_t kPersonalStorage = 0xab5bbf65;
+constexpr uint32_t kSecondPersonalStorage = 0x9d966c16;
+
+}  // namespace
+
+std::string format_inventory_link(const InventoryLink& link) {
+    struct Text {
+        std::string operator()(const NoInventoryLink&) const { return "no inventory link"; }
+        std::string operator()(const PersonalInventoryLink&) const { return "personal inventory"; }
+        std::string operator()(const GameStorageLink& storage) const {
+            if (storage.storage == kImpoundStorage || storage.storage == kSecondImpoundStorage) {
+                return "impound";
+            }
+            return fmt::format("game storage {:08x}", storage.storage);
+        }
+        std::string operator()(const UnconfirmedLink& unconfirmed) const {
+            return fmt::format("unconfirmed inventory link ({})", unconfirmed.reason);
+        }
+    };
+    return std::visit(Text{}, link);
+}
+
+Uint128 guid_number(const ItemGuid& guid) {
+    Uint128 number;
+    std::memcpy(&number.low, guid.data(), 8);
+    std::memcpy(&number.high, guid.data() + 8, 8);
+    return number;
+}
+
+Result<InventoryLink> vehicle_items_reason(EntityHandle vehicle) {
+    auto link = read_entity_item_link(vehicle);
+    if (!link) return fail(link.error());
+    const Uint128 guid = guid_number(link->guid);
+    if ((link->inventory == 0 || link->inventory == 0xFFFFFFFF) && guid.is_zero()) {
+        return NoInventoryLink{};
+    }
+    auto inventories = get_character_inventories();
+    if (!inventories) return fail(inventories.error());
+    if (guid.high == 0 || guid.low == 0) return UnconfirmedLink{"incomplete item GUID"};
+    const uint64_t inventory = link->inventory;
+    if (std::find(inventories->begin(), inventories->end(), inventory) == inventories->end()) {
+        return UnconfirmedLink{"outside the player inventories"};
+    }
+    auto item = read_vehicle_value(inventory, link->guid);
+    if (!item) return fail(item.error());
+    if (!*item) return UnconfirmedLink{"missing item"};
+    auto parent = read_vehicle_value(inventory, (*item)->parent);
+    if (!parent) return fail(parent.error());
+    if (!*parent) return UnconfirmedLink{"missing parent"};
+    const uint32_t storage = (*parent)->kind;
+    if (storage == kPersonalStorage || storage == kSecondPersonalStorage) {
+        return PersonalInventoryLink{guid};
+    }
+    return GameStorageLink{storage};
+}
+
+}  // namespace marrowick

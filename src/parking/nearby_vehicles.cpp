@@ -1,0 +1,53 @@
+#include "parking/nearby_vehicles.hpp"
+
+#include <array>
+
+#include "lib/game_lists.hpp"
+#include "natives/address_cell.hpp"
+#include "natives/entity_queries.hpp"
+#include "natives/native_table.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr uint64_t kNearbyVehiclesNative = 0x05def27d30079634;
+constexpr uint32_t kMostNearbyVehicles = 256;
+
+}  // namespace
+
+Result<NearbyVehicle> read_vehicle_pose(EntityHandle vehicle) {
+    auto model = get_entity_model(vehicle);
+    if (!model) return fail(model.error());
+    auto position = get_entity_position(vehicle);
+    if (!position) return fail(position.error());
+    auto heading = get_entity_heading(vehicle);
+    if (!heading) return fail(heading.error());
+    return NearbyVehicle{vehicle, *model, position->x, position->y, position->z, *heading};
+}
+
+Result<std::vector<NearbyVehicle>> read_vehicle_poses(std::span<const EntityHandle> handles) {
+    std::vector<NearbyVehicle> vehicles;
+    for (const EntityHandle& handle : handles) {
+        auto pose = read_vehicle_pose(handle);
+        if (!pose) return fail(pose.error());
+        vehicles.push_back(*pose);
+    }
+    return vehicles;
+}
+
+Result<std::vector<NearbyVehicle>> find_nearby_vehicles(EntityHandle ped) {
+    alignas(8) uint64_t list = 0;
+    const std::array<uint64_t, 3> arguments{ped.first, ped.second, address_cell(&list)};
+    if (Status called = call_native(kNearbyVehiclesNative, arguments, {}); !called) {
+        return fail(called.error());
+    }
+    auto entries = read_game_entity_list(list, "nearby vehicles", kMostNearbyVehicles);
+    if (!entries) return fail(entries.error());
+    std::vector<EntityHandle> handles;
+    handles.reserve(entries->size());
+    for (const EntityListEntry& entry : *entries)
+        handles.push_back({entry.first, entry.second});
+    return read_vehicle_poses(handles);
+}
+
+}  // namespace marrowick

@@ -1,0 +1,289 @@
+#include "parking/parked_file.hpp"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/text.hpp"
+#include "parking/parking_tick_state.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr std::array<std::string_view, 4> kHeaders{
+    "# marrowick parked 1: time, place, model, x, y, z, heading",
+    "# marrowick parked 2: time, place, model, x, y, z, heading, mod items",
+    "# marrowick parked 3: time, place, model, x, y, z, heading, mod items, optional personal "
+    "GUID",
+    "# marrowick parked 4: time, place, model, x, y, z, heading, mod items or personal GUID and "
+    "items",
+};
+constexpr float kOwnersVehicleReach = 3.0f;
+
+// The text this program last read from or wrote to each parked file; none when the file was
+// not there. A rewrite goes ahead only while the file on disk is still that text.
+struct KnownTexts {
+    std::mutex mutex;
+    std::map<std::string, std::optional<std::string>> by_path;
+};
+
+KnownTexts& known_texts() {
+    static auto* texts = new KnownTexts();
+    return *texts;
+}
+
+void remember_text(const std::string& path, std::optional<std::string> text) {
+    KnownTexts& known = known_texts();
+    std::lock_guard lock(known.mutex);
+    known.by_path.insert_or_assign(path, std::move(text));
+}
+
+// False only when the program knows another text (or no file) at the path.
+bool is_known_text(const std::string& path, const std::optional<std::string>& text) {
+    KnownTexts& known = known_texts();
+    std::lock_guard lock(known.mutex);
+    auto found = known.by_path.find(path);
+    return found == known.by_path.end() || found->second == text;
+}
+
+std::optional<float> parse_finite(std::string_view text) {
+    auto value = parse_float(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<uint32_t>> parse_mod_items(std::string_view text) {
+    std::vector<uint32_t> items;
+    for (std::string_view piece : split(text, ',')) {
+        if (piece.empty()) continue;
+        auto item = parse_hex<uint32_t>(piece);
+        if (!item) return std::nullopt;
+        items.push_back(*item);
+    }
+    return items;
+}
+
+// Exactly 32 characters; a GUID with either half zero is incomplete.
+std::optional<Uint128> parse_personal_guid(std::string_view text) {
+    if (text.size() != 32) return std::nullopt;
+    auto guid = parse_hex128(text);
+    if (!guid || guid->high == 0 || guid->low == 0) return std::nullopt;
+    return guid;
+}
+
+// The row of a header version (1 to 4), or none when it breaks the grammar.
+std::optional<ParkedVehicle> parse_parked_columns(const std::vector<std::string_view>& columns,
+                                                  int version) {
+    ParkedVehicle vehicle;
+    auto time = parse_decimal<uint64_t>(columns[0]);
+    auto place = parse_hex<uint32_t>(columns[1]);
+    auto model = parse_hex<uint64_t>(columns[2]);
+    auto x = parse_finite(columns[3]);
+    auto y = parse_finite(columns[4]);
+    auto z = parse_finite(columns[5]);
+    auto heading = parse_finite(columns[6]);
+    if (!time || !place || !model || !x || !y || !z || !heading) return std::nullopt;
+    vehicle.time = *time;
+    vehicle.place = *place;
+    vehicle.model = *model;
+    vehicle.x = *x;
+    vehicle.y = *y;
+    vehicle.z = *z;
+    vehicle.heading = *heading;
+
+    std::optional<std::string_view> items;
+    std::optional<std::string_view> guid;
+    switch (columns.size()) {
+        case 7:
+            if (version != 1) return std::nullopt;
+            break;
+        case 8:
+            if (version == 1) return std::nullopt;
+            items = columns[7];
+            break;
+        case 9:
+            if (version != 3 || columns[7] != "personal") return std::nullopt;
+            guid = columns[8];
+            break;
+        case 10:
+            if (version != 4 || columns[7] != "personal") return std::nullopt;
+            guid = columns[8];
+            items = columns[9];
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (guid) {
+        vehicle.personal = parse_personal_guid(*guid);
+        if (!vehicle.personal) return std::nullopt;
+    }
+    if (items) {
+        auto list = parse_mod_items(*items);
+        if (!list) return std::nullopt;
+        vehicle.mod_items = std::move(*list);
+    }
+    return vehicle;
+}
+
+std::string_view without_line_end(std::string_view line) {
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+}
+
+Result<std::vector<ParkedVehicle>> read_parked_rows(std::string_view rows, int version) {
+    std::vector<ParkedVehicle> vehicles;
+    size_t number = 1;
+    size_t start = 0;
+    while (start < rows.size()) {
+        ++number;
+        size_t end = rows.find('\n', start);
+        if (end == std::string_view::npos) end = rows.size() - 1;
+        const std::string_view line = without_line_end(rows.substr(start, end + 1 - start));
+        start = end + 1;
+        if (line.empty()) continue;
+        const std::vector<std::string_view> columns = split(line, '\t');
+        if (columns.size() < 7) return failf("line {}: missing parking columns", number);
+        auto vehicle = parse_parked_columns(columns, version);
+        if (!vehicle) return failf("line {}: not a parked car", number);
+        vehicles.push_back(std::move(*vehicle));
+    }
+    return vehicles;
+}
+
+Result<std::optional<std::string>> read_text_if_present(const std::string& path) {
+    auto text = read_file_if_present(path);
+    if (!text) return fail(text.error());
+    if (*text && !is_valid_utf8(**text)) return fail("stream did not contain valid UTF-8");
+    return text;
+}
+
+bool file_exists(const std::string& path, int& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return true;
+    error = errno == ENOENT ? 0 : errno;
+    return false;
+}
+
+}  // namespace
+
+Result<std::vector<ParkedVehicle>> parse_parked_header(std::string_view text) {
+    const size_t header_end = text.find('\n');
+    const std::string_view header = without_line_end(text.substr(0, header_end));
+    int version = 0;
+    for (size_t index = 0; index < kHeaders.size(); ++index) {
+        if (header == kHeaders[index]) version = static_cast<int>(index) + 1;
+    }
+    if (version == 0 || !text.ends_with('\n')) return fail("unknown or incomplete parking file");
+    return read_parked_rows(text.substr(header_end + 1), version);
+}
+
+std::string format_parked_file(std::span<const ParkedVehicle> vehicles) {
+    std::string text = fmt::format("{}\n", kHeaders[3]);
+    for (const ParkedVehicle& vehicle : vehicles) {
+        fmt::format_to(std::back_inserter(text),
+                       "{}\t{:08x}\t{:016x}\t{:.2f}\t{:.2f}\t{:.2f}\t{:.3f}\t", vehicle.time,
+                       vehicle.place, vehicle.model, vehicle.x, vehicle.y, vehicle.z,
+                       vehicle.heading);
+        if (vehicle.personal) {
+            fmt::format_to(std::back_inserter(text), "personal\t{}\t",
+                           format_hex128(*vehicle.personal));
+        }
+        text += format_hex8_list(vehicle.mod_items);
+        text += '\n';
+    }
+    return text;
+}
+
+Result<std::vector<ParkedVehicle>> read_parked_file(const std::string& path) {
+    auto text = read_text_if_present(path);
+    if (!text) return failf("{}: {}", path, text.error());
+    remember_text(path, *text);
+    if (!*text) return std::vector<ParkedVehicle>{};
+    auto vehicles = parse_parked_header(**text);
+    if (!vehicles) return failf("{}: {}", path, vehicles.error());
+    return vehicles;
+}
+
+Status write_parked_file(const std::string& path, std::span<const ParkedVehicle> vehicles) {
+    const std::string text = format_parked_file(vehicles);
+    if (auto check = parse_parked_header(text); !check) return fail(check.error());
+
+    int error = 0;
+    const bool exists = file_exists(path, error);
+    if (error != 0) return fail(system_error_text(error));
+    std::optional<std::string> old_text;
+    if (exists) {
+        auto read = read_text_if_present(path);
+        if (!read) return fail(read.error());
+        old_text = std::move(*read);
+    }
+    if (old_text) {
+        // A file the reader refuses is never replaced.
+        if (auto parsed = parse_parked_header(*old_text); !parsed) return fail(parsed.error());
+    }
+    if (!is_known_text(path, old_text)) {
+        return failf("{} changed on disk since it was read: not overwritten", path);
+    }
+    if (old_text) {
+        const std::string backup = std::filesystem::path(path).replace_extension("bak").string();
+        if (Status saved = write_file_atomically(backup, *old_text); !saved) return saved;
+    }
+    if (Status written = write_file_atomically(path, text); !written) {
+        return failf("{}: {}", path, written.error());
+    }
+    remember_text(path, text);
+    return {};
+}
+
+Status check_parked_file() {
+    auto path = make_save_path(kParkedFileName);
+    if (!path) return fail(path.error());
+    if (auto read = read_parked_file(*path); !read) return fail(read.error());
+    return {};
+}
+
+Result<std::vector<EntityHandle>> read_parked_for_cars(std::span<const NearbyVehicle> vehicles) {
+    auto path = make_save_path(kParkedFileName);
+    if (!path) return fail(path.error());
+    auto saved = read_parked_file(*path);
+    if (!saved) return fail(saved.error());
+
+    std::vector<EntityHandle> handles;
+    ParkingTickState& state = parking_tick_state();
+    std::lock_guard lock(state.mutex);
+    for (const auto& [index, watch] : state.watches) {
+        if (watch.watched_vehicle) handles.push_back(*watch.watched_vehicle);
+    }
+    handles.insert(handles.end(), state.first_drives.begin(), state.first_drives.end());
+    for (const NearbyVehicle& vehicle : vehicles) {
+        for (const ParkedVehicle& row : *saved) {
+            if (row.model == vehicle.model &&
+                planar_distance(row.x, row.y, vehicle.x, vehicle.y) <= kOwnersVehicleReach) {
+                handles.push_back(vehicle.handle);
+                break;
+            }
+        }
+    }
+    return handles;
+}
+
+std::string format_hex8_list(std::span<const uint32_t> values) {
+    std::string text;
+    for (size_t index = 0; index < values.size(); ++index) {
+        if (index > 0) text += ',';
+        fmt::format_to(std::back_inserter(text), "{:08x}", values[index]);
+    }
+    return text;
+}
+
+}  // namespace marrowick

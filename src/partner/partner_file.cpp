@@ -1,0 +1,38 @@
+#include "partner/partner_file.hpp"
+
+#include <vector>
+
+#include "lib/files.hpp"
+#include "lib/text.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr std::string_view kHeader = "# marrowick partner 1";
+
+std::optional<PartnerHome> parse_home_line(std::string_view line) {
+    const std::vector<std::string_view> fields = split(line, '\t');
+    if (fields.size() != 3 || fields[0].size() != 8) return std::nullopt;
+    auto key = parse_hex<uint32_t>(fields[0]);
+    auto time = parse_decimal<uint64_t>(fields[1]);
+    auto price = parse_decimal<uint32_t>(fields[2]);
+    if (!key || !time || !price) return std::nullopt;
+    return PartnerHome{*key, *time, *price};
+}
+
+}  // namespace
+
+Result<PartnerPreference> read_partner_preference(const std::string& path) {
+    auto text = read_file_if_present(path);
+    if (!text) return fail(text.error());
+    if (!*text) return PartnerPreference{};
+    if (!is_valid_utf8(**text)) return fail("stream did not contain valid UTF-8");
+    const std::vector<std::string_view> lines = split_lines(**text);
+    if (lines.size() != 2 || lines[0] != kHeader) return fail("damaged visit preference");
+    if (lines[1] == "off") return PartnerPreference{};
+    auto home = parse_home_line(lines[1]);
+    if (!home) return fail("damaged visit preference");
+    return PartnerPreference{*home};
+}
+
+}  // namespace marrowick

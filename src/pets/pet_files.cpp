@@ -1,0 +1,175 @@
+#include "pets/pet_files.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "adoption/coats/coat_catalogue.hpp"
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/text.hpp"
+#include "pets/pet_names.hpp"
+
+namespace marrowick {
+namespace {
+
+// A 32-bit float of the spot; finite only.
+std::optional<float> parse_spot_number(std::string_view text) {
+    auto value = parse_float(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+std::optional<Vector3> parse_spot(std::string_view text) {
+    const std::vector<std::string_view> parts = split(text, ' ');
+    if (parts.size() != 3) return std::nullopt;
+    auto x = parse_spot_number(parts[0]);
+    auto y = parse_spot_number(parts[1]);
+    auto z = parse_spot_number(parts[2]);
+    if (!x || !y || !z) return std::nullopt;
+    return Vector3{*x, *y, *z};
+}
+
+std::string format_row_fields(const PetRow& row) {
+    const std::string coat = row.breed.coat_key == 0 ? std::string("native")
+                                                     : fmt::format("{:016x}", row.breed.coat_key);
+    return fmt::format("{}\t{:08x}\t{}\t{}\t{:016x}\t{}\t{}", format_hex128(row.id), row.home_key,
+                       row.home_time, row.home_price, row.breed.species, coat, row.name);
+}
+
+bool path_exists(const std::string& path, int& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return true;
+    error = errno;
+    return false;
+}
+
+}  // namespace
+
+std::string_view pet_action_name(PetAction action) {
+    switch (action) {
+        case PetAction::Adopt:
+            return "Adopt";
+        case PetAction::Rename:
+            return "Rename";
+        case PetAction::Rehome:
+            return "Rehome";
+        case PetAction::Release:
+            return "Release";
+        case PetAction::Settle:
+            return "Settle";
+    }
+    return "Adopt";
+}
+
+std::string format_pet_row(const PetRow& row) {
+    if (row.breed.kind != PetKind::Farm) return fmt::format("pets1\t{}\n", format_row_fields(row));
+    if (!row.spot) return fmt::format("farm1\t{}\t-\n", format_row_fields(row));
+    return fmt::format("farm1\t{}\t{:.2f} {:.2f} {:.2f}\n", format_row_fields(row), row.spot->x,
+                       row.spot->y, row.spot->z);
+}
+
+std::optional<PetRow> parse_pet_row(std::string_view bytes, bool farm_file) {
+    if (bytes.empty() || bytes.back() != '\n') return std::nullopt;
+    std::vector<std::string_view> fields = split(bytes.substr(0, bytes.size() - 1), '\t');
+    PetRow row;
+    if (farm_file) {
+        if (fields.size() < 2 || fields.front() != "farm1") return std::nullopt;
+        if (fields.back() != "-") {
+            row.spot = parse_spot(fields.back());
+            if (!row.spot) return std::nullopt;
+        }
+        fields.pop_back();
+    } else if (fields.front() != "pets1") {
+        return std::nullopt;
+    }
+    fields.erase(fields.begin());
+    if (fields.size() != 7) return std::nullopt;
+
+    auto id = parse_hex128(fields[0]);
+    auto home_key = parse_hex<uint32_t>(fields[1]);
+    auto home_time = parse_decimal<uint64_t>(fields[2]);
+    auto home_price = parse_decimal<uint32_t>(fields[3]);
+    auto species = parse_hex<uint64_t>(fields[4]);
+    if (!id || !home_key || !home_time || !home_price || !species) return std::nullopt;
+    auto breed = find_breed(*species, fields[5]);
+    if (!breed) return std::nullopt;
+    row.id = *id;
+    row.home_key = *home_key;
+    row.home_time = *home_time;
+    row.home_price = *home_price;
+    row.breed = std::move(*breed);
+    row.name = std::string(fields[6]);
+
+    if (row.id.is_zero() || !is_valid_pet_name(row.name) ||
+        (row.breed.kind == PetKind::Farm) != farm_file || format_pet_row(row) != bytes) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+Result<std::optional<PetRow>> read_pets_file(const std::string& path, bool farm_file) {
+    auto bytes = read_file_if_present(path);
+    if (!bytes) return fail(bytes.error());
+    if (!*bytes) {
+        // A missing file with its backup beside it is a rewrite that did not finish, not an
+        // empty slot.
+        int error = 0;
+        if (!path_exists(pet_file_companion(path, "bak"), error) && error == ENOENT) {
+            return std::optional<PetRow>{};
+        }
+        return fail(system_error_text(ENOENT));
+    }
+    auto row = parse_pet_row(**bytes, farm_file);
+    if (!row) return fail("damaged or unknown pet file");
+    return row;
+}
+
+Result<std::optional<PetRow>> open_pets_file(bool farm_file) {
+    auto path = make_save_path(farm_file ? kFarmFileName : kPetsFileName);
+    if (!path) return fail(path.error());
+    if (!path->starts_with('/')) return fail("no launcher profile");
+    return read_pets_file(*path, farm_file);
+}
+
+std::string pet_file_companion(const std::string& path, std::string_view extension) {
+    return std::filesystem::path(path).replace_extension(extension).string();
+}
+
+PetFileLock& PetFileLock::operator=(PetFileLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+PetFileLock::~PetFileLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<PetFileLock> lock_pets_file(const std::string& path) {
+    const std::string lock_path = pet_file_companion(path, "lock");
+    const int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(system_error_text(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return fail("pet file busy");
+    }
+    return PetFileLock(fd);
+}
+
+Status remove_file_path(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return fail(system_error_text(errno));
+    return {};
+}
+
+}  // namespace marrowick

@@ -1,0 +1,79 @@
+// The two one-line pet files of a profile: marrowick-pets.tsv for the dog or cat and
+// marrowick-farm.tsv for the farm animal, each with its backup (.bak) and its lock file
+// (.lock) beside it in the save folder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "adoption/coats/breeds.hpp"
+#include "lib/result.hpp"
+#include "lib/uint128.hpp"
+#include "lib/vector3.hpp"
+
+namespace marrowick {
+
+inline constexpr std::string_view kPetsFileName = "marrowick-pets.tsv";
+inline constexpr std::string_view kFarmFileName = "marrowick-farm.tsv";
+
+// One animal as stored. The home key, purchase time and price are those of the owned-file
+// row of the home when the animal was placed there: a home sold and bought again no longer
+// matches.
+struct PetRow {
+    Uint128 id;  // never 0 in a stored row
+    uint32_t home_key = 0;
+    uint64_t home_time = 0;
+    uint32_t home_price = 0;
+    Breed breed;
+    std::string name;
+    // Farm animals only: where on the lot it lives, none until chosen.
+    std::optional<Vector3> spot;
+    bool operator==(const PetRow&) const = default;
+};
+
+// What the Residents page does to a pet file.
+enum class PetAction { Adopt, Rename, Rehome, Release, Settle };
+std::string_view pet_action_name(PetAction action);
+
+// The whole file of a row, its final line feed included: a "pets1" line for a dog or cat, a
+// "farm1" line with its spot or "-" for a farm animal.
+std::string format_pet_row(const PetRow& row);
+
+// The row of a whole file, only when writing it again gives the very same bytes.
+std::optional<PetRow> parse_pet_row(std::string_view bytes, bool farm_file);
+
+// A row, none for no animal, or a failure: a missing file is no animal unless its backup is
+// there; a file that does not read as a row is "damaged or unknown pet file".
+Result<std::optional<PetRow>> read_pets_file(const std::string& path, bool farm_file);
+
+// The pets or farm file of the save folder.
+Result<std::optional<PetRow>> open_pets_file(bool farm_file);
+
+// The pet file's path with its extension replaced ("bak" for the backup, "lock").
+std::string pet_file_companion(const std::string& path, std::string_view extension);
+
+// The held lock of one pet file; closing it (at destruction) releases the lock.
+class PetFileLock {
+public:
+    explicit PetFileLock(int fd) : fd_(fd) {}
+    PetFileLock(PetFileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    PetFileLock& operator=(PetFileLock&& other) noexcept;
+    PetFileLock(const PetFileLock&) = delete;
+    PetFileLock& operator=(const PetFileLock&) = delete;
+    ~PetFileLock();
+
+private:
+    int fd_;
+};
+
+// Takes the lock of a pet file without waiting: "pet file busy" while another writer, in this
+// process or another, holds it.
+Result<PetFileLock> lock_pets_file(const std::string& path);
+
+// Deletes the file; the system's error text on failure.
+Status remove_file_path(const std::string& path);
+
+}  // namespace marrowick

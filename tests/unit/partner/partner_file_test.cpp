@@ -1,0 +1,73 @@
+// The partner's visit preference: "off", or one purchase of one home; every other form is a
+// damaged file.
+#include <gtest/gtest.h>
+
+#include "partner/partner_file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using marrowick::PartnerPreference;
+
+std::string read(const std::string& bytes) {
+    testing_support::TempDir save;
+    auto preference =
+        marrowick::read_partner_preference(save.write("marrowick-partner.tsv", bytes));
+    if (!preference) return "error: " + preference.error();
+    if (!preference->home) return "off";
+    return fmt::format("{:08x} {} {}", preference->home->key, preference->home->time,
+                       preference->home->price);
+}
+
+TEST(PartnerFile, TheFormsThatRead) {
+    struct Case {
+        std::string bytes;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"# marrowick partner 1\noff\n", "off"},
+        {"# marrowick partner 1\r\noff\r\n", "off"},
+        {"# marrowick partner 1\noff", "off"},
+        {"# marrowick partner 1\n1a2b0001\t1767225600\t250000\n", "1a2b0001 1767225600 250000"},
+        {"# marrowick partner 1\n1A2B00FF\t0\t0", "1a2b00ff 0 0"},
+        {"# marrowick partner 1\n1a2b0001\t18446744073709551615\t4294967295\n",
+         "1a2b0001 18446744073709551615 4294967295"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read(c.bytes), c.read) << c.bytes;
+}
+
+TEST(PartnerFile, EveryOtherFormIsDamaged) {
+    const std::string damaged = "error: damaged visit preference";
+    for (const char* bytes : {
+             "",
+             "# marrowick partner 1",
+             "# marrowick partner 1\n",
+             "# marrowick partner 2\noff\n",
+             "# marrowick partner 1 \noff\n",
+             "# marrowick partner 1\n\n1a2b0001\t1\t2\n",
+             "# marrowick partner 1\noff\n\n",
+             "# marrowick partner 1\noff\noff\n",
+             "# marrowick partner 1\nOff\n",
+             "# marrowick partner 1\n1a2b001\t1\t2\n",
+             "# marrowick partner 1\n1a2b00011\t1\t2\n",
+             "# marrowick partner 1\n1a2b0001\t1\t2\t\n",
+             "# marrowick partner 1\n1a2b0001\t\t2\n",
+             "# marrowick partner 1\n1a2b0001 1 2\n",
+             "# marrowick partner 1\n1a2b0001\t18446744073709551616\t2\n",
+             "# marrowick partner 1\n1a2b0001\t-1\t2\n",
+             "# marrowick partner 1\n1a2b0001\t1\t4294967296\n",
+         }) {
+        EXPECT_EQ(read(bytes), damaged) << bytes;
+    }
+}
+
+TEST(PartnerFile, NoFileIsNoVisits) {
+    testing_support::TempDir save;
+    EXPECT_EQ(marrowick::read_partner_preference(save.file("marrowick-partner.tsv")).value(),
+              PartnerPreference{});
+    EXPECT_EQ(marrowick::read_partner_preference(save.path()).error(), "Is a directory");
+    EXPECT_EQ(read("# marrowick partner 1\n\xff\n"), "error: stream did not contain valid UTF-8");
+}
+
+}  // namespace
