@@ -24,6 +24,7 @@
 #include <string_view>
 #include <utility>
 
+#include "adoption/coats/coat_catalogue.hpp"
 #include "lib/clock.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
@@ -37,6 +38,8 @@
 #include "lib/version.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
+#include "parking/parked_file.hpp"
+#include "parking/parking_table.hpp"
 #include "settings/settings.hpp"
 #include "wyndrel/script_hook.hpp"
 #include "wyndrel/single_copy.hpp"
@@ -268,7 +271,18 @@ Next load_the_settings(StartRun&) {
     return Next::GoOn;
 }
 
+Next check_the_parked_file(StartRun&) {
+    if (Status checked = check_parked_file(); !checked) return stop(checked.error());
+    return Next::GoOn;
+}
+
 Next load_the_tables(StartRun& run);  // below the loader table
+
+// The coat catalogue logs its own lines.
+Next load_the_coats(StartRun& run) {
+    load_coats(run.tables_folder.value_or(run.data_folder));
+    return Next::GoOn;
+}
 
 Next record_the_key_icons(StartRun& run) {
     load_key_icons(run.data_folder);
@@ -311,6 +325,10 @@ Next install_the_script_tick(StartRun& run) {
 
 // ---- 4. The table loaders, in their order ------------------------------------------------
 
+Result<std::string> load_parking_spaces(const TableLoad& load) {
+    return load_parking_table(load.tables_folder, load.image_base);
+}
+
 // Each is given the tables folder; a failure only leaves its feature without its table.
 constexpr TableLoader kTableLoaders[] = {
     {nullptr, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
@@ -321,7 +339,7 @@ constexpr TableLoader kTableLoaders[] = {
     {nullptr, "load_lots_table", "homes' rooms and lots: {}", "homes' rooms and lots: none ({})"},
     {nullptr, "load_presets_table, with the image base", "interior presets: {}",
      "interior presets: none ({})"},
-    {nullptr, "load_parking_table, with the image base", "parking at kept places: {}",
+    {load_parking_spaces, "load_parking_table, with the image base", "parking at kept places: {}",
      "parking at kept places: none ({})"},
     {nullptr, "load_marks_table", "marking: {}", "marking: no spot is marked ({})"},
     {nullptr, "load_furniture_table, with the image base", "placing: {}",
@@ -378,7 +396,7 @@ constexpr StartStep kStartSteps[] = {
     step(lock_the_profile),
     step(refuse_missing_files_with_backups),
     not_built_yet("visible_owned_keys: the owned file read once; a failure text stops start-up"),
-    not_built_yet("check_parked_file; a failure text stops start-up"),
+    step(check_the_parked_file),
     not_built_yet(
         "load_layouts with the save path of marrowick-layout.tsv; a failure text stops start-up"),
     step(wait_for_the_game),
@@ -391,8 +409,7 @@ constexpr StartStep kStartSteps[] = {
                   "stopped: catalogue: {}. Check listings and optional packs.\" on failure, else "
                   "\"catalogue: {}\" with its summary"),
     step(load_the_tables),
-    not_built_yet(
-        "load_coats with the data folder and the tables folder, or the data folder again"),
+    step(load_the_coats),
     not_built_yet("set_ledger_path with the save folder"),
     step(record_the_key_icons),
     not_built_yet(

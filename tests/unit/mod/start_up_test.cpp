@@ -59,7 +59,9 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
                     "owners' records in " + game.save_folder, "game image (PE 6af783d4) at " + base,
                     "natives: 1 from natives.tsv",
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
-                    "settings: 100%, 0 fixed prices",
+                    "settings: 100%, 0 fixed prices", "parking at kept places: 0 spots",
+                    "pets: missing or unrecognised coat catalogue in " + game.mod_folder +
+                        "/pets/coats.tsv. Native coats only",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
                     "key",
                     "script tick installed: runs after the game's script update"));
@@ -140,6 +142,15 @@ TEST_F(StartUp, AMissingStateFileWithItsBackupStops) {
     run();
     EXPECT_EQ(lines().back(), "Marrowick stopped: " + game.save_folder +
                                   "/marrowick-parked.tsv missing with backup present.");
+}
+
+TEST_F(StartUp, ADamagedParkedFileStopsBeforeTheWait) {
+    game.root.write("profile/marrowick-parked.tsv", "# marrowick parked 9\n");
+    run();
+    const std::string last = lines().back();
+    EXPECT_TRUE(last.starts_with("Marrowick stopped: ") && last.ends_with(".")) << last;
+    EXPECT_FALSE(game.host.has_logged("game image (PE 6af783d4) at " +
+                                      fmt::format("{:#x}", game.image->address())));
 }
 
 TEST_F(StartUp, AStateFileWithItsBackupGoesOn) {
