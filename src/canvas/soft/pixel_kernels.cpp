@@ -258,9 +258,11 @@ struct KernelShelf {
 
 std::optional<ChannelPair> fit_channel(const ChannelTable& f, float inv) {
     const long centre = std::clamp(std::lround(inv * 65536.0f), 0L, 65535L);
-    for (long step = 0; step <= kReach; ++step) {
-        for (long m : {centre + step, centre - step}) {
-            if (m < 0 || m > 65535 || (step == 0 && m != centre + step)) continue;
+    // The estimate first, then alternately above and below it.
+    for (long i = 0; i <= 2 * kReach; ++i) {
+        const long m = centre + ((i & 1) != 0 ? (i + 1) / 2 : -(i / 2));
+        if (m < 0 || m > 65535) continue;
+        {
             long lo = 0, hi = 65535;
             for (uint32_t d = 0; d < 256 && lo <= hi; ++d) {
                 const long q = static_cast<long>(((d << 8) * static_cast<uint32_t>(m)) >> 16);
@@ -356,12 +358,12 @@ const PaintKernels& paint_kernels() {
 }
 
 const FillKernel& fill_kernel_for(uint32_t colour) {
-    thread_local KernelShelf<FillKernel, 8> shelf;
+    thread_local KernelShelf<FillKernel, 16> shelf;
     return shelf.get(colour, [](uint32_t c) { return make_fill_kernel(c); });
 }
 
 const GlyphBlend& glyph_blend_for(uint32_t colour) {
-    thread_local KernelShelf<GlyphBlend, 4> shelf;
+    thread_local KernelShelf<GlyphBlend, 16> shelf;
     return shelf.get(colour, [](uint32_t c) { return make_glyph_blend(c); });
 }
 
