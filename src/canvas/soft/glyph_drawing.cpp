@@ -1,7 +1,9 @@
 #include "canvas/soft/glyph_drawing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "canvas/soft/compositing.hpp"
 #include "canvas/soft/compositing_simd.hpp"
@@ -81,14 +83,20 @@ void draw_shaped_text(Canvas& canvas, const ShapedText& shaped, float size, floa
         const int64_t r0 = std::max<int64_t>(0, row_begin - first_row);
         const int64_t r1 = std::min<int64_t>(glyph.height, row_end - first_row);
         if (c0 >= c1 || r0 >= r1) continue;
+        if (!canvas.mask) {
+            kernels.blend_glyph_rows(
+                canvas.pixels.data() + static_cast<size_t>(first_row + r0) * canvas.width + left +
+                    c0,
+                static_cast<size_t>(canvas.width),
+                glyph.coverage.data() + static_cast<size_t>(r0) * glyph.width + c0,
+                static_cast<size_t>(glyph.width), static_cast<size_t>(c1 - c0),
+                static_cast<size_t>(r1 - r0), blend);
+            continue;
+        }
         for (int64_t r = r0; r < r1; ++r) {
             const int64_t py = first_row + r;
             const uint8_t* cells = glyph.coverage.data() + static_cast<size_t>(r) * glyph.width;
             uint32_t* row = canvas.pixels.data() + static_cast<size_t>(py) * canvas.width + left;
-            if (!canvas.mask) {
-                kernels.blend_glyph_row(row + c0, cells + c0, static_cast<size_t>(c1 - c0), blend);
-                continue;
-            }
             const MaskRow weights = mask_row(*canvas.mask, py);
             const int64_t begin = std::max(c0, weights.begin - left);
             const int64_t end = std::min(c1, weights.end - left);

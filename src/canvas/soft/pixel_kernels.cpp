@@ -80,18 +80,29 @@ void fill_run_scalar(uint32_t* pixels, size_t count, const FillKernel& k) {
     }
 }
 
+void blend_glyph_rows_scalar(uint32_t* pixels, size_t pixel_stride, const uint8_t* coverage,
+                             size_t coverage_stride, size_t count, size_t rows,
+                             const GlyphBlend& g) {
+    if (g.nothing) return;
+    for (size_t r = 0; r < rows; ++r) {
+        uint32_t* p = pixels + r * pixel_stride;
+        const uint8_t* c = coverage + r * coverage_stride;
+        for (size_t i = 0; i < count; ++i)
+            p[i] = blend_pixel(p[i], c[i], g);
+    }
+}
+
 void blend_glyph_row_scalar(uint32_t* pixels, const uint8_t* coverage, size_t count,
                             const GlyphBlend& g) {
-    if (g.nothing) return;
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] = blend_pixel(pixels[i], coverage[i], g);
+    blend_glyph_rows_scalar(pixels, 0, coverage, 0, count, 1, g);
 }
 
 // --- SSE2 ---
 
 // Four pixels through the pairs: each byte d becomes the 16-bit d << 8 by unpacking it above
 // a zero byte, then (x · M) >> 16, + B, >> 8, and back to bytes.
-inline __m128i pairs_sse2(__m128i v, __m128i m_lo, __m128i b_lo, __m128i m_hi, __m128i b_hi) {
+[[gnu::always_inline]] inline __m128i pairs_sse2(__m128i v, __m128i m_lo, __m128i b_lo,
+                                                 __m128i m_hi, __m128i b_hi) {
     const __m128i zero = _mm_setzero_si128();
     __m128i lo = _mm_unpacklo_epi8(zero, v);
     __m128i hi = _mm_unpackhi_epi8(zero, v);
@@ -124,47 +135,84 @@ void fill_run_sse2(uint32_t* pixels, size_t count, const FillKernel& k) {
         pixels[i] = apply_pairs(pixels[i], k.m.data(), k.b.data());
 }
 
-inline __m128i factors_of(const GlyphBlend& g, uint8_t c) {
+[[gnu::always_inline]] inline __m128i factors_of(const GlyphBlend& g, uint8_t c) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(g.factors[c].data()));
 }
 
 bool any_tabled(const GlyphBlend& g, const uint8_t* c, size_t n) {
-    if (g.tables.empty()) return false;
     for (size_t i = 0; i < n; ++i) {
         if (g.tabled[c[i]]) return true;
     }
     return false;
 }
 
-void blend_glyph_row_sse2(uint32_t* pixels, const uint8_t* coverage, size_t count,
-                          const GlyphBlend& g) {
-    if (g.nothing) return;
-    size_t i = 0;
+// Four pixels through the pairs of their coverage values.
+[[gnu::always_inline]] inline __m128i blend_four_sse2(__m128i v, const uint8_t* c,
+                                                      const GlyphBlend& g) {
+    const __m128i f0 = factors_of(g, c[0]), f1 = factors_of(g, c[1]);
+    const __m128i f2 = factors_of(g, c[2]), f3 = factors_of(g, c[3]);
+    return pairs_sse2(v, _mm_unpacklo_epi64(f0, f1), _mm_unpackhi_epi64(f0, f1),
+                      _mm_unpacklo_epi64(f2, f3), _mm_unpackhi_epi64(f2, f3));
+}
+
+// The last one to three pixels of a row through a buffer of four, the missing ones at
+// coverage 0.
+[[gnu::always_inline]] inline void blend_tail_sse2(uint32_t* pixels, const uint8_t* coverage,
+                                                   size_t rest, const GlyphBlend& g, bool tabled) {
+    const uint8_t c[4] = {coverage[0], rest > 1 ? coverage[1] : uint8_t{0},
+                          rest > 2 ? coverage[2] : uint8_t{0}, 0};
+    if (tabled && any_tabled(g, c, 4)) {
+        for (size_t j = 0; j < rest; ++j)
+            pixels[j] = blend_pixel(pixels[j], c[j], g);
+        return;
+    }
+    const __m128i v =
+        _mm_setr_epi32(static_cast<int>(pixels[0]), rest > 1 ? static_cast<int>(pixels[1]) : 0,
+                       rest > 2 ? static_cast<int>(pixels[2]) : 0, 0);
+    const __m128i out = blend_four_sse2(v, c, g);
+    pixels[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+    if (rest > 1) pixels[1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    if (rest > 2) pixels[2] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+}
+
+[[gnu::always_inline]] inline void blend_row_sse2(uint32_t* pixels, const uint8_t* coverage,
+                                                  size_t count, const GlyphBlend& g, bool tabled,
+                                                  size_t i) {
     for (; i + 4 <= count; i += 4) {
         uint32_t four = 0;
         std::memcpy(&four, coverage + i, 4);
         if (four == 0) continue;
         const uint8_t* c = coverage + i;
-        if (any_tabled(g, c, 4)) {
+        if (tabled && any_tabled(g, c, 4)) {
             for (int j = 0; j < 4; ++j)
                 pixels[i + j] = blend_pixel(pixels[i + j], c[j], g);
             continue;
         }
-        const __m128i f0 = factors_of(g, c[0]), f1 = factors_of(g, c[1]);
-        const __m128i f2 = factors_of(g, c[2]), f3 = factors_of(g, c[3]);
         auto* at = reinterpret_cast<__m128i*>(pixels + i);
-        _mm_storeu_si128(at, pairs_sse2(_mm_loadu_si128(at), _mm_unpacklo_epi64(f0, f1),
-                                        _mm_unpackhi_epi64(f0, f1), _mm_unpacklo_epi64(f2, f3),
-                                        _mm_unpackhi_epi64(f2, f3)));
+        _mm_storeu_si128(at, blend_four_sse2(_mm_loadu_si128(at), c, g));
     }
-    for (; i < count; ++i)
-        pixels[i] = blend_pixel(pixels[i], coverage[i], g);
+    if (count > i) blend_tail_sse2(pixels + i, coverage + i, count - i, g, tabled);
+}
+
+void blend_glyph_rows_sse2(uint32_t* pixels, size_t pixel_stride, const uint8_t* coverage,
+                           size_t coverage_stride, size_t count, size_t rows, const GlyphBlend& g) {
+    if (g.nothing) return;
+    const bool tabled = !g.tables.empty();
+    for (size_t r = 0; r < rows; ++r)
+        blend_row_sse2(pixels + r * pixel_stride, coverage + r * coverage_stride, count, g, tabled,
+                       0);
+}
+
+void blend_glyph_row_sse2(uint32_t* pixels, const uint8_t* coverage, size_t count,
+                          const GlyphBlend& g) {
+    blend_glyph_rows_sse2(pixels, 0, coverage, 0, count, 1, g);
 }
 
 // --- AVX2 ---
 
-__attribute__((target("avx2"))) inline __m256i pairs_avx2(__m256i v, __m256i m_lo, __m256i b_lo,
-                                                          __m256i m_hi, __m256i b_hi) {
+__attribute__((target("avx2"), always_inline)) inline __m256i pairs_avx2(__m256i v, __m256i m_lo,
+                                                                         __m256i b_lo, __m256i m_hi,
+                                                                         __m256i b_hi) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i lo = _mm256_unpacklo_epi8(zero, v);  // pixels 0, 1 | 4, 5
     __m256i hi = _mm256_unpackhi_epi8(zero, v);  // pixels 2, 3 | 6, 7
@@ -199,40 +247,56 @@ __attribute__((target("avx2"))) void fill_run_avx2(uint32_t* pixels, size_t coun
     fill_run_sse2(pixels + i, count - i, k);
 }
 
-__attribute__((target("avx2"))) void blend_glyph_row_avx2(uint32_t* pixels, const uint8_t* coverage,
-                                                          size_t count, const GlyphBlend& g) {
-    if (g.nothing) return;
+__attribute__((target("avx2"), always_inline)) inline void blend_row_avx2(
+    uint32_t* pixels, const uint8_t* coverage, size_t count, const GlyphBlend& g, bool tabled) {
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         uint64_t eight = 0;
         std::memcpy(&eight, coverage + i, 8);
         if (eight == 0) continue;
         const uint8_t* c = coverage + i;
-        if (any_tabled(g, c, 8)) {
+        if (tabled && any_tabled(g, c, 8)) {
             for (int j = 0; j < 8; ++j)
                 pixels[i + j] = blend_pixel(pixels[i + j], c[j], g);
             continue;
         }
-        __m128i f[8];
-        for (int j = 0; j < 8; ++j)
-            f[j] = factors_of(g, c[j]);
+        const __m128i f0 = factors_of(g, c[0]), f1 = factors_of(g, c[1]);
+        const __m128i f2 = factors_of(g, c[2]), f3 = factors_of(g, c[3]);
+        const __m128i f4 = factors_of(g, c[4]), f5 = factors_of(g, c[5]);
+        const __m128i f6 = factors_of(g, c[6]), f7 = factors_of(g, c[7]);
         const __m256i m_lo =
-            _mm256_set_m128i(_mm_unpacklo_epi64(f[4], f[5]), _mm_unpacklo_epi64(f[0], f[1]));
+            _mm256_set_m128i(_mm_unpacklo_epi64(f4, f5), _mm_unpacklo_epi64(f0, f1));
         const __m256i b_lo =
-            _mm256_set_m128i(_mm_unpackhi_epi64(f[4], f[5]), _mm_unpackhi_epi64(f[0], f[1]));
+            _mm256_set_m128i(_mm_unpackhi_epi64(f4, f5), _mm_unpackhi_epi64(f0, f1));
         const __m256i m_hi =
-            _mm256_set_m128i(_mm_unpacklo_epi64(f[6], f[7]), _mm_unpacklo_epi64(f[2], f[3]));
+            _mm256_set_m128i(_mm_unpacklo_epi64(f6, f7), _mm_unpacklo_epi64(f2, f3));
         const __m256i b_hi =
-            _mm256_set_m128i(_mm_unpackhi_epi64(f[6], f[7]), _mm_unpackhi_epi64(f[2], f[3]));
+            _mm256_set_m128i(_mm_unpackhi_epi64(f6, f7), _mm_unpackhi_epi64(f2, f3));
         auto* at = reinterpret_cast<__m256i*>(pixels + i);
         _mm256_storeu_si256(at, pairs_avx2(_mm256_loadu_si256(at), m_lo, b_lo, m_hi, b_hi));
     }
-    blend_glyph_row_sse2(pixels + i, coverage + i, count - i, g);
+    blend_row_sse2(pixels, coverage, count, g, tabled, i);
 }
 
-const PaintKernels kScalar{"scalar", fill_run_scalar, blend_glyph_row_scalar};
-const PaintKernels kSse2{"SSE2", fill_run_sse2, blend_glyph_row_sse2};
-const PaintKernels kAvx2{"AVX2", fill_run_avx2, blend_glyph_row_avx2};
+__attribute__((target("avx2"))) void blend_glyph_rows_avx2(uint32_t* pixels, size_t pixel_stride,
+                                                           const uint8_t* coverage,
+                                                           size_t coverage_stride, size_t count,
+                                                           size_t rows, const GlyphBlend& g) {
+    if (g.nothing) return;
+    const bool tabled = !g.tables.empty();
+    for (size_t r = 0; r < rows; ++r)
+        blend_row_avx2(pixels + r * pixel_stride, coverage + r * coverage_stride, count, g, tabled);
+}
+
+__attribute__((target("avx2"))) void blend_glyph_row_avx2(uint32_t* pixels, const uint8_t* coverage,
+                                                          size_t count, const GlyphBlend& g) {
+    blend_glyph_rows_avx2(pixels, 0, coverage, 0, count, 1, g);
+}
+
+const PaintKernels kScalar{"scalar", fill_run_scalar, blend_glyph_row_scalar,
+                           blend_glyph_rows_scalar};
+const PaintKernels kSse2{"SSE2", fill_run_sse2, blend_glyph_row_sse2, blend_glyph_rows_sse2};
+const PaintKernels kAvx2{"AVX2", fill_run_avx2, blend_glyph_row_avx2, blend_glyph_rows_avx2};
 
 // A few kernels per thread, replaced in turn.
 template <class Kernel, size_t N>

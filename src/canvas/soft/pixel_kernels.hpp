@@ -57,6 +57,11 @@ struct PaintKernels {
     void (*fill_run)(uint32_t* pixels, size_t count, const FillKernel& kernel);
     void (*blend_glyph_row)(uint32_t* pixels, const uint8_t* coverage, size_t count,
                             const GlyphBlend& blend);
+    // `rows` rows of `count` pixels, the pixel and coverage rows `pixel_stride` and
+    // `coverage_stride` apart.
+    void (*blend_glyph_rows)(uint32_t* pixels, size_t pixel_stride, const uint8_t* coverage,
+                             size_t coverage_stride, size_t count, size_t rows,
+                             const GlyphBlend& blend);
 };
 const PaintKernels& scalar_kernels();
 const PaintKernels& sse2_kernels();

@@ -127,6 +127,35 @@ TEST(PaintKernelsTest, GlyphBlendMatchesTheFloatRuleForEveryCoverageChannelAndDe
     }
 }
 
+TEST(PaintKernelsTest, GlyphRowsWithStridesMatchRowByRow) {
+    // Every width up to 20 (each tail of the vector loops), rows apart in both buffers, the
+    // pixels beside the glyph untouched. The row kernel is held to the float rule above.
+    std::mt19937 random(8);
+    for (uint32_t colour : {0xFFFFFFFFu, 0xC0FFFFFFu, 0x80204060u}) {
+        const GlyphBlend blend = make_glyph_blend(colour);
+        for (size_t width = 1; width <= 20; ++width) {
+            std::vector<uint8_t> cells(width * 3 + 5);
+            for (uint8_t& c : cells)
+                c = static_cast<uint8_t>(random() % 3 == 0   ? 0
+                                         : random() % 3 == 0 ? 255
+                                                             : random());
+            std::vector<uint32_t> before(32 * 4);
+            for (uint32_t& p : before)
+                p = static_cast<uint32_t>(random());
+            std::vector<uint32_t> want = before;
+            for (size_t r = 0; r < 3; ++r)
+                scalar_kernels().blend_glyph_row(want.data() + r * 32 + 3,
+                                                 cells.data() + r * (width + 2), width, blend);
+            for (const PaintKernels* set : kernel_sets()) {
+                std::vector<uint32_t> got = before;
+                set->blend_glyph_rows(got.data() + 3, 32, cells.data(), width + 2, width, 3, blend);
+                ASSERT_EQ(got, want)
+                    << set->name << " width " << width << std::hex << " colour " << colour;
+            }
+        }
+    }
+}
+
 TEST(PaintKernelsTest, OpaqueColoursAreAPlainFill) {
     const FillKernel kernel = make_fill_kernel(0xFF102030);
     EXPECT_EQ(kernel.kind, FillKernel::Kind::Constant);
