@@ -107,15 +107,8 @@ Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool se
     auto fitted = fit_text(text, box.w, semibold, style.display, size);
     if (!fitted) return fail(fitted.error());
     const ShapedText& shaped = fitted->shaped;
-    float pen = box.x + fitted->padding;
-    if (style.align == TextAlign::Centre) {
-        pen = box.x + (box.w - shaped.width) * 0.5f;
-    } else if (style.align == TextAlign::Right) {
-        pen = box.x + box.w - fitted->padding - shaped.width;
-    }
-    const float baseline = box.y + (box.h + shaped.ascent + shaped.descent) * 0.5f;
-    draw_shaped_text(canvas, shaped, fitted->size, pen, baseline - fitted->size / 10.0f, box,
-                     style.colour);
+    const TextPlace place = place_text(*fitted, box, style.align);
+    draw_shaped_text(canvas, shaped, fitted->size, place.pen, place.baseline, box, style.colour);
     return {};
 }
 
