@@ -26,6 +26,7 @@
 #include "canvas/soft/glyph_cache.hpp"
 #include "canvas/soft/picture.hpp"
 #include "canvas/soft/pixel_kernels.hpp"
+#include "canvas/soft/reference/painting.hpp"
 #include "canvas/soft/reference/picture.hpp"
 #include "canvas/soft/shapes.hpp"
 #include "language/reference/text_drawing.hpp"
@@ -63,13 +64,15 @@ void measure_against(benchmark::State& state, const std::string& baseline_name, 
     state.counters["ratio"] = baseline_total > 0 ? subject_total / baseline_total : 0;
 }
 
-void fill_against_memset(benchmark::State& state, uint32_t colour) {
+template <class Fill = void (*)(Canvas&, const Rect&, uint32_t, float)>
+void fill_against_memset(benchmark::State& state, uint32_t colour,
+                         Fill fill = &marrowick::fill_rounded_rect) {
     Canvas canvas = *make_canvas(3840, 2160);
     std::vector<uint32_t> other(canvas.pixels.size());  // memset's own 33 MB
     measure_against(
         state, "memset",
         [&] {
-            fill_rounded_rect(canvas, {0, 0, 3840, 2160}, colour, 24);
+            fill(canvas, {0, 0, 3840, 2160}, colour, 24);
             benchmark::DoNotOptimize(canvas.pixels.data());
             benchmark::ClobberMemory();
         },
@@ -89,6 +92,14 @@ void BM_OpaqueRoundedRectVsMemset(benchmark::State& state) {
     fill_against_memset(state, 0xFF2A3542);
 }
 BENCHMARK(BM_OpaqueRoundedRectVsMemset)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same translucent rectangle through the reference painting, for the distance covered.
+void BM_ReferenceTranslucentRoundedRectVsMemset(benchmark::State& state) {
+    fill_against_memset(state, 0x80FFF2D8, &reference::fill_rounded_rect);
+}
+BENCHMARK(BM_ReferenceTranslucentRoundedRectVsMemset)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The translucent kernel alone over the whole canvas; argument 0 is SSE2, 1 AVX2.
 void BM_FillKernelVsMemset(benchmark::State& state) {
