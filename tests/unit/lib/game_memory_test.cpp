@@ -135,6 +135,38 @@ std::vector<std::array<uint8_t, 64>> slots(size_t count) {
     return records;
 }
 
+// The host's reader with a count of the reads that reach it.
+marrowick::HostReadMemoryFn counted_reader = nullptr;
+int host_reads = 0;
+
+bool count_read(uint64_t address, void* destination, uint64_t length) {
+    ++host_reads;
+    return counted_reader(address, destination, length);
+}
+
+void count_host_reads(GameFixture& game) {
+    counted_reader = game.host.table().read_memory;
+    game.host.table().read_memory = count_read;
+    host_reads = 0;
+}
+
+TEST_F(GameMemory, AListIsReadAsItsHeaderAndItsEntriesInOneReadEach) {
+    const uint64_t list = make_list(game, 4096, 16, 4096);
+    count_host_reads(game);
+    auto entries = marrowick::read_game_entity_list(list, "a set's entities", 4096);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 4096u);
+    EXPECT_EQ(entries->back(), (marrowick::EntityListEntry{100 + 4095, 200 + 4095}));
+    EXPECT_EQ(host_reads, 2);
+
+    game.game->sites.set_property_slots(slots(64), 64, 64);
+    marrowick::parking_game_image().set(game.image->address());
+    ASSERT_EQ(marrowick::read_game_slot_list().size(), 64u);  // the table is located once
+    host_reads = 0;
+    ASSERT_EQ(marrowick::read_game_slot_list().size(), 64u);
+    EXPECT_EQ(host_reads, 2) << "the 12-byte header, then the records";
+}
+
 TEST_F(GameMemory, PropertySlotTableWaitsForTheRecordedImage) {
     game.game->sites.set_property_slots(slots(3), 3, 8);
     EXPECT_TRUE(marrowick::read_game_slot_list().empty()) << "before the image is recorded";
