@@ -90,6 +90,21 @@ TEST_F(GameMemory, ResolveRel32) {
               fmt::format("the game's code at {:#x} cannot be read", unreadable));
 }
 
+TEST_F(GameMemory, AnImageReaderReadsAtTheOneBaseItWasGiven) {
+    game.image->put<uint32_t>(0x3000, 0xA1B2C3D4);
+    const marrowick::ImageReader image(game.image->address());
+    game.host.set_image_base(0);  // what the host reports later does not move the reader
+    EXPECT_EQ(image.read<uint32_t>(0x3000), 0xA1B2C3D4u);
+    std::array<uint8_t, 2> two{};
+    EXPECT_TRUE(image.read_image_range(0x3002, two));
+    EXPECT_THAT(two, ElementsAre(0xB2, 0xA1));
+    const uint64_t unreadable = game.game->scripts.unreadable_address() - game.image->address();
+    EXPECT_EQ(image.read<uint32_t>(unreadable), std::nullopt);
+    EXPECT_EQ(marrowick::ImageReader(0).read<uint32_t>(at(0x3000)), std::nullopt) << "no image";
+    EXPECT_EQ(marrowick::ImageReader(at(0x3000) + 1).read<uint32_t>(UINT64_MAX), std::nullopt)
+        << "an offset that would wrap around to the value";
+}
+
 // A counted list in the image: count at +8, element size at +16, entries from +40.
 uint64_t make_list(GameFixture& game, uint32_t count, uint32_t element_size, size_t stored) {
     const uint64_t list = game.image->alloc_data(40 + 16 * stored);

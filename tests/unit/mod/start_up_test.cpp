@@ -296,6 +296,23 @@ TEST(StartUpWait, NoImageAtAllGivesUpAfter600Seconds) {
     EXPECT_THAT(game.host.log_texts().back(), HasSubstr("was mapped in 600 s: nothing is done"));
 }
 
+// The host's reader, which reports no image any more from the first read on.
+marrowick::HostReadMemoryFn reader_before = nullptr;
+
+bool read_and_unmap(uint64_t address, void* destination, uint64_t length) {
+    sim::HostDouble::current()->set_image_base(0);
+    return reader_before(address, destination, length);
+}
+
+TEST(StartUpWait, OneLookReadsEveryHeaderAtTheBaseItTookFirst) {
+    GameFixture game;
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    reader_before = game.host.table().read_memory;
+    game.host.table().read_memory = read_and_unmap;
+    EXPECT_EQ(marrowick::find_known_image(), game.image->address());
+    EXPECT_EQ(marrowick::find_known_image(), std::nullopt) << "the next look takes the base anew";
+}
+
 // ---- 5. The tables folder ----------------------------------------------------------------------
 
 TEST(TablesFolder, Rules) {
