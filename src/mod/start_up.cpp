@@ -434,17 +434,17 @@ constexpr StartStep kStartSteps[] = {
 // ---- 6. The reads of the game image and of marrowick-tables.txt, the key icons, the texts
 
 std::optional<CodeView> read_codeview(uint64_t image_base, uint32_t location, uint32_t count) {
+    const ImageReader image(image_base);
     for (uint32_t index = 0; index < count; ++index) {
-        const uint64_t entry = image_base + location + 28ull * index;
-        auto type = read_game_u32(entry + 12);
-        auto data = read_game_u32(entry + 20);
+        const uint64_t entry = uint64_t{location} + 28ull * index;
+        auto type = image.read<uint32_t>(entry + 12);
+        auto data = image.read<uint32_t>(entry + 20);
         if (!type || !data || *type != 2) continue;
-        const uint64_t record = image_base + *data;
-        auto signature = read_game_u32(record);
+        auto signature = image.read<uint32_t>(*data);
         if (!signature || *signature != 0x53445352) continue;
         CodeView view{};
-        auto age = read_game_u32(record + 20);
-        if (!read_game_memory(record + 4, view.guid.data(), view.guid.size()) || !age) continue;
+        auto age = image.read<uint32_t>(uint64_t{*data} + 20);
+        if (!image.read_image_range(uint64_t{*data} + 4, view.guid) || !age) continue;
         view.age = *age;
         return view;
     }
@@ -452,27 +452,27 @@ std::optional<CodeView> read_codeview(uint64_t image_base, uint32_t location, ui
 }
 
 std::optional<uint64_t> find_known_image() {
-    const uint64_t base = host_image_base();
-    if (base == 0) return std::nullopt;
-    auto mz = read_game_u16(base);
+    // One base for the whole look, whatever the host reports meanwhile.
+    const ImageReader image(host_image_base());
+    if (image.base() == 0) return std::nullopt;
+    auto mz = image.read<uint16_t>(0);
     if (!mz || *mz != 0x5A4D) return std::nullopt;
-    auto header_offset = read_game_u32(base + 0x3C);
-    if (!header_offset) return std::nullopt;
-    const uint64_t header = base + *header_offset;
-    auto signature = read_game_u32(header);
-    auto magic = read_game_u16(header + 24);
+    auto header = image.read<uint32_t>(0x3C);
+    if (!header) return std::nullopt;
+    auto signature = image.read<uint32_t>(*header);
+    auto magic = image.read<uint16_t>(*header + 24ull);
     if (!signature || *signature != 0x00004550 || !magic || *magic != 0x020B) {
         return std::nullopt;
     }
-    auto time_stamp = read_game_u32(header + 8);
-    auto image_size = read_game_u32(header + 80);
-    auto debug_location = read_game_u32(header + 184);
-    auto debug_size = read_game_u32(header + 188);
+    auto time_stamp = image.read<uint32_t>(*header + 8ull);
+    auto image_size = image.read<uint32_t>(*header + 80ull);
+    auto debug_location = image.read<uint32_t>(*header + 184ull);
+    auto debug_size = image.read<uint32_t>(*header + 188ull);
     if (!time_stamp || !image_size || !debug_location || !debug_size) {
         return std::nullopt;
     }
     const uint32_t entries = std::min<uint32_t>(*debug_size / 28, 16);
-    auto codeview = read_codeview(base, *debug_location, entries);
+    auto codeview = read_codeview(image.base(), *debug_location, entries);
     const KnownBuild& known = kKnownBuild;
     if (*time_stamp != known.time_stamp || *image_size != known.image_size) {
         return std::nullopt;
@@ -481,10 +481,10 @@ std::optional<uint64_t> find_known_image() {
         (codeview->guid != known.codeview_guid || codeview->age != known.codeview_age)) {
         return std::nullopt;
     }
-    if (!is_pattern_at(base + known.script_update_offset, known.script_update_pattern)) {
+    if (!is_pattern_at(image.base() + known.script_update_offset, known.script_update_pattern)) {
         return std::nullopt;
     }
-    return base;
+    return image.base();
 }
 
 Result<std::string> load_tables_folder(const std::string& data_folder) {
