@@ -80,11 +80,14 @@ std::expected<OpenedFile, LayoutError> open_layout_file(const std::string& path)
 struct SaverEnd {
     LayoutSaverContext& context;
     ~SaverEnd() {
+        {
+            std::lock_guard lock(context.channels->mutex);
+            context.channels->saver_gone = true;
+        }
+        context.channels->changed.notify_all();
+        // Last: whoever takes the lock next finds this saver gone.
         if (context.lock_fd >= 0) ::close(context.lock_fd);
         context.lock_fd = -1;
-        std::lock_guard lock(context.channels->mutex);
-        context.channels->saver_gone = true;
-        context.channels->changed.notify_all();
     }
 };
 
