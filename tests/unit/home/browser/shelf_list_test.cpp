@@ -122,6 +122,12 @@ TEST_F(Shelf, ScrollingByPagesStopsAtTheLastPage) {
     act(a::kChooseCategory, c::kSeating);
     EXPECT_EQ(session.state->scroll, 0u) << "a category starts at the top";
 
+    act(a::kChooseCategory, c::kAppliances);
+    ASSERT_EQ(session.state->total, 12u);
+    act(a::kScroll, 5);
+    EXPECT_EQ(session.state->scroll, 6u) << "the start of the last page";
+    EXPECT_EQ(session.state->rows.size(), 6u);
+
     act(a::kChooseCategory, c::kBeds);
     EXPECT_EQ(session.state->total, 0u);
     EXPECT_TRUE(session.state->rows.empty());
