@@ -16,8 +16,8 @@ constexpr uint64_t kCountAt = 8;   // in the cells' page: noise, the u32 count, 
 constexpr uint64_t kTableAt = 24;  // noise, the u64 table address, noise
 
 // The order in which `add_door` fills the slots of a group: scattered, as a hash table's are.
-constexpr uint8_t kSlotOrder[kDoorGroupSlots] = {3, 11, 0, 7, 14, 5, 9, 1,
-                                                 12, 6, 15, 2, 10, 4, 13, 8};
+constexpr uint8_t kSlotOrder[kDoorGroupSlots] = {3,  11, 0,  7, 14, 5, 9,  1,
+                                                 12, 6,  15, 2, 10, 4, 13, 8};
 
 uint64_t round_up(uint64_t value, uint64_t to) {
     return (value + to - 1) / to * to;
@@ -33,10 +33,10 @@ DoorTable::DoorTable(GameImage& image) : image_(image) {
     image_.put<uint64_t>(cells_ + kTableAt, 0);
 
     CodeWriter code(image_, kDoorCountSite);
-    code.bytes({0x8B, 0x15}).rel32_to(cells_ + kCountAt);     // mov edx, [count]
-    code.bytes({0x85, 0xD2});                                 // test edx, edx
-    code.bytes({0x0F, 0x84}).rel32_to(kDoorTableSite + 7);    // je to the ret
-    code.bytes({0x48, 0x89, 0xCB});                           // mov rbx, rcx
+    code.bytes({0x8B, 0x15}).rel32_to(cells_ + kCountAt);   // mov edx, [count]
+    code.bytes({0x85, 0xD2});                               // test edx, edx
+    code.bytes({0x0F, 0x84}).rel32_to(kDoorTableSite + 7);  // je to the ret
+    code.bytes({0x48, 0x89, 0xCB});                         // mov rbx, rcx
     if (code.offset() != kDoorTableSite) throw std::logic_error("the door sites do not meet");
     code.bytes({0x48, 0x8B, 0x05}).rel32_to(cells_ + kTableAt);  // mov rax, [table]
     code.bytes({0xC3});

@@ -68,12 +68,12 @@ private:
     void lay_out(uint32_t groups, const std::vector<uint8_t>& keep);
 
     GameImage& image_;
-    uint64_t cells_ = 0;       // the count cell and the table cell, with noise around them
-    uint64_t region_ = 0;      // page-aligned room for the groups
+    uint64_t cells_ = 0;   // the count cell and the table cell, with noise around them
+    uint64_t region_ = 0;  // page-aligned room for the groups
     size_t region_size_ = 0;
-    uint64_t table_ = 0;       // image offset of group 0
+    uint64_t table_ = 0;  // image offset of group 0
     uint32_t groups_ = 0;
-    uint64_t next_slot_ = 0;   // for `add_door`
+    uint64_t next_slot_ = 0;  // for `add_door`
     uint64_t noise_ = 0x9E3779B97F4A7C15;
 };
 

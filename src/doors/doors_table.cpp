@@ -33,10 +33,7 @@ constexpr std::array<std::pair<uint32_t, uint64_t>, 5> kBuiltInDoors = {{
 // Lines end with a line feed, optionally preceded by a carriage return; a last line without
 // an end counts.
 std::vector<std::string_view> door_lines(std::string_view text) {
-    std::vector<std::string_view> lines = split(text, '\n');
-    for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].ends_with('\r')) lines[i].remove_suffix(1);
-    }
+    std::vector<std::string_view> lines = split_at_line_feeds(text);
     if (lines.back().empty()) lines.pop_back();
     return lines;
 }

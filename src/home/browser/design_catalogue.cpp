@@ -119,39 +119,71 @@ struct FixedDesign {
 // Designs with models of their own, after the listed ones. The Guest chair is offered only when
 // designs.tsv has a row with its model, the gym equipment only when it can be used.
 constexpr FixedDesign kFixedDesigns[] = {
-    {"Guest chair", c::kSeating, {0x4c6de926ef25f81e}, "partner visits wood chair",
+    {"Guest chair",
+     c::kSeating,
+     {0x4c6de926ef25f81e},
+     "partner visits wood chair",
      Offered::WithItsRow},
     {"Coffee maker", c::kAppliances, {0xd8364f1bcab79ba2}, "kitchen drink", Offered::Always},
-    {"Sink", c::kAppliances, {0x1099432a2f76fefa}, "bathroom wash freshen basin",
+    {"Sink", c::kAppliances, {0x1099432a2f76fefa}, "bathroom wash freshen basin", Offered::Always},
+    {"Drinks fridge",
+     c::kAppliances,
+     {0xa70d57cbc99e2931, 0x7e2b3f6f28c8fcf7},
+     "kitchen drink beer water refrigerator",
      Offered::Always},
-    {"Drinks fridge", c::kAppliances, {0xa70d57cbc99e2931, 0x7e2b3f6f28c8fcf7},
-     "kitchen drink beer water refrigerator", Offered::Always},
-    {"Cash safe", c::kStorage, {0x5b0a420bc93c830c, 0x5c5dd3fbe570ffe9},
-     "stash money vault tall large floor small titanvault", Offered::Always},
+    {"Cash safe",
+     c::kStorage,
+     {0x5b0a420bc93c830c, 0x5c5dd3fbe570ffe9},
+     "stash money vault tall large floor small titanvault",
+     Offered::Always},
     {"Radio", c::kAppliances, {0xcfb4ad68c80e22a4}, "music stereo station", Offered::Always},
-    {"Stereo", c::kAppliances, {0xd6e689d51ef2aa32, 0x60ee0ff67cf9dd75, 0x36f08028cfc3ce3d},
-     "music radio hifi station", Offered::Always},
-    {"Boombox", c::kAppliances, {0xfa161dcb900a9258}, "music radio portable station",
+    {"Stereo",
+     c::kAppliances,
+     {0xd6e689d51ef2aa32, 0x60ee0ff67cf9dd75, 0x36f08028cfc3ce3d},
+     "music radio hifi station",
      Offered::Always},
-    {"Jukebox", c::kAppliances, {0xc6bd7f71eabb3f0a, 0x539ec21fe051a59e}, "music radio station",
+    {"Boombox",
+     c::kAppliances,
+     {0xfa161dcb900a9258},
+     "music radio portable station",
      Offered::Always},
-    {"Speaker", c::kAppliances,
+    {"Jukebox",
+     c::kAppliances,
+     {0xc6bd7f71eabb3f0a, 0x539ec21fe051a59e},
+     "music radio station",
+     Offered::Always},
+    {"Speaker",
+     c::kAppliances,
      {0x725a9e27cfbbd59c, 0x52a1576d38ddbf97, 0xf3fd8229bf73aed6, 0x99ab1a4e96750252},
-     "music radio hifi stereo station", Offered::Always},
-    {"Portable speaker", c::kAppliances,
-     {0xff912a346f0a3213, 0x0bc2d03b8f26694c, 0x4f0fc6dfc279b037, 0x876e8ac60686c9bc},
-     "music radio wireless station", Offered::Always},
-    {"Shower", c::kAppliances, {0x8ab599a425f7f1dc}, "bathroom wash clean", Offered::Always},
-    {"Shower basket", c::kAppliances, {0xde261edfeeb3c4b0}, "bathroom wash clean caddy",
+     "music radio hifi stereo station",
      Offered::Always},
-    {"Kettlebell (35 lb)", c::kAppliances, {0x97e36ecf6715b6d0}, "gym fitness weights",
+    {"Portable speaker",
+     c::kAppliances,
+     {0xff912a346f0a3213, 0x0bc2d03b8f26694c, 0x4f0fc6dfc279b037, 0x876e8ac60686c9bc},
+     "music radio wireless station",
+     Offered::Always},
+    {"Shower", c::kAppliances, {0x8ab599a425f7f1dc}, "bathroom wash clean", Offered::Always},
+    {"Shower basket",
+     c::kAppliances,
+     {0xde261edfeeb3c4b0},
+     "bathroom wash clean caddy",
+     Offered::Always},
+    {"Kettlebell (35 lb)",
+     c::kAppliances,
+     {0x97e36ecf6715b6d0},
+     "gym fitness weights",
      Offered::WithGym},
     {"Treadmill", c::kAppliances, {0x8c70002e3fc3f2a3}, "gym fitness running", Offered::WithGym},
-    {"Weight bench", c::kAppliances, {0xb824137e01b61cbe}, "gym fitness weights bench press",
+    {"Weight bench",
+     c::kAppliances,
+     {0xb824137e01b61cbe},
+     "gym fitness weights bench press",
      Offered::WithGym},
-    {"Exercise bike", c::kAppliances, {0x851692f791f98f22}, "gym fitness cycle",
-     Offered::WithGym},
-    {"Chest fly machine", c::kAppliances, {0x09e01cc0ad6cdb41}, "gym fitness weights",
+    {"Exercise bike", c::kAppliances, {0x851692f791f98f22}, "gym fitness cycle", Offered::WithGym},
+    {"Chest fly machine",
+     c::kAppliances,
+     {0x09e01cc0ad6cdb41},
+     "gym fitness weights",
      Offered::WithGym},
 };
 
@@ -233,8 +265,8 @@ DesignCatalogue build_design_catalogue(std::span<const DesignRow> rows, bool gym
             if (row.label != listed.label) continue;
             if (!design) {
                 Design made;
-                std::string search = fmt::format("{} {}", design_category_name(listed.category),
-                                                 listed.label);
+                std::string search =
+                    fmt::format("{} {}", design_category_name(listed.category), listed.label);
                 if (listed.label == "Television") search += " tv";
                 made.search_text = ascii_lower(search);
                 made.label = listed.label;
@@ -260,10 +292,9 @@ void load_designs(const std::string& folder) {
     std::vector<DesignRow> rows;
     auto text = read_text_file_if_present(join_path(folder, "designs.tsv"));
     if (text && *text) rows = parse_design_rows(**text);
-    DesignCatalogue catalogue = build_design_catalogue(rows, is_gym_equipment_available(),
-                                                       join_path(folder, "pictures"));
-    logf("home: {} designs, {} furniture models", catalogue.designs.size(),
-         catalogue.index.size());
+    DesignCatalogue catalogue =
+        build_design_catalogue(rows, is_gym_equipment_available(), join_path(folder, "pictures"));
+    logf("home: {} designs, {} furniture models", catalogue.designs.size(), catalogue.index.size());
     catalogue_cell.set(std::move(catalogue));
 }
 

@@ -32,7 +32,7 @@ inline constexpr uint8_t kLast = kAppliances;
 std::string_view design_category_name(uint8_t category);
 
 struct Design {
-    std::string search_text;        // lower case
+    std::string search_text;         // lower case
     std::vector<uint64_t> variants;  // never empty
     std::string_view label;          // static
     uint8_t category = 0;            // 1 to 8

@@ -36,8 +36,8 @@ uint32_t shown_variant(const ShelfSession& session, const Design& design) {
     }
     if (design.label == "Television") {
         for (size_t i = 0; i < design.variants.size(); ++i) {
-            if (std::find(kTelevisionModels.begin(), kTelevisionModels.end(),
-                          design.variants[i]) != kTelevisionModels.end()) {
+            if (std::find(kTelevisionModels.begin(), kTelevisionModels.end(), design.variants[i]) !=
+                kTelevisionModels.end()) {
                 return static_cast<uint32_t>(i);
             }
         }
@@ -131,8 +131,7 @@ void match_design_search(ShelfSearch& search, const Design& design, uint32_t var
     }
     const uint32_t shown = variant < design.variants.size() ? variant : 0;
     search.found.push_back(ShelfRow{design.label, design.category, design.variants[shown], shown,
-                                    static_cast<uint32_t>(design.variants.size()), instance_id,
-                                    0});
+                                    static_cast<uint32_t>(design.variants.size()), instance_id, 0});
 }
 
 ShelfRow step_shelf_variant(const ShelfRow& row, int32_t step) {
@@ -149,8 +148,8 @@ ShelfRow step_shelf_variant(const ShelfRow& row, int32_t step) {
     return stepped;
 }
 
-void list_shelf_designs(ShelfSession& session, const ShelfAction& action,
-                        const Vector3& room_point, std::span<const LayoutRow> rows) {
+void list_shelf_designs(ShelfSession& session, const ShelfAction& action, const Vector3& room_point,
+                        std::span<const LayoutRow> rows) {
     namespace a = shelf_action;
     ShelfState next = *session.state;
     switch (action.kind) {
@@ -181,7 +180,8 @@ void list_shelf_designs(ShelfSession& session, const ShelfAction& action,
             next.search_focus = false;
             break;
         case a::kScroll: {
-            const int64_t scroll = static_cast<int64_t>(next.scroll) + int64_t{kPage} * action.value;
+            const int64_t scroll =
+                static_cast<int64_t>(next.scroll) + int64_t{kPage} * action.value;
             next.scroll = static_cast<uint32_t>(std::clamp<int64_t>(scroll, 0, UINT32_MAX));
             next.search_focus = false;
             break;

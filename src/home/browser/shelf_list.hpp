@@ -87,7 +87,7 @@ ShelfRow step_shelf_variant(const ShelfRow& row, int32_t step);
 // pieces" the pieces added to the room of `room_point` among the home's layout rows. The caller
 // (the editing session) clears its hovered and selected piece, its pointer-in-the-world flag
 // and its status line and marks the shelf open before it hands an action on.
-void list_shelf_designs(ShelfSession& session, const ShelfAction& action,
-                        const Vector3& room_point, std::span<const LayoutRow> rows);
+void list_shelf_designs(ShelfSession& session, const ShelfAction& action, const Vector3& room_point,
+                        std::span<const LayoutRow> rows);
 
 }  // namespace marrowick

@@ -53,16 +53,6 @@ bool has_added_piece(std::span<const HomeLayout> layouts) {
     return false;
 }
 
-// Splits at line feeds; a carriage return before a line feed belongs to the terminator. The
-// text after the last line feed is a line of its own (empty when the text ends with one).
-std::vector<std::string_view> layout_lines(std::string_view text) {
-    std::vector<std::string_view> lines = split(text, '\n');
-    for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].ends_with('\r')) lines[i].remove_suffix(1);
-    }
-    return lines;
-}
-
 std::optional<Pose> parse_pose(std::span<const std::string_view> fields) {
     auto at = parse_layout_point(fields[0], fields[1], fields[2]);
     auto heading = parse_layout_number(fields[3]);
@@ -175,7 +165,7 @@ std::string format_layout(std::span<const HomeLayout> layouts) {
 }
 
 std::optional<std::vector<HomeLayout>> parse_layout(std::string_view text) {
-    std::vector<std::string_view> lines = layout_lines(text);
+    std::vector<std::string_view> lines = split_at_line_feeds(text);
     // Only the final line terminator may follow "end".
     if (!lines.empty() && lines.back().empty() && text.ends_with('\n')) lines.pop_back();
     if (lines.size() < 2) return std::nullopt;

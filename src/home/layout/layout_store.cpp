@@ -240,9 +240,8 @@ std::expected<LayoutStore, LayoutError> start_layout_store(const std::string& sa
     store.pending = std::make_shared<LayoutPendingSlot>();
     LayoutSaverContext context{store.channels, path, std::move(opened->text), store.pending,
                                *lock_fd};
-    Status started = start_named_thread("Marrowick layouts", [context]() mutable {
-        layout_saver_loop(std::move(context));
-    });
+    Status started = start_named_thread(
+        "Marrowick layouts", [context]() mutable { layout_saver_loop(std::move(context)); });
     if (!started) {
         ::close(*lock_fd);
         store.channels.reset();

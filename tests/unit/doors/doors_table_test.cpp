@@ -38,7 +38,8 @@ std::string parse_one(const std::string& row) {
     if (records->size() != 1) return fmt::format("{} records", records->size());
     const DoorRecord& r = records->front();
     std::string text = fmt::format("{:08x} {:016x}", r.place, r.door);
-    if (r.position) text += fmt::format(" at {} {} {}", r.position->x, r.position->y, r.position->z);
+    if (r.position)
+        text += fmt::format(" at {} {} {}", r.position->x, r.position->y, r.position->z);
     if (r.reach) text += fmt::format(" reach {} {}", r.reach->open_within, r.reach->shut_beyond);
     return text + fmt::format(" ratio {}", r.ratio);
 }
@@ -115,8 +116,7 @@ TEST(DoorsFile, TheHeaderAndTheLinesThatAreSkipped) {
     };
     for (const Case& c : cases) {
         auto records = parse_doors_text(c.text);
-        EXPECT_EQ(records ? std::to_string(records->size()) : records.error(), c.answer)
-            << c.text;
+        EXPECT_EQ(records ? std::to_string(records->size()) : records.error(), c.answer) << c.text;
     }
 }
 
@@ -144,7 +144,8 @@ TEST_F(DoorsLoad, WithoutAFileTheFiveBuiltInDoors) {
     for (const auto& [place, door] : marrowick::built_in_doors())
         built_in.push_back(DoorRecord{place, door, std::nullopt, std::nullopt, 1});
     EXPECT_EQ(table_records(), built_in);
-    EXPECT_EQ(built_in.front(), (DoorRecord{0xffb7abc1, kBurntDoor, std::nullopt, std::nullopt, 1}));
+    EXPECT_EQ(built_in.front(),
+              (DoorRecord{0xffb7abc1, kBurntDoor, std::nullopt, std::nullopt, 1}));
 }
 
 TEST_F(DoorsLoad, ARowOfABuiltInDoorKeepsItsOwnRecord) {
@@ -203,18 +204,19 @@ TEST_F(PlaceDoors, TheReachOfEachKindOfDoor) {
     doors().add_door(0xa7, 2);  // a kind that is not worked
     doors().add_door(kSlidingDoor, sim::kGate);
     doors().add_door(0xfe93a716cf5c1a28, sim::kGate);
-    load("0000000a\ta1\thinged\t1\t0\t0\n"
-         "0000000a\ta2\thinged, own reach\t2\t0\t0\t3\t4\n"
-         "0000000a\ta3\tgate\t3\t0\t0\n"
-         "0000000b\ta9\tanother place\t9\t0\t0\n"
-         "0000000a\ta4\tgate, own reach\t4\t0\t0\t2.5\t9\n"
-         "0000000a\ta5\tgarage\t5\t0\t0\n"
-         "0000000a\ta6\tgarage, own reach\t6\t0\t0\t20\t30\n"
-         "0000000a\ta7\tother kind\t7\t0\t0\t1\t2\n"
-         "0000000a\ta8\tnot in the game's table\t8\t0\t0\t1\t2\n"
-         "0000000a\tb0\twithout a position\n"
-         "0000000a\tfd3dc3e68ae56d3f\tsliding door\t10\t0\t0\n"
-         "0000000a\tfe93a716cf5c1a28\tsliding door, own reach\t11\t0\t0\t1.5\t3\n");
+    load(
+        "0000000a\ta1\thinged\t1\t0\t0\n"
+        "0000000a\ta2\thinged, own reach\t2\t0\t0\t3\t4\n"
+        "0000000a\ta3\tgate\t3\t0\t0\n"
+        "0000000b\ta9\tanother place\t9\t0\t0\n"
+        "0000000a\ta4\tgate, own reach\t4\t0\t0\t2.5\t9\n"
+        "0000000a\ta5\tgarage\t5\t0\t0\n"
+        "0000000a\ta6\tgarage, own reach\t6\t0\t0\t20\t30\n"
+        "0000000a\ta7\tother kind\t7\t0\t0\t1\t2\n"
+        "0000000a\ta8\tnot in the game's table\t8\t0\t0\t1\t2\n"
+        "0000000a\tb0\twithout a position\n"
+        "0000000a\tfd3dc3e68ae56d3f\tsliding door\t10\t0\t0\n"
+        "0000000a\tfe93a716cf5c1a28\tsliding door, own reach\t11\t0\t0\t1.5\t3\n");
     auto spots = marrowick::find_place_doors(0xa);
     ASSERT_TRUE(spots) << spots.error();
     auto spot = [](float x, std::optional<float> reach) {
@@ -222,8 +224,7 @@ TEST_F(PlaceDoors, TheReachOfEachKindOfDoor) {
     };
     EXPECT_THAT(*spots, ElementsAre(spot(1, std::nullopt), spot(2, 3), spot(3, 12), spot(4, 2.5f),
                                     spot(5, 6), spot(6, 20), spot(7, std::nullopt),
-                                    spot(8, std::nullopt), spot(10, std::nullopt),
-                                    spot(11, 1.5f)));
+                                    spot(8, std::nullopt), spot(10, std::nullopt), spot(11, 1.5f)));
 }
 
 TEST_F(PlaceDoors, APlaceWithoutPositionedDoorsReadsNoGameMemory) {

@@ -58,9 +58,8 @@ TEST_F(GameDoorTable, FullSlotsGiveTheirDoorsAndALaterSlotReplacesAnEarlierOne) 
     auto map = read_game_door_table(base());
     ASSERT_TRUE(map) << map.error();
     EXPECT_THAT(*map, UnorderedElementsAre(Entry{0x1111, gate}, Entry{0x2222, door},
-                                           Entry{0xffffffffffffffff, garage},
-                                           Entry{0x3333, second}, Entry{0x4444, first},
-                                           Entry{0x5555, second}));
+                                           Entry{0xffffffffffffffff, garage}, Entry{0x3333, second},
+                                           Entry{0x4444, first}, Entry{0x5555, second}));
     EXPECT_EQ(doors().kind_of(gate), sim::kGate);
 }
 

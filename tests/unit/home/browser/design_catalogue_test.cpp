@@ -87,9 +87,9 @@ TEST(DesignCatalogue, TheRowsOfDesignsTsv) {
     EXPECT_EQ(rows[3].label, "");
     EXPECT_EQ(rows[4].label, "Table lamp") << "a last line without a line feed";
 
-    for (const char* header : {"# marrowick designs 2\na1\tArmchair\n",
-                               "# marrowick designs 1 \na1\tArmchair\n",
-                               " # marrowick designs 1\na1\tArmchair\n", "a1\tArmchair\n", ""}) {
+    for (const char* header :
+         {"# marrowick designs 2\na1\tArmchair\n", "# marrowick designs 1 \na1\tArmchair\n",
+          " # marrowick designs 1\na1\tArmchair\n", "a1\tArmchair\n", ""}) {
         EXPECT_TRUE(parse_design_rows(header).empty()) << header;
     }
 }
@@ -105,15 +105,16 @@ TEST(DesignCatalogue, DesignsComeInTheOrderOfTheBuiltInList) {
                                              {0x17, "Television"},
                                              {0x18, "Kettlebell (35 lb)"}});
     EXPECT_THAT(labels(catalogue),
-                ElementsAreArray(with_fixed(
-                    {"Armchair", "Table lamp", "Dining table", "Rug", "Television"})));
+                ElementsAreArray(
+                    with_fixed({"Armchair", "Table lamp", "Dining table", "Rug", "Television"})));
     const Design& armchair = *find(catalogue, "Armchair");
     EXPECT_THAT(armchair.variants, ElementsAre(0x11u, 0x13u)) << "in file order";
     EXPECT_EQ(armchair.category, marrowick::design_category::kSeating);
     EXPECT_EQ(armchair.search_text, "seating armchair");
     EXPECT_EQ(find(catalogue, "Television")->search_text, "appliances television tv");
     EXPECT_EQ(find(catalogue, "Dining table")->search_text, "tables dining table");
-    EXPECT_EQ(find(catalogue, "Coffee maker")->search_text, "appliances coffee maker kitchen drink");
+    EXPECT_EQ(find(catalogue, "Coffee maker")->search_text,
+              "appliances coffee maker kitchen drink");
     EXPECT_EQ(catalogue.index.at(0x13).design, 0u);
     EXPECT_EQ(catalogue.index.at(0x13).variant, 1u);
     EXPECT_FALSE(catalogue.index.contains(0x14)) << "labels are matched exactly";
@@ -145,7 +146,8 @@ TEST(DesignCatalogue, TheGuestChairAndTheGymAreOfferedOnlyUnderTheirConditions) 
     const DesignCatalogue guest = build({{kGuestChair, "Wood chair"}});
     EXPECT_THAT(labels(guest), ElementsAreArray(with_fixed({"Guest chair"})))
         << "whatever the row's label, and without a Wood chair design";
-    EXPECT_EQ(find(guest, "Guest chair")->search_text, "seating guest chair partner visits wood chair");
+    EXPECT_EQ(find(guest, "Guest chair")->search_text,
+              "seating guest chair partner visits wood chair");
 
     std::vector<std::string> all = kAlwaysFixed;
     all.insert(all.end(), kGym.begin(), kGym.end());
@@ -167,7 +169,8 @@ TEST(DesignCatalogue, LoadingSetsTheCatalogueOnce) {
     EXPECT_EQ(marrowick::find_design_label(0x1a2b), "Armchair");
     EXPECT_EQ(marrowick::find_design_label(kGuestChair), "Guest chair");
     EXPECT_EQ(marrowick::find_design_label(0x1a2c), std::nullopt);
-    EXPECT_EQ(marrowick::design_picture_path(0x1a2b), mods.path() + "/pictures/0000000000001a2b.png");
+    EXPECT_EQ(marrowick::design_picture_path(0x1a2b),
+              mods.path() + "/pictures/0000000000001a2b.png");
     EXPECT_EQ(marrowick::design_picture_path(kGuestChair),
               mods.path() + "/pictures/4c6de926ef25f81e.png");
 
@@ -208,7 +211,8 @@ TEST(DesignCatalogue, TheShippedDataMatchTheDoublesWorld) {
         ASSERT_TRUE(world.contains(row.model)) << fmt::format("{:016x}", row.model);
     }
 
-    const DesignCatalogue catalogue = build_design_catalogue(rows, true, kSourceDir + "/data/pictures");
+    const DesignCatalogue catalogue =
+        build_design_catalogue(rows, true, kSourceDir + "/data/pictures");
     std::set<uint64_t> offered;
     for (const Design& design : catalogue.designs) {
         for (uint64_t model : design.variants) {

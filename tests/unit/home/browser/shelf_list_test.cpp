@@ -22,9 +22,9 @@ namespace c = marrowick::design_category;
 constexpr uint64_t kTelevisionModel = 0xa19e723408a2e419;  // one of the game's televisions
 const Vector3 kRoom{10, 20, 30};
 
-const char* const kSeating[] = {"Armchair",      "Leather sofa", "Wicker chair", "Bamboo sofa",
-                                "Office chair",  "Gaming chair", "Lounge chair", "Leather chair",
-                                "Camp chair",    "Wood chair",   "Metal chair",  "Stool",
+const char* const kSeating[] = {"Armchair",     "Leather sofa", "Wicker chair", "Bamboo sofa",
+                                "Office chair", "Gaming chair", "Lounge chair", "Leather chair",
+                                "Camp chair",   "Wood chair",   "Metal chair",  "Stool",
                                 "Chair"};
 
 class Shelf : public ::testing::Test {
@@ -75,11 +75,16 @@ TEST_F(Shelf, EverySearchWordMustOccurInTheDesignsSearchText) {
         bool matches;
     };
     const Case cases[] = {
-        {c::kAll, "sofa leather", true},   {c::kAll, "leather sofas", false},
-        {c::kAll, "", true},               {c::kAll, "   ", true},
-        {c::kAll, "ather so", true},       {c::kAll, "eat", true},
-        {c::kSeating, "sofa", true},       {c::kTables, "sofa", false},
-        {c::kTables, "", false},           {c::kAll, "sofa  leather ", true},
+        {c::kAll, "sofa leather", true},
+        {c::kAll, "leather sofas", false},
+        {c::kAll, "", true},
+        {c::kAll, "   ", true},
+        {c::kAll, "ather so", true},
+        {c::kAll, "eat", true},
+        {c::kSeating, "sofa", true},
+        {c::kTables, "sofa", false},
+        {c::kTables, "", false},
+        {c::kAll, "sofa  leather ", true},
     };
     for (const Case& k : cases) {
         std::vector<ShelfRow> found;
@@ -98,8 +103,8 @@ TEST_F(Shelf, AllCategoriesTakeTurnsAndACategoryKeepsTheCatalogueOrder) {
                                      "Painting", "Television", "Leather sofa"));
     EXPECT_EQ(session.state->total, 13u + 2 + 3 + 12) << "the listed and the fixed designs";
     act(a::kChooseCategory, c::kAppliances);
-    EXPECT_THAT(shown(), ElementsAre("Television", "Coffee maker", "Sink", "Drinks fridge",
-                                     "Radio", "Stereo", "Boombox"));
+    EXPECT_THAT(shown(), ElementsAre("Television", "Coffee maker", "Sink", "Drinks fridge", "Radio",
+                                     "Stereo", "Boombox"));
     act(a::kChooseCategory, 9);  // no such category
     EXPECT_EQ(session.state->category, c::kAppliances);
 }
@@ -232,9 +237,9 @@ TEST_F(Shelf, VariantsStepAroundAndAreRemembered) {
     act(a::kStepVariant, 1, false, "Table lamp");
     EXPECT_EQ(*session.state, before) << "a label that no visible card has";
 
-    EXPECT_EQ(marrowick::step_shelf_variant(ShelfRow{"Table lamp", c::kLighting, 0x501, 0, 3, 0, 70},
-                                            -4),
-              (ShelfRow{"Table lamp", c::kLighting, 0x503, 2, 3, 0, 70}));
+    EXPECT_EQ(
+        marrowick::step_shelf_variant(ShelfRow{"Table lamp", c::kLighting, 0x501, 0, 3, 0, 70}, -4),
+        (ShelfRow{"Table lamp", c::kLighting, 0x503, 2, 3, 0, 70}));
 }
 
 TEST_F(Shelf, ATelevisionShowsATelevisionModelFirst) {

@@ -212,12 +212,11 @@ TEST(LayoutFile, RowsThatNameOnePieceTwiceAreRefused) {
     const Case cases[] = {
         {"two built rows 0.03 apart", kHome + "\n" + piece_at_4 + piece_at("4.03"), 0},
         {"two built rows 0.05 apart", kHome + "\n" + piece_at_4 + piece_at("4.05"), 2},
-        {"the same piece in two homes", kHome + "\n" + piece_at_4 +
-                                            "home\t0000001b\t5\t0\t0\t0\n" + piece_at_4,
-         1},
+        {"the same piece in two homes",
+         kHome + "\n" + piece_at_4 + "home\t0000001b\t5\t0\t0\t0\n" + piece_at_4, 1},
         {"a repeated home key", kHome + "\n" + kHome + "\n", 0},
-        {"an add of instance 0",
-         kHome + "\nadd\t0\t1\t2\t3\t00000000000000cc\t13\t-19\t5\t45\n", 0},
+        {"an add of instance 0", kHome + "\nadd\t0\t1\t2\t3\t00000000000000cc\t13\t-19\t5\t45\n",
+         0},
         {"an add of model 0", kHome + "\nadd\t7\t1\t2\t3\t0\t13\t-19\t5\t45\n", 0},
         {"an instance added twice", kHome + "\n" + add7 + add7, 0},
         {"an add before any home", add7 + kHome + "\n", 0},
@@ -320,8 +319,7 @@ TEST(LayoutFile, TheOneAddedPieceAtASpot) {
     EXPECT_FALSE(find_unique_layout_row_at(rows, room, 0xcc, {20.02f, 0, 0}))
         << "two lamps of the model near the point";
     EXPECT_FALSE(find_unique_layout_row_at(rows, room, 0xcc, {30, 0, 0})) << "another model";
-    EXPECT_FALSE(find_unique_layout_row_at(rows, {1, 2, 4}, 0xcc, {10, 0, 0}))
-        << "another room";
+    EXPECT_FALSE(find_unique_layout_row_at(rows, {1, 2, 4}, 0xcc, {10, 0, 0})) << "another room";
 }
 
 TEST(LayoutFile, PuttingAHomesLayout) {

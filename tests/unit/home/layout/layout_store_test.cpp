@@ -65,8 +65,8 @@ std::vector<HomeLayout> homes(uint32_t count, int pieces = 1) {
 bool take_report(LayoutStore& store, marrowick::Instant now = marrowick::Instant{}) {
     {
         std::unique_lock lock(store.channels->mutex);
-        if (!store.channels->changed.wait_for(
-                lock, kPatience, [&] { return !store.channels->reports.empty(); })) {
+        if (!store.channels->changed.wait_for(lock, kPatience,
+                                              [&] { return !store.channels->reports.empty(); })) {
             return false;
         }
     }
@@ -261,8 +261,8 @@ TEST_F(LayoutStoreTest, ASaveKeepsThePreviousTextInTheBackup) {
     store_home_layout(store, HomeLayout{{}, 0, {}, 2});
     ASSERT_TRUE(settle(store));
     EXPECT_EQ(read_text(path()), format_layout(homes(1)));
-    EXPECT_FALSE(std::filesystem::exists(folder.file(
-        fmt::format("marrowick-layout.{}.tmp", getpid()))));
+    EXPECT_FALSE(
+        std::filesystem::exists(folder.file(fmt::format("marrowick-layout.{}.tmp", getpid()))));
 }
 
 TEST_F(LayoutStoreTest, ChangesStoredWhileTheSaverIsBusyCostOneSaveOfTheNewest) {
@@ -459,8 +459,7 @@ TEST(LayoutStoreKill, AKilledWriterLeavesACompleteOldOrNewFile) {
             auto read_back = parse_layout(text);
             ASSERT_TRUE(read_back.has_value()) << file << " after round " << round << ":\n"
                                                << text.substr(0, 200);
-            EXPECT_EQ(text,
-                      format_layout(homes(static_cast<uint32_t>(read_back->size()), kPieces)))
+            EXPECT_EQ(text, format_layout(homes(static_cast<uint32_t>(read_back->size()), kPieces)))
                 << file << " after round " << round;
         }
     }
