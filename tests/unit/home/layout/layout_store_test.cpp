@@ -17,6 +17,7 @@
 
 #include "home/layout/layout_store.hpp"
 #include "host/host_double.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/temp_dir.hpp"
 #include "wyndrel/host.hpp"
 
@@ -129,6 +130,31 @@ TEST_F(LayoutStoreTest, ANewFolderGetsAnEmptyFileAndNoBackup) {
     EXPECT_EQ(store.revision, 0u);
     EXPECT_EQ(store.status, LayoutSaveStatus::Saved);
     EXPECT_EQ(store.save_folder, folder.path());
+}
+
+TEST_F(LayoutStoreTest, TheSaverThreadIsNamed) {
+    LayoutStore store = open();
+    // The thread names itself as it starts.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    std::vector<std::string> names;
+    while (std::chrono::steady_clock::now() < deadline) {
+        names.clear();
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            names.push_back(read_text(task.path() / "comm"));
+        if (std::find(names.begin(), names.end(), "Marrowick layou\n") != names.end()) break;
+        std::this_thread::yield();
+    }
+    EXPECT_THAT(names, ::testing::Contains("Marrowick layou\n")) << "cut to the system's 15 bytes";
+}
+
+TEST_F(LayoutStoreTest, APollWithNothingToTakeAllocatesNothing) {
+    LayoutStore store = open();
+    store_home_layout(store, home(1));
+    ASSERT_TRUE(settle(store));
+    testing_support::AllocationCounter allocations;
+    for (int i = 0; i < 10; ++i)
+        poll_layout_store(store, marrowick::Instant{} + std::chrono::seconds(i));
+    EXPECT_EQ(allocations.count(), 0u);
 }
 
 TEST_F(LayoutStoreTest, AFileThatCannotBeUsedIsLeftAsItIs) {
