@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -444,8 +445,15 @@ TEST_F(LayoutStoreTest, TheStartUpCheck) {
 TEST(LayoutStoreKill, AKilledWriterLeavesACompleteOldOrNewFile) {
     TempDir folder;
     const std::string path = folder.file("marrowick-layout.tsv");
-    constexpr int kPieces = 400;  // texts of some size, so that a save takes a while
-    uint32_t spread = 7;
+    constexpr int kPieces = 400;  // texts of some size, written in several steps
+    constexpr uint32_t kHomes = 3;
+    // Revision n of the writer rewrites one of three homes whole: its receipt and every row's
+    // x say n, so a file mixed of two texts shows.
+    auto revision = [](uint32_t n) {
+        HomeLayout layout = home(n, kPieces);
+        layout.key = n % kHomes + 1;
+        return layout;
+    };
     for (int round = 0; round < 24; ++round) {
         int progress[2];
         ASSERT_EQ(pipe(progress), 0);
@@ -455,28 +463,46 @@ TEST(LayoutStoreKill, AKilledWriterLeavesACompleteOldOrNewFile) {
             close(progress[0]);
             auto store = start_layout_store(folder.path());
             if (!store) _exit(3);
-            auto n = static_cast<uint32_t>(store->layouts.size());
+            uint64_t n = 0;
+            for (const HomeLayout& layout : store->layouts)
+                n = std::max(n, layout.receipt_time - 1000);
             while (true) {
-                store_home_layout(*store, home(++n, kPieces));
+                store_home_layout(*store, revision(static_cast<uint32_t>(++n)));
                 if (!settle(*store) || store->status != LayoutSaveStatus::Saved) _exit(4);
                 const char saved = 1;
                 if (write(progress[1], &saved, 1) != 1) _exit(5);
             }
         }
         close(progress[1]);
-        // Let the writer save a few revisions, then kill it somewhere in a later one: the
-        // moment is spread over a few milliseconds.
+        // A failed assertion below must not leave the writer running.
+        struct Reaper {
+            pid_t pid;
+            ~Reaper() {
+                if (pid <= 0) return;
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        } reaper{child};
+        // Let the writer save a revision, then kill it in the middle of a later one: right after
+        // one of the writes in the folder.
         char saved;
-        for (int i = 0; i <= round % 3; ++i)
-            ASSERT_EQ(read(progress[0], &saved, 1), 1) << "round " << round;
-        spread = spread * 1103515245u + 12345u;
-        const auto kill_at =
-            std::chrono::steady_clock::now() + std::chrono::microseconds(spread % 20000);
-        while (std::chrono::steady_clock::now() < kill_at) {
+        ASSERT_EQ(read(progress[0], &saved, 1), 1) << "round " << round;
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, folder.path().c_str(), IN_MODIFY | IN_MOVED_TO), 0);
+        alignas(inotify_event) char events[4096];
+        for (int seen = 0; seen <= round % 7;) {
+            const ssize_t n = read(watch, events, sizeof events);
+            ASSERT_GT(n, 0);
+            for (ssize_t at = 0; at < n; ++seen)
+                at += static_cast<ssize_t>(sizeof(inotify_event) +
+                                           reinterpret_cast<inotify_event*>(events + at)->len);
         }
         kill(child, SIGKILL);
+        close(watch);
         int status = 0;
         waitpid(child, &status, 0);
+        reaper.pid = 0;
         close(progress[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
 
@@ -485,8 +511,11 @@ TEST(LayoutStoreKill, AKilledWriterLeavesACompleteOldOrNewFile) {
             auto read_back = parse_layout(text);
             ASSERT_TRUE(read_back.has_value()) << file << " after round " << round << ":\n"
                                                << text.substr(0, 200);
-            EXPECT_EQ(text, format_layout(homes(static_cast<uint32_t>(read_back->size()), kPieces)))
-                << file << " after round " << round;
+            EXPECT_EQ(format_layout(*read_back), text) << file << " after round " << round;
+            for (const HomeLayout& layout : *read_back) {
+                EXPECT_EQ(layout, revision(static_cast<uint32_t>(layout.receipt_time - 1000)))
+                    << file << " after round " << round;
+            }
         }
     }
 }
