@@ -1,3 +1,5 @@
+// Sections: the built-in labels; the fixed designs; reading designs.tsv and building the
+// catalogue; the catalogue's lookups.
 #include "home/browser/design_catalogue.hpp"
 
 #include <algorithm>
@@ -21,6 +23,8 @@ constexpr std::string_view kHeader = "# marrowick designs 1";
 
 constexpr std::array<std::string_view, 9> kCategoryNames = {
     "All", "Seating", "Tables", "Beds", "Storage", "Lighting", "Decor", "Art", "Appliances"};
+
+// ---- The built-in labels ----
 
 struct ListedLabel {
     uint8_t category;
@@ -104,6 +108,8 @@ constexpr ListedLabel kListedLabels[] = {
     {c::kAppliances, "Television"},
     {c::kAppliances, "Game console"},
 };
+
+// ---- The fixed designs ----
 
 // When a fixed design is offered.
 enum class Offered : uint8_t { Always, WithItsRow, WithGym };
@@ -232,6 +238,8 @@ std::string_view design_category_name(uint8_t category) {
     return category < kCategoryNames.size() ? kCategoryNames[category] : std::string_view{};
 }
 
+// ---- Reading designs.tsv and building the catalogue ----
+
 std::vector<DesignRow> parse_design_rows(std::string_view text) {
     std::vector<std::string_view> lines = split_lines(text);
     if (lines.empty() || lines.front() != kHeader) return {};
@@ -297,6 +305,8 @@ void load_designs(const std::string& folder) {
     logf("home: {} designs, {} furniture models", catalogue.designs.size(), catalogue.index.size());
     catalogue_cell.set(std::move(catalogue));
 }
+
+// ---- The catalogue's lookups ----
 
 const DesignCatalogue& design_catalogue() {
     return catalogue_cell.get_or_init([] { return DesignCatalogue{}; });

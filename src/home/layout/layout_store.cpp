@@ -1,3 +1,5 @@
+// Sections: the opening helpers; the errors and their texts; reading, checking and saving the
+// file; the store on the script thread; the saver thread.
 #include "home/layout/layout_store.hpp"
 
 #include <fcntl.h>
@@ -19,6 +21,8 @@
 
 namespace marrowick {
 namespace {
+
+// ---- The opening helpers ----
 
 constexpr std::string_view kLayoutFileName = "marrowick-layout.tsv";
 constexpr std::string_view kHeaderStart = "# marrowick layout ";
@@ -99,6 +103,8 @@ bool has_reports(LayoutChannels& channels) {
 
 }  // namespace
 
+// ---- The errors and their texts ----
+
 std::string layout_error_log_text(const LayoutError& error) {
     switch (error.kind) {
         case LayoutError::Kind::NoSaveFolder:
@@ -162,6 +168,8 @@ LayoutError classify_layout_error(std::string path, std::string_view text) {
     return error_of(LayoutError::Kind::Damaged, std::move(path));
 }
 
+// ---- Reading, checking and saving the file ----
+
 Result<std::optional<std::string>> read_layout_file(const std::string& path) {
     return read_text_file_if_present(path);
 }
@@ -196,6 +204,8 @@ Status save_layout_snapshot(const std::string& path, std::optional<std::string>&
     last_written = std::move(text);
     return {};
 }
+
+// ---- The store, on the script thread ----
 
 LayoutStore& LayoutStore::operator=(LayoutStore&& other) noexcept {
     if (this != &other) {
@@ -311,6 +321,8 @@ void queue_layout_snapshot(LayoutStore& store) {
     }
     store.channels->changed.notify_all();
 }
+
+// ---- The saver thread ----
 
 void layout_saver_loop(LayoutSaverContext context) {
     SaverEnd end{context};

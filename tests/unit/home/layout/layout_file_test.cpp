@@ -1,5 +1,7 @@
 // marrowick-layout.tsv: its exact text, the strict reading that refuses a whole file at the
 // first fault, and the row operations of the editor.
+//
+// Sections: the fixtures; the text written and read; the row operations.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@ using marrowick::Pose;
 using marrowick::put_home_layout;
 using marrowick::set_layout_row;
 using marrowick::Vector3;
+
+// ---- The fixtures ----
 
 const std::string kExample =
     "# marrowick layout 2\n"
@@ -53,6 +57,8 @@ PieceKey added(uint64_t instance, uint64_t model = 0xcc) {
     key.room_point = {1, 2, 3};
     return key;
 }
+
+// ---- The text written and read ----
 
 TEST(LayoutFile, TheExampleReadsAndWritesBackByteForByte) {
     auto homes = parse_layout(kExample);
@@ -233,6 +239,8 @@ TEST(LayoutFile, RowsThatNameOnePieceTwiceAreRefused) {
     EXPECT_FALSE(parse_layout("# marrowick layout 1\n" + kHome + "\n" + add7 + "end\n"))
         << "an add line under version 1";
 }
+
+// ---- The row operations ----
 
 TEST(LayoutFile, APieceBackWhereItWasBuiltLeavesNoRow) {
     const PieceKey chair = built({4, 5, 6});

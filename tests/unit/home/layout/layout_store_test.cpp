@@ -1,6 +1,8 @@
 // The layout store and its saver thread: opening under the lock file, the checks that keep a
 // damaged, newer or missing file untouched, saves with their backup, the refusal to overwrite
 // a file changed on disk, the retries, and a writer killed in the middle of its saves.
+//
+// Sections: the fixtures and waits; opening; saving; the start-up check; the killed writer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -39,6 +41,8 @@ using testing_support::TempDir;
 using Kind = marrowick::LayoutError::Kind;
 
 constexpr auto kPatience = std::chrono::seconds(20);
+
+// ---- The fixtures and waits ----
 
 // A home with `pieces` moved pieces; its key and receipt are `n`.
 HomeLayout home(uint32_t n, int pieces = 1) {
@@ -121,6 +125,8 @@ protected:
     sim::HostDouble host;
     TempDir folder;
 };
+
+// ---- Opening ----
 
 TEST_F(LayoutStoreTest, ANewFolderGetsAnEmptyFileAndNoBackup) {
     LayoutStore store = open();
@@ -267,6 +273,8 @@ TEST_F(LayoutStoreTest, ASecondStoreOnTheFolderIsLockedUntilTheFirstOnesSaverEnd
     EXPECT_TRUE(third.has_value());
 }
 
+// ---- Saving ----
+
 TEST_F(LayoutStoreTest, ASaveKeepsThePreviousTextInTheBackup) {
     LayoutStore store = open();
     store_home_layout(store, home(1));
@@ -411,6 +419,8 @@ TEST_F(LayoutStoreTest, WithItsSaverGoneTheStoreIsUnsaved) {
     EXPECT_EQ(read_text(path()), "# marrowick layout 1\nend\n");
 }
 
+// ---- The start-up check ----
+
 TEST_F(LayoutStoreTest, TheStartUpCheck) {
     struct Case {
         const char* what;
@@ -440,12 +450,14 @@ TEST_F(LayoutStoreTest, TheStartUpCheck) {
     EXPECT_EQ(unreadable.error(), path() + ": Is a directory");
 }
 
+// ---- The killed writer ----
+
 // A writer process killed at any moment of its saves leaves a layout file that is one of the
 // texts it wrote, whole, and a backup that is one too.
 TEST(LayoutStoreKill, AKilledWriterLeavesACompleteOldOrNewFile) {
     TempDir folder;
     const std::string path = folder.file("marrowick-layout.tsv");
-    constexpr int kPieces = 400;  // texts of some size, written in several steps
+    constexpr int kPieces = 400;  // texts of some size
     constexpr uint32_t kHomes = 3;
     // Revision n of the writer rewrites one of three homes whole: its receipt and every row's
     // x say n, so a file mixed of two texts shows.
