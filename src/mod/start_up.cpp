@@ -25,6 +25,9 @@
 #include <utility>
 
 #include "adoption/coats/coat_catalogue.hpp"
+#include "doors/doors_table.hpp"
+#include "home/browser/design_catalogue.hpp"
+#include "home/layout/layout_store.hpp"
 #include "lib/clock.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
@@ -276,11 +279,23 @@ Next check_the_parked_file(StartRun&) {
     return Next::GoOn;
 }
 
+Next load_the_layouts(StartRun&) {
+    auto path = make_save_path("marrowick-layout.tsv");
+    if (!path) return stop(path.error());
+    if (Status loaded = load_layouts(*path); !loaded) return stop(loaded.error());
+    return Next::GoOn;
+}
+
 Next load_the_tables(StartRun& run);  // below the loader table
 
 // The coat catalogue logs its own lines.
 Next load_the_coats(StartRun& run) {
     load_coats(run.tables_folder.value_or(run.data_folder));
+    return Next::GoOn;
+}
+
+Next load_the_designs(StartRun& run) {
+    load_designs(run.data_folder);
     return Next::GoOn;
 }
 
@@ -325,6 +340,10 @@ Next install_the_script_tick(StartRun& run) {
 
 // ---- 4. The table loaders, in their order ------------------------------------------------
 
+Result<std::string> load_door_table(const TableLoad& load) {
+    return load_doors(load.tables_folder, load.image_base);
+}
+
 Result<std::string> load_parking_spaces(const TableLoad& load) {
     return load_parking_table(load.tables_folder, load.image_base);
 }
@@ -332,7 +351,7 @@ Result<std::string> load_parking_spaces(const TableLoad& load) {
 // Each is given the tables folder; a failure only leaves its feature without its table.
 constexpr TableLoader kTableLoaders[] = {
     {nullptr, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
-    {nullptr, "load_doors, with the image base", "doors kept open for owners: {}",
+    {load_door_table, "load_doors, with the image base", "doors kept open for owners: {}",
      "doors kept open for owners: none ({})"},
     {nullptr, "load_furnishings, with the image base", "rooms' built pieces: {}",
      "rooms' built pieces: none offered ({})"},
@@ -397,8 +416,7 @@ constexpr StartStep kStartSteps[] = {
     step(refuse_missing_files_with_backups),
     not_built_yet("visible_owned_keys: the owned file read once; a failure text stops start-up"),
     step(check_the_parked_file),
-    not_built_yet(
-        "load_layouts with the save path of marrowick-layout.tsv; a failure text stops start-up"),
+    step(load_the_layouts),
     step(wait_for_the_game),
     step(log_the_game_image),
     step(load_the_native_table),
@@ -415,9 +433,9 @@ constexpr StartStep kStartSteps[] = {
     not_built_yet(
         "resolve_gym_natives with the image base: \"gym: placed equipment unavailable ({})\" on "
         "failure"),
-    not_built_yet(
-        "init_home with the image base, the data folder and the tables folder, or the data "
-        "folder"),
+    // Until the home state is built, this step loads only the design catalogue that init_home
+    // will load: from the data folder, beside natives.tsv.
+    step(load_the_designs),
     not_built_yet("init_partner with the image base"),
     not_built_yet("init_fixtures with the tables folder, or the data folder, and the image base: "
                   "\"fixtures: {}\" with its summary, or \"fixtures: no interactions ({})\""),

@@ -59,9 +59,11 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
                     "owners' records in " + game.save_folder, "game image (PE 6af783d4) at " + base,
                     "natives: 1 from natives.tsv",
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
-                    "settings: 100%, 0 fixed prices", "parking at kept places: 0 spots",
+                    "settings: 100%, 0 fixed prices", "doors kept open for owners: 5 doors",
+                    "parking at kept places: 0 spots",
                     "pets: missing or unrecognised coat catalogue in " + game.mod_folder +
                         "/pets/coats.tsv. Native coats only",
+                    "home: 12 designs, 23 furniture models",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
                     "key",
                     "script tick installed: runs after the game's script update"));
