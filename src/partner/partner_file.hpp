@@ -1,11 +1,14 @@
 // marrowick-partner.tsv: whether the partner visits, and at which owned home.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/result.hpp"
+#include "owned/owned_file.hpp"
 
 namespace marrowick {
 
@@ -29,5 +32,17 @@ struct PartnerPreference {
 // The preference of a file; no file is no visits, anything but the two lines of the format is
 // "damaged visit preference".
 Result<PartnerPreference> read_partner_preference(const std::string& path);
+
+// What the companion page shows: the preference, the file it came from, and the owned homes
+// with their receipts to compare it with.
+struct PartnerFile {
+    PartnerPreference preference;
+    std::string path;
+    std::vector<OwnedRecord> owned;
+};
+
+// The save folder's partner file and the owned homes, read strictly; the failure is the first
+// met: the save folder's, the preference's, then the owned file's.
+Result<PartnerFile> read_partner_file();
 
 }  // namespace marrowick
