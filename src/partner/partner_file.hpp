@@ -2,7 +2,6 @@
 // Threads: any thread.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,14 +13,10 @@ namespace marrowick {
 
 inline constexpr std::string_view kPartnerFileName = "marrowick-partner.tsv";
 
-// One purchase of a home: its key, receipt time (Unix seconds) and price. A home sold and bought
-// again has another receipt, and the stored choice no longer matches it.
-struct PartnerHome {
-    uint32_t key = 0;
-    uint64_t time = 0;
-    uint32_t price = 0;
-    bool operator==(const PartnerHome&) const = default;
-};
+// One purchase of a home as the owned file gives it: its key, receipt time (Unix seconds) and
+// price. A home sold and bought again has another receipt, and the stored choice no longer
+// matches it.
+using PartnerHome = OwnedRecord;
 
 // No home: no visits.
 struct PartnerPreference {
