@@ -1,3 +1,11 @@
+// Key Lento's step.
+//
+// Sections:
+//   1. The natives, the world parts and the entity sets
+//   2. The step's state
+//   3. Restoring and returning
+//   4. One step
+//   5. The story test, the purchase's check and the tick
 #include "lento/lento.hpp"
 
 #include <algorithm>
@@ -22,6 +30,8 @@
 
 namespace marrowick {
 namespace {
+
+// ---- 1. The natives, the world parts and the entity sets -----------------------------------
 
 constexpr uint64_t kStoryStep = 0xD0D3FDB70A5FEE95;
 constexpr uint64_t kIsPartOn = 0xEF42C48328864646;
@@ -93,6 +103,8 @@ constexpr std::array<EntitySet, 48> kEntitySets{{
     {0xB3C5DEF6, false}, {0x1AB6612D, false}, {0xD3968ADD, true},  {0xE960744F, true},
 }};
 
+// ---- 2. The step's state -------------------------------------------------------------------
+
 // A world part that this program switched, with the state it had before.
 struct SwitchedPart {
     uint64_t hash;
@@ -115,6 +127,8 @@ LentoState& lento_state() {
     static auto* state = new LentoState();
     return *state;
 }
+
+// ---- 3. Restoring and returning ------------------------------------------------------------
 
 Result<bool> is_story_step_done(uint32_t step) {
     const std::array<uint64_t, 1> cells{step};
@@ -217,6 +231,8 @@ Status restore_fire_damage(RestorationRecord& record) {
     return {};
 }
 
+// ---- 4. One step ---------------------------------------------------------------------------
+
 Result<bool> is_player_present() {
     auto player = get_player_ped();
     if (!player) return fail(player.error());
@@ -281,6 +297,8 @@ Result<std::optional<bool>> decide(LentoState& state) {
 }
 
 }  // namespace
+
+// ---- 5. The story test, the purchase's check and the tick ----------------------------------
 
 Result<bool> story_allows_special_property() {
     auto past = is_story_step_done(kStoryPastTheHome);

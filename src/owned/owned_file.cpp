@@ -1,3 +1,10 @@
+// marrowick-owned.tsv: its reading and its changes.
+//
+// Sections:
+//   1. Lines and fields
+//   2. Reading a text
+//   3. The re-read, compare, backup and write
+//   4. The changes
 #include "owned/owned_file.hpp"
 
 #include <algorithm>
@@ -18,6 +25,8 @@
 
 namespace marrowick {
 namespace {
+
+// ---- 1. Lines and fields -------------------------------------------------------------------
 
 constexpr std::string_view kCreditPrefix = "# credit\t";
 constexpr std::string_view kRetiredPrefix = "# retired\t";
@@ -110,6 +119,8 @@ Status append_purchase_row(std::string& text, uint64_t time, PropertyKey key, ui
 
 }  // namespace
 
+// ---- 2. Reading a text ---------------------------------------------------------------------
+
 Result<std::vector<PropertyKey>> parse_owned(std::string_view text) {
     if (first_line_of(text) != kOwnedHeader || !text.ends_with('\n')) {
         return fail("unknown or incomplete owner file");
@@ -185,6 +196,8 @@ Result<std::optional<std::string>> read_owned_text(const std::string& path) {
     return text;
 }
 
+// ---- 3. The re-read, compare, backup and write ---------------------------------------------
+
 Status write_owned(const std::string& path, const std::optional<std::string>& expected,
                    const std::string& new_text) {
     // What is written must read back: a row that the reader refuses would stop every later
@@ -208,6 +221,8 @@ Status write_owned(const std::string& path, const std::optional<std::string>& ex
     forget_owned_keys();
     return {};
 }
+
+// ---- 4. The changes ------------------------------------------------------------------------
 
 Status commit_ownership_change(const std::string& path, PropertyKey key,
                                const OwnershipChange& change) {

@@ -1,6 +1,12 @@
 // The global settings: loading them (and the offers table before them) at start-up, the
 // Settings page's save with the property table it prices, and the check that the profile is
 // still the one they came from.
+//
+// Sections:
+//   1. Loading
+//   2. The Settings page's save
+//   3. The profile
+//   4. The property table that the settings price
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +33,8 @@ using marrowick::read_settings;
 using marrowick::Settings;
 using testing_support::read_text;
 using testing_support::TempDir;
+
+// ---- 1. Loading ----------------------------------------------------------------------------
 
 // A profile folder named by the data-folder variable, with the host's log recorded.
 class SettingsProfile : public ::testing::Test {
@@ -140,6 +148,8 @@ TEST_F(SettingsProfile, AHandEditedFileThatIsInvalidStopsTheLoadAndStaysAsItIs) 
     EXPECT_TRUE(settings_lines().empty());
 }
 
+// ---- 2. The Settings page's save -----------------------------------------------------------
+
 TEST_F(SettingsProfile, ACrLfFileLoadsAndIsSavedOverOnlyWithTheChange) {
     profile.write("marrowick-settings.tsv",
                   "# marrowick settings 1\r\n80\t100\t6\t0\r\n0000abcd\t500\r\n# end\r\n");
@@ -211,6 +221,8 @@ TEST_F(SettingsProfile, ARefusedSaveChangesNeitherTheFileNorTheGlobal) {
     EXPECT_EQ(settings_lines(), std::vector<std::string>{"settings: 100%, 0 fixed prices"});
 }
 
+// ---- 3. The profile ------------------------------------------------------------------------
+
 TEST_F(SettingsProfile, TheProfileIsTheSamePathComponentByComponent) {
     const std::string base = profile.path();
     ASSERT_TRUE(load_settings());
@@ -251,6 +263,8 @@ TEST_F(SettingsProfile, TheProfileIsTheSamePathComponentByComponent) {
     EXPECT_TRUE(apply_settings(Settings{}, wanted));
     EXPECT_EQ(current(), wanted);
 }
+
+// ---- 4. The property table that the settings price -----------------------------------------
 
 // The property table that the settings price: rebuilt before the file is written, installed
 // only after it was.
