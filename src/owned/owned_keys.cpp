@@ -173,19 +173,23 @@ Result<std::vector<Property>> find_owned_properties_near(Vector3 point, float ra
     const OfferFilter owned{true, drop_unavailable_special_key(std::move(*keys))};
 
     PropertyRowsReadGuard table = read_property_table();
-    std::vector<std::pair<float, const Property*>> near;
-    for (const Property& row : *table) {
+    // The distance and the row's place in the table, which orders rows at the same distance.
+    std::vector<std::pair<float, size_t>> near;
+    for (size_t index = 0; index < table->size(); ++index) {
+        const Property& row = (*table)[index];
         if (passes_offer_filter(owned, row)) {
-            near.emplace_back(distance3(point, {row.x, row.y, row.z}), &row);
+            near.emplace_back(distance3(point, {row.x, row.y, row.z}), index);
         }
     }
-    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) {
-        return total_order_key(a.first) < total_order_key(b.first);
+    std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) {
+        const int32_t first = total_order_key(a.first);
+        const int32_t second = total_order_key(b.first);
+        return first != second ? first < second : a.second < b.second;
     });
     std::vector<Property> found;
-    for (const auto& [distance, row] : near) {
+    for (const auto& [distance, index] : near) {
         if (!(distance <= radius)) break;
-        found.push_back(*row);
+        found.push_back((*table)[index]);
     }
     return found;
 }
