@@ -82,25 +82,26 @@ void WorldParts::install(NativeRegistry& natives, Problems& problems) {
                    auto found = sets.find({interior, set});
                    call.results[0] = bool_answer(found != sets.end() && found->second);
                });
+    // Switching a set: the interior and the set, then the game's constant cells (0, 1 to switch
+    // it on; 1 to switch it off).
+    auto set_switcher = [this, &problems](bool on, const char* name) {
+        return [this, &problems, on, name](NativeContext& call) {
+            const uint32_t interior = word_argument(call, 0, problems, name);
+            const uint32_t set = word_argument(call, 1, problems, name);
+            if (on) {
+                expect_cell(call, 2, 0, problems, name);
+                expect_cell(call, 3, 1, problems, name);
+            } else {
+                expect_cell(call, 2, 1, problems, name);
+            }
+            sets[{interior, set}] = on;
+            set_switches.push_back({interior, set, on});
+        };
+    };
     add_native(natives, problems, kSetOn, "entity_set_switch_on", 4, 0,
-               [this, &problems](NativeContext& call) {
-                   const uint32_t interior =
-                       word_argument(call, 0, problems, "entity_set_switch_on");
-                   const uint32_t set = word_argument(call, 1, problems, "entity_set_switch_on");
-                   expect_cell(call, 2, 0, problems, "entity_set_switch_on");
-                   expect_cell(call, 3, 1, problems, "entity_set_switch_on");
-                   sets[{interior, set}] = true;
-                   set_switches.push_back({interior, set, true});
-               });
+               set_switcher(true, "entity_set_switch_on"));
     add_native(natives, problems, kSetOff, "entity_set_switch_off", 3, 0,
-               [this, &problems](NativeContext& call) {
-                   const uint32_t interior =
-                       word_argument(call, 0, problems, "entity_set_switch_off");
-                   const uint32_t set = word_argument(call, 1, problems, "entity_set_switch_off");
-                   expect_cell(call, 2, 1, problems, "entity_set_switch_off");
-                   sets[{interior, set}] = false;
-                   set_switches.push_back({interior, set, false});
-               });
+               set_switcher(false, "entity_set_switch_off"));
 }
 
 }  // namespace sim
