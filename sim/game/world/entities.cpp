@@ -14,6 +14,7 @@ constexpr uint64_t kType = 0x5b994b1f68096953;
 constexpr uint64_t kModel = 0x6def2c9a2589560c;
 constexpr uint64_t kPosition = 0x6c660bb25792a0f9;
 constexpr uint64_t kHeading = 0x91d0aaf83dcf226a;
+constexpr uint64_t kSetHeading = 0xba3b9ae430d463f9;
 constexpr uint64_t kRoom = 0x14ad5039f891b91f;
 constexpr uint64_t kInterior = 0xa89b909e4be89767;
 constexpr uint64_t kScriptEntity = 0x5b4d4934a2e49b9e;
@@ -197,6 +198,14 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
                    if (Entity* e = find(entity_argument(call, 0))) {
                        e->position = to;
                        ++e->placements;
+                   }
+               });
+    add_native(natives, problems, kSetHeading, "entity_set_heading", 3, 0,
+               [this, &problems](NativeContext& call) {
+                   if ((call.arguments[2] >> 32) != 0)
+                       problems.add("entity_set_heading: the heading has a high half");
+                   if (Entity* e = find(entity_argument(call, 0))) {
+                       e->heading = marrowick::cell_float(call.arguments[2]);
                    }
                });
     add_native(

@@ -12,6 +12,7 @@ void World::install(NativeRegistry& natives) {
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
     vehicles.install(natives, problems, entities);
+    world_parts.install(natives, problems);
 
     add_native(
         natives, problems, 0xa3b96f8f322c9361, "interior_at", 2, 1, [this](NativeContext& call) {
