@@ -1,12 +1,16 @@
 #include "canvas/soft/picture_codecs.hpp"
 
 #include <png.h>
-#include <turbojpeg.h>
+// jpeglib.h needs the size types first.
+#include <jpeglib.h>
+#include <cstddef>
+#include <cstdio>
 
 #include <algorithm>
+#include <csetjmp>
 #include <memory>
 
-static_assert(sizeof(unsigned long) >= sizeof(size_t), "TurboJPEG takes sizes as unsigned long");
+static_assert(sizeof(unsigned long) >= sizeof(size_t), "libjpeg takes sizes as unsigned long");
 
 namespace marrowick {
 namespace {
@@ -50,12 +54,71 @@ struct PngImage {
     ~PngImage() { png_image_free(&image); }
 };
 
-struct JpegHandle {
-    tjhandle handle = tjInitDecompress();
-    ~JpegHandle() {
-        if (handle != nullptr) tjDestroy(handle);
+// One JPEG decoding with libjpeg-turbo's libjpeg API. Its errors leave the decoder through a
+// long jump back to `run_jpeg_decoder`, so everything the decoding changes lives here, outside
+// that function's own frame.
+struct JpegDecoding {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    std::jmp_buf jump{};
+    bool created = false;
+    char message[JMSG_LENGTH_MAX] = {};
+    std::vector<uint8_t> samples;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool cmyk = false;
+    Status refusal;  // a size that is refused before the pixels are allocated
+    ~JpegDecoding() {
+        if (created) jpeg_destroy_decompress(&info);
     }
 };
+
+extern "C" void leave_jpeg_decoder(j_common_ptr info) {
+    auto* decoding = reinterpret_cast<JpegDecoding*>(info->client_data);
+    (*info->err->format_message)(info, decoding->message);
+    std::longjmp(decoding->jump, 1);
+}
+
+// The decoder's messages (the first warning of a picture) are not printed: the failure text
+// is taken from `leave_jpeg_decoder`.
+extern "C" void drop_jpeg_message(j_common_ptr) {}
+
+// The decoder's run with the default options; false when it failed (the text is in
+// `message`) or the size was refused. Nothing with a destructor lives in this frame.
+bool run_jpeg_decoder(JpegDecoding& d, const uint8_t* data, size_t size) {
+    d.info.err = jpeg_std_error(&d.errors);
+    d.errors.error_exit = leave_jpeg_decoder;
+    d.errors.output_message = drop_jpeg_message;
+    d.info.client_data = &d;
+    if (setjmp(d.jump) != 0) return false;
+    jpeg_create_decompress(&d.info);
+    d.created = true;
+    jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&d.info, TRUE);
+    d.width = static_cast<int32_t>(d.info.image_width);
+    d.height = static_cast<int32_t>(d.info.image_height);
+    if (d.width <= 0 || d.height <= 0) {
+        d.refusal = fail("no size");
+        return false;
+    }
+    if (Status allowed = check_picture_size(d.width, d.height); !allowed) {
+        d.refusal = std::move(allowed);
+        return false;
+    }
+    const J_COLOR_SPACE space = d.info.jpeg_color_space;
+    d.cmyk = space == JCS_CMYK || space == JCS_YCCK;
+    d.info.out_color_space = space == JCS_GRAYSCALE ? JCS_GRAYSCALE : d.cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&d.info);
+    const size_t row = static_cast<size_t>(d.width) * static_cast<size_t>(d.info.output_components);
+    d.samples.resize(row * static_cast<size_t>(d.height));
+    // Corrupt or missing data is a warning: the decoder fills it in and the picture stands.
+    while (d.info.output_scanline < d.info.output_height) {
+        JSAMPROW rows[1] = {d.samples.data() + row * d.info.output_scanline};
+        jpeg_read_scanlines(&d.info, rows, 1);
+    }
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
 
 // CMYK samples as the JPEG decoder gives them (inverted, as Adobe writes them) to RGB.
 std::vector<uint8_t> cmyk_to_rgb(const std::vector<uint8_t>& cmyk) {
@@ -121,27 +184,13 @@ Result<RgbaImage> decode_png(std::span<const uint8_t> bytes) {
 }
 
 Result<RgbaImage> decode_jpeg(std::span<const uint8_t> bytes) {
-    JpegHandle jpeg;
-    if (jpeg.handle == nullptr) return fail(tjGetErrorStr2(nullptr));
-    int width = 0, height = 0, subsampling = 0, colour_space = 0;
-    if (tjDecompressHeader3(jpeg.handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
-                            &colour_space) != 0) {
-        return fail(tjGetErrorStr2(jpeg.handle));
+    auto decoding = std::make_unique<JpegDecoding>();
+    if (!run_jpeg_decoder(*decoding, bytes.data(), bytes.size())) {
+        if (!decoding->refusal) return fail(decoding->refusal.error());
+        return fail(decoding->message);
     }
-    if (width <= 0 || height <= 0) return fail("no size");
-    if (Status size = check_picture_size(width, height); !size) return fail(size.error());
-    const bool cmyk = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
-    const int pixel_format = colour_space == TJCS_GRAY ? TJPF_GRAY : cmyk ? TJPF_CMYK : TJPF_RGB;
-    std::vector<uint8_t> samples(static_cast<size_t>(width) * static_cast<size_t>(height) *
-                                 static_cast<size_t>(tjPixelSize[pixel_format]));
-    // Warnings (corrupt or missing data, which the decoder fills in) still give the picture.
-    if (tjDecompress2(jpeg.handle, bytes.data(), bytes.size(), samples.data(), width, 0, height,
-                      pixel_format, 0) != 0 &&
-        tjGetErrorCode(jpeg.handle) != TJERR_WARNING) {
-        return fail(tjGetErrorStr2(jpeg.handle));
-    }
-    if (cmyk) samples = cmyk_to_rgb(samples);
-    return expand_jpeg_samples(std::move(samples), width, height);
+    if (decoding->cmyk) decoding->samples = cmyk_to_rgb(decoding->samples);
+    return expand_jpeg_samples(std::move(decoding->samples), decoding->width, decoding->height);
 }
 
 }  // namespace marrowick

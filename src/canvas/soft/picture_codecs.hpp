@@ -1,5 +1,5 @@
 // PNG and JPEG bytes to straight RGBA samples, through libpng's simplified API and
-// TurboJPEG. Failures are the decoder's own texts (the caller adds the path).
+// libjpeg-turbo's libjpeg API. Failures are the decoder's own texts (the caller adds the path).
 // Threads: any thread.
 #pragma once
 
