@@ -3,6 +3,7 @@
 #include "lib/host.hpp"
 #include "wyndrel/input_capture.hpp"
 #include "wyndrel/panic_guard.hpp"
+#include "wyndrel/planes/overlay_planes.hpp"
 
 namespace marrowick {
 
@@ -15,7 +16,7 @@ void on_frame_input(void*, uint64_t, uint64_t) {
 void on_draw(void*, const void* overlay_frame, uint64_t) {
     run_guarded("drawing the panels", [&] {
         if (overlay_frame == nullptr) return;
-        // The panels are handed over here once the overlay hand-over exists.
+        present_overlay_planes(*static_cast<const OverlayFrame*>(overlay_frame));
     });
 }
 
