@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "language/notices/notice_banner.hpp"
 #include "lib/host.hpp"
 #include "lib/version.hpp"
 #include "mod/start_up.hpp"
