@@ -1,6 +1,6 @@
 // The game double's small world: the characters' inventories and money, the player's ped and
-// the other entities, the player-state switches, the HUD, the ground and the entity boxes that probes
-// meet, the camera, model extents, interiors, entity sets and the safe's moves. Every native
+// the other entities, the player-state switches, the HUD, the ground and the entity boxes that
+// probes meet, the camera, model extents, interiors, entity sets and the safe's moves. Every native
 // that reads or changes them is registered with its real hash and cell counts by `install`,
 // and reads what the mod hands it where the mod says it lies; what it finds malformed is in
 // `problems`.
