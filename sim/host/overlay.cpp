@@ -53,8 +53,7 @@ HostOverlay::HostOverlay(uint32_t width, uint32_t height)
     : width_(width),
       height_(height),
       reported_width_(static_cast<float>(width)),
-      reported_height_(static_cast<float>(height)),
-      thread_([this] { loop(); }) {
+      reported_height_(static_cast<float>(height)) {
     set_backdrop_colour(0x1C, 0x23, 0x2B);
     frame_buffer_ = backdrop_;
     current_overlay.store(this);
@@ -63,36 +62,6 @@ HostOverlay::HostOverlay(uint32_t width, uint32_t height)
 HostOverlay::~HostOverlay() {
     HostOverlay* self = this;
     current_overlay.compare_exchange_strong(self, nullptr);
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-}
-
-void HostOverlay::loop() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-        wake_.wait(lock, [this] { return stopping_ || job_; });
-        if (stopping_) return;
-        auto job = std::move(job_);
-        job_ = nullptr;
-        lock.unlock();
-        job();
-        lock.lock();
-        busy_ = false;
-        done_.notify_all();
-    }
-}
-
-void HostOverlay::run_on_draw_thread(const std::function<void()>& work) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return !busy_; });
-    busy_ = true;
-    job_ = work;
-    wake_.notify_all();
-    done_.wait(lock, [this] { return !busy_; });
 }
 
 HostOverlay* HostOverlay::from(uint64_t user) {
@@ -110,7 +79,7 @@ HostOverlay* HostOverlay::from(uint64_t user) {
 // ---- 2. One overlay frame: the record and the callback ------------------------------------------
 
 void HostOverlay::draw_frame(marrowick::DrawCallback draw) {
-    run_on_draw_thread([&] {
+    draw_thread_.run([&] {
         alignas(16) uint8_t record[kRecordSize];
         std::memset(record, 0xA5, sizeof record);  // noise where the mod must not read
         {

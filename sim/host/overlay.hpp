@@ -5,16 +5,14 @@
 // above a side limit (or beyond a number of live ones), uploads and draws.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "job_thread.hpp"
 #include "lib/host_table.hpp"
 
 namespace sim {
@@ -94,8 +92,6 @@ private:
 
     void composite(const HostCanvas& canvas, float x, float y, float width, float height, float red,
                    float green, float blue, float alpha);
-    void run_on_draw_thread(const std::function<void()>& work);
-    void loop();
 
     const uint32_t width_;
     const uint32_t height_;
@@ -115,12 +111,7 @@ private:
     bool refuse_uploads_ = false;
     bool refuse_draws_ = false;
 
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::function<void()> job_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
+    JobThread draw_thread_;
 };
 
 // Straight RGBA written as a PNG file.

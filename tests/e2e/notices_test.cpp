@@ -9,8 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -23,6 +21,7 @@
 #include "game/world/world.hpp"
 #include "host/library_symbols.hpp"
 #include "host/overlay.hpp"
+#include "support/canvas_images.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
 
@@ -113,19 +112,6 @@ TEST_F(Notices, ANoticePostedInATickReachesTheHudAsATip) {
     EXPECT_EQ(world.hud.tips.size(), 1u);
 }
 
-// Straight RGBA of a PNG file, empty when it cannot be read.
-std::vector<uint8_t> read_png(const std::string& path, uint32_t& width, uint32_t& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
-    width = image.width;
-    height = image.height;
-    return bytes;
-}
-
 TEST_F(Notices, WithTheHudRefusingTheBannerIsCompositedWhereItsGeometrySays) {
     world.hud.refuse_tips = true;
     // A text short enough for one line in any font.
@@ -143,10 +129,10 @@ TEST_F(Notices, WithTheHudRefusingTheBannerIsCompositedWhereItsGeometrySays) {
 
     const std::string saved = game.root.path() + "/banner-frame.png";
     ASSERT_TRUE(overlay.save_png(saved));
-    uint32_t width = 0, height = 0;
-    const std::vector<uint8_t> frame = read_png(saved, width, height);
-    ASSERT_EQ(width, 1920u);
-    ASSERT_EQ(height, 1080u);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> frame = canvas_test::read_png_file(saved, width, height);
+    ASSERT_EQ(width, 1920);
+    ASSERT_EQ(height, 1080);
     auto pixel = [&](int x, int y) {
         const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4];
         return std::array<int, 3>{p[0], p[1], p[2]};

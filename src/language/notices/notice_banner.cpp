@@ -90,6 +90,14 @@ Result<BannerLines> break_banner_text(std::string_view text, float size, float l
     return best;
 }
 
+// A length in whole pixels, rounded up and held within a signed 32-bit integer (an absurd
+// screen size then fails as a canvas too large, never as a wrapped number).
+int32_t ceil_pixels(float length) {
+    const double up = std::ceil(static_cast<double>(length));
+    if (!(up > 0)) return 0;
+    return up >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(up);
+}
+
 // ---- 3. Presenting it ------------------------------------------------------------------------
 
 void take_banner_off(NoticeBanner& banner) {
@@ -178,9 +186,8 @@ Result<PaintedBanner> paint_notice_banner(const Notice& notice, ScreenSize scree
 
     const float second_line = lines.size() == 2 ? 1.1f * size : 0.0f;
     const float margin = 48.0f * s;
-    Result<Canvas> made =
-        make_canvas(static_cast<int32_t>(std::ceil((panel_width + 96.0f) * s)),
-                    static_cast<int32_t>(std::ceil(2.0f * margin + 211.0f * s + second_line)));
+    Result<Canvas> made = make_canvas(ceil_pixels((panel_width + 96.0f) * s),
+                                      ceil_pixels(2.0f * margin + 211.0f * s + second_line));
     if (!made) return fail(made.error());
     PaintedBanner banner{std::move(*made), 0, 0};
     Canvas& canvas = banner.canvas;
@@ -231,8 +238,9 @@ Result<PaintedBanner> paint_notice_banner(const Notice& notice, ScreenSize scree
     if (!drawn_detail) return fail(drawn_detail.error());
 
     banner.x = static_cast<int32_t>((static_cast<int64_t>(screen.width) - canvas.width) / 2);
-    banner.y = static_cast<int32_t>(static_cast<int64_t>(screen.height) -
-                                    (static_cast<int64_t>(std::lround(48.0f * s)) + canvas.height));
+    banner.y =
+        static_cast<int32_t>(static_cast<int64_t>(screen.height) -
+                             (static_cast<int64_t>(std::llround(48.0f * s)) + canvas.height));
     return banner;
 }
 

@@ -71,7 +71,11 @@ void reset_notices_for_save(NoticeQueue& queue, const std::optional<std::string>
 }
 
 std::optional<Notice> advance_notice_display(NoticeQueue& queue, Instant now, bool counting) {
-    if (queue.state != NoticeDisplayState::Banner || queue.notices.empty()) return std::nullopt;
+    if (queue.state != NoticeDisplayState::Banner) return std::nullopt;
+    if (queue.notices.empty()) {
+        queue.state = NoticeDisplayState::Idle;
+        return std::nullopt;
+    }
     const std::optional<Instant> counted = std::exchange(queue.banner_counted, std::nullopt);
     if (counting && counted) queue.banner_shown += now - *counted;
     const Duration limit = seconds_f(notice_display_seconds(queue.notices.front().kind));

@@ -309,4 +309,23 @@ TEST_F(NoticeBannerWorker, AHintThatOnlyTheHudCanShowIsDroppedWithItsReason) {
     EXPECT_EQ(marrowick::queued_notices()[0].kind, NoticeKind::Lamp) << "the queue goes on";
 }
 
+TEST_F(NoticeBannerWorker, ABannerThatCannotBeRepaintedLeavesTheOverlay) {
+    marrowick::post_notice_text(NoticeKind::Sold, 7, "Villa", "");
+    tick();
+    ASSERT_TRUE(rounds.wait());
+    ASSERT_EQ(draw_overlay_frame().size(), 1u);
+    // The overlay now reports a size that no canvas of the banner can cover.
+    overlay.report_size(4e9f, 4e9f);
+    draw_overlay_frame();
+    run_rounds(3);
+    const std::vector<std::string> lines = game.host.log_texts();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("notices: a picture of ");
+    }));
+    EXPECT_EQ(marrowick::notice_display_state(), NoticeDisplayState::Idle);
+    EXPECT_TRUE(marrowick::queued_notices().empty());
+    EXPECT_TRUE(draw_overlay_frame().empty()) << "the banner does not stay on the overlay";
+    EXPECT_EQ(overlay.live_canvases(), 0u);
+}
+
 }  // namespace
