@@ -46,6 +46,10 @@ void expect_golden(const marrowick::Canvas& canvas, const std::string& name) {
 void use_test_fonts() {
     ASSERT_TRUE(fs::exists(std::string(kDejaVuFolder) + "/DejaVuSans.ttf"))
         << "the text goldens need DejaVu Sans in " << kDejaVuFolder;
+    ASSERT_TRUE(fs::exists(std::string(kDejaVuFolder) + "/DejaVuSansCondensed-Bold.ttf"))
+        << "the display text of the goldens needs DejaVu Sans Condensed Bold (fonts-dejavu-extra) "
+           "in "
+        << kDejaVuFolder;
     ASSERT_TRUE(fs::exists(std::string(kWqyFolder) + "/wqy-microhei.ttc"))
         << "the text goldens need WenQuanYi Micro Hei in " << kWqyFolder;
     ASSERT_TRUE(marrowick::replace_font_folders({kDejaVuFolder, kWqyFolder}));

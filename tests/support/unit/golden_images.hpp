@@ -12,8 +12,8 @@ namespace testing_support {
 // Compares the canvas's premultiplied words, as R, G, B, A bytes, with tests/golden/<name>.png.
 void expect_golden(const marrowick::Canvas& canvas, const std::string& name);
 
-// The text goldens use exactly the fonts of the DejaVu and WenQuanYi Micro Hei folders; call
-// before any text is laid out.
+// The text goldens use exactly the fonts of the DejaVu and WenQuanYi Micro Hei folders (with
+// DejaVu Sans Condensed Bold as the display face); call before any text is laid out.
 void use_test_fonts();
 
 }  // namespace testing_support
