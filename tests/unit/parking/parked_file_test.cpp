@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include "lib/files.hpp"
 #include "parking/parked_file.hpp"
 #include "parking/parking_tick_state.hpp"
+#include "support/bad_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -21,6 +23,9 @@ namespace {
 using marrowick::ParkedVehicle;
 using marrowick::Uint128;
 using ::testing::ElementsAre;
+using testing_support::BadFile;
+using testing_support::name_of;
+using testing_support::put_bad_file;
 using testing_support::read_text;
 using testing_support::TempDir;
 
@@ -196,6 +201,29 @@ TEST_F(ParkedFileWrites, AMissingFileIsAnEmptyListAndTheFirstWriteKeepsNoBackup)
     EXPECT_EQ(read(path()), marrowick::format_parked_file(two));
     EXPECT_EQ(read(backup()), marrowick::format_parked_file(one));
     EXPECT_EQ(marrowick::read_parked_file(path()).value().size(), 2u);
+}
+
+TEST_F(ParkedFileWrites, BadFilesInPlaceOfTheFileAreRefusedAndNeverReplaced) {
+    const std::string damaged = path() + ": " + parse_error("");
+    struct Case {
+        BadFile kind;
+        std::string error;
+    };
+    const Case cases[] = {
+        {BadFile::Fifo, path() + ": marrowick-parked.tsv is not a regular file"},
+        {BadFile::Folder, path() + ": Is a directory"},
+        {BadFile::Device, path() + ": marrowick-parked.tsv is not a regular file"},
+        {BadFile::Oversized, path() + ": marrowick-parked.tsv is larger than 64 MiB"},
+        {BadFile::Empty, damaged},
+        {BadFile::NulFilled, path() + ": " + parse_error(std::string(4096, '\0'))},
+    };
+    const std::vector<ParkedVehicle> one{plain_vehicle()};
+    for (const Case& c : cases) {
+        put_bad_file(path(), c.kind, marrowick::size_limit_of(marrowick::FileKind::Table));
+        EXPECT_EQ(marrowick::read_parked_file(path()).error(), c.error) << name_of(c.kind);
+        EXPECT_FALSE(marrowick::write_parked_file(path(), one)) << name_of(c.kind);
+    }
+    EXPECT_NE(parse_error(""), "parsed");
 }
 
 TEST_F(ParkedFileWrites, AFileThatDoesNotParseIsNeverReplaced) {

@@ -2,12 +2,17 @@
 // damaged file.
 #include <gtest/gtest.h>
 
+#include "lib/files.hpp"
 #include "partner/partner_file.hpp"
+#include "support/bad_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 using marrowick::PartnerPreference;
+using testing_support::BadFile;
+using testing_support::name_of;
+using testing_support::put_bad_file;
 
 std::string read(const std::string& bytes) {
     testing_support::TempDir save;
@@ -68,6 +73,28 @@ TEST(PartnerFile, NoFileIsNoVisits) {
               PartnerPreference{});
     EXPECT_EQ(marrowick::read_partner_preference(save.path()).error(), "Is a directory");
     EXPECT_EQ(read("# marrowick partner 1\n\xff\n"), "error: stream did not contain valid UTF-8");
+}
+
+TEST(PartnerFile, BadFilesInPlaceOfTheFile) {
+    testing_support::TempDir save;
+    const std::string path = save.file("marrowick-partner.tsv");
+    const std::string damaged = "damaged visit preference";
+    struct Case {
+        BadFile kind;
+        std::string error;
+    };
+    const Case cases[] = {
+        {BadFile::Fifo, "marrowick-partner.tsv is not a regular file"},
+        {BadFile::Folder, "Is a directory"},
+        {BadFile::Device, "marrowick-partner.tsv is not a regular file"},
+        {BadFile::Oversized, "marrowick-partner.tsv is larger than 64 MiB"},
+        {BadFile::Empty, damaged},
+        {BadFile::NulFilled, damaged},
+    };
+    for (const Case& c : cases) {
+        put_bad_file(path, c.kind, marrowick::size_limit_of(marrowick::FileKind::Table));
+        EXPECT_EQ(marrowick::read_partner_preference(path).error(), c.error) << name_of(c.kind);
+    }
 }
 
 }  // namespace
