@@ -67,24 +67,8 @@ Result<FittedText> fit_with_order(std::string_view text, float box_width, const 
     return fitted;
 }
 
-}  // namespace
-
-Result<float> measure_text(std::string_view text, bool semibold, bool display, float size) {
-    if (text.empty()) return 0.0f;
-    auto shaped =
-        shape_text(text, font_order(semibold, display, script_of(current_language())), size);
-    if (!shaped) return fail(shaped.error());
-    return shaped->width + size / 3.0f;
-}
-
-Result<FittedText> fit_text(std::string_view text, float box_width, bool semibold, bool display,
-                            float size) {
-    return fit_with_order(text, box_width,
-                          font_order(semibold, display, script_of(current_language())), size);
-}
-
-Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,
-                 const TextStyle& style) {
+Status draw_fitted_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold,
+                        float size, const TextStyle& style) {
     if (text.empty() || !(box.w > 0.0f) || !(box.h > 0.0f)) return {};
     auto fitted = fit_text(text, box.w, semibold, style.display, size);
     if (!fitted) return fail(fitted.error());
@@ -99,6 +83,35 @@ Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool se
     draw_shaped_text(canvas, shaped, fitted->size, pen, baseline - fitted->size / 10.0f, box,
                      style.colour);
     return {};
+}
+
+}  // namespace
+
+// A painter is never handed an exception: a failed allocation is the call's failure.
+constexpr std::string_view kWhatIsDrawn = "the text";
+
+Result<float> measure_text(std::string_view text, bool semibold, bool display, float size) {
+    if (text.empty()) return 0.0f;
+    return catch_no_memory(kWhatIsDrawn, [&]() -> Result<float> {
+        auto shaped =
+            shape_text(text, font_order(semibold, display, script_of(current_language())), size);
+        if (!shaped) return fail(shaped.error());
+        return shaped->width + size / 3.0f;
+    });
+}
+
+Result<FittedText> fit_text(std::string_view text, float box_width, bool semibold, bool display,
+                            float size) {
+    return catch_no_memory(kWhatIsDrawn, [&] {
+        return fit_with_order(text, box_width,
+                              font_order(semibold, display, script_of(current_language())), size);
+    });
+}
+
+Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,
+                 const TextStyle& style) {
+    return catch_no_memory(
+        kWhatIsDrawn, [&] { return draw_fitted_text(canvas, box, text, semibold, size, style); });
 }
 
 }  // namespace marrowick

@@ -114,11 +114,15 @@ std::string format_picture_error(std::string_view path, std::string_view message
 }
 
 Result<Picture> decode_picture(const std::string& path, int32_t max_width, int32_t max_height) {
-    auto bytes = read_file(path);
-    if (!bytes) return fail(format_picture_error(path, bytes.error()));
-    return decode_picture_bytes(path,
-                                {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()},
-                                max_width, max_height);
+    try {
+        auto bytes = read_file(path, FileKind::Picture);
+        if (!bytes) return fail(format_picture_error(path, bytes.error()));
+        return decode_picture_bytes(
+            path, {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, max_width,
+            max_height);
+    } catch (const std::bad_alloc&) {
+        return fail(format_picture_error(path, "not enough memory"));
+    }
 }
 
 Result<Picture> decode_picture_bytes(std::string_view path, std::span<const uint8_t> bytes,

@@ -16,6 +16,9 @@
 
 #include "canvas/soft/picture.hpp"
 #include "canvas/soft/picture_codecs.hpp"
+#include "lib/files.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/bad_files.hpp"
 #include "support/canvas_images.hpp"
 #include "support/temp_dir.hpp"
 
@@ -247,6 +250,42 @@ TEST(PictureTest, FailuresNameThePath) {
     ASSERT_FALSE(gif);
     EXPECT_EQ(gif.error(), "picture " + dir.file("a.gif") + ": not a PNG or JPEG picture");
     EXPECT_EQ(format_picture_error("x/y.png", "broken"), "picture x/y.png: broken");
+}
+
+TEST(PictureTest, BadFilesInPlaceOfThePicture) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("art.png");
+    const std::string not_regular = "picture " + path + ": art.png is not a regular file";
+    const std::string not_a_picture = "picture " + path + ": not a PNG or JPEG picture";
+    struct Case {
+        testing_support::BadFile kind;
+        std::string error;
+    };
+    const Case cases[] = {
+        {testing_support::BadFile::Fifo, not_regular},
+        {testing_support::BadFile::Folder, "picture " + path + ": Is a directory"},
+        {testing_support::BadFile::Device, not_regular},
+        {testing_support::BadFile::Oversized,
+         "picture " + path + ": art.png is larger than 256 MiB"},
+        {testing_support::BadFile::Empty, not_a_picture},
+        {testing_support::BadFile::NulFilled, not_a_picture},
+    };
+    for (const Case& c : cases) {
+        testing_support::put_bad_file(path, c.kind, size_limit_of(FileKind::Picture));
+        auto picture = decode_picture(path, 8, 8);
+        ASSERT_FALSE(picture) << name_of(c.kind);
+        EXPECT_EQ(picture.error(), c.error) << name_of(c.kind);
+    }
+}
+
+// Under a memory limit the picture is not decoded, and the failure is the decoder's own.
+TEST(PictureTest, AFailedAllocationIsTheDecodersFailure) {
+    testing_support::TempDir dir;
+    const std::string path = dir.write("art.png", encode_rgba_png(gradient(8, 8), 8, 8));
+    testing_support::AllocationLimit limit(1 << 20);
+    auto picture = decode_picture(path, 1000, 1000);
+    ASSERT_FALSE(picture);
+    EXPECT_EQ(picture.error(), "picture " + path + ": not enough memory");
 }
 
 TEST(PictureTest, OversizedPngIsRefusedBeforeDecoding) {
