@@ -38,7 +38,7 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody s
         return 0;
     }
     if (host->mod_folder == nullptr || host->mod_folder_length == 0 ||
-        !is_valid_utf8(std::string_view(host->mod_folder, host->mod_folder_length))) {
+        !is_valid_folder_text(std::string_view(host->mod_folder, host->mod_folder_length))) {
         tell_host(host, "Wyndrel gave no folder for the mod");
         return 0;
     }
