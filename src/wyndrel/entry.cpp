@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "lib/code_patches.hpp"
 #include "lib/host.hpp"
 #include "lib/text.hpp"
 #include "lib/threads.hpp"
@@ -53,6 +54,9 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody s
     callbacks->empty_30 = 0;
     callbacks->on_unload = on_unload;
 
+    // The start thread runs in this library, and the host may close it right after an unload:
+    // it stays mapped for the rest of the process, as it must once the game jumps into it.
+    pin_library_in_memory();
     Status started = start_named_thread("Marrowick start",
                                         [start, folder = std::move(mod_folder)] { start(folder); });
     if (!started) {
