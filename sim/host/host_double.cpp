@@ -242,8 +242,19 @@ void HostDouble::set_thread_block(void* block) {
 // ---- 5. The services in the table --------------------------------------------------------------
 
 void HostDouble::record_capture(const char* service, std::vector<uint8_t> values) {
+    CaptureCall call{service, std::move(values)};
+    std::function<void(const CaptureCall&)> hook;
+    {
+        std::lock_guard lock(mutex_);
+        capture_calls_.push_back(call);
+        hook = capture_hook_;
+    }
+    if (hook) hook(call);
+}
+
+void HostDouble::on_capture_call(std::function<void(const CaptureCall&)> hook) {
     std::lock_guard lock(mutex_);
-    capture_calls_.push_back({service, std::move(values)});
+    capture_hook_ = std::move(hook);
 }
 
 void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t length) {
