@@ -259,10 +259,10 @@ void HostDouble::on_capture_call(std::function<void(const CaptureCall&)> hook) {
 
 void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t length) {
     auto* self = static_cast<HostDouble*>(user);
-    {
-        std::lock_guard lock(self->mutex_);
-        self->log_.push_back({level, std::string(text, length)});
-    }
+    // Told under the lock: a waiter that sees the line may end the double at once, and must
+    // not do so while this thread is still inside the notification.
+    std::lock_guard lock(self->mutex_);
+    self->log_.push_back({level, std::string(text, length)});
     self->logged_.notify_all();
 }
 
