@@ -60,4 +60,19 @@ void put_bad_file(const std::string& path, BadFile kind, uint64_t limit) {
         throw std::runtime_error("could not make " + std::string(name_of(kind)) + " at " + path);
 }
 
+std::vector<std::string> check_bad_files(const std::string& path, uint64_t limit,
+                                         const std::function<std::string()>& read,
+                                         std::span<const BadFileAnswer> answers) {
+    std::vector<std::string> differences;
+    for (const BadFileAnswer& expected : answers) {
+        put_bad_file(path, expected.kind, limit);
+        const std::string answer = read();
+        if (answer != expected.answer) {
+            differences.push_back(std::string(name_of(expected.kind)) + ": answered \"" + answer +
+                                  "\", not \"" + expected.answer + "\"");
+        }
+    }
+    return differences;
+}
+
 }  // namespace testing_support

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -21,5 +24,17 @@ std::string_view name_of(BadFile kind);
 // a symbolic link to /dev/zero; the oversized file is sparse, one byte longer than `limit`; the
 // NUL-filled file holds 4096 zero bytes.
 void put_bad_file(const std::string& path, BadFile kind, uint64_t limit);
+
+// What a reader is expected to answer for one kind of bad file.
+struct BadFileAnswer {
+    BadFile kind;
+    std::string answer;
+};
+
+// Puts each bad file of `answers` at `path` in turn and asks `read` for its answer: the
+// differences ("a FIFO: answered ..., not ..."), none when every answer is the expected one.
+std::vector<std::string> check_bad_files(const std::string& path, uint64_t limit,
+                                         const std::function<std::string()>& read,
+                                         std::span<const BadFileAnswer> answers);
 
 }  // namespace testing_support

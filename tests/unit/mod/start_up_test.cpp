@@ -29,9 +29,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 using testing_support::FakeClock;
 using testing_support::GameFixture;
-using testing_support::name_of;
 using testing_support::put_bad_file;
 using testing_support::read_text;
 
@@ -386,11 +387,7 @@ TEST(TablesFolder, BadFilesInPlaceOfTheTablesText) {
     testing_support::TempDir data;
     const std::string path = data.file("marrowick-tables.txt");
     const std::string names_no_folder = "marrowick-tables.txt names no folder";
-    struct Case {
-        BadFile kind;
-        std::string error;
-    };
-    const Case cases[] = {
+    const BadFileAnswer answers[] = {
         {BadFile::Fifo, path + ": marrowick-tables.txt is not a regular file"},
         {BadFile::Folder, path + ": Is a directory"},
         {BadFile::Device, path + ": marrowick-tables.txt is not a regular file"},
@@ -398,10 +395,10 @@ TEST(TablesFolder, BadFilesInPlaceOfTheTablesText) {
         {BadFile::Empty, names_no_folder},
         {BadFile::NulFilled, names_no_folder},
     };
-    for (const Case& c : cases) {
-        put_bad_file(path, c.kind, marrowick::size_limit_of(marrowick::FileKind::Table));
-        EXPECT_EQ(marrowick::load_tables_folder(data.path()).error(), c.error) << name_of(c.kind);
-    }
+    EXPECT_THAT(check_bad_files(
+                    path, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    [&] { return marrowick::load_tables_folder(data.path()).error(); }, answers),
+                ::testing::IsEmpty());
     data.mkdir("tables");
     data.write("marrowick-tables.txt", std::string("tables\0\0\0", 9));
     EXPECT_EQ(marrowick::load_tables_folder(data.path()).error(), names_no_folder);

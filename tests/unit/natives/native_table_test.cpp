@@ -21,9 +21,9 @@ using marrowick::InScriptScope;
 using marrowick::load_native_table;
 using ::testing::ElementsAre;
 using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 using testing_support::GameFixture;
-using testing_support::name_of;
-using testing_support::put_bad_file;
 
 constexpr uint64_t kAdd = 0x00000000000ABCD1;
 
@@ -100,11 +100,7 @@ TEST_F(Natives, BadFilesInPlaceOfTheTable) {
     const std::string path = game.mod_folder + "/natives.tsv";
     const std::string first_line = "the first line is not `# build <PE timestamp>`";
     const std::string not_regular = path + ": natives.tsv is not a regular file";
-    struct Case {
-        BadFile kind;
-        std::string error;
-    };
-    const Case cases[] = {
+    const BadFileAnswer answers[] = {
         {BadFile::Fifo, not_regular},
         {BadFile::Folder, path + ": " + marrowick::system_error_text(EISDIR)},
         {BadFile::Device, not_regular},
@@ -112,10 +108,10 @@ TEST_F(Natives, BadFilesInPlaceOfTheTable) {
         {BadFile::Empty, first_line},
         {BadFile::NulFilled, first_line},
     };
-    for (const Case& c : cases) {
-        put_bad_file(path, c.kind, marrowick::size_limit_of(marrowick::FileKind::Table));
-        EXPECT_EQ(load_error(), c.error) << name_of(c.kind);
-    }
+    EXPECT_THAT(check_bad_files(
+                    path, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    [&] { return load_error(); }, answers),
+                ::testing::IsEmpty());
 }
 
 // Under a memory limit the table is not loaded, and the failure is the load's own.

@@ -24,8 +24,8 @@ using marrowick::ParkedVehicle;
 using marrowick::Uint128;
 using ::testing::ElementsAre;
 using testing_support::BadFile;
-using testing_support::name_of;
-using testing_support::put_bad_file;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 using testing_support::read_text;
 using testing_support::TempDir;
 
@@ -205,11 +205,7 @@ TEST_F(ParkedFileWrites, AMissingFileIsAnEmptyListAndTheFirstWriteKeepsNoBackup)
 
 TEST_F(ParkedFileWrites, BadFilesInPlaceOfTheFileAreRefusedAndNeverReplaced) {
     const std::string damaged = path() + ": " + parse_error("");
-    struct Case {
-        BadFile kind;
-        std::string error;
-    };
-    const Case cases[] = {
+    const BadFileAnswer answers[] = {
         {BadFile::Fifo, path() + ": marrowick-parked.tsv is not a regular file"},
         {BadFile::Folder, path() + ": Is a directory"},
         {BadFile::Device, path() + ": marrowick-parked.tsv is not a regular file"},
@@ -218,11 +214,15 @@ TEST_F(ParkedFileWrites, BadFilesInPlaceOfTheFileAreRefusedAndNeverReplaced) {
         {BadFile::NulFilled, path() + ": " + parse_error(std::string(4096, '\0'))},
     };
     const std::vector<ParkedVehicle> one{plain_vehicle()};
-    for (const Case& c : cases) {
-        put_bad_file(path(), c.kind, marrowick::size_limit_of(marrowick::FileKind::Table));
-        EXPECT_EQ(marrowick::read_parked_file(path()).error(), c.error) << name_of(c.kind);
-        EXPECT_FALSE(marrowick::write_parked_file(path(), one)) << name_of(c.kind);
-    }
+    // The answer of the read, and whether a write after it went through.
+    auto read_and_write = [&] {
+        auto read = marrowick::read_parked_file(path());
+        const bool written = static_cast<bool>(marrowick::write_parked_file(path(), one));
+        return (read ? std::string("read") : read.error()) + (written ? " (replaced)" : "");
+    };
+    EXPECT_THAT(check_bad_files(path(), marrowick::size_limit_of(marrowick::FileKind::Table),
+                                read_and_write, answers),
+                ::testing::IsEmpty());
     EXPECT_NE(parse_error(""), "parsed");
 }
 

@@ -1,5 +1,6 @@
 // The partner's visit preference: "off", or one purchase of one home; every other form is a
 // damaged file.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "lib/files.hpp"
@@ -11,8 +12,8 @@ namespace {
 
 using marrowick::PartnerPreference;
 using testing_support::BadFile;
-using testing_support::name_of;
-using testing_support::put_bad_file;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 
 std::string read(const std::string& bytes) {
     testing_support::TempDir save;
@@ -79,11 +80,7 @@ TEST(PartnerFile, BadFilesInPlaceOfTheFile) {
     testing_support::TempDir save;
     const std::string path = save.file("marrowick-partner.tsv");
     const std::string damaged = "damaged visit preference";
-    struct Case {
-        BadFile kind;
-        std::string error;
-    };
-    const Case cases[] = {
+    const BadFileAnswer answers[] = {
         {BadFile::Fifo, "marrowick-partner.tsv is not a regular file"},
         {BadFile::Folder, "Is a directory"},
         {BadFile::Device, "marrowick-partner.tsv is not a regular file"},
@@ -91,10 +88,10 @@ TEST(PartnerFile, BadFilesInPlaceOfTheFile) {
         {BadFile::Empty, damaged},
         {BadFile::NulFilled, damaged},
     };
-    for (const Case& c : cases) {
-        put_bad_file(path, c.kind, marrowick::size_limit_of(marrowick::FileKind::Table));
-        EXPECT_EQ(marrowick::read_partner_preference(path).error(), c.error) << name_of(c.kind);
-    }
+    EXPECT_THAT(check_bad_files(
+                    path, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    [&] { return marrowick::read_partner_preference(path).error(); }, answers),
+                ::testing::IsEmpty());
 }
 
 }  // namespace

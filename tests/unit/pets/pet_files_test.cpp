@@ -20,6 +20,8 @@ namespace {
 using marrowick::PetKind;
 using marrowick::PetRow;
 using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 using testing_support::name_of;
 using testing_support::put_bad_file;
 using testing_support::TempDir;
@@ -175,11 +177,7 @@ TEST_F(PetFiles, BadFilesInPlaceOfThePetFileOrItsLock) {
     TempDir save;
     const std::string pets = save.file("marrowick-pets.tsv");
     const std::string damaged = "damaged or unknown pet file";
-    struct Case {
-        BadFile kind;
-        std::string error;
-    };
-    const Case cases[] = {
+    const BadFileAnswer answers[] = {
         {BadFile::Fifo, "marrowick-pets.tsv is not a regular file"},
         {BadFile::Folder, "Is a directory"},
         {BadFile::Device, "marrowick-pets.tsv is not a regular file"},
@@ -187,10 +185,10 @@ TEST_F(PetFiles, BadFilesInPlaceOfThePetFileOrItsLock) {
         {BadFile::Empty, damaged},
         {BadFile::NulFilled, damaged},
     };
-    for (const Case& c : cases) {
-        put_bad_file(pets, c.kind, marrowick::size_limit_of(marrowick::FileKind::Table));
-        EXPECT_EQ(marrowick::read_pets_file(pets, false).error(), c.error) << name_of(c.kind);
-    }
+    EXPECT_THAT(check_bad_files(
+                    pets, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    [&] { return marrowick::read_pets_file(pets, false).error(); }, answers),
+                ::testing::IsEmpty());
     // A lock file that is a FIFO would hold up every save of the pets.
     for (BadFile kind : {BadFile::Fifo, BadFile::Device}) {
         put_bad_file(save.file("marrowick-pets.lock"), kind, 0);

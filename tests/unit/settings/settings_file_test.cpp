@@ -4,6 +4,7 @@
 //   1. Reading and writing the text
 //   2. Reading the file
 //   3. The careful save
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -29,9 +30,9 @@ using marrowick::parse_settings_lines;
 using marrowick::save_settings;
 using marrowick::Settings;
 using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 using testing_support::folder_entries;
-using testing_support::name_of;
-using testing_support::put_bad_file;
 using testing_support::read_text;
 using testing_support::TempDir;
 
@@ -281,11 +282,7 @@ TEST(SettingsFile, BadFilesInPlaceOfTheFile) {
     const std::string invalid = "invalid marrowick-settings.tsv";
     const std::string not_regular =
         "marrowick-settings.tsv: marrowick-settings.tsv is not a regular file";
-    struct Case {
-        BadFile kind;
-        std::string error;
-    };
-    const Case cases[] = {
+    const BadFileAnswer answers[] = {
         {BadFile::Fifo, not_regular},
         {BadFile::Folder, "marrowick-settings.tsv: " + marrowick::system_error_text(EISDIR)},
         {BadFile::Device, not_regular},
@@ -294,12 +291,13 @@ TEST(SettingsFile, BadFilesInPlaceOfTheFile) {
         {BadFile::Empty, invalid},
         {BadFile::NulFilled, invalid},
     };
-    for (const Case& c : cases) {
-        put_bad_file(path, c.kind, marrowick::size_limit_of(marrowick::FileKind::Table));
-        auto read = parse_settings(path);
-        ASSERT_FALSE(read) << name_of(c.kind);
-        EXPECT_EQ(read.error(), c.error) << name_of(c.kind);
-    }
+    auto read = [&] {
+        auto settings = parse_settings(path);
+        return settings ? std::string("read") : settings.error();
+    };
+    EXPECT_THAT(
+        check_bad_files(path, marrowick::size_limit_of(marrowick::FileKind::Table), read, answers),
+        ::testing::IsEmpty());
 }
 
 TEST(SettingsFile, AFailedAllocationIsTheReadsFailure) {

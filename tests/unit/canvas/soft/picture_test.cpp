@@ -5,6 +5,7 @@
 //   3. PNG and JPEG forms
 //   4. Failures and refusals
 //   5. The bilinear sample
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -257,11 +258,7 @@ TEST(PictureTest, BadFilesInPlaceOfThePicture) {
     const std::string path = dir.file("art.png");
     const std::string not_regular = "picture " + path + ": art.png is not a regular file";
     const std::string not_a_picture = "picture " + path + ": not a PNG or JPEG picture";
-    struct Case {
-        testing_support::BadFile kind;
-        std::string error;
-    };
-    const Case cases[] = {
+    const testing_support::BadFileAnswer answers[] = {
         {testing_support::BadFile::Fifo, not_regular},
         {testing_support::BadFile::Folder, "picture " + path + ": Is a directory"},
         {testing_support::BadFile::Device, not_regular},
@@ -270,12 +267,13 @@ TEST(PictureTest, BadFilesInPlaceOfThePicture) {
         {testing_support::BadFile::Empty, not_a_picture},
         {testing_support::BadFile::NulFilled, not_a_picture},
     };
-    for (const Case& c : cases) {
-        testing_support::put_bad_file(path, c.kind, size_limit_of(FileKind::Picture));
+    auto read = [&] {
         auto picture = decode_picture(path, 8, 8);
-        ASSERT_FALSE(picture) << name_of(c.kind);
-        EXPECT_EQ(picture.error(), c.error) << name_of(c.kind);
-    }
+        return picture ? std::string("decoded") : picture.error();
+    };
+    EXPECT_THAT(
+        testing_support::check_bad_files(path, size_limit_of(FileKind::Picture), read, answers),
+        ::testing::IsEmpty());
 }
 
 // Under a memory limit the picture is not decoded, and the failure is the decoder's own.
