@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <expected>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -20,13 +21,39 @@ std::string file_name_of(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-std::unexpected<std::string> not_regular(const std::string& path) {
-    return failf("{} is not a regular file", file_name_of(path));
-}
-
 // A FIFO, a device or a socket: a file that may never end or never answer.
 bool is_special(const struct stat& info) {
     return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// The failure of `open_without_waiting` for a file that is no regular one.
+constexpr int kNotRegular = -1;
+
+// The open descriptor, or the system's error number or kNotRegular. Without O_NONBLOCK the open
+// of a FIFO would wait for its other end for ever; the descriptor answered blocks as usual.
+std::expected<int, int> open_without_waiting(const std::string& path, int flags, mode_t mode) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && is_special(info))
+            return std::unexpected(kNotRegular);
+        return std::unexpected(error);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // A folder fails as its read would, with the system's text.
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
+        ::close(fd);
+        return std::unexpected(error);
+    }
+    if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::unexpected<std::string> opening_failure(const std::string& path, int error) {
+    if (error == kNotRegular) return failf("{} is not a regular file", file_name_of(path));
+    return fail(system_error_text(error));
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -153,23 +180,9 @@ std::string system_error_text(int error_number) {
 }
 
 Result<int> open_regular_file(const std::string& path, int flags, mode_t mode) {
-    // Without O_NONBLOCK the open of a FIFO waits for the other end for ever.
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-    if (fd < 0) {
-        const int error = errno;
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0 && is_special(info)) return not_regular(path);
-        return fail(system_error_text(error));
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        // A folder fails as its read would, with the system's text.
-        if (S_ISDIR(info.st_mode)) return fail(system_error_text(EISDIR));
-        return not_regular(path);
-    }
-    if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    auto fd = open_without_waiting(path, flags, mode);
+    if (!fd) return opening_failure(path, fd.error());
+    return *fd;
 }
 
 Result<std::string> read_file(const std::string& path, FileKind kind) {
@@ -180,10 +193,10 @@ Result<std::string> read_file(const std::string& path, FileKind kind) {
 }
 
 Result<std::optional<std::string>> read_file_if_present(const std::string& path, FileKind kind) {
-    auto opened = open_regular_file(path, O_RDONLY);
+    auto opened = open_without_waiting(path, O_RDONLY, 0);
     if (!opened) {
-        if (opened.error() == system_error_text(ENOENT)) return std::optional<std::string>{};
-        return fail(opened.error());
+        if (opened.error() == ENOENT) return std::optional<std::string>{};
+        return opening_failure(path, opened.error());
     }
     FileDescriptor fd(*opened);
     const uint64_t limit = size_limit_of(kind);
