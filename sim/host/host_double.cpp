@@ -242,16 +242,27 @@ void HostDouble::set_thread_block(void* block) {
 // ---- 5. The services in the table --------------------------------------------------------------
 
 void HostDouble::record_capture(const char* service, std::vector<uint8_t> values) {
+    CaptureCall call{service, std::move(values)};
+    std::function<void(const CaptureCall&)> hook;
+    {
+        std::lock_guard lock(mutex_);
+        capture_calls_.push_back(call);
+        hook = capture_hook_;
+    }
+    if (hook) hook(call);
+}
+
+void HostDouble::on_capture_call(std::function<void(const CaptureCall&)> hook) {
     std::lock_guard lock(mutex_);
-    capture_calls_.push_back({service, std::move(values)});
+    capture_hook_ = std::move(hook);
 }
 
 void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t length) {
     auto* self = static_cast<HostDouble*>(user);
-    {
-        std::lock_guard lock(self->mutex_);
-        self->log_.push_back({level, std::string(text, length)});
-    }
+    // Told under the lock: a waiter that sees the line may end the double at once, and must
+    // not do so while this thread is still inside the notification.
+    std::lock_guard lock(self->mutex_);
+    self->log_.push_back({level, std::string(text, length)});
     self->logged_.notify_all();
 }
 

@@ -84,6 +84,9 @@ public:
     // Waits (real time) until a line satisfies the test, at most `seconds`.
     bool wait_for_log(const std::function<bool(const std::string&)>& test, double seconds) const;
     std::vector<CaptureCall> capture_calls() const;
+    // Runs after each input-capture call is recorded, on the mod's thread and outside the
+    // double's lock, as a host that reacts to the call at once would.
+    void on_capture_call(std::function<void(const CaptureCall&)> hook);
     std::vector<PatchCall> patch_calls() const;
     size_t near_allocations() const;
 
@@ -127,6 +130,7 @@ private:
     mutable std::condition_variable logged_;
     std::vector<LogRecord> log_;
     std::vector<CaptureCall> capture_calls_;
+    std::function<void(const CaptureCall&)> capture_hook_;
     std::vector<PatchCall> patch_calls_;
     std::set<uint8_t> keys_down_;
     std::optional<marrowick::HostPadRecord> pad_;

@@ -138,32 +138,41 @@ Result<const FittedText*> cached_fit(std::string_view text, float box_width, boo
 
 }  // namespace
 
+// A painter is never handed an exception: a failed allocation is the call's failure.
+constexpr std::string_view kWhatIsDrawn = "the text";
+
 Result<float> measure_text(std::string_view text, bool semibold, bool display, float size) {
     if (text.empty()) return 0.0f;
-    const FontOrder order = font_order(semibold, display, script_of(current_language()));
-    const FontList fonts = load_canvas_fonts(order.view());
-    if (fonts.count == 0) return fail(std::string(kNoFontText));
-    thread_local std::vector<ShapedCharacter> characters;
-    shape_characters(text, fonts.view(), characters);
-    return placed_width(characters, size) + size / 3.0f;
+    return catch_no_memory(kWhatIsDrawn, [&]() -> Result<float> {
+        const FontOrder order = font_order(semibold, display, script_of(current_language()));
+        const FontList fonts = load_canvas_fonts(order.view());
+        if (fonts.count == 0) return fail(std::string(kNoFontText));
+        thread_local std::vector<ShapedCharacter> characters;
+        shape_characters(text, fonts.view(), characters);
+        return placed_width(characters, size) + size / 3.0f;
+    });
 }
 
 Result<FittedText> fit_text(std::string_view text, float box_width, bool semibold, bool display,
                             float size) {
-    return fit_with_order(text, box_width,
-                          font_order(semibold, display, script_of(current_language())), size);
+    return catch_no_memory(kWhatIsDrawn, [&] {
+        return fit_with_order(text, box_width,
+                              font_order(semibold, display, script_of(current_language())), size);
+    });
 }
 
 Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,
                  const TextStyle& style) {
     if (text.empty() || !(box.w > 0.0f) || !(box.h > 0.0f)) return {};
-    auto found = cached_fit(text, box.w, semibold, style.display, size);
-    if (!found) return fail(found.error());
-    const FittedText& fitted = **found;
-    const ShapedText& shaped = fitted.shaped;
-    const TextPlace place = place_text(fitted, box, style.align);
-    draw_shaped_text(canvas, shaped, fitted.size, place.pen, place.baseline, box, style.colour);
-    return {};
+    return catch_no_memory(kWhatIsDrawn, [&]() -> Status {
+        auto found = cached_fit(text, box.w, semibold, style.display, size);
+        if (!found) return fail(found.error());
+        const FittedText& fitted = **found;
+        const ShapedText& shaped = fitted.shaped;
+        const TextPlace place = place_text(fitted, box, style.align);
+        draw_shaped_text(canvas, shaped, fitted.size, place.pen, place.baseline, box, style.colour);
+        return {};
+    });
 }
 
 }  // namespace marrowick

@@ -1,7 +1,7 @@
 // The two ways in which the program changes the game's code, both through the host's live
 // patch with the old bytes as a check. Nothing is ever undone.
 // Threads: the start thread, which installs every patch of the program; `make_jump_stub` any
-// thread.
+// thread; `pin_library_in_memory` also the entry (a host callback).
 #pragma once
 
 #include <array>
@@ -24,8 +24,8 @@ Status redirect_call(uint64_t call_site, uint64_t expected_target, uint64_t own_
 Status detour_entry(uint64_t entry, uint32_t displaced_length, uint64_t own_routine,
                     uint64_t* way_back);
 
-// Keeps this library mapped for the rest of the process: the game jumps into it from the
-// patched code, so it must never be unloaded.
+// Keeps this library mapped for the rest of the process: the start thread runs in it from the
+// entry on, and the game jumps into it from the patched code, so it must never be unloaded.
 void pin_library_in_memory();
 
 }  // namespace marrowick

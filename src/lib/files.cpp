@@ -1,10 +1,13 @@
 #include "lib/files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <expected>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -14,6 +17,83 @@
 
 namespace marrowick {
 namespace {
+
+constexpr int kMostLinksFollowed = 40;  // as the system itself follows
+
+std::string file_name_of(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// A FIFO, a device or a socket: a file that may never end or never answer.
+bool is_special(const struct stat& info) {
+    return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// The failure of `open_without_waiting` for a file that is no regular one.
+constexpr int kNotRegular = -1;
+
+// The open descriptor, or the system's error number or kNotRegular. Without O_NONBLOCK the open
+// of a FIFO would wait for its other end for ever; the descriptor answered blocks as usual.
+std::expected<int, int> open_without_waiting(const std::string& path, int flags, mode_t mode) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && is_special(info))
+            return std::unexpected(kNotRegular);
+        return std::unexpected(error);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // A folder fails as its read would, with the system's text.
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
+        ::close(fd);
+        return std::unexpected(error);
+    }
+    if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::unexpected<std::string> opening_failure(const std::string& path, int error) {
+    if (error == kNotRegular) return failf("{} is not a regular file", file_name_of(path));
+    return fail(system_error_text(error));
+}
+
+// Closes the descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads to the end, refusing a file that turns out longer than `limit` (a file that grows, or
+// one whose size the system does not report, as in /proc).
+Result<std::string> read_all(int fd, uint64_t expected_size, uint64_t limit,
+                             const std::string& path) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(expected_size));
+    char buffer[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(system_error_text(errno));
+        }
+        if (n == 0) return bytes;
+        if (bytes.size() + static_cast<size_t>(n) > limit) {
+            return failf("{} is larger than {} MiB", file_name_of(path), limit >> 20);
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
 
 Status write_all(int fd, std::span<const char> bytes) {
     while (!bytes.empty()) {
@@ -36,40 +116,102 @@ void flush_parent_folder(const std::string& path) {
     ::close(fd);
 }
 
+// The file that a chain of symbolic links ends at (which need not exist yet), or the path
+// itself when it is no link.
+Result<std::string> follow_links(const std::string& path) {
+    std::filesystem::path at(path);
+    for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at.string();
+        std::error_code error;
+        std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error) return fail(system_error_text(error.value()));
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return fail(system_error_text(ELOOP));
+}
+
+bool is_same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the path still names the file open at `fd`.
+bool names_open_file(const std::string& path, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           is_same_file(named, open);
+}
+
+// Creates the temporary file and holds an exclusive lock on it for as long as it is written.
+// A temporary of that name that no writer holds is left from a writer that died (where process
+// ids repeat between runs, an earlier one of this very id): it is removed and the create tried
+// again. One that another writer holds refuses the write with "File exists".
+Result<int> create_locked_temporary(const std::string& temporary) {
+    constexpr int kAttempts = 8;  // each failed one means another writer just came or went
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            // Another writer may have taken the new file for a stale one before the lock.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_open_file(temporary, fd)) return fd;
+            ::close(fd);
+            continue;
+        }
+        if (errno != EEXIST) return fail(system_error_text(errno));
+        FileDescriptor existing(
+            ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (existing.get() < 0) {
+            if (errno == ENOENT) continue;  // its writer just renamed it
+            return fail(system_error_text(EEXIST));
+        }
+        if (::flock(existing.get(), LOCK_EX | LOCK_NB) != 0) {
+            return fail(system_error_text(EEXIST));  // a writer holds it
+        }
+        if (names_open_file(temporary, existing.get())) ::unlink(temporary.c_str());
+    }
+    return fail(system_error_text(EEXIST));
+}
+
 }  // namespace
+
+uint64_t size_limit_of(FileKind kind) {
+    return kind == FileKind::Picture ? uint64_t{256} << 20 : uint64_t{64} << 20;
+}
 
 std::string system_error_text(int error_number) {
     return std::strerror(error_number);
 }
 
-Result<std::string> read_file(const std::string& path) {
-    auto read = read_file_if_present(path);
+Result<int> open_regular_file(const std::string& path, int flags, mode_t mode) {
+    auto fd = open_without_waiting(path, flags, mode);
+    if (!fd) return opening_failure(path, fd.error());
+    return *fd;
+}
+
+Result<std::string> read_file(const std::string& path, FileKind kind) {
+    auto read = read_file_if_present(path, kind);
     if (!read) return fail(read.error());
     if (!*read) return fail(system_error_text(ENOENT));
     return std::move(**read);
 }
 
-Result<std::optional<std::string>> read_file_if_present(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>{};
-        return fail(system_error_text(errno));
+Result<std::optional<std::string>> read_file_if_present(const std::string& path, FileKind kind) {
+    auto opened = open_without_waiting(path, O_RDONLY, 0);
+    if (!opened) {
+        if (opened.error() == ENOENT) return std::optional<std::string>{};
+        return opening_failure(path, opened.error());
     }
-    std::string bytes;
-    char buffer[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            return fail(system_error_text(error));
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return std::optional<std::string>(std::move(bytes));
+    FileDescriptor fd(*opened);
+    const uint64_t limit = size_limit_of(kind);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return fail(system_error_text(errno));
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size > limit) return failf("{} is larger than {} MiB", file_name_of(path), limit >> 20);
+    return catch_no_memory(file_name_of(path), [&]() -> Result<std::optional<std::string>> {
+        auto bytes = read_all(fd.get(), size, limit, path);
+        if (!bytes) return fail(bytes.error());
+        return std::optional<std::string>(std::move(*bytes));
+    });
 }
 
 Result<std::optional<std::string>> read_text_file_if_present(const std::string& path) {
@@ -85,12 +227,20 @@ std::string temporary_path_for(const std::string& target, int process_id) {
 }
 
 Status write_file_atomically(const std::string& path, std::span<const char> bytes) {
-    std::string temporary = temporary_path_for(path, static_cast<int>(::getpid()));
+    return write_file_atomically(path, bytes, static_cast<int>(::getpid()));
+}
+
+Status write_file_atomically(const std::string& path, std::span<const char> bytes, int process_id) {
+    // A link (into a folder synced elsewhere, say) keeps leading to the file written.
+    auto target = follow_links(path);
+    if (!target) return fail(target.error());
+    const std::string temporary = temporary_path_for(*target, process_id);
     if (int fault = injected_write_fault(WriteStep::Create, path)) {
         return fail(system_error_text(fault));
     }
-    int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(system_error_text(errno));
+    auto created = create_locked_temporary(temporary);
+    if (!created) return fail(created.error());
+    const int fd = *created;
 
     Status written;
     if (int fault = injected_write_fault(WriteStep::Write, path)) {
@@ -106,19 +256,18 @@ Status write_file_atomically(const std::string& path, std::span<const char> byte
             written = fail(system_error_text(errno));
         }
     }
-    ::close(fd);
+    // Renamed while still locked, so that no other writer takes it for a stale one.
     if (written) {
         if (int fault = injected_write_fault(WriteStep::Rename, path)) {
             written = fail(system_error_text(fault));
-        } else if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        } else if (::rename(temporary.c_str(), target->c_str()) != 0) {
             written = fail(system_error_text(errno));
         }
     }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return written;
-    }
-    flush_parent_folder(path);
+    if (!written) ::unlink(temporary.c_str());
+    ::close(fd);
+    if (!written) return written;
+    flush_parent_folder(*target);
     return {};
 }
 

@@ -82,7 +82,7 @@ std::optional<std::string> make_host_save_folder() {
         return std::nullopt;
     }
     std::string folder(host->save_folder, host->save_folder_length);
-    if (!is_valid_utf8(folder)) return std::nullopt;
+    if (!is_valid_folder_text(folder)) return std::nullopt;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "lib/clock.hpp"
+#include "lib/files.hpp"
 #include "lib/host.hpp"
 #include "lib/once_cell.hpp"
 
@@ -60,8 +61,9 @@ void log_line(std::string_view text) {
 
 void open_log_file(const std::string& folder) {
     log_clock.set(now());
-    std::string path = folder + "/marrowick.log";
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A FIFO or a device in its place is no log file: lines then go to the host's log only.
+    auto opened = open_regular_file(folder + "/marrowick.log", O_WRONLY | O_APPEND | O_CREAT, 0666);
+    const int fd = opened.value_or(-1);
     if (!log_file.set(LogFile{fd}) && fd >= 0) ::close(fd);
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <expected>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -36,6 +38,18 @@ inline std::unexpected<std::string> fail(std::string text) {
 template <class... Args>
 std::unexpected<std::string> failf(fmt::format_string<Args...> format, Args&&... args) {
     return std::unexpected(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Runs work that answers a Result or a Status, turning a failed allocation inside it into its
+// failure "not enough memory for {}" filled with `what`: under a memory limit a step, a reader
+// or a painter's drawing fails alone, and no std::bad_alloc reaches its caller.
+template <class Work>
+auto catch_no_memory(std::string_view what, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return failf("not enough memory for {}", what);
+    }
 }
 
 }  // namespace marrowick

@@ -42,6 +42,10 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+bool is_valid_folder_text(std::string_view text) {
+    return text.find('\0') == std::string_view::npos && is_valid_utf8(text);
+}
+
 bool is_unicode_space(char32_t c) {
     switch (c) {
         case 0x09:

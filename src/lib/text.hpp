@@ -12,6 +12,10 @@ namespace marrowick {
 
 bool is_valid_utf8(std::string_view text);
 
+// A folder's text as the host gives it: valid UTF-8 without a NUL, which would cut the path
+// short wherever the system reads it.
+bool is_valid_folder_text(std::string_view text);
+
 // True for the characters with the Unicode White_Space property.
 bool is_unicode_space(char32_t c);
 

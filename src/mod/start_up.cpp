@@ -404,7 +404,9 @@ Next load_the_tables(StartRun& run) {
     for (size_t row = 0; row < loaded.size(); ++row) {
         const TableLoader& loader = kTableLoaders[row];
         if (loader.load == nullptr) continue;
-        auto summary = loader.load({*run.tables_folder, run.image_base, loaded});
+        auto summary = catch_no_memory("its table", [&] {
+            return loader.load({*run.tables_folder, run.image_base, loaded});
+        });
         if (summary) {
             log_line(fmt::format(loader.on_success, std::as_const(*summary)));
             loaded[row] = true;
@@ -519,7 +521,9 @@ std::optional<uint64_t> find_known_image() {
     return image.base();
 }
 
-Result<std::string> load_tables_folder(const std::string& data_folder) {
+namespace {
+
+Result<std::string> read_tables_folder(const std::string& data_folder) {
     const std::string path = join_path(data_folder, "marrowick-tables.txt");
     auto read = read_file_if_present(path);
     if (!read) return failf("{}: {}", path, read.error());
@@ -529,11 +533,20 @@ Result<std::string> load_tables_folder(const std::string& data_folder) {
     while (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
     text = trim(text);
-    if (text.empty()) return failf("{} names no folder", "marrowick-tables.txt");
+    // A NUL would cut the path short: a file zeroed by a crash names no folder.
+    if (text.empty() || text.find('\0') != std::string_view::npos) {
+        return failf("{} names no folder", "marrowick-tables.txt");
+    }
     std::string folder = join_path(data_folder, text);
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return folder;
     return failf("{} names {}, no folder", "marrowick-tables.txt", folder);
+}
+
+}  // namespace
+
+Result<std::string> load_tables_folder(const std::string& data_folder) {
+    return catch_no_memory("marrowick-tables.txt", [&] { return read_tables_folder(data_folder); });
 }
 
 void log_handset_refusal() {

@@ -17,7 +17,7 @@ namespace marrowick {
 namespace {
 
 struct NativeTable {
-    std::unordered_map<uint64_t, NativeRow> rows;
+    NativeRows rows;
     uint64_t image_base = 0;
 };
 
@@ -62,6 +62,10 @@ Result<std::pair<uint64_t, NativeRow>> parse_row(std::string_view line) {
     if (*arguments > kArgumentArea || *results > kResultArea) {
         return fail("more cells than a call carries");
     }
+    // The first call through such a handler would take the game down.
+    if (*handler >= kKnownBuild.image_size) {
+        return failf("handler {:X} is beyond the end of the game image", *handler);
+    }
     return std::pair{*hash, NativeRow{std::string(*name), *handler, *arguments, *results}};
 }
 
@@ -69,7 +73,19 @@ Result<size_t> read_native_table(const std::string& data_folder, uint64_t image_
     const std::string path = join_path(data_folder, "natives.tsv");
     auto text = read_file(path);
     if (!text) return failf("{}: {}", path, text.error());
-    std::vector<std::string_view> lines = split(*text, '\n');
+    auto rows = parse_native_table(*text);
+    if (!rows) return fail(rows.error());
+    const size_t count = rows->size();
+    if (!native_table.set(NativeTable{std::move(*rows), image_base})) {
+        return fail("the table is already loaded");
+    }
+    return count;
+}
+
+}  // namespace
+
+Result<NativeRows> parse_native_table(std::string_view text) {
+    std::vector<std::string_view> lines = split(text, '\n');
     for (auto& line : lines) {
         if (line.ends_with('\r')) line.remove_suffix(1);
     }
@@ -78,24 +94,20 @@ Result<size_t> read_native_table(const std::string& data_folder, uint64_t image_
     if (*stamp != kKnownBuild.time_stamp) {
         return failf("made for build {}, the game is build {}", *stamp, kKnownBuild.time_stamp);
     }
-    NativeTable table;
-    table.image_base = image_base;
+    NativeRows rows;
     for (size_t index = 1; index < lines.size(); ++index) {
         std::string_view line = lines[index];
         if (line.empty() || line.front() == '#') continue;
         auto row = parse_row(line);
         if (!row) return failf("line {}: {}", index + 1, row.error());
-        table.rows.insert_or_assign(row->first, std::move(row->second));
+        rows.insert_or_assign(row->first, std::move(row->second));
     }
-    const size_t count = table.rows.size();
-    if (!native_table.set(std::move(table))) return fail("the table is already loaded");
-    return count;
+    return rows;
 }
 
-}  // namespace
-
 Result<size_t> load_native_table(const std::string& data_folder, uint64_t image_base) {
-    auto loaded = read_native_table(data_folder, image_base);
+    auto loaded =
+        catch_no_memory("natives.tsv", [&] { return read_native_table(data_folder, image_base); });
     if (loaded) {
         logf("natives: {} from natives.tsv", *loaded);
     } else {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "lib/result.hpp"
 
@@ -17,6 +19,12 @@ struct NativeRow {
     uint32_t argument_cells;
     uint32_t result_cells;
 };
+
+using NativeRows = std::unordered_map<uint64_t, NativeRow>;
+
+// The rows of natives.tsv's text by hash, a later row of a hash replacing an earlier one; the
+// failure names the first line that is wrong. Any thread.
+Result<NativeRows> parse_native_table(std::string_view text);
 
 // Reads natives.tsv in the data folder and fills the one native table of the process; logs
 // the outcome. Answers the number of rows. The start thread, once.

@@ -158,8 +158,9 @@ PetFileLock::~PetFileLock() {
 
 Result<PetFileLock> lock_pets_file(const std::string& path) {
     const std::string lock_path = pet_file_companion(path, "lock");
-    const int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(system_error_text(errno));
+    auto opened = open_regular_file(lock_path, O_WRONLY | O_CREAT, 0666);
+    if (!opened) return fail(opened.error());
+    const int fd = *opened;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return fail("pet file busy");

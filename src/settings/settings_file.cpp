@@ -145,12 +145,14 @@ std::optional<Settings> parse_settings_lines(std::string_view text) {
 }
 
 Result<Settings> parse_settings(const std::string& path) {
-    auto read = read_file_if_present(path);
-    if (!read) return failf("{}: {}", kSettingsFileName, read.error());
-    if (!*read) return make_default_settings();
-    auto settings = parse_settings_lines(replace_crlf(**read));
-    if (!settings) return failf("invalid {}", kSettingsFileName);
-    return std::move(*settings);
+    return catch_no_memory(kSettingsFileName, [&]() -> Result<Settings> {
+        auto read = read_file_if_present(path);
+        if (!read) return failf("{}: {}", kSettingsFileName, read.error());
+        if (!*read) return make_default_settings();
+        auto settings = parse_settings_lines(replace_crlf(**read));
+        if (!settings) return failf("invalid {}", kSettingsFileName);
+        return std::move(*settings);
+    });
 }
 
 std::string format_settings(const Settings& settings) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "lib/code_patches.hpp"
 #include "lib/host.hpp"
 #include "lib/text.hpp"
 #include "lib/threads.hpp"
@@ -47,7 +48,7 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody s
         return 0;
     }
     if (host->mod_folder == nullptr || host->mod_folder_length == 0 ||
-        !is_valid_utf8(std::string_view(host->mod_folder, host->mod_folder_length))) {
+        !is_valid_folder_text(std::string_view(host->mod_folder, host->mod_folder_length))) {
         tell_host(host, "Wyndrel gave no folder for the mod");
         return 0;
     }
@@ -64,6 +65,9 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody s
     callbacks->empty_30 = 0;
     callbacks->on_unload = on_unload;
 
+    // The start thread runs in this library, and the host may close it right after an unload:
+    // it stays mapped for the rest of the process, as it must once the game jumps into it.
+    pin_library_in_memory();
     Status started =
         start_thread("Marrowick start", [start, folder = std::move(mod_folder)] { start(folder); });
     if (!started) {

@@ -1,9 +1,11 @@
 #include "wyndrel/input_capture.hpp"
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "lib/host.hpp"
 #include "lib/once_cell.hpp"
@@ -22,9 +24,23 @@ struct InputCapture {
     std::optional<Capture> capture;
 };
 
+// One call of the host's capture services that a report decided on.
+struct HostCaptureCall {
+    enum class Service : uint8_t { Capture, Flags, Cursor, Text };
+    Service service;
+    std::array<uint8_t, 3> values;
+};
+
+// The host is called outside the lock, since a host may call the frame-input callback again
+// from inside one of its services. The calls wait in `pending` in the order the reports made
+// them; the report that finds no delivery going on delivers them all, its own and those of
+// reports made meanwhile (from inside a host service or on another thread).
 struct ReportedState {
     std::mutex mutex;
     CaptureMode last;
+    std::vector<HostCaptureCall> pending;  // kept between frames: no allocation once warm
+    size_t delivered = 0;
+    bool delivering = false;
 };
 
 InputCapture& input_capture() {
@@ -47,6 +63,29 @@ CaptureMode as_switches(CaptureMode mode) {
 
 void append(Capture& capture, InputEvent event) {
     if (capture.queue.size() < kMostQueuedEvents) capture.queue.push_back(event);
+}
+
+// Each service is looked up anew: the host may have unloaded the mod meanwhile.
+void call_host(const HostCaptureCall& call) {
+    const HostTable* host = current_host();
+    if (host == nullptr) return;
+    const auto& v = call.values;
+    switch (call.service) {
+        case HostCaptureCall::Service::Capture:
+            if (host->capture_input != nullptr) host->capture_input(host->input_user, v[0]);
+            break;
+        case HostCaptureCall::Service::Flags:
+            if (host->capture_flags != nullptr) {
+                host->capture_flags(host->input_user, v[0], v[1], v[2]);
+            }
+            break;
+        case HostCaptureCall::Service::Cursor:
+            if (host->show_cursor != nullptr) host->show_cursor(host->input_user, v[0]);
+            break;
+        case HostCaptureCall::Service::Text:
+            if (host->text_input != nullptr) host->text_input(host->text_user, v[0]);
+            break;
+    }
 }
 
 }  // namespace
@@ -120,32 +159,49 @@ bool queue_mouse_event(uint32_t buttons, int32_t wheel) {
 }
 
 void report_input_capture() {
-    const HostTable* host = current_host();
-    if (host == nullptr) return;
+    if (current_host() == nullptr) return;
     CaptureMode mode;
     {
         InputCapture& state = input_capture();
         std::lock_guard lock(state.mutex);
         if (state.capture) mode = state.capture->mode;
     }
+    using Service = HostCaptureCall::Service;
     ReportedState& reported = reported_state();
-    std::lock_guard lock(reported.mutex);
-    const bool held = mode.keyboard || mode.mouse;
-    const bool held_before = reported.last.keyboard || reported.last.mouse;
-    if (held != held_before && host->capture_input != nullptr) {
-        host->capture_input(host->input_user, held ? 1 : 0);
+    {
+        std::lock_guard lock(reported.mutex);
+        const bool held = mode.keyboard || mode.mouse;
+        const bool held_before = reported.last.keyboard || reported.last.mouse;
+        if (held != held_before) {
+            reported.pending.push_back({Service::Capture, {static_cast<uint8_t>(held ? 1 : 0)}});
+        }
+        if (held) {
+            const auto flags = static_cast<uint8_t>(mode.keyboard | (mode.mouse * 8));
+            reported.pending.push_back({Service::Flags, {flags, mode.mouse, mode.keyboard}});
+        }
+        if (mode.cursor != reported.last.cursor) {
+            reported.pending.push_back({Service::Cursor, {mode.cursor}});
+        }
+        if (mode.text != reported.last.text)
+            reported.pending.push_back({Service::Text, {mode.text}});
+        reported.last = mode;
+        if (reported.delivering) return;
+        reported.delivering = true;
     }
-    if (held && host->capture_flags != nullptr) {
-        const auto flags = static_cast<uint8_t>(mode.keyboard | (mode.mouse * 8));
-        host->capture_flags(host->input_user, flags, mode.mouse, mode.keyboard);
+    while (true) {
+        HostCaptureCall call;
+        {
+            std::lock_guard lock(reported.mutex);
+            if (reported.delivered == reported.pending.size()) {
+                reported.pending.clear();
+                reported.delivered = 0;
+                reported.delivering = false;
+                return;
+            }
+            call = reported.pending[reported.delivered++];
+        }
+        call_host(call);
     }
-    if (mode.cursor != reported.last.cursor && host->show_cursor != nullptr) {
-        host->show_cursor(host->input_user, mode.cursor);
-    }
-    if (mode.text != reported.last.text && host->text_input != nullptr) {
-        host->text_input(host->text_user, mode.text);
-    }
-    reported.last = mode;
 }
 
 }  // namespace marrowick

@@ -44,6 +44,9 @@ void end_input_capture(uint64_t owner);
 // The bodies of the host's key, mouse and frame-input callbacks: host callbacks only.
 bool queue_key_event(uint32_t key, uint32_t pressed, uint32_t extra);
 bool queue_mouse_event(uint32_t buttons, int32_t wheel);
+// Tells the host what changed since the last report. The host's services are called outside
+// every lock, so a host may call the frame-input callback again from inside one of them; the
+// host hears the reports in the order they were made.
 void report_input_capture();
 
 }  // namespace marrowick

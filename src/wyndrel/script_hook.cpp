@@ -7,6 +7,7 @@
 
 #include "lib/code_patches.hpp"
 #include "lib/game_memory.hpp"
+#include "lib/host.hpp"
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/patterns.hpp"
@@ -203,6 +204,8 @@ extern "C" __attribute__((ms_abi)) uint64_t script_tick_detour(uint64_t first, u
     const uint64_t result =
         reinterpret_cast<ScriptUpdate>(hook->script_update)(first, second, third, fourth);
     if (tick_stopped.load(std::memory_order_acquire)) return result;
+    // After the host unloaded the mod the redirection stays, but the tick has no host to run for.
+    if (current_host() == nullptr) return result;
     if (tick_running.exchange(true, std::memory_order_acq_rel)) return result;
     try {
         if (uint64_t thread = choose_thread(*hook); thread != 0 && tick_as(*hook, thread)) {

@@ -29,8 +29,8 @@ struct ScriptUpdateHook {
 Status hook_script_update(uint64_t image_base, TickCallback tick);
 
 // The routine that the redirected call reaches, in the game's calling convention: runs the
-// game's script update, then at most one tick, and answers the update's result unchanged. The
-// game's frame task calls it; nothing of ours does.
+// game's script update, then at most one tick (none once the host has unloaded the mod), and
+// answers the update's result unchanged. The game's frame task calls it; nothing of ours does.
 extern "C" __attribute__((ms_abi)) uint64_t script_tick_detour(uint64_t first, uint64_t second,
                                                                uint64_t third, uint64_t fourth);
 

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -93,6 +96,29 @@ TEST(Library, ASecondCopyFromAnotherFolderStops) {
     ASSERT_TRUE(game.host.wait_for_log([&](const std::string& line) { return line == stop; }, 20));
     auto lines = game.host.log_texts();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), stop), 1);
+}
+
+// The host may unload the mod and close the library right after the entry, while the start
+// thread still runs in it: the library stays mapped for the rest of the process.
+TEST(Library, UnloadAndCloseRightAfterTheEntryLeaveTheLibraryMapped) {
+    // The start threads outlive the test: the host they were given stays, and only its folders
+    // go when the process ends.
+    static GameFixture* const game = new GameFixture();
+    std::atexit([] { std::filesystem::remove_all(game->root.path()); });
+    const std::string path = built_library_path();
+    using Entry = uint8_t (*)(sim::HostTable*, sim::HostCallbacks*);
+    for (int round = 0; round < 5; ++round) {
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto entry = reinterpret_cast<Entry>(dlsym(handle, "wyndrel_mod_entry"));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry(&game->host.table(), &game->host.callbacks()), 1) << "round " << round;
+        game->host.callbacks().on_unload(nullptr);
+        ASSERT_EQ(dlclose(handle), 0);
+        void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(still, nullptr) << "round " << round << ": closed under its start thread";
+        if (still != nullptr) dlclose(still);
+    }
 }
 
 }  // namespace

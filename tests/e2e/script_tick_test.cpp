@@ -67,7 +67,7 @@ TEST(ScriptTick, ThePatchedLibraryStaysLoaded) {
     EXPECT_NE(again, nullptr) << "the library is still mapped";
     game.game->thread.run_frames(10);
     EXPECT_EQ(game.game->scripts.updates(), 10u);
-    EXPECT_EQ(game.game->scripts.leaves(), 10u) << "the tick runs on, finding no host";
+    EXPECT_EQ(game.game->scripts.leaves(), 0u) << "without a host the detour ticks nothing";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/allocation_counter.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -7,9 +8,11 @@ namespace {
 
 // Constant-initialised, so it is usable before any constructor runs.
 thread_local uint64_t allocations = 0;
+thread_local uint64_t largest_allowed = UINT64_MAX;
 
 void* allocate(std::size_t size) {
     ++allocations;
+    if (size > largest_allowed) throw std::bad_alloc();
     if (size == 0) size = 1;
     while (true) {
         if (void* p = std::malloc(size)) return p;
@@ -21,6 +24,7 @@ void* allocate(std::size_t size) {
 
 void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
     ++allocations;
+    if (size > largest_allowed) throw std::bad_alloc();
     auto align = static_cast<std::size_t>(alignment);
     if (align < sizeof(void*)) align = sizeof(void*);
     if (size == 0) size = 1;
@@ -48,6 +52,14 @@ namespace testing_support {
 
 uint64_t thread_allocations() {
     return allocations;
+}
+
+AllocationLimit::AllocationLimit(uint64_t largest) : previous_(largest_allowed) {
+    largest_allowed = largest;
+}
+
+AllocationLimit::~AllocationLimit() {
+    largest_allowed = previous_;
 }
 
 }  // namespace testing_support

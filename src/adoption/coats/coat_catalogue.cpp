@@ -144,9 +144,13 @@ Result<std::vector<Breed>> parse_coat_catalogue(std::string_view text,
 void load_coats(const std::string& tables_folder, uint64_t expected_digest) {
     const std::string pets_folder = join_path(tables_folder, "pets");
     const std::string path = join_path(pets_folder, "coats.tsv");
-    Result<std::vector<Breed>> rows = fail("not read");
-    if (auto text = read_file(path))
-        rows = parse_coat_catalogue(*text, pets_folder, expected_digest);
+    // Without the memory for it the catalogue counts as unrecognised, as any other bad file.
+    Result<std::vector<Breed>> rows =
+        catch_no_memory("coats.tsv", [&]() -> Result<std::vector<Breed>> {
+            auto text = read_file(path);
+            if (!text) return fail(text.error());
+            return parse_coat_catalogue(*text, pets_folder, expected_digest);
+        });
 
     std::vector<Breed> breeds;
     if (rows) {

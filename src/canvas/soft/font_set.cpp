@@ -53,9 +53,13 @@ const Font* load_slot(int slot) {
     for (std::string_view name : font_slot_candidates(slot)) {
         auto found = files.find(std::string(name));
         if (found == files.end()) continue;
-        auto bytes = read_file(found->second);
-        if (!bytes) continue;
-        auto font = load_font(std::move(*bytes));
+        // A candidate that cannot be read, that is no font or that there is no memory for is
+        // passed over.
+        auto font = catch_no_memory(name, [&]() -> Result<std::unique_ptr<Font>> {
+            auto bytes = read_file(found->second, FileKind::Picture);
+            if (!bytes) return fail(bytes.error());
+            return load_font(std::move(*bytes));
+        });
         if (!font) continue;
         return font->release();  // kept for the whole process
     }

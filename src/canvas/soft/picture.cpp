@@ -225,11 +225,15 @@ PictureSize fitted_picture_size(int32_t width, int32_t height, int32_t max_width
 }
 
 Result<Picture> decode_picture(const std::string& path, int32_t max_width, int32_t max_height) {
-    auto bytes = read_file(path);
-    if (!bytes) return fail(format_picture_error(path, bytes.error()));
-    return decode_picture_bytes(path,
-                                {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()},
-                                max_width, max_height);
+    try {
+        auto bytes = read_file(path, FileKind::Picture);
+        if (!bytes) return fail(format_picture_error(path, bytes.error()));
+        return decode_picture_bytes(
+            path, {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, max_width,
+            max_height);
+    } catch (const std::bad_alloc&) {
+        return fail(format_picture_error(path, "not enough memory"));
+    }
 }
 
 Result<Picture> decode_picture_bytes(std::string_view path, std::span<const uint8_t> bytes,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "canvas/soft/compositing.hpp"
@@ -37,9 +38,17 @@ Result<Lookup> look_up(const std::string& path, const Rect& box) {
     return Lookup{*picture, true};
 }
 
-}  // namespace
+// A painter is never handed an exception: a failed allocation is the drawing's failure.
+template <class Draw>
+Result<bool> draw_without_throwing(const std::string& path, Draw&& draw) {
+    try {
+        return draw();
+    } catch (const std::bad_alloc&) {
+        return fail(format_picture_error(path, "not enough memory"));
+    }
+}
 
-Result<bool> draw_picture_file(Canvas& canvas, const std::string& path, const Rect& box) {
+Result<bool> draw_centred(Canvas& canvas, const std::string& path, const Rect& box) {
     auto found = look_up(path, box);
     if (!found) return fail(found.error());
     const Picture* picture = found->picture;
@@ -50,7 +59,7 @@ Result<bool> draw_picture_file(Canvas& canvas, const std::string& path, const Re
     return true;
 }
 
-Result<bool> draw_picture(Canvas& canvas, const std::string& path, const Rect& box, float degrees) {
+Result<bool> draw_turned(Canvas& canvas, const std::string& path, const Rect& box, float degrees) {
     auto found = look_up(path, box);
     if (!found) return fail(found.error());
     if (found->picture == nullptr) return found->drawn;
@@ -89,6 +98,16 @@ Result<bool> draw_picture(Canvas& canvas, const std::string& path, const Rect& b
         }
     }
     return true;
+}
+
+}  // namespace
+
+Result<bool> draw_picture_file(Canvas& canvas, const std::string& path, const Rect& box) {
+    return draw_without_throwing(path, [&] { return draw_centred(canvas, path, box); });
+}
+
+Result<bool> draw_picture(Canvas& canvas, const std::string& path, const Rect& box, float degrees) {
+    return draw_without_throwing(path, [&] { return draw_turned(canvas, path, box, degrees); });
 }
 
 }  // namespace marrowick

@@ -9,6 +9,7 @@
 #include "language/text_drawing.hpp"
 #include "language/ui_language.hpp"
 #include "lib/text.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/temp_dir.hpp"
 
 namespace marrowick {
@@ -213,6 +214,24 @@ TEST_F(TextTest, CjkTextDrawsInEveryLanguage) {
         ASSERT_TRUE(shaped);
         EXPECT_EQ(shaped->shaped.glyphs[0].font, load_canvas_fonts(cjk).fonts[0]);
     }
+}
+
+// A painter is never handed an exception: under a memory limit the text is not drawn or
+// measured, and the failure is the call's own.
+TEST_F(TextTest, AFailedAllocationIsTheCallsFailure) {
+    Canvas canvas = canvas_of(1600, 400);
+    const std::string long_text(100000, 'a');
+    // Each glyph's coverage at this size takes more than the limit.
+    testing_support::AllocationLimit limit(16 << 10);
+    auto drawn = draw_text(canvas, {0, 0, 1600, 400}, "Home", false, 300, {});
+    ASSERT_FALSE(drawn);
+    EXPECT_EQ(drawn.error(), "not enough memory for the text");
+    auto measured = measure_text(long_text, false, false, 16);
+    ASSERT_FALSE(measured);
+    EXPECT_EQ(measured.error(), "not enough memory for the text");
+    auto fitted = fit_text(long_text, 100, false, false, 16);
+    ASSERT_FALSE(fitted);
+    EXPECT_EQ(fitted.error(), "not enough memory for the text");
 }
 
 TEST(TextWithoutFontsTest, EveryCallNamesTheMissingFont) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
 
 #include "lib/host.hpp"
 #include "support/game_fixture.hpp"
@@ -99,6 +100,10 @@ TEST(HostServices, SaveFolderIsCreatedWithItsParents) {
     // A file where the folder should be: the creation fails and the answer is none.
     game.host.set_save_folder(game.root.write("taken", "x"));
     EXPECT_EQ(make_host_save_folder(), std::nullopt);
+    // A NUL counts as a byte that is not UTF-8: the folder cut short at it is never made.
+    game.host.set_save_folder(game.root.path() + "/cut" + std::string(1, '\0') + "/profile");
+    EXPECT_EQ(make_host_save_folder(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(game.root.path() + "/cut"));
 }
 
 }  // namespace

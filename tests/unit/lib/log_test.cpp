@@ -3,6 +3,7 @@
 
 #include "lib/host.hpp"
 #include "lib/log.hpp"
+#include "support/bad_files.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
 
@@ -59,6 +60,19 @@ TEST(LogLine, AFailedOpenLeavesTheHostLogOnly) {
     marrowick::open_log_file(game.root.path() + "/missing/folder");
     marrowick::log_line("still told");
     EXPECT_TRUE(game.host.has_logged("still told"));
+}
+
+// A FIFO in place of the log would hold up its open for ever, and start-up with it: it leaves
+// the host's log only.
+TEST(LogLine, AFileThatIsNoRegularFileLeavesTheHostLogOnly) {
+    GameFixture game;
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    const std::string fifo = game.root.path() + "/fifo/marrowick.log";
+    testing_support::put_bad_file(fifo, testing_support::BadFile::Fifo, 0);
+    marrowick::open_log_file(game.root.path() + "/fifo");
+    marrowick::log_line("still told");
+    EXPECT_TRUE(game.host.has_logged("still told"));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 }  // namespace

@@ -19,10 +19,13 @@
 
 #include "catalogue/catalogue.hpp"
 #include "language/notices/notice_banner.hpp"
+#include "lib/files.hpp"
 #include "lib/host.hpp"
 #include "lib/version.hpp"
 #include "mod/start_up.hpp"
 #include "owned/owned_keys.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/bad_files.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
 
@@ -30,8 +33,12 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 using testing_support::FakeClock;
 using testing_support::GameFixture;
+using testing_support::put_bad_file;
 using testing_support::read_text;
 
 // ---- 1. A good run and its folders -------------------------------------------------------------
@@ -298,6 +305,55 @@ TEST_F(StartUp, SettingsAreLoadedFromTheSaveFolder) {
     EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
 }
 
+// A FIFO never gives an end: in place of a file that start-up reads or appends to, it is that
+// file's failure, and start-up goes on as it does after that failure.
+TEST_F(StartUp, FilesThatNeverEndHoldUpNothing) {
+    for (const char* name : {"natives.tsv", "marrowick-tables.txt", "marrowick.log"})
+        put_bad_file(game.mod_folder + "/" + name, BadFile::Fifo, 0);
+    run();
+    EXPECT_TRUE(game.host.has_logged("natives: none (" + game.mod_folder +
+                                     "/natives.tsv: natives.tsv is not a regular file); the tick "
+                                     "runs, natives are not found"));
+    EXPECT_TRUE(game.host.has_logged("tables: none read (" + game.mod_folder +
+                                     "/marrowick-tables.txt: marrowick-tables.txt is not a "
+                                     "regular file)"));
+    EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
+    EXPECT_TRUE(std::filesystem::is_fifo(game.mod_folder + "/marrowick.log"));
+}
+
+TEST_F(StartUp, ASettingsFileThatNeverEndsStops) {
+    put_bad_file(game.save_folder + "/marrowick-settings.tsv", BadFile::Fifo, 0);
+    run();
+    EXPECT_EQ(lines().back(),
+              "Marrowick stopped: marrowick-settings.tsv: marrowick-settings.tsv is not a regular "
+              "file. Check marrowick-settings.tsv in the save folder.");
+}
+
+// Under a memory limit a step that may fail without stopping start-up fails alone.
+TEST_F(StartUp, AFailedAllocationFailsOnlyItsStep) {
+    std::string many_lines;
+    for (int i = 0; i < 100000; ++i)
+        many_lines += "#\n";
+    game.root.write("mods/natives.tsv", "# build 1794606036\n" + many_lines);
+    std::string spaces = "# marrowick parking 1\n";
+    for (int i = 0; i < 40000; ++i)
+        spaces += "1a2b0001\t1\t2\t3\tn\t-\n";
+    game.root.write("mods/parking.tsv", spaces);
+    game.root.write("mods/pets/coats.tsv", many_lines);
+    {
+        testing_support::AllocationLimit limit(1 << 20);
+        run();
+    }
+    EXPECT_TRUE(game.host.has_logged(
+        "natives: none (not enough memory for natives.tsv); the tick runs, natives are not found"));
+    EXPECT_TRUE(
+        game.host.has_logged("parking at kept places: none (not enough memory for its table)"));
+    EXPECT_TRUE(game.host.has_logged("pets: missing or unrecognised coat catalogue in " +
+                                     game.mod_folder + "/pets/coats.tsv. Native coats only"));
+    EXPECT_FALSE(logged_stop());
+    EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
+}
+
 // ---- 4. The wait for the supported build -------------------------------------------------------
 
 // The image appears at a half second: a look every 0.5 s sees it then, after 61 sleeps.
@@ -422,6 +478,29 @@ TEST(TablesFolder, Rules) {
     unreadable.mkdir("marrowick-tables.txt");
     EXPECT_EQ(marrowick::load_tables_folder(unreadable.path()).error(),
               unreadable.path() + "/marrowick-tables.txt: Is a directory");
+}
+
+// A tables text holding a NUL (as a file zeroed by a crash does) names no folder, even when the
+// text before the NUL would.
+TEST(TablesFolder, BadFilesInPlaceOfTheTablesText) {
+    testing_support::TempDir data;
+    const std::string path = data.file("marrowick-tables.txt");
+    const std::string names_no_folder = "marrowick-tables.txt names no folder";
+    const BadFileAnswer answers[] = {
+        {BadFile::Fifo, path + ": marrowick-tables.txt is not a regular file"},
+        {BadFile::Folder, path + ": Is a directory"},
+        {BadFile::Device, path + ": marrowick-tables.txt is not a regular file"},
+        {BadFile::Oversized, path + ": marrowick-tables.txt is larger than 64 MiB"},
+        {BadFile::Empty, names_no_folder},
+        {BadFile::NulFilled, names_no_folder},
+    };
+    EXPECT_THAT(check_bad_files(
+                    path, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    [&] { return marrowick::load_tables_folder(data.path()).error(); }, answers),
+                ::testing::IsEmpty());
+    data.mkdir("tables");
+    data.write("marrowick-tables.txt", std::string("tables\0\0\0", 9));
+    EXPECT_EQ(marrowick::load_tables_folder(data.path()).error(), names_no_folder);
 }
 
 TEST_F(StartUp, AnUnusableTablesFileLeavesNoTablesFolder) {

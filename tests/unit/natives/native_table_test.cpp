@@ -6,10 +6,12 @@
 #include <future>
 #include <thread>
 
+#include "lib/files.hpp"
 #include "lib/host.hpp"
 #include "natives/camera.hpp"
 #include "natives/native_table.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/bad_files.hpp"
 #include "support/game_fixture.hpp"
 
 namespace {
@@ -18,6 +20,9 @@ using marrowick::call_native;
 using marrowick::InScriptScope;
 using marrowick::load_native_table;
 using ::testing::ElementsAre;
+using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 using testing_support::GameFixture;
 
 constexpr uint64_t kAdd = 0x00000000000ABCD1;
@@ -74,6 +79,9 @@ TEST_F(Natives, RowRefusals) {
         {"abc\tname\t10\t1\t-1", "line 7: result cells"},
         {"abc\tname\t10\t65\t1", "line 7: more cells than a call carries"},
         {"abc\tname\t10\t1\t33", "line 7: more cells than a call carries"},
+        // A handler outside the image would take the game down at its first call.
+        {"abc\tname\tFFFFFFFF\t1\t1",
+         "line 7: handler FFFFFFFF is beyond the end of the game image"},
     };
     for (const Case& c : cases) {
         // Six lines before the row, skipped ones among them, count towards its number.
@@ -82,21 +90,57 @@ TEST_F(Natives, RowRefusals) {
         if (std::string(c.error) == "loaded") continue;  // a success would fill the table
         EXPECT_EQ(load_error(), c.error) << c.row;
     }
+    const std::string image_end = fmt::format("{:X}", sim::kImageSize);
+    write("# build 1794606036\nabc\tname\t" + image_end + "\t0\t0\n");
+    EXPECT_EQ(load_error(),
+              "line 2: handler " + image_end + " is beyond the end of the game image");
+}
+
+TEST_F(Natives, BadFilesInPlaceOfTheTable) {
+    const std::string path = game.mod_folder + "/natives.tsv";
+    const std::string first_line = "the first line is not `# build <PE timestamp>`";
+    const std::string not_regular = path + ": natives.tsv is not a regular file";
+    const BadFileAnswer answers[] = {
+        {BadFile::Fifo, not_regular},
+        {BadFile::Folder, path + ": " + marrowick::system_error_text(EISDIR)},
+        {BadFile::Device, not_regular},
+        {BadFile::Oversized, path + ": natives.tsv is larger than 64 MiB"},
+        {BadFile::Empty, first_line},
+        {BadFile::NulFilled, first_line},
+    };
+    EXPECT_THAT(check_bad_files(
+                    path, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    [&] { return load_error(); }, answers),
+                ::testing::IsEmpty());
+}
+
+// Under a memory limit the table is not loaded, and the failure is the load's own.
+TEST_F(Natives, AFailedAllocationFailsTheLoad) {
+    std::string text = "# build 1794606036\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "#\n";
+    write(text);
+    testing_support::AllocationLimit limit(1 << 20);
+    EXPECT_EQ(load_error(), "not enough memory for natives.tsv");
+    EXPECT_TRUE(game.host.has_logged(
+        "natives: none (not enough memory for natives.tsv); the tick runs, natives are not found"));
 }
 
 TEST_F(Natives, ALoadedTableAndItsLogLine) {
     write(
         "# build  +1794606036 \n"
-        "0000000000000abc\tfirst\t10\t64\t32\t extra fields are ignored\n"
+        "0000000000000abc\tfirst\t10\t64\t32\t extra fields are ignored\n" +
+        fmt::format("123\tlast\t{:X}\t0\t0\n", sim::kImageSize - 1) +
         "+ABC\tsecond\t20\t1\t0\n"
         "def\tthird\tFF\t0\t1\n");
     auto loaded = load_native_table(game.mod_folder, game.image->address());
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(*loaded, 2u) << "the later row of the same hash wins";
-    EXPECT_TRUE(game.host.has_logged("natives: 2 from natives.tsv"));
+    EXPECT_EQ(*loaded, 3u) << "the later row of the same hash wins";
+    EXPECT_TRUE(game.host.has_logged("natives: 3 from natives.tsv"));
     EXPECT_EQ(marrowick::find_native_result_cells(0xabc), 0u);
     EXPECT_EQ(marrowick::find_native_result_cells(0xdef), 1u);
-    EXPECT_EQ(marrowick::find_native_result_cells(0x123), std::nullopt);
+    EXPECT_EQ(marrowick::find_native_result_cells(0x123), 0u) << "the image's last byte";
+    EXPECT_EQ(marrowick::find_native_result_cells(0x124), std::nullopt);
     EXPECT_EQ(load_error(), "the table is already loaded");
 }
 

@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include "lib/files.hpp"
 #include "parking/parked_file.hpp"
 #include "parking/parking_tick_state.hpp"
+#include "support/bad_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -21,6 +23,9 @@ namespace {
 using marrowick::ParkedVehicle;
 using marrowick::Uint128;
 using ::testing::ElementsAre;
+using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 using testing_support::read_text;
 using testing_support::TempDir;
 
@@ -196,6 +201,29 @@ TEST_F(ParkedFileWrites, AMissingFileIsAnEmptyListAndTheFirstWriteKeepsNoBackup)
     EXPECT_EQ(read(path()), marrowick::format_parked_file(two));
     EXPECT_EQ(read(backup()), marrowick::format_parked_file(one));
     EXPECT_EQ(marrowick::read_parked_file(path()).value().size(), 2u);
+}
+
+TEST_F(ParkedFileWrites, BadFilesInPlaceOfTheFileAreRefusedAndNeverReplaced) {
+    const std::string damaged = path() + ": " + parse_error("");
+    const BadFileAnswer answers[] = {
+        {BadFile::Fifo, path() + ": marrowick-parked.tsv is not a regular file"},
+        {BadFile::Folder, path() + ": Is a directory"},
+        {BadFile::Device, path() + ": marrowick-parked.tsv is not a regular file"},
+        {BadFile::Oversized, path() + ": marrowick-parked.tsv is larger than 64 MiB"},
+        {BadFile::Empty, damaged},
+        {BadFile::NulFilled, path() + ": " + parse_error(std::string(4096, '\0'))},
+    };
+    const std::vector<ParkedVehicle> one{plain_vehicle()};
+    // The answer of the read, and whether a write after it went through.
+    auto read_and_write = [&] {
+        auto read = marrowick::read_parked_file(path());
+        const bool written = static_cast<bool>(marrowick::write_parked_file(path(), one));
+        return (read ? std::string("read") : read.error()) + (written ? " (replaced)" : "");
+    };
+    EXPECT_THAT(check_bad_files(path(), marrowick::size_limit_of(marrowick::FileKind::Table),
+                                read_and_write, answers),
+                ::testing::IsEmpty());
+    EXPECT_NE(parse_error(""), "parsed");
 }
 
 TEST_F(ParkedFileWrites, AFileThatDoesNotParseIsNeverReplaced) {

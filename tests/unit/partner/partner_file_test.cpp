@@ -1,16 +1,22 @@
 // The partner's visit preference: "off", or one purchase of one home; every other form is a
 // damaged file. The companion page reads it beside the owned homes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "partner/partner_file.hpp"
+#include "support/bad_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 using marrowick::PartnerPreference;
+using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 
 std::string read(const std::string& bytes) {
     testing_support::TempDir save;
@@ -105,6 +111,24 @@ TEST(PartnerFile, ThePreferenceIsReadWithTheOwnedHomes) {
     EXPECT_EQ(marrowick::read_partner_file().error(), "damaged visit preference")
         << "the preference's failure comes first";
     ::unsetenv(variable.c_str());
+}
+
+TEST(PartnerFile, BadFilesInPlaceOfTheFile) {
+    testing_support::TempDir save;
+    const std::string path = save.file("marrowick-partner.tsv");
+    const std::string damaged = "damaged visit preference";
+    const BadFileAnswer answers[] = {
+        {BadFile::Fifo, "marrowick-partner.tsv is not a regular file"},
+        {BadFile::Folder, "Is a directory"},
+        {BadFile::Device, "marrowick-partner.tsv is not a regular file"},
+        {BadFile::Oversized, "marrowick-partner.tsv is larger than 64 MiB"},
+        {BadFile::Empty, damaged},
+        {BadFile::NulFilled, damaged},
+    };
+    EXPECT_THAT(check_bad_files(
+                    path, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    [&] { return marrowick::read_partner_preference(path).error(); }, answers),
+                ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -10,13 +10,20 @@
 #include <cstdlib>
 
 #include "adoption/coats/coat_catalogue.hpp"
+#include "lib/files.hpp"
 #include "pets/pet_files.hpp"
+#include "support/bad_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 using marrowick::PetKind;
 using marrowick::PetRow;
+using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
+using testing_support::name_of;
+using testing_support::put_bad_file;
 using testing_support::TempDir;
 
 constexpr uint64_t kGoatSpecies = 0xcafd90900985bff8;
@@ -164,6 +171,31 @@ TEST_F(PetFiles, MissingFilesAndDamagedFiles) {
     save.write("marrowick-pets.tsv", marrowick::format_pet_row(dog_row()));
     EXPECT_EQ(row_of(marrowick::read_pets_file(pets, false)), dog_row());
     EXPECT_EQ(marrowick::read_pets_file(save.mkdir("folder.tsv"), false).error(), "Is a directory");
+}
+
+TEST_F(PetFiles, BadFilesInPlaceOfThePetFileOrItsLock) {
+    TempDir save;
+    const std::string pets = save.file("marrowick-pets.tsv");
+    const std::string damaged = "damaged or unknown pet file";
+    const BadFileAnswer answers[] = {
+        {BadFile::Fifo, "marrowick-pets.tsv is not a regular file"},
+        {BadFile::Folder, "Is a directory"},
+        {BadFile::Device, "marrowick-pets.tsv is not a regular file"},
+        {BadFile::Oversized, "marrowick-pets.tsv is larger than 64 MiB"},
+        {BadFile::Empty, damaged},
+        {BadFile::NulFilled, damaged},
+    };
+    EXPECT_THAT(check_bad_files(
+                    pets, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    [&] { return marrowick::read_pets_file(pets, false).error(); }, answers),
+                ::testing::IsEmpty());
+    // A lock file that is a FIFO would hold up every save of the pets.
+    for (BadFile kind : {BadFile::Fifo, BadFile::Device}) {
+        put_bad_file(save.file("marrowick-pets.lock"), kind, 0);
+        auto lock = marrowick::lock_pets_file(pets);
+        ASSERT_FALSE(lock) << name_of(kind);
+        EXPECT_EQ(lock.error(), "marrowick-pets.lock is not a regular file") << name_of(kind);
+    }
 }
 
 TEST_F(PetFiles, OpenTakesTheFileOfTheSaveFolder) {

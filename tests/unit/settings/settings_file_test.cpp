@@ -4,6 +4,7 @@
 //   1. Reading and writing the text
 //   2. Reading the file
 //   3. The careful save
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,6 +18,8 @@
 #include "lib/files.hpp"
 #include "settings/settings.hpp"
 #include "settings/settings_file.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/bad_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -26,6 +29,9 @@ using marrowick::parse_settings;
 using marrowick::parse_settings_lines;
 using marrowick::save_settings;
 using marrowick::Settings;
+using testing_support::BadFile;
+using testing_support::BadFileAnswer;
+using testing_support::check_bad_files;
 using testing_support::folder_entries;
 using testing_support::read_text;
 using testing_support::TempDir;
@@ -268,6 +274,43 @@ TEST(SettingsFile, AnUnreadableFileIsRefusedWithTheSystemsError) {
         // Root reads any file: the mode changes nothing.
         ASSERT_TRUE(read) << read.error();
     }
+}
+
+TEST(SettingsFile, BadFilesInPlaceOfTheFile) {
+    TempDir folder;
+    const std::string path = folder.file("marrowick-settings.tsv");
+    const std::string invalid = "invalid marrowick-settings.tsv";
+    const std::string not_regular =
+        "marrowick-settings.tsv: marrowick-settings.tsv is not a regular file";
+    const BadFileAnswer answers[] = {
+        {BadFile::Fifo, not_regular},
+        {BadFile::Folder, "marrowick-settings.tsv: " + marrowick::system_error_text(EISDIR)},
+        {BadFile::Device, not_regular},
+        {BadFile::Oversized,
+         "marrowick-settings.tsv: marrowick-settings.tsv is larger than 64 MiB"},
+        {BadFile::Empty, invalid},
+        {BadFile::NulFilled, invalid},
+    };
+    auto read = [&] {
+        auto settings = parse_settings(path);
+        return settings ? std::string("read") : settings.error();
+    };
+    EXPECT_THAT(
+        check_bad_files(path, marrowick::size_limit_of(marrowick::FileKind::Table), read, answers),
+        ::testing::IsEmpty());
+}
+
+TEST(SettingsFile, AFailedAllocationIsTheReadsFailure) {
+    TempDir folder;
+    std::string rows;
+    for (uint32_t key = 0x10000; key < 0x10000 + 80000; ++key)
+        rows += fmt::format("{:08x}\t1\n", key);
+    const std::string path = folder.write(
+        "marrowick-settings.tsv", "# marrowick settings 1\n100\t100\t6\t0\n" + rows + "# end\n");
+    testing_support::AllocationLimit limit(1 << 20);
+    auto read = parse_settings(path);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), "not enough memory for marrowick-settings.tsv");
 }
 
 // ---- 3. The careful save -----------------------------------------------------------------------

@@ -58,6 +58,8 @@ TEST_P(EntryRefusal, AnswersZeroAndTellsTheHostOnly) {
 }
 
 const char kNonUtf8[] = {'/', 't', 'm', 'p', '/', char(0xC3), char(0x28)};
+// A NUL would cut the folder short at the C library: it counts as a byte that is not UTF-8.
+const char kWithNul[] = {'/', 't', 'm', 'p', '\0', '/', 'm', 'o', 'd', 's'};
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, EntryRefusal,
@@ -75,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "Marrowick stopped: Wyndrel gave no folder for the mod"},
         Refusal{"NonUtf8Folder",
                 [](GameFixture& g) { g.host.set_mod_folder_bytes(kNonUtf8, sizeof kNonUtf8); },
+                "Marrowick stopped: Wyndrel gave no folder for the mod"},
+        Refusal{"FolderWithANul",
+                [](GameFixture& g) { g.host.set_mod_folder_bytes(kWithNul, sizeof kWithNul); },
                 "Marrowick stopped: Wyndrel gave no folder for the mod"},
         Refusal{"VersionWithoutLog",
                 [](GameFixture& g) {

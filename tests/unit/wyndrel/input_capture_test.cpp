@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "lib/host.hpp"
 #include "support/game_fixture.hpp"
 #include "wyndrel/callbacks.hpp"
@@ -110,6 +114,35 @@ TEST_F(Capture, EachModeByteCountsAsZeroOrOne) {
                             CaptureCall{"cursor", {1}}, CaptureCall{"text", {1}},
                             CaptureCall{"flags", {9, 1, 1}}, CaptureCall{"flags", {1, 0, 1}},
                             CaptureCall{"text", {0}}));
+}
+
+// A host whose capture switch calls back into the frame-input callback (to learn at once what
+// the overlay now holds) once waited for ever on our own lock. The report made from inside the
+// switch reaches the host after the one that called the switch, as the two were made.
+TEST_F(Capture, AHostThatCallsBackFromItsSwitchIsToldEverythingInOrder) {
+    bool called_back = false;
+    game.host.on_capture_call([&](const CaptureCall& call) {
+        if (call.service != "capture" || call.values[0] != 1 || called_back) return;
+        called_back = true;
+        marrowick::on_frame_input(nullptr, 0, 0);  // nothing changed: only the flags again
+        marrowick::end_input_capture(1);
+        marrowick::on_frame_input(nullptr, 0, 0);
+    });
+    ASSERT_TRUE(marrowick::begin_input_capture(1, CaptureMode{1, 1, 1, 0}));
+    std::promise<void> reported;
+    auto done = reported.get_future();
+    // Detached: before the mend it never came back.
+    std::thread([&reported] {
+        marrowick::on_frame_input(nullptr, 0, 0);
+        reported.set_value();
+    }).detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the frame-input callback waits on itself";
+    EXPECT_TRUE(called_back);
+    EXPECT_THAT(game.host.capture_calls(),
+                ElementsAre(CaptureCall{"capture", {1}}, CaptureCall{"flags", {9, 1, 1}},
+                            CaptureCall{"cursor", {1}}, CaptureCall{"flags", {9, 1, 1}},
+                            CaptureCall{"capture", {0}}, CaptureCall{"cursor", {0}}));
 }
 
 TEST_F(Capture, WithoutHostServicesNothingIsCalled) {

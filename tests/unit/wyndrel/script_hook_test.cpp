@@ -196,6 +196,21 @@ TEST_F(ScriptHook, ANestedCallRunsNoTick) {
     EXPECT_EQ(ticks, 3);
 }
 
+// The redirection stays after an unload; the game's update still runs, and nothing of ours:
+// no lookup, no script context, no tick.
+TEST_F(ScriptHook, AfterUnloadTheDetourOnlyRunsTheGamesUpdate) {
+    install();
+    frames(2);
+    const size_t entered = scripts().enter_calls().size();
+    marrowick::release_host();
+    frames(3);
+    EXPECT_EQ(scripts().updates(), 5u);
+    EXPECT_EQ(game.game->thread.last_result(), sim::ScriptEngine::update_result(5))
+        << "the update's result still reaches the frame task";
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(scripts().enter_calls().size(), entered);
+}
+
 TEST_F(ScriptHook, TheTickRunsOnTheGamesThread) {
     install();
     std::thread::id game_thread;

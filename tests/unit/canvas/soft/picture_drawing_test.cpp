@@ -8,6 +8,9 @@
 
 #include "canvas/soft/picture_cache.hpp"
 #include "canvas/soft/picture_drawing.hpp"
+#include "lib/files.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/bad_files.hpp"
 #include "support/canvas_images.hpp"
 #include "support/temp_dir.hpp"
 
@@ -117,6 +120,35 @@ TEST(PictureDrawingTest, MissingFilesFoldersAndEmptyBoxes) {
             EXPECT_EQ(drawn.error(), "picture " + gif + ": not a PNG or JPEG picture");
         }
         EXPECT_EQ(cached_picture_count(), 0u);
+    });
+}
+
+// A painter is never handed an exception: a file too large to read and a picture that there is
+// no memory for are failures of the drawing.
+TEST(PictureDrawingTest, OversizedFilesAndAFailedAllocationAreFailures) {
+    on_fresh_thread([] {
+        testing_support::TempDir dir;
+        const std::string big = dir.file("big.png");
+        testing_support::put_bad_file(big, testing_support::BadFile::Oversized,
+                                      size_limit_of(FileKind::Picture));
+        const std::string fifo = dir.file("fifo.png");
+        testing_support::put_bad_file(fifo, testing_support::BadFile::Fifo, 0);
+        const std::string art = dir.write("art.png", flat_png(4, 4, 1, 2, 3));
+        for (bool turn : {false, true}) {
+            auto draw = [&](const std::string& path, const Rect& box) {
+                Canvas canvas = canvas_of(12, 12);
+                return turn ? draw_picture(canvas, path, box, 30.0f)
+                            : draw_picture_file(canvas, path, box);
+            };
+            auto oversized = draw(big, {0, 0, 10, 10});
+            ASSERT_FALSE(oversized);
+            EXPECT_EQ(oversized.error(), "picture " + big + ": big.png is larger than 256 MiB");
+            EXPECT_EQ(draw(fifo, {0, 0, 10, 10}), false) << "no regular file: nothing drawn";
+            testing_support::AllocationLimit limit(1 << 20);
+            auto no_memory = draw(art, {0, 0, 2000, 2000});
+            ASSERT_FALSE(no_memory);
+            EXPECT_EQ(no_memory.error(), "picture " + art + ": not enough memory");
+        }
     });
 }
 

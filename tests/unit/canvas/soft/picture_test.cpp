@@ -5,6 +5,7 @@
 //   3. PNG and JPEG forms
 //   4. Failures and refusals
 //   5. The bilinear sample
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -16,6 +17,9 @@
 
 #include "canvas/soft/picture.hpp"
 #include "canvas/soft/picture_codecs.hpp"
+#include "lib/files.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/bad_files.hpp"
 #include "support/canvas_images.hpp"
 #include "support/temp_dir.hpp"
 
@@ -247,6 +251,39 @@ TEST(PictureTest, FailuresNameThePath) {
     ASSERT_FALSE(gif);
     EXPECT_EQ(gif.error(), "picture " + dir.file("a.gif") + ": not a PNG or JPEG picture");
     EXPECT_EQ(format_picture_error("x/y.png", "broken"), "picture x/y.png: broken");
+}
+
+TEST(PictureTest, BadFilesInPlaceOfThePicture) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("art.png");
+    const std::string not_regular = "picture " + path + ": art.png is not a regular file";
+    const std::string not_a_picture = "picture " + path + ": not a PNG or JPEG picture";
+    const testing_support::BadFileAnswer answers[] = {
+        {testing_support::BadFile::Fifo, not_regular},
+        {testing_support::BadFile::Folder, "picture " + path + ": Is a directory"},
+        {testing_support::BadFile::Device, not_regular},
+        {testing_support::BadFile::Oversized,
+         "picture " + path + ": art.png is larger than 256 MiB"},
+        {testing_support::BadFile::Empty, not_a_picture},
+        {testing_support::BadFile::NulFilled, not_a_picture},
+    };
+    auto read = [&] {
+        auto picture = decode_picture(path, 8, 8);
+        return picture ? std::string("decoded") : picture.error();
+    };
+    EXPECT_THAT(
+        testing_support::check_bad_files(path, size_limit_of(FileKind::Picture), read, answers),
+        ::testing::IsEmpty());
+}
+
+// Under a memory limit the picture is not decoded, and the failure is the decoder's own.
+TEST(PictureTest, AFailedAllocationIsTheDecodersFailure) {
+    testing_support::TempDir dir;
+    const std::string path = dir.write("art.png", encode_rgba_png(gradient(8, 8), 8, 8));
+    testing_support::AllocationLimit limit(1 << 20);
+    auto picture = decode_picture(path, 1000, 1000);
+    ASSERT_FALSE(picture);
+    EXPECT_EQ(picture.error(), "picture " + path + ": not enough memory");
 }
 
 TEST(PictureTest, OversizedPngIsRefusedBeforeDecoding) {

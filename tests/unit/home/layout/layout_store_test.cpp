@@ -14,13 +14,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "home/layout/layout_store.hpp"
 #include "host/host_double.hpp"
 #include "lib/host.hpp"
+#include "lib/write_faults.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/temp_dir.hpp"
 
@@ -300,20 +303,35 @@ TEST_F(LayoutStoreTest, ASaveKeepsThePreviousTextInTheBackup) {
         std::filesystem::exists(folder.file(fmt::format("marrowick-layout.{}.tmp", getpid()))));
 }
 
+// Holds the saver inside its first write until the test lets it go on.
+class HeldWrite : public marrowick::WriteFaults {
+public:
+    HeldWrite() : go_on_(let_go_.get_future().share()) {}
+    int fault_at(marrowick::WriteStep step, const std::string&) override {
+        if (step == marrowick::WriteStep::Create && !entered_.exchange(true)) {
+            inside_.set_value();
+            go_on_.wait();
+        }
+        return 0;
+    }
+    bool wait_inside() {
+        return inside_.get_future().wait_for(kPatience) == std::future_status::ready;
+    }
+    void let_go() { let_go_.set_value(); }
+
+private:
+    std::atomic<bool> entered_{false};
+    std::promise<void> inside_;
+    std::promise<void> let_go_;
+    std::shared_future<void> go_on_;
+};
+
 TEST_F(LayoutStoreTest, ChangesStoredWhileTheSaverIsBusyCostOneSaveOfTheNewest) {
     LayoutStore store = open();
-    const std::string opened = read_text(path());
-    // The saver's next read of the file waits on a pipe until the test writes to it.
-    std::filesystem::remove(path());
-    ASSERT_EQ(mkfifo(path().c_str(), 0666), 0);
+    HeldWrite held;
+    marrowick::replace_write_faults(&held);
     store_home_layout(store, home(1));
-    int writer = -1;
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (writer < 0 && std::chrono::steady_clock::now() < deadline) {
-        writer = ::open(path().c_str(), O_WRONLY | O_NONBLOCK);  // fails until the saver reads
-        if (writer < 0) std::this_thread::yield();
-    }
-    ASSERT_GE(writer, 0) << "the saver never read the file";
+    ASSERT_TRUE(held.wait_inside()) << "the saver never wrote";
 
     // The saver is inside its save of revision 1; the script thread goes on without waiting.
     for (uint32_t n = 2; n <= 4; ++n)
@@ -324,10 +342,10 @@ TEST_F(LayoutStoreTest, ChangesStoredWhileTheSaverIsBusyCostOneSaveOfTheNewest) 
         ASSERT_TRUE(store.pending->snapshot.has_value());
         EXPECT_EQ(store.pending->snapshot->revision, 4u) << "only the newest snapshot waits";
     }
-    ASSERT_EQ(write(writer, opened.data(), opened.size()), static_cast<ssize_t>(opened.size()));
-    close(writer);
+    held.let_go();
 
     ASSERT_TRUE(settle(store));
+    marrowick::replace_write_faults(nullptr);
     EXPECT_EQ(store.status, LayoutSaveStatus::Saved);
     EXPECT_EQ(read_text(path()), format_layout(homes(4)));
     EXPECT_EQ(read_text(backup()), format_layout(homes(1)))
