@@ -100,7 +100,7 @@ void BM_FillKernelVsMemset(benchmark::State& state) {
 }
 BENCHMARK(BM_FillKernelVsMemset)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-const std::string kLine = "Vinewood Hills, 4 rooms - $1,250,000 now";  // 40 characters
+const std::string kLine = "Hollyfen Hills, 4 rooms - $1,250,000 now";  // 40 characters
 
 void draw_line(benchmark::State& state, Canvas& canvas) {
     Status drawn =
@@ -159,7 +159,7 @@ BENCHMARK(BM_TextColdVsWarmGlyphCache)->UseManualTime()->Unit(benchmark::kMicros
 void BM_Cut200CharactersVsReshapingEveryCandidate(benchmark::State& state) {
     std::string line;
     while (line.size() < 200)
-        line += "Vinewood Hills, 4 rooms - $1,250,000 now ";
+        line += "Hollyfen Hills, 4 rooms - $1,250,000 now ";
     line.resize(200);
     const float box = *measure_text(line, false, false, 22) / 3.0f;
     measure_against(

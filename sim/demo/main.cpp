@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     game.natives.set_handler(sim::kCurrentLanguageNative, [&](sim::NativeContext& call) {
         call.results[0] = game.language.id();
         if (buy_now && post_notice != nullptr) {
-            post_notice(0, 0x2A5C11F3, "Vinewood Hills Villa",
+            post_notice(0, 0x2A5C11F3, "Hollyfen Hills Villa",
                         "Payé $1,250,000 depuis le compte courant.");
             buy_now = false;
         }

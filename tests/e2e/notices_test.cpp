@@ -90,12 +90,12 @@ protected:
 };
 
 TEST_F(Notices, ANoticePostedInATickReachesTheHudAsATip) {
-    pending = Post{kSold, 0x2a, "Vinewood Hills Villa", "$1,250,000 added to your credit."};
+    pending = Post{kSold, 0x2a, "Hollyfen Hills Villa", "$1,250,000 added to your credit."};
     game.game->thread.run_frames(1);
     ASSERT_TRUE(posted_in_a_tick);
     ASSERT_EQ(world.hud.tips.size(), 1u) << "shown by the last step of the same tick";
     EXPECT_EQ(world.hud.tips[0].text,
-              "~bold~PROPERTY SOLD~bold~~n~Vinewood Hills Villa~n~$1,250,000 added to your "
+              "~bold~PROPERTY SOLD~bold~~n~Hollyfen Hills Villa~n~$1,250,000 added to your "
               "credit.");
     EXPECT_FLOAT_EQ(world.hud.tips[0].display_seconds, 4.2f);
     EXPECT_TRUE(game.host.has_logged("notices: Sold 0000002a HUD tip 256"));

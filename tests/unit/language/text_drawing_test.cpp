@@ -74,7 +74,7 @@ TEST_F(TextTest, MeasureIsTheShapedWidthPlusPadding) {
 }
 
 TEST_F(TextTest, NarrowBoxesShrinkTheTextThenCutIt) {
-    const std::string text = "Purchase complete: Vinewood Hills";
+    const std::string text = "Purchase complete: Hollyfen Hills";
     const float size = 20.0f;
     const float measured = *measure_text(text, false, false, size);
 

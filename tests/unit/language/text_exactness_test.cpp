@@ -38,10 +38,10 @@ protected:
 const std::vector<std::string>& texts() {
     static const std::vector<std::string> all = {
         "AVAWAT To Ty Yo LT",
-        "Vinewood Hills, 4 rooms - $1,250,000 now",
+        "Hollyfen Hills, 4 rooms - $1,250,000 now",
         "Maison achetée — 1 250 000 $",
         "\u00C9l\u00E9gante \u00E0 vendre \u00E9t\u00E9",
-        "家を購入しました：ヴァインウッド",
+        "家を購入しました：ホリーフェン",
         "Garage 購入 AV",
         "x",
         "\u2026",

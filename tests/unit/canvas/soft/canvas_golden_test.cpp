@@ -73,7 +73,7 @@ TEST(CanvasGoldenTest, LatinText) {
         Canvas canvas = backdrop(360, 64);
         ASSERT_TRUE(p.draw_text(canvas, {0, 0, 360, 32}, "Maison achetée — 1 250 000 $", true, 20,
                                 {0xFFF2EBDD, TextAlign::Left, false}));
-        ASSERT_TRUE(p.draw_text(canvas, {0, 32, 360, 32}, "Vinewood Hills · Garage for 4 cars",
+        ASSERT_TRUE(p.draw_text(canvas, {0, 32, 360, 32}, "Hollyfen Hills · Garage for 4 cars",
                                 false, 15, {0xC0FFFFFF, TextAlign::Centre, false}));
         expect_golden(canvas, "text_latin", p);
     }
@@ -84,7 +84,7 @@ TEST(CanvasGoldenTest, CjkText) {
     set_current_language(UiLanguage::Japanese);
     for (const Painter& p : kPainters) {
         Canvas canvas = backdrop(300, 40);
-        ASSERT_TRUE(p.draw_text(canvas, {0, 0, 300, 40}, "家を購入しました：ヴァインウッド", false,
+        ASSERT_TRUE(p.draw_text(canvas, {0, 0, 300, 40}, "家を購入しました：ホリーフェン", false,
                                 20, {0xFFFFFFFF, TextAlign::Left, false}));
         expect_golden(canvas, "text_cjk", p);
     }

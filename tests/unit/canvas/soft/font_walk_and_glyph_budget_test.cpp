@@ -91,7 +91,7 @@ TEST(GlyphCacheTest, ADrawAtSize4000StaysWithinTheBudget) {
     auto font = dejavu();
     ASSERT_TRUE(font);
     ShapedText shaped =
-        shape_with_fonts("Vinewood Hills, 4 rooms - $1,250,000 now",
+        shape_with_fonts("Hollyfen Hills, 4 rooms - $1,250,000 now",
                          std::span<const Font* const>(std::array{font.get()}), 4000);
     Canvas canvas = *make_canvas(640, 360);
     GlyphCache& cache = this_thread_glyph_cache();

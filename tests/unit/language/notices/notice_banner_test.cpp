@@ -95,7 +95,7 @@ TEST(NoticeBanner, ALongTextTakesTwoLinesAndShrinksNoFurtherThanItMust) {
     };
     EXPECT_EQ(height_of("Villa"), 307);
     // Two lines that fit at the full size: 1.1 × 63.36 taller.
-    EXPECT_EQ(height_of("Vinewood Hills villa with terrace"), 377);
+    EXPECT_EQ(height_of("Hollyfen Hills villa with terrace"), 377);
     // One word too wide for a line shrinks, but stays one line.
     EXPECT_EQ(height_of("Supercalifragilisticexpialidociousness"), 307);
     // Two lines still far too wide: the size stops at 58 %, 1.1 × 36.75 taller.
@@ -114,7 +114,7 @@ TEST(NoticeBanner, AShortcutHintIsForTheHudOnly) {
 TEST(NoticeBanner, PurchasedInEnglishAsTheGoldenHasIt) {
     testing_support::use_test_fonts();
     auto banner =
-        paint_notice_banner({"Vinewood Hills Villa", std::string("Paid $1,250,000 from checking."),
+        paint_notice_banner({"Hollyfen Hills Villa", std::string("Paid $1,250,000 from checking."),
                              1, NoticeKind::Purchased},
                             {1920, 1080}, kKeyPicture);
     ASSERT_TRUE(banner) << banner.error();
@@ -125,7 +125,7 @@ TEST(NoticeBanner, PurchasedInJapaneseAsTheGoldenHasIt) {
     testing_support::use_test_fonts();
     marrowick::set_current_language(marrowick::UiLanguage::Japanese);
     auto banner = paint_notice_banner(
-        {"ヴァインウッド・ヒルズの邸宅", std::string("当座預金から$1,250,000を支払いました。"), 1,
+        {"ホリーフェン・ヒルズの邸宅", std::string("当座預金から$1,250,000を支払いました。"), 1,
          NoticeKind::Purchased},
         {1920, 1080}, kKeyPicture);
     ASSERT_TRUE(banner) << banner.error();

@@ -24,13 +24,13 @@ TEST(NoticeTip, TitleTextAndDetailInTheHudsMarkup) {
          "~bold~INSUFFICIENT FUNDS~bold~~n~Villa  r ~n~&lt;i&gt;10%&lt;/i&gt; &amp; more"},
         {{"Fridge", std::string(), 7, NoticeKind::Fridge}, "~bold~Fridge~bold~~n~Fridge~n~"},
         // A home notice has no title line; its bold line is its own text.
-        {{"Vinewood", std::string("Welcome"), 7, NoticeKind::Home},
-         "~bold~Vinewood~bold~~n~Welcome"},
-        {{"Vinewood", marrowick::PauseAndOpenHint{}, 7, NoticeKind::Home},
-         "~bold~Vinewood~bold~~n~~INPUT_FRONTEND_PAUSE~ to pause~n~&nbsp;&nbsp;→ " + w +
+        {{"Hollyfen", std::string("Welcome"), 7, NoticeKind::Home},
+         "~bold~Hollyfen~bold~~n~Welcome"},
+        {{"Hollyfen", marrowick::PauseAndOpenHint{}, 7, NoticeKind::Home},
+         "~bold~Hollyfen~bold~~n~~INPUT_FRONTEND_PAUSE~ to pause~n~&nbsp;&nbsp;→ " + w +
              " to open Marrowick"},
-        {{"Vinewood", marrowick::EditFurnitureHint{}, 7, NoticeKind::Saved},
-         "~bold~LAYOUT SAVED~bold~~n~Vinewood~n~Press " + w + " to edit furniture here."},
+        {{"Hollyfen", marrowick::EditFurnitureHint{}, 7, NoticeKind::Saved},
+         "~bold~LAYOUT SAVED~bold~~n~Hollyfen~n~Press " + w + " to edit furniture here."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(compose_notice_tip(c.notice, 'W'), c.tip) << c.notice.text;

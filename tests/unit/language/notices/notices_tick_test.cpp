@@ -224,9 +224,9 @@ TEST_F(NoticesTick, ANoticeIsNotShownAsATipTheGameCannotFollow) {
 // ---- 4. Changes under a tip: routine notices off, a superseding notice, another save folder ---
 
 TEST_F(NoticesTick, RoutineNoticesSwitchedOffLeaveTheQueueAndTheirTipIsWithdrawn) {
-    marrowick::post_notice_text(NoticeKind::Home, 1, "Vinewood", "");
+    marrowick::post_notice_text(NoticeKind::Home, 1, "Hollyfen", "");
     tick();
-    ASSERT_THAT(tip_texts(), ElementsAre("~bold~Vinewood~bold~~n~"));
+    ASSERT_THAT(tip_texts(), ElementsAre("~bold~Hollyfen~bold~~n~"));
     marrowick::post_notice_text(NoticeKind::Saved, 2, "Villa", "");
     marrowick::post_notice_text(NoticeKind::Sold, 3, "Shack", "");
     // Settings version 2 with the flags 0x1020: quick warp and routine notices off.
@@ -236,7 +236,7 @@ TEST_F(NoticesTick, RoutineNoticesSwitchedOffLeaveTheQueueAndTheirTipIsWithdrawn
     tick();
     EXPECT_TRUE(world.hud.find(0x100)->withdrawn);
     EXPECT_THAT(tip_texts(),
-                ElementsAre("~bold~Vinewood~bold~~n~", "~bold~PROPERTY SOLD~bold~~n~Shack~n~"));
+                ElementsAre("~bold~Hollyfen~bold~~n~", "~bold~PROPERTY SOLD~bold~~n~Shack~n~"));
     EXPECT_EQ(queue_size(), 1u);
 }
 
