@@ -195,6 +195,15 @@ Result<std::string> read_file(const std::string& path, FileKind kind) {
     return std::move(**read);
 }
 
+Result<std::string> read_open_file(int fd, const std::string& path, FileKind kind) {
+    const uint64_t limit = size_limit_of(kind);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(system_error_text(errno));
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size > limit) return failf("{} is larger than {} MiB", file_name_of(path), limit >> 20);
+    return catch_no_memory(file_name_of(path), [&] { return read_all(fd, size, limit, path); });
+}
+
 Result<std::optional<std::string>> read_file_if_present(const std::string& path, FileKind kind) {
     auto opened = open_without_waiting(path, O_RDONLY, 0);
     if (!opened) {
@@ -202,16 +211,9 @@ Result<std::optional<std::string>> read_file_if_present(const std::string& path,
         return opening_failure(path, opened.error());
     }
     FileDescriptor fd(*opened);
-    const uint64_t limit = size_limit_of(kind);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return fail(system_error_text(errno));
-    const auto size = static_cast<uint64_t>(info.st_size);
-    if (size > limit) return failf("{} is larger than {} MiB", file_name_of(path), limit >> 20);
-    return catch_no_memory(file_name_of(path), [&]() -> Result<std::optional<std::string>> {
-        auto bytes = read_all(fd.get(), size, limit, path);
-        if (!bytes) return fail(bytes.error());
-        return std::optional<std::string>(std::move(*bytes));
-    });
+    auto bytes = read_open_file(fd.get(), path, kind);
+    if (!bytes) return fail(bytes.error());
+    return std::optional<std::string>(std::move(*bytes));
 }
 
 Result<std::optional<std::string>> read_text_file_if_present(const std::string& path) {

@@ -1,4 +1,5 @@
-// Whole-file reads and the atomic whole-file write that every state file but the ledger uses.
+// Whole-file reads, the opening of a file to append to, and the atomic whole-file write that
+// every state file but the ledger uses.
 // Threads: any thread.
 #pragma once
 
@@ -33,6 +34,12 @@ Result<int> open_regular_file(const std::string& path, int flags, mode_t mode = 
 // The whole file; the failure is the system's error text, the refusal of a file that is no
 // regular file or larger than its kind's limit, or the lack of memory to hold it.
 Result<std::string> read_file(const std::string& path, FileKind kind = FileKind::Table);
+
+// The rest of a file already open at `fd` (from its current position), with the same size
+// limit and failures as `read_file`; `path` names it in those failures. The descriptor stays
+// open.
+Result<std::string> read_open_file(int fd, const std::string& path,
+                                   FileKind kind = FileKind::Table);
 
 // The whole file, or none when it does not exist.
 Result<std::optional<std::string>> read_file_if_present(const std::string& path,

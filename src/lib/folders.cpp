@@ -23,13 +23,6 @@ bool is_regular_file(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::string> running_executable() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    return path.string();
-}
-
 // Unicode lower case through the C library's UTF-8 character tables, without touching the
 // process's own locale.
 char32_t lower_code_point(char32_t c) {
@@ -75,6 +68,13 @@ std::pair<bool, std::vector<std::string_view>> path_components(std::string_view 
 
 }  // namespace
 
+std::optional<std::string> find_running_executable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    return path.string();
+}
+
 bool is_same_folder(std::string_view a, std::string_view b) {
     return path_components(a) == path_components(b);
 }
@@ -109,7 +109,7 @@ std::string choose_data_dir_variable(const std::optional<std::string>& executabl
 
 const std::string& pick_data_dir_variable() {
     return data_dir_variable.get_or_init(
-        [] { return choose_data_dir_variable(running_executable()); });
+        [] { return choose_data_dir_variable(find_running_executable()); });
 }
 
 std::optional<std::string> find_save_folder() {

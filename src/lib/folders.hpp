@@ -20,6 +20,9 @@ std::string find_data_folder(const std::string& mod_folder);
 // Start-up records the save folder once, on the start thread; later calls change nothing.
 void record_save_folder(std::string folder);
 
+// The path of the running executable (the game's), or none when the system does not tell.
+std::optional<std::string> find_running_executable();
+
 // The environment variable that may name another save folder, chosen once per process.
 const std::string& pick_data_dir_variable();
 

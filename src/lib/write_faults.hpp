@@ -1,5 +1,6 @@
-// The failures that a test may make the atomic whole-file write meet, as a full disk or a
-// failing device would: one step of the write answers an error number instead of working.
+// The failures that a test may make the atomic whole-file write and the ledger's appends meet,
+// as a full disk or a failing device would: one step of the write answers an error number
+// instead of working.
 // Threads: any thread, but see `replace_write_faults`.
 #pragma once
 
@@ -8,7 +9,8 @@
 
 namespace marrowick {
 
-// The steps of `write_file_atomically` that can fail.
+// The steps of `write_file_atomically` that can fail; an append to the purchase ledger meets
+// the two steps Write and Flush.
 enum class WriteStep : uint8_t {
     Create,  // the temporary file is created
     Write,   // the bytes are written (a failure comes after half of them)
