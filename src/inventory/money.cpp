@@ -13,6 +13,12 @@ int64_t add_quantity(int64_t a, int64_t b) {
     return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
+int64_t money_fall(int64_t before, int64_t after) {
+    int64_t fall;
+    if (!__builtin_sub_overflow(before, after, &fall)) return fall;
+    return after < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 Result<int64_t> sum_money(uint64_t inventory) {
     auto rows = query_inventory(inventory, kMoneyKind, kAnyKey);
     if (!rows) return fail(rows.error());

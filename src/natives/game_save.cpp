@@ -1,0 +1,11 @@
+#include "natives/game_save.hpp"
+
+#include "natives/native_answers.hpp"
+
+namespace marrowick {
+
+Result<bool> request_game_save() {
+    return call_native_bool(kSaveGameNative, {});
+}
+
+}  // namespace marrowick
