@@ -25,6 +25,8 @@
 #include <utility>
 
 #include "adoption/coats/coat_catalogue.hpp"
+#include "buy/ledger_checks.hpp"
+#include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "doors/doors_table.hpp"
 #include "home/browser/design_catalogue.hpp"
@@ -216,6 +218,13 @@ Next take_the_save_folder(StartRun& run) {
     return Next::GoOn;
 }
 
+Next open_the_purchase_ledger(StartRun& run) {
+    if (Status opened = open_purchase_ledger(run.save_folder); !opened) {
+        return stop(opened.error());
+    }
+    return Next::GoOn;
+}
+
 Next lock_the_profile(StartRun& run) {
     if (Status locked = take_profile_lock(run.save_folder); !locked) return stop(locked.error());
     return Next::GoOn;
@@ -307,6 +316,14 @@ Next load_the_tables(StartRun& run);  // below the loader table
 // The coat catalogue logs its own lines.
 Next load_the_coats(StartRun& run) {
     load_coats(run.tables_folder.value_or(run.data_folder));
+    return Next::GoOn;
+}
+
+// A home written as owned whose purchase was cut short before its "added" line gets that line
+// now, under the profile lock.
+Next record_the_ledger_path(StartRun& run) {
+    set_ledger_path(run.save_folder);
+    close_entries_of_owned_homes();
     return Next::GoOn;
 }
 
@@ -429,7 +446,7 @@ constexpr StartStep kStartSteps[] = {
     step(log_the_save_folder),
     step(refuse_an_older_setup),
     step(take_the_save_folder),
-    not_built_yet("open_purchase_ledger with the save folder; its failure text stops start-up"),
+    step(open_the_purchase_ledger),
     step(lock_the_profile),
     step(refuse_missing_files_with_backups),
     step(read_the_owned_file),
@@ -444,7 +461,7 @@ constexpr StartStep kStartSteps[] = {
     step(load_the_catalogue),
     step(load_the_tables),
     step(load_the_coats),
-    not_built_yet("set_ledger_path with the save folder"),
+    step(record_the_ledger_path),
     step(record_the_key_icons),
     not_built_yet(
         "resolve_gym_natives with the image base: \"gym: placed equipment unavailable ({})\" on "

@@ -1,13 +1,26 @@
 #include "mod/tick_all.hpp"
 
+#include <mutex>
 #include <string_view>
 
+#include "buy/purchase.hpp"
+#include "home/bill/furniture_bill.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
+#include "lib/clock.hpp"
+#include "lib/folders.hpp"
 
 namespace marrowick {
 namespace {
+
+// Until the home state is built, the home step runs only the furniture bill that its tick will
+// run: the bill is opened once for the save folder, and then ticked.
+void home_step() {
+    static std::once_flag opened;
+    std::call_once(opened, [] { open_furniture_bill(find_save_folder()); });
+    furniture_bill_tick(now());
+}
 
 struct TickStep {
     // Null for the tick of a feature that is not built yet: its place is kept.
@@ -23,7 +36,7 @@ constexpr TickStep kTickSteps[] = {
     {lento_tick, "lento_tick: the fire-damaged property"},
     {nullptr, "gym_tick: gym equipment"},
     {nullptr, "map_icons_tick: map icons of owned and for-sale places"},
-    {nullptr, "poll_purchase: the purchase under way and its payment"},
+    {poll_purchase, "poll_purchase: the purchase under way and its payment"},
     {nullptr, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {nullptr, "presets_tick: interior presets"},
@@ -39,7 +52,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "pets_tick: adopted pets and farm animals"},
     {nullptr, "props_tick: the sale sign props"},
     {nullptr, "yard_tick: yard and outside edits"},
-    {nullptr, "home_tick: the current home, the editor and the furniture bill"},
+    {home_step, "home_tick: the current home, the editor and the furniture bill"},
     {nullptr, "partner_tick: the visiting partner"},
     {nullptr, "marking_tick: lot marking"},
     {nullptr, "placing_tick: placing pieces into rooms"},

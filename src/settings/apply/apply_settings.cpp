@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "buy/ledger_checks.hpp"
 #include "catalogue/catalogue.hpp"
 #include "language/translations.hpp"
 #include "lib/folders.hpp"
@@ -10,14 +11,22 @@
 
 namespace marrowick {
 
-// The purchase ledger's check (a pending purchase refuses a change of prices) joins between
-// the comparison and the rebuild once the purchase is built.
 Status apply_settings(const Settings& old_settings, const Settings& new_settings) {
     if (Status profile = check_settings_profile(); !profile) return profile;
     {
         SettingsReadGuard current = read_settings();
         if (*current != old_settings)
             return fail(std::string(tr("Reopen Settings and try again.")));
+    }
+    // New prices would change what an unfinished purchase is settled against.
+    if (old_settings.home_price_percent != new_settings.home_price_percent ||
+        !are_fixed_prices_equal(old_settings.fixed_prices, new_settings.fixed_prices)) {
+        auto clear = is_purchase_ledger_clear();
+        if (!clear) return fail(clear.error());
+        if (!*clear) {
+            return fail(std::string(
+                tr("Finish the pending purchase on its listing before changing prices.")));
+        }
     }
     auto rebuilt = rebuild_property_table(new_settings);
     if (!rebuilt) return fail(rebuilt.error());

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "host/host_double.hpp"
 #include "language/ui_language.hpp"
@@ -50,6 +51,12 @@ protected:
 
     static void use_folder(const std::string& folder) {
         ::setenv(marrowick::pick_data_dir_variable().c_str(), folder.c_str(), 1);
+    }
+    // The profile's payment ledger as start-up opens it: prices change only while it holds no
+    // unfinished purchase.
+    void start_ledger() const {
+        ASSERT_TRUE(marrowick::open_purchase_ledger(profile.path()));
+        marrowick::set_ledger_path(profile.path());
     }
     std::string settings_path() const { return profile.file("marrowick-settings.tsv"); }
     Settings current() const { return *read_settings(); }
@@ -166,6 +173,7 @@ TEST_F(SettingsProfile, ACrLfFileLoadsAndIsSavedOverOnlyWithTheChange) {
 }
 
 TEST_F(SettingsProfile, ApplyingSavesReplacesAndLogs) {
+    start_ledger();
     ASSERT_TRUE(load_settings());
     Settings new_settings;
     new_settings.home_price_percent = 120;
@@ -188,6 +196,7 @@ TEST_F(SettingsProfile, ApplyingSavesReplacesAndLogs) {
 }
 
 TEST_F(SettingsProfile, ARefusedSaveChangesNeitherTheFileNorTheGlobal) {
+    start_ledger();
     profile.write("marrowick-settings.tsv", "# marrowick settings 1\n100\t100\t6\t0\n# end\n");
     ASSERT_TRUE(load_settings());
     const Settings loaded = current();
@@ -277,6 +286,7 @@ protected:
                      "# marrowick safehouses 1\n1a2b0003\t4\t242f09fb\t40\t2\t3\t950\tLock-Up\n");
     }
     void SetUp() override {
+        start_ledger();
         ASSERT_TRUE(load_settings());
         ASSERT_TRUE(marrowick::load_catalogue(tables.path(), tables.path()));
         (void)marrowick::take_properties_changed();  // the load's own

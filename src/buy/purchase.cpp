@@ -1,0 +1,543 @@
+// The purchase: the buy command with its refusals in order, the settling of an earlier payment,
+// the three ways of paying, the poll of the payment and of the item, and the end of a purchase.
+//
+// Sections:
+//   1. The purchase under way and the notices
+//   2. The end of a purchase: ownership and the announcement
+//   3. The review and the earlier payment
+//   4. The ways of paying
+//   5. buy_listing
+//   6. The poll
+#include "buy/purchase.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "buy/ledger_checks.hpp"
+#include "catalogue/catalogue.hpp"
+#include "catalogue/special_property.hpp"
+#include "directory/model/listing_offers.hpp"
+#include "doors/doors_table.hpp"
+#include "home/bill/furniture_bill.hpp"
+#include "inventory/balance.hpp"
+#include "inventory/characters.hpp"
+#include "inventory/item_ownership.hpp"
+#include "inventory/money.hpp"
+#include "inventory/property_holding.hpp"
+#include "inventory/property_storage.hpp"
+#include "inventory/spend_money.hpp"
+#include "language/hud_markup.hpp"
+#include "language/notices/notices.hpp"
+#include "language/translations.hpp"
+#include "lento/lento.hpp"
+#include "lib/clock.hpp"
+#include "lib/folders.hpp"
+#include "lib/log.hpp"
+#include "natives/game_save.hpp"
+#include "owned/owned_file.hpp"
+#include "owned/owned_keys.hpp"
+#include "parking/parking_table.hpp"
+#include "settings/settings.hpp"
+
+namespace marrowick {
+namespace {
+
+// ---- 1. The purchase under way and the notices ---------------------------------------------
+
+constexpr Duration kPollInterval = seconds_f(0.2);
+constexpr Duration kConfirmWait = std::chrono::seconds(10);
+// The one home whose announcement asks the player to park in its driveway.
+constexpr PropertyKey kDrivewayHomeKey = 0xFDBE4EB2;
+// The listing is always picked by its key, so the distance in the log lines is 0.
+constexpr float kListingDistance = 0;
+constexpr std::string_view kPlayedCharacters = "the played character's";
+
+enum class Phase : uint8_t {
+    None,            // no purchase under way
+    Paying,          // the spend request was made; the money is awaited
+    WaitingForItem,  // the money was taken; the item is awaited
+};
+
+struct PurchaseRecord {
+    Phase phase = Phase::None;
+    LedgerSubject subject;  // the save set, key, item, price and payer of every ledger line
+    std::string name;
+    int64_t money_before = 0;  // the payer's money just before the spend request
+    Instant deadline{};
+    Instant next_poll{};
+    uint64_t property_inventory = 0;  // the first protagonist's: the item is added to it
+    LedgerFile ledger;
+};
+
+struct PendingPurchase {
+    std::mutex mutex;
+    PurchaseRecord record;
+};
+
+PendingPurchase& pending_purchase() {
+    static auto* pending = new PendingPurchase();
+    return *pending;
+}
+
+void post_payment_unconfirmed(const PurchaseRecord& record, std::string_view detail) {
+    post_notice_text(NoticeKind::PaymentUnconfirmed, record.subject.key, record.name, detail);
+}
+
+void post_ownership_unconfirmed(const PurchaseRecord& record) {
+    post_notice_text(NoticeKind::OwnershipUnconfirmed, record.subject.key, record.name,
+                     tr("Payment received. Check ownership before retrying."));
+}
+
+// An append whose failure changes nothing here: the ledger logs it with the line.
+void append_or_log(PurchaseRecord& record, PurchaseEvent event,
+                   std::optional<uint32_t> transaction = std::nullopt) {
+    (void)append_ledger_event(record.ledger, record.subject, event, transaction);
+}
+
+// ---- 2. The end of a purchase: ownership and the announcement ------------------------------
+
+std::string_view announcement_detail(PropertyKey key) {
+    if (key == kDrivewayHomeKey) {
+        for (const ParkingSpace& space : snapshot_parking_spaces()) {
+            if (space.place == key && !space.clear) {
+                return tr("Park in the driveway to keep your car here.");
+            }
+        }
+    }
+    return tr("Approach the door to enter your new home.");
+}
+
+// The Purchased notice and a save request; the text tells what the game did with the request.
+std::string announce_purchase(const PurchaseRecord& record) {
+    mark_properties_changed();
+    const std::string_view detail = announcement_detail(record.subject.key);
+    auto saved = request_game_save();
+    post_notice_text(NoticeKind::Purchased, record.subject.key, record.name, detail);
+    if (!saved || !*saved) {
+        post_notice_text(NoticeKind::SaveReminder, record.subject.key, record.name,
+                         tr("Save your game manually to keep your progress."));
+    }
+    if (!saved) return fmt::format("no save asked ({})", saved.error());
+    return *saved ? "a save is asked for" : "the game did not take the save request";
+}
+
+// A property without an item, after its payment: its row in the owned file.
+std::string finish_purchase(PurchaseRecord& record) {
+    const LedgerSubject& s = record.subject;
+    if (Status recorded = record_purchase(s.key, s.price, record.name); !recorded) {
+        post_ownership_unconfirmed(record);
+        append_or_log(record, PurchaseEvent::NotAdded);
+        return fmt::format(
+            "{}: paid ${} and not written as owned ({}); `buy {:08x}` owns it without paying",
+            record.name, s.price, recorded.error(), s.key);
+    }
+    append_or_log(record, PurchaseEvent::Added);
+    invalidate_doors();
+    const std::string announced = announce_purchase(record);
+    return fmt::format("{} is owned, bought for ${} (written in {}); {}", record.name, s.price,
+                       make_save_path(kOwnedFileName).value_or(std::string(kOwnedFileName)),
+                       announced);
+}
+
+// ---- 3. The review and the earlier payment -------------------------------------------------
+
+bool same_float(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// The reviewed listing as the chosen one, field by field (the kind only for a place).
+bool is_same_listing(const Property& shown, const Property& chosen) {
+    return shown.name == chosen.name && shown.price == chosen.price &&
+           shown.source == chosen.source &&
+           (chosen.source != PropertySource::Place || shown.kind == chosen.kind) &&
+           shown.key == chosen.key && shown.item == chosen.item && same_float(shown.x, chosen.x) &&
+           same_float(shown.y, chosen.y) && same_float(shown.z, chosen.z);
+}
+
+// Whether the purchase goes ahead on the reviewed terms; a failed read of the funds is its text.
+Result<bool> matches_review(const PurchaseReview& review, const Property& listing, uint64_t payer,
+                            const std::optional<UnfinishedPurchase>& entry) {
+    if (listing.source == PropertySource::Place || !is_same_listing(review.listing, listing) ||
+        review.payer != payer) {
+        return false;
+    }
+    auto funds = read_buyer_funds();
+    if (!funds) return fail(funds.error());
+    if (*funds != BuyerFunds{payer, review.balance, review.credit}) return false;
+    if (!entry) return review.entry_state == kReviewedNoEntry;
+    return review.entry_state == static_cast<uint32_t>(entry->money_taken) &&
+           review.entry_item == entry->item && review.entry_price == entry->price;
+}
+
+enum class Settlement : uint8_t {
+    Ordinary,      // nothing unfinished: an ordinary purchase
+    PaidBefore,    // the money was taken before: ownership only
+    SeenTaken,     // the player saw the unconfirmed payment taken
+    SeenNotTaken,  // the player saw the unconfirmed payment not taken
+};
+
+// The earlier payment of the key against the listing's item and price and the player's answer.
+Result<Settlement> settle_previous_payment(const std::optional<UnfinishedPurchase>& entry,
+                                           const Property& listing, ReviewAnswer answer) {
+    constexpr std::string_view kNothingToAnswer = "no unconfirmed payment to answer";
+    constexpr std::string_view kListingChanged =
+        "paid listing changed, restore the original version";
+    if (!entry) {
+        if (answer == ReviewAnswer::None) return Settlement::Ordinary;
+        return fail(std::string(kNothingToAnswer));
+    }
+    const bool same = entry->item == listing.item && entry->price == listing.price.value_or(0);
+    if (entry->money_taken == MoneyState::MoneyTaken) {
+        if (answer != ReviewAnswer::None) return fail(std::string(kNothingToAnswer));
+        if (!same) return fail(std::string(kListingChanged));
+        return Settlement::PaidBefore;
+    }
+    switch (answer) {
+        case ReviewAnswer::None:
+            return fail("previous payment unconfirmed, review it on its Marrowick listing");
+        case ReviewAnswer::Taken:
+            if (!same) return fail(std::string(kListingChanged));
+            return Settlement::SeenTaken;
+        case ReviewAnswer::NotTaken:
+            return Settlement::SeenNotTaken;
+    }
+    return fail(std::string(kNothingToAnswer));
+}
+
+// ---- 4. The ways of paying -----------------------------------------------------------------
+
+// Paid before, its ownership missing: no money moves.
+Result<std::string> complete_paid_purchase(PurchaseRecord& record, PendingPurchase& pending) {
+    if (record.subject.item == 0) {
+        return fmt::format("{} was paid for before: {}", record.name, finish_purchase(record));
+    }
+    auto request = add_to_property_storage(record.property_inventory, record.subject.item);
+    if (!request) {
+        post_ownership_unconfirmed(record);
+        return fail(request.error());
+    }
+    append_or_log(record, PurchaseEvent::AskedToAdd, *request);
+    std::string line = fmt::format("buying {} ({:.0f} m): paid before, its item is added",
+                                   record.name, kListingDistance);
+    pending.record = std::move(record);
+    return line;
+}
+
+// A home claimed for free or paid by the home credit; none when the credit does not cover it.
+Result<std::optional<std::string>> claim_or_pay_by_credit(PurchaseRecord& record) {
+    const LedgerSubject& s = record.subject;
+    std::string_view detail;
+    if (s.price == 0) {
+        if (Status recorded = record_purchase(s.key, 0, record.name); !recorded) {
+            return fail(recorded.error());
+        }
+        detail = tr("Free. Your balance and home credit are unchanged.");
+    } else {
+        auto credit = read_home_credit();
+        if (!credit) return fail(credit.error());
+        if (*credit < s.price) return std::optional<std::string>{};
+        if (Status recorded = record_credit_purchase(s.key, s.price, record.name); !recorded) {
+            return fail(recorded.error());
+        }
+        detail = tr("Paid in full with Marrowick credit.");
+    }
+    append_or_log(record, PurchaseEvent::Added);
+    invalidate_doors();
+    mark_properties_changed();
+    post_notice_text(NoticeKind::Purchased, s.key, record.name, detail);
+    return std::optional<std::string>(fmt::format("{} bought. {}", record.name, detail));
+}
+
+// The game is asked to spend the price from checking; the poll watches the money fall.
+Result<std::string> pay_from_checking(PurchaseRecord& record, PendingPurchase& pending) {
+    const LedgerSubject& s = record.subject;
+    auto balance = read_balance(s.payer);
+    if (!balance) return fail(balance.error());
+    const int64_t checking = checking_total(*balance);
+    const std::string outside =
+        balance->other_money == 0
+            ? std::string()
+            : fmt::format(" besides ${} the game does not spend (outside checking's own boxes)",
+                          balance->other_money);
+    if (checking < s.price) {
+        const auto need = static_cast<uint32_t>(s.price - std::max<int64_t>(checking, 0));
+        post_notice_owned(NoticeKind::Shortfall, s.key, record.name,
+                          tr_format("You need {} more in checking.", format_money(need)));
+        return failf("{} costs ${}; {} checking account holds ${}{}", record.name, s.price,
+                     kPlayedCharacters, checking, outside);
+    }
+    auto before = sum_money(s.payer);
+    if (!before) return fail(before.error());
+    // Written before the game is asked: a payment cut short is then found in the ledger.
+    if (Status asked = append_ledger_event(record.ledger, s, PurchaseEvent::AskedToPay); !asked) {
+        post_payment_unconfirmed(record,
+                                 tr("Check your balance. The guide covers a stopped purchase."));
+        return fail(asked.error());
+    }
+    auto request = spend_money(s.payer, s.price, balance->rows);
+    if (!request) {
+        post_payment_unconfirmed(record,
+                                 tr("Check your balance. The guide covers a stopped purchase."));
+        return fail(request.error());
+    }
+    logf("buy: payment request {:x} for {:08x}", *request, s.key);
+    std::string line = fmt::format(
+        "buying {} ({:.0f} m) for ${} from {} checking account (${}{}, inventory {:x}); all its "
+        "money before: ${}",
+        record.name, kListingDistance, s.price, kPlayedCharacters, checking, outside, s.payer,
+        *before);
+    record.phase = Phase::Paying;
+    record.money_before = *before;
+    pending.record = std::move(record);
+    return line;
+}
+
+// ---- 5. buy_listing ------------------------------------------------------------------------
+
+// Steps 4 to 8: the listing of the key, when it may be bought and is not held yet.
+Result<Property> choose_listing(PropertyKey key, const std::array<uint64_t, 2>& inventories) {
+    auto keys = owned_keys();
+    if (!keys) return fail(keys.error());
+    const std::vector<PropertyKey> owned = drop_unavailable_special_key(std::move(*keys));
+    std::optional<Property> chosen;
+    {
+        PropertyRowsReadGuard table = read_property_table();
+        auto row = std::find_if(table->begin(), table->end(),
+                                [key](const Property& each) { return each.key == key; });
+        if (row != table->end()) chosen = *row;
+    }
+    if (!chosen) return failf("no place {:08x} in the catalogue", key);
+    if (key == kSpecialPropertyKey) {
+        auto ready = check_special_property_ready();
+        if (!ready) return fail(ready.error());
+        if (!*ready) return fail("Key Lento unavailable");
+    }
+    if (!chosen->price) return failf("{} has no price", chosen->name);
+    const PropertyIdentity identity{static_cast<uint32_t>(chosen->source), chosen->item, key};
+    auto held = is_item_in_inventories(identity, inventories, owned);
+    if (!held) return fail(held.error());
+    if (*held) return failf("{} is owned already", chosen->name);
+    return std::move(*chosen);
+}
+
+// Steps 3 to 20, under the purchase's lock.
+Result<std::string> buy_locked(PendingPurchase& pending, PropertyKey key,
+                               const PurchaseReview& review, ReviewAnswer answer) {
+    if (pending.record.phase != Phase::None) {
+        return failf("{} is being bought", pending.record.name);
+    }
+    if (is_furniture_payment_under_way()) return fail("a furniture payment is under way");
+    auto inventories = get_character_inventories();
+    if (!inventories) return fail(inventories.error());
+    auto listing = choose_listing(key, *inventories);
+    if (!listing) return fail(listing.error());
+    auto payer = get_player_inventory();
+    if (!payer) return fail(payer.error());
+    if (!payer->recognised) return fail("unknown payer");
+    std::string save_set = current_save_set();
+    if (ledger_path() == nullptr) return fail("no ledger");
+
+    PurchaseRecord record;
+    record.subject = {std::move(save_set), key, listing->item, *listing->price, payer->inventory};
+    record.name = listing->name;
+    auto update = open_ledger_for_update(key);
+    if (!update) {
+        post_payment_unconfirmed(record,
+                                 tr("Purchase blocked. Check marrowick.log before retrying."));
+        return fail(update.error());
+    }
+    const Instant start = now();
+    record.phase = Phase::WaitingForItem;
+    record.deadline = start + kConfirmWait;
+    record.next_poll = start + kPollInterval;
+    record.property_inventory = (*inventories)[0];
+    record.ledger = std::move(update->file);
+    const std::optional<UnfinishedPurchase>& entry = update->entry;
+
+    const bool home = listing->source == PropertySource::Home;
+    if (home) {
+        auto owned = is_key_owned(key);
+        if (!owned) return fail(owned.error());
+        if (*owned) return fail("already owned");
+    }
+    if (review.entry_state != kNoReview) {
+        auto matches = matches_review(review, *listing, payer->inventory, entry);
+        if (!matches) return fail(matches.error());
+        if (!*matches) return fail("details changed since review");
+    }
+    auto settlement = settle_previous_payment(entry, *listing, answer);
+    if (!settlement) {
+        if (entry && entry->money_taken == MoneyState::MoneyNotTaken) {
+            post_payment_unconfirmed(
+                record, tr("Review this payment on its Marrowick listing in the pause menu."));
+        } else {
+            post_payment_unconfirmed(record,
+                                     tr("Purchase blocked. Check marrowick.log before retrying."));
+        }
+        return fail(settlement.error());
+    }
+    switch (*settlement) {
+        case Settlement::SeenNotTaken:
+            if (Status closed =
+                    append_ledger_event(record.ledger, record.subject, PurchaseEvent::NotPaid);
+                !closed) {
+                return fail(closed.error());
+            }
+            return fmt::format("{}: the player saw the unconfirmed payment not taken", record.name);
+        case Settlement::SeenTaken:
+            if (Status paid =
+                    append_ledger_event(record.ledger, record.subject, PurchaseEvent::Paid);
+                !paid) {
+                return fail(paid.error());
+            }
+            logf("buy: {}: the player saw the unconfirmed payment taken", record.name);
+            return complete_paid_purchase(record, pending);
+        case Settlement::PaidBefore:
+            return complete_paid_purchase(record, pending);
+        case Settlement::Ordinary:
+            break;
+    }
+    if (is_listing_withdrawn(*listing)) return fail("home no longer for sale");
+    if (home) {
+        auto claimed = claim_or_pay_by_credit(record);
+        if (!claimed) return fail(claimed.error());
+        if (*claimed) return std::move(**claimed);
+    }
+    return pay_from_checking(record, pending);
+}
+
+}  // namespace
+
+Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review,
+                                ReviewAnswer answer) {
+    if (Status profile = check_settings_profile(); !profile) return fail(profile.error());
+    PendingPurchase& pending = pending_purchase();
+    std::lock_guard lock(pending.mutex);
+    return buy_locked(pending, key, review, answer);
+}
+
+bool is_purchase_under_way() {
+    PendingPurchase& pending = pending_purchase();
+    std::lock_guard lock(pending.mutex);
+    return pending.record.phase != Phase::None;
+}
+
+// ---- 6. The poll ---------------------------------------------------------------------------
+
+namespace {
+
+// The wait ended without the confirmation: the ledger entry stays open for a review.
+void end_with_error(PurchaseRecord& record, std::string_view error) {
+    if (record.phase == Phase::WaitingForItem) {
+        post_ownership_unconfirmed(record);
+    } else {
+        post_payment_unconfirmed(record,
+                                 tr("Check your balance. The guide covers a stopped purchase."));
+    }
+    logf("buy: {}: confirmation timed out ({})", record.name, error);
+}
+
+// The money was seen taken. True when the purchase goes on waiting, for its item.
+bool on_paid(PurchaseRecord& record, Instant at) {
+    const LedgerSubject& s = record.subject;
+    if (Status paid = append_ledger_event(record.ledger, s, PurchaseEvent::Paid); !paid) {
+        post_payment_unconfirmed(record,
+                                 tr("Check your balance. The guide covers a stopped purchase."));
+        return false;
+    }
+    if (s.item == 0) {
+        logf("buy: {}", finish_purchase(record));
+        return false;
+    }
+    auto request = add_to_property_storage(record.property_inventory, s.item);
+    if (!request) {
+        post_ownership_unconfirmed(record);
+        append_or_log(record, PurchaseEvent::NotAdded);
+        logf("buy: {}: paid ${} and not added ({}); `buy {:08x}` adds it without paying",
+             record.name, s.price, request.error(), s.key);
+        return false;
+    }
+    append_or_log(record, PurchaseEvent::AskedToAdd, *request);
+    record.phase = Phase::WaitingForItem;
+    record.deadline = at + kConfirmWait;
+    logf("buy: {}: paid ${}, its item is being added", record.name, s.price);
+    return true;
+}
+
+void on_added(PurchaseRecord& record) {
+    append_or_log(record, PurchaseEvent::Added);
+    invalidate_doors();
+    logf("buy: {} is owned, bought for ${}; {}", record.name, record.subject.price,
+         announce_purchase(record));
+}
+
+void on_not_added(PurchaseRecord& record) {
+    const LedgerSubject& s = record.subject;
+    post_ownership_unconfirmed(record);
+    append_or_log(record, PurchaseEvent::NotAdded);
+    logf("buy: {}: paid ${} and its item did not arrive; `buy {:08x}` adds it without paying",
+         record.name, s.price, s.key);
+}
+
+// Whether the item is in either protagonist's inventory.
+Result<bool> is_item_added(uint32_t item) {
+    auto inventories = get_character_inventories();
+    if (!inventories) return fail(inventories.error());
+    for (uint64_t inventory : *inventories) {
+        auto held = is_item_in_inventory(inventory, item);
+        if (!held) return fail(held.error());
+        if (*held) return true;
+    }
+    return false;
+}
+
+// One look; true when the purchase goes on.
+bool poll_record(PurchaseRecord& record, Instant at) {
+    record.next_poll = at + kPollInterval;
+    const bool timed_out = at >= record.deadline;
+    if (record.phase == Phase::Paying) {
+        auto money = sum_money(record.subject.payer);
+        if (!money) {
+            if (timed_out) end_with_error(record, money.error());
+            return !timed_out;
+        }
+        if (money_fall(record.money_before, *money) < int64_t{record.subject.price}) {
+            if (timed_out) {
+                end_with_error(
+                    record, fmt::format("money went from ${} to ${}", record.money_before, *money));
+            }
+            return !timed_out;
+        }
+        return on_paid(record, at);
+    }
+    auto added = is_item_added(record.subject.item);
+    if (!added) {
+        if (timed_out) end_with_error(record, added.error());
+        return !timed_out;
+    }
+    if (*added) {
+        on_added(record);
+        return false;
+    }
+    if (timed_out) on_not_added(record);
+    return !timed_out;
+}
+
+}  // namespace
+
+void poll_purchase() {
+    PendingPurchase& pending = pending_purchase();
+    std::lock_guard lock(pending.mutex);
+    PurchaseRecord& record = pending.record;
+    if (record.phase == Phase::None) return;
+    const Instant at = now();
+    if (at < record.next_poll) return;
+    // The end: the ledger is closed, the texts released.
+    if (!poll_record(record, at)) record = PurchaseRecord{};
+}
+
+}  // namespace marrowick

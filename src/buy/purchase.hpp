@@ -1,0 +1,57 @@
+// The purchase of one property (a home, a garage or a catalogue place) for the played
+// character, and the poll that follows its payment until the game confirms it. A home priced 0
+// is claimed for free; the home credit pays a home only when it covers the whole price; else
+// the game is asked to spend the price from checking, and for a garage or place then to add its
+// item to the property storage. Every money step is written to the payment ledger before the
+// game is asked for it, so that a purchase cut short is finished later without paying twice.
+// The one purchase under way is a global behind one mutex, taken before the furniture bill's
+// lock and before the property table's.
+// Threads: the script thread only (natives); `is_purchase_under_way` any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "buy/purchase_ledger.hpp"
+#include "catalogue/packs/property.hpp"
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+// The state of a reviewed ledger entry: 0 and 1 as `MoneyState`, 2 for no entry, and
+// kNoReview when no review was made (the sale sign's purchase).
+inline constexpr uint32_t kReviewedNoEntry = 2;
+inline constexpr uint32_t kNoReview = 0xFFFFFFFF;
+
+// What the directory showed when the player reviewed the purchase: it goes ahead only on the
+// same terms.
+struct PurchaseReview {
+    Property listing;
+    uint64_t payer = 0;
+    uint32_t balance = 0;
+    uint32_t credit = 0;
+    uint32_t entry_state = kNoReview;
+    uint32_t entry_item = 0;
+    uint32_t entry_price = 0;
+};
+
+// The player's answer about an earlier payment left unconfirmed.
+enum class ReviewAnswer : uint32_t {
+    NotTaken = 0,  // the money was not taken
+    Taken = 1,     // the money was taken
+    None = 2,      // an ordinary purchase
+};
+
+// Buys the property of the key. The success is the one line to log; a refusal is its plain
+// English text, and the notice that goes with it is posted here. The sale sign passes no
+// review (a default `PurchaseReview`) and `ReviewAnswer::None`.
+Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review, ReviewAnswer answer);
+
+// Step 5 of the tick: looks at the purchase under way at most every 0.2 s and waits up to 10 s
+// for the money to fall by the price, then up to 10 s for the item to arrive.
+void poll_purchase();
+
+// Whether a purchase is under way (its spend or add request awaits the game).
+bool is_purchase_under_way();
+
+}  // namespace marrowick

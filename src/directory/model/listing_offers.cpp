@@ -1,0 +1,11 @@
+#include "directory/model/listing_offers.hpp"
+
+#include "settings/offers_table.hpp"
+
+namespace marrowick {
+
+bool is_listing_withdrawn(const Property& row) {
+    return row.source == PropertySource::Home && !is_offered(row.key);
+}
+
+}  // namespace marrowick
