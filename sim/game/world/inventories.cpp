@@ -98,6 +98,19 @@ Item& Inventories::add(uint64_t inventory, const Item& item) {
     return items[inventory].emplace_back(item);
 }
 
+Guid Inventories::open_accounts(uint64_t inventory, int64_t balance) {
+    constexpr uint32_t kOuterHolder = 0x33d93b8c;
+    constexpr uint32_t kInnerHolderKey = 0x58dd14da;
+    constexpr uint32_t kCheckingHolder = 0xdb44180c;
+    const Item outer = add(inventory, {make_guid(next_guid_++), kOuterHolder, 0, {}, 0, 1});
+    const Item checking = add(
+        inventory, {make_guid(next_guid_++), kCheckingHolder, kInnerHolderKey, outer.guid, 0, 1});
+    const Guid money =
+        add(inventory, {make_guid(next_guid_++), kMoneyKind, 0, checking.guid, 0, balance}).guid;
+    add(inventory, {make_guid(next_guid_++), kPropertyStorageKind, 0, {}, 0, 1});
+    return money;
+}
+
 Item* Inventories::find(uint64_t inventory, const Guid& guid) {
     auto found = items.find(inventory);
     if (found == items.end()) return nullptr;
@@ -214,24 +227,66 @@ void Inventories::spend(NativeContext& call, Problems& problems) {
     // A well-formed request that the game refuses: nothing to pay from, an unknown or
     // non-money row, or not enough money in the rows.
     if (refuse_spend || guids.empty()) return;
-    std::vector<Item*> rows;
+    SpendRecord record{inventory, amount, guids, 0};
+    if (!covers(record)) return;
+    record.transaction = next_transaction_++;
+    spends.push_back(std::move(record));
+    call.results[0] = word_answer(spends.back().transaction);
+    carry_out_or_wait(true, spends.size() - 1, spend_timing);
+}
+
+bool Inventories::covers(const SpendRecord& spend) {
     int64_t total = 0;
-    for (const Guid& guid : guids) {
-        Item* item = find(inventory, guid);
-        if (item == nullptr || item->kind != kMoneyKind) return;
-        rows.push_back(item);
+    for (const Guid& guid : spend.rows) {
+        const Item* item = find(spend.inventory, guid);
+        if (item == nullptr || item->kind != kMoneyKind) return false;
         total += std::max<int64_t>(item->quantity, 0);
     }
-    if (total < amount) return;
-    int64_t left = amount;
-    for (Item* item : rows) {
+    return total >= spend.amount;
+}
+
+bool Inventories::take_money(SpendRecord& spend) {
+    if (!covers(spend)) return false;
+    int64_t left = spend.amount;
+    for (const Guid& guid : spend.rows) {
+        Item* item = find(spend.inventory, guid);
         const int64_t taken = std::min(left, std::max<int64_t>(item->quantity, 0));
         item->quantity -= taken;
         left -= taken;
     }
-    const uint32_t transaction = next_transaction_++;
-    spends.push_back({inventory, amount, guids, transaction});
-    call.results[0] = word_answer(transaction);
+    spend.carried_out = true;
+    return true;
+}
+
+void Inventories::put_item(AddRecord& added) {
+    add(added.inventory, Item{make_guid(next_guid_++), added.item, 0, added.storage, 0, 1});
+    added.carried_out = true;
+}
+
+void Inventories::carry_out_or_wait(bool spend, size_t record, const RequestTiming& timing) {
+    if (timing.never) return;
+    if (timing.frames > 0) {
+        waiting_.push_back({spend, record, timing.frames});
+    } else if (spend) {
+        (void)take_money(spends[record]);
+    } else {
+        put_item(adds[record]);
+    }
+}
+
+void Inventories::next_frame() {
+    std::vector<Waiting> still;
+    for (Waiting& request : waiting_) {
+        if (--request.frames > 0) {
+            still.push_back(request);
+        } else if (request.spend) {
+            // The rows may no longer cover it: then the game takes nothing.
+            (void)take_money(spends[request.record]);
+        } else {
+            put_item(adds[request.record]);
+        }
+    }
+    waiting_ = std::move(still);
 }
 
 void Inventories::add_item(NativeContext& call, Problems& problems) {
@@ -249,10 +304,10 @@ void Inventories::add_item(NativeContext& call, Problems& problems) {
     const auto storage_guid = bytes_value<Guid>(*request, 44);
     const Item* storage = find(inventory, storage_guid);
     if (refuse_add || storage == nullptr || storage->kind != kPropertyStorageKind) return;
-    add(inventory, Item{make_guid(next_guid_++), item, 0, storage_guid, 0, 1});
     const uint32_t transaction = next_transaction_++;
     adds.push_back({inventory, item, storage_guid, transaction});
     call.results[0] = word_answer(transaction);
+    carry_out_or_wait(false, adds.size() - 1, add_timing);
 }
 
 void Inventories::held(NativeContext& call, Problems& problems) {

@@ -1,6 +1,7 @@
 // The characters' inventories in the world: items with GUIDs, kinds, second keys, parents and
 // quantities, the game's query slots, and the spend and add requests, each read byte by byte
-// where the mod says it lies.
+// where the mod says it lies. An accepted request is carried out as the game would: at once, a
+// number of frames later, or never.
 #pragma once
 
 #include <array>
@@ -36,6 +37,7 @@ struct SpendRecord {
     uint32_t amount;
     std::vector<Guid> rows;
     uint32_t transaction;
+    bool carried_out = false;  // the money was taken
 };
 
 struct AddRecord {
@@ -43,6 +45,14 @@ struct AddRecord {
     uint32_t item;
     Guid storage;
     uint32_t transaction;
+    bool carried_out = false;  // the item is in the storage
+};
+
+// When the game carries out a request it accepted: after this many frames (0: before the native
+// returns), or never (the game answered the request and then lost it).
+struct RequestTiming {
+    uint32_t frames = 0;
+    bool never = false;
 };
 
 class Inventories {
@@ -64,19 +74,36 @@ public:
     bool refuse_spend = false;
     bool refuse_add = false;
 
+    // When accepted spend and add requests are carried out. A spend takes the money only when
+    // its rows still cover the amount then.
+    RequestTiming spend_timing;
+    RequestTiming add_timing;
+
     // What the game did.
     std::vector<SpendRecord> spends;
     std::vector<AddRecord> adds;
     uint32_t queries_opened = 0;
 
     Item& add(uint64_t inventory, const Item& item);
+    // The accounts of a character's inventory as the game lays them out: an outer holder, a
+    // checking holder below it with one money row of the balance, and the property storage.
+    // Answers the money row's GUID.
+    Guid open_accounts(uint64_t inventory, int64_t balance);
     // The item of that GUID in the inventory, or null.
     Item* find(uint64_t inventory, const Guid& guid);
     uint32_t open_slots() const;
 
     void install(NativeRegistry& natives, Problems& problems);
+    // One frame of the game: the requests whose frames are up are carried out.
+    void next_frame();
 
 private:
+    struct Waiting {
+        bool spend;       // else an add
+        size_t record;    // in `spends` or `adds`
+        uint32_t frames;  // left before it is carried out
+    };
+
     struct Slot {
         bool open = false;
         std::vector<Item> rows;
@@ -90,6 +117,14 @@ private:
     void held(NativeContext& call, Problems& problems);
     void item_value(NativeContext& call, Problems& problems);
     Slot* slot_of(uint64_t cell);
+    // Whether the spend's rows are all money rows of the inventory and hold the amount.
+    bool covers(const SpendRecord& spend);
+    // Takes the amount from the rows when they cover it; false (nothing taken) otherwise.
+    bool take_money(SpendRecord& spend);
+    void put_item(AddRecord& add);
+    void carry_out_or_wait(bool spend, size_t record, const RequestTiming& timing);
+
+    std::vector<Waiting> waiting_;
 
     std::array<Slot, kSlots> slots_;
     uint32_t next_transaction_ = 0x4100;

@@ -4,6 +4,14 @@
 
 namespace sim {
 
+void World::next_frame() {
+    inventories.next_frame();
+}
+
+void World::follow_frames(ScriptEngine& scripts) {
+    scripts.on_update([this] { next_frame(); });
+}
+
 void World::install(NativeRegistry& natives) {
     inventories.install(natives, problems);
     entities.install(natives, problems);
@@ -46,6 +54,12 @@ void World::install(NativeRegistry& natives) {
                        list.push_back(entity.second);
                    }
                    call.results[0] = reinterpret_cast<uint64_t>(list.data());
+               });
+    // A taken request answers a word whose low byte is 0; a refused one has a high half.
+    add_native(natives, problems, 0xc558fb942845f764, "save_game", 0, 1,
+               [this](NativeContext& call) {
+                   ++save_requests;
+                   call.results[0] = word_answer(refuse_saves ? 0 : 0x5a00);
                });
     add_native(natives, problems, 0x6b17f62d4aaf7658, "safe_move", 2, 1,
                [this](NativeContext& call) {

@@ -1,9 +1,9 @@
 // The game double's small world: the characters' inventories and money, the player's ped and
 // the other entities, the player-state switches, the HUD, the ground and the entity boxes that
 // probes meet, the camera, model extents, interiors, entity sets and the safe's moves, the world
-// parts and the story's progress. Every native that reads or changes them is registered with
-// its real hash and cell counts by `install`, and reads what the mod hands it where the mod
-// says it lies; what it finds malformed is in `problems`.
+// parts, the story's progress and the game's own save. Every native that reads or changes them
+// is registered with its real hash and cell counts by `install`, and reads what the mod hands it
+// where the mod says it lies; what it finds malformed is in `problems`.
 //
 // The test changes the world between ticks and the natives change it during a tick, never both
 // at once (the frame hand-over of the game's thread orders the two).
@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/script_engine.hpp"
 #include "game/world/camera.hpp"
 #include "game/world/entities.hpp"
 #include "game/world/gates.hpp"
@@ -55,9 +56,16 @@ public:
     std::map<std::pair<uint32_t, uint32_t>, std::vector<EntityHandle>> entity_sets;
     std::vector<SafeMove> safe_moves;
     uint32_t safe_move_result = 1;
+    // The game's own save: the requests it was asked for, and whether it refuses them.
+    uint32_t save_requests = 0;
+    bool refuse_saves = false;
 
     // Registers every native of the world (before the mod's native table is written).
     void install(NativeRegistry& natives);
+    // One frame of the world: the spend and add requests whose frames are up are carried out.
+    void next_frame();
+    // Runs `next_frame` inside every script update of the game, before the tick.
+    void follow_frames(ScriptEngine& scripts);
 
 private:
     std::deque<std::vector<uint64_t>> handed_lists_;
