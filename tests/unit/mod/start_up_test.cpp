@@ -95,6 +95,10 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
         file.starts_with(fmt::format("[    0.000] marrowick {} (", marrowick::kVersionText)))
         << file;
     EXPECT_TRUE(std::filesystem::exists(game.save_folder + "/marrowick-profile.lock"));
+    EXPECT_EQ(read_text(game.save_folder + "/marrowick-ledger.tsv"),
+              "# marrowick ledger 2: time, save set, key, item, price, paying inventory, event, "
+              "transaction\n")
+        << "the profile's first start writes the ledger's header";
     EXPECT_EQ(marrowick::key_icons_path(), game.mod_folder + "/marrowick-keys.png");
     EXPECT_LT(clock.seconds(), 0.001) << "the image was there: no wait";
 
@@ -217,6 +221,43 @@ TEST_F(StartUp, ADamagedOwnedFileStopsBeforeTheWait) {
                                   "/marrowick-owned.tsv: unknown or incomplete owner file.");
     EXPECT_FALSE(game.host.has_logged("game image (PE 6af783d4) at " +
                                       fmt::format("{:#x}", game.image->address())));
+}
+
+// The ledger is opened before the profile lock; what does not replay stops start-up for the
+// owner to look at, and the file stays as it was.
+TEST_F(StartUp, ALedgerThatDoesNotReplayStopsBeforeTheLock) {
+    const std::string damaged =
+        "# marrowick ledger 2: time, save set, key, item, price, paying inventory, event, "
+        "transaction\n1\t/g\t1a2b0001\t0\t5\t1\tpaid\n";
+    game.root.write("profile/marrowick-ledger.tsv", damaged);
+    run();
+    EXPECT_EQ(lines().back(), "Marrowick stopped: incomplete purchase record.");
+    EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-profile.lock"));
+    EXPECT_EQ(read_text(game.save_folder + "/marrowick-ledger.tsv"), damaged);
+}
+
+// A home written as owned whose purchase was cut short before its "added" line is recorded as
+// complete once the ledger's path is set, after the catalogue and the tables.
+TEST_F(StartUp, AnOwnedHomesUnfinishedPurchaseIsRecordedAsComplete) {
+    const std::string set = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    game.root.write("profile/marrowick-ledger.tsv",
+                    "# marrowick ledger 2: time, save set, key, item, price, paying inventory, "
+                    "event, transaction\n1\t" +
+                        set + "\t1a2b0001\t00000000\t500\t1100\tpaid\t\n");
+    game.root.write("profile/marrowick-owned.tsv",
+                    "# marrowick owned 1: time, key, price, name\n5\t1a2b0001\t500\tRise\n");
+    run();
+    EXPECT_FALSE(logged_stop());
+    const std::vector<std::string> all = lines();
+    const auto closed =
+        std::find(all.begin(), all.end(),
+                  "buy: 1a2b0001 was written as owned before its purchase was recorded as "
+                  "complete: it is recorded now");
+    ASSERT_NE(closed, all.end());
+    EXPECT_GT(closed - all.begin(),
+              std::find(all.begin(), all.end(), "settings: 100%, 0 fixed prices") - all.begin());
+    EXPECT_TRUE(read_text(game.save_folder + "/marrowick-ledger.tsv")
+                    .ends_with("\t1a2b0001\t00000000\t500\t1100\tadded\t\n"));
 }
 
 TEST_F(StartUp, AStateFileWithItsBackupGoesOn) {

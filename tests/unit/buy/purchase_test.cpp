@@ -1,0 +1,641 @@
+// The purchase in the game double: the buy command with its refusals, the three ways of paying,
+// the payment poll with the game taking the money and adding the item as it would, the ledger
+// line before every request, the notices and the save request at the end.
+//
+// The cases call buy_listing inside a real tick, as the sale sign and the directory do, and
+// then poll the payment tick by tick with the fake clock, as step 5 of every tick does.
+//
+// Sections:
+//   1. The profile, the tables and the world
+//   2. The roads of a purchase
+//   3. An item that does not arrive, and buying again
+//   4. Refusals, in their order
+//   5. The earlier payment and the player's answer
+//   6. The ledger before the game
+//   7. The poll's pace
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "buy/ledger_checks.hpp"
+#include "buy/purchase.hpp"
+#include "buy/purchase_ledger.hpp"
+#include "catalogue/catalogue.hpp"
+#include "home/bill/furniture_bill.hpp"
+#include "language/notices/notice_queue.hpp"
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/write_faults.hpp"
+#include "owned/owned_keys.hpp"
+#include "parking/parking_table.hpp"
+#include "settings/settings.hpp"
+#include "support/fake_clock.hpp"
+#include "support/temp_dir.hpp"
+#include "support/unit/world_test.hpp"
+
+namespace {
+
+using marrowick::PurchaseReview;
+using marrowick::ReviewAnswer;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing_support::read_text;
+using testing_support::TempDir;
+
+// ---- 1. The profile, the tables and the world ----------------------------------------------
+
+constexpr uint64_t kFirst = 0x1100;   // the first protagonist's inventory: the payer
+constexpr uint64_t kSecond = 0x2200;  // the second's
+constexpr uint32_t kRise = 0x1a2b0001;
+constexpr uint32_t kCottage = 0x1a2b0002;  // free
+constexpr uint32_t kUnpriced = 0x1a2b0007;
+constexpr uint32_t kDriveway = 0xfdbe4eb2;
+constexpr uint32_t kWithheld = 0x3bd46e8b;
+constexpr uint32_t kLockUp = 0x1a2b0003;  // a garage
+constexpr uint32_t kLockUpItem = 0x242f09fb;
+constexpr uint32_t kBoathouse = 0x1a2b0005;  // a place
+const std::string kOwnedHeader = "# marrowick owned 1: time, key, price, name\n";
+
+class Purchase : public testing_support::WorldTest {
+protected:
+    Purchase() {
+        ::setenv(marrowick::pick_data_dir_variable().c_str(), game.save_folder.c_str(), 1);
+        std::filesystem::create_directories(game.save_folder);
+        world.follow_frames(game.game->scripts);
+        sim::Inventories& inventories = world.inventories;
+        inventories.inventory_of = {{sim::kFirstProtagonist, kFirst},
+                                    {sim::kSecondProtagonist, kSecond}};
+        checking = inventories.open_accounts(kFirst, 1000);
+        inventories.open_accounts(kSecond, 0);
+        tables.write("catalogue.tsv",
+                     "# marrowick catalogue 2\n"
+                     "1a2b0005\t3\t6e21c4b7\t5\t5\t5\t1500\tBoathouse\n");
+        tables.write("listings.tsv",
+                     "# marrowick listings 1\n"
+                     "1a2b0001\t5\t0\t1\t2\t3\t500\tRise\n"
+                     "1a2b0002\t5\t0\t20\t2\t3\t0\tCottage\n"
+                     "1a2b0007\t5\t0\t30\t2\t3\t\tUnpriced\n"
+                     "fdbe4eb2\t5\t0\t40\t2\t3\t800\tDriveway House\n"
+                     "3bd46e8b\t5\t0\t50\t2\t3\t700\tWithheld\n");
+        tables.write("safehouses.tsv",
+                     "# marrowick safehouses 1\n"
+                     "1a2b0003\t4\t242f09fb\t60\t2\t3\t950\tLock-Up\n");
+    }
+    ~Purchase() override { ::unsetenv(marrowick::pick_data_dir_variable().c_str()); }
+    void SetUp() override {
+        ASSERT_TRUE(marrowick::load_settings());
+        ASSERT_TRUE(marrowick::load_catalogue(tables.path(), tables.path()));
+        ASSERT_TRUE(marrowick::open_purchase_ledger(game.save_folder));
+        marrowick::set_ledger_path(game.save_folder);
+    }
+
+    marrowick::Result<std::string> buy(uint32_t key, const PurchaseReview& review = {},
+                                       ReviewAnswer answer = ReviewAnswer::None) {
+        marrowick::Result<std::string> bought = marrowick::fail("not run");
+        run([&] { bought = marrowick::buy_listing(key, review, answer); });
+        return bought;
+    }
+    // One poll a tick, 0.2 s apart, until the purchase is no longer under way.
+    void poll_to_the_end() {
+        for (int tick = 0; tick < 200 && marrowick::is_purchase_under_way(); ++tick) {
+            clock.advance(std::chrono::milliseconds(200));
+            run([] { marrowick::poll_purchase(); });
+        }
+        ASSERT_FALSE(marrowick::is_purchase_under_way());
+    }
+    // The review the directory would show now.
+    PurchaseReview review_of(uint32_t key) {
+        PurchaseReview review;
+        for (const marrowick::Property& row : marrowick::copy_property_table()) {
+            if (row.key == key) review.listing = row;
+        }
+        run([&] {
+            auto funds = marrowick::read_buyer_funds();
+            ASSERT_TRUE(funds) << funds.error();
+            review.payer = funds->payer;
+            review.balance = funds->balance;
+            review.credit = funds->credit;
+        });
+        review.entry_state = marrowick::kReviewedNoEntry;
+        return review;
+    }
+
+    std::string ledger_path() const { return game.save_folder + "/marrowick-ledger.tsv"; }
+    // The events of the key's ledger lines, in order.
+    std::vector<std::string> events(uint32_t key) const {
+        std::vector<std::string> found;
+        for (std::string_view line : marrowick::split_lines(read_text(ledger_path()))) {
+            auto record = marrowick::parse_ledger_record(line);
+            if (record && record->subject.key == key) {
+                found.emplace_back(marrowick::purchase_event_text(record->event));
+            }
+        }
+        return found;
+    }
+    // "Kind key: text / detail" of each queued notice.
+    static std::vector<std::string> notices() {
+        std::vector<std::string> shown;
+        for (const marrowick::Notice& notice : marrowick::queued_notices()) {
+            shown.push_back(fmt::format("{} {:08x}: {} / {}",
+                                        marrowick::notice_kind_name(notice.kind), notice.key,
+                                        notice.text, std::get<std::string>(notice.detail)));
+        }
+        return shown;
+    }
+    int64_t balance() { return world.inventories.find(kFirst, checking)->quantity; }
+    std::string owned_text() const { return read_text(game.save_folder + "/marrowick-owned.tsv"); }
+    void write_owned(const std::string& rows) const {
+        std::ofstream(game.save_folder + "/marrowick-owned.tsv") << kOwnedHeader + rows;
+    }
+    std::vector<std::string> buy_lines() const {
+        std::vector<std::string> lines;
+        for (const std::string& text : game.host.log_texts()) {
+            if (text.starts_with("buy:")) lines.push_back(text);
+        }
+        return lines;
+    }
+    bool holds_item(uint64_t inventory, uint32_t item) {
+        for (const sim::Item& each : world.inventories.items[inventory]) {
+            if (each.kind == item) return true;
+        }
+        return false;
+    }
+
+    testing_support::FakeClock clock;
+    TempDir tables;
+    sim::Guid checking{};
+};
+
+// ---- 2. The roads of a purchase ------------------------------------------------------------
+
+TEST_F(Purchase, TheRoadsOfAPurchase) {
+    const std::string door = "Approach the door to enter your new home.";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        uint32_t key;
+        std::string bought;  // the buy command's line, or "error: " and its refusal
+        std::vector<std::string> ledger;
+        std::vector<std::string> notices;
+        int64_t balance;
+        uint32_t save_requests;
+        std::string last_buy_line;  // the poll's line at the end, if any
+    };
+    const std::string owned_path = game.save_folder + "/marrowick-owned.tsv";
+    const Case cases[] = {
+        {"a free home",
+         [] {},
+         kCottage,
+         "Cottage bought. Free. Your balance and home credit are unchanged.",
+         {"added"},
+         {"Purchased 1a2b0002: Cottage / Free. Your balance and home credit are unchanged."},
+         1000,
+         0,
+         ""},
+        {"credit that covers the whole price",
+         [this] { write_owned("# credit\t500\n"); },
+         kRise,
+         "Rise bought. Paid in full with Marrowick credit.",
+         {"added"},
+         {"Purchased 1a2b0001: Rise / Paid in full with Marrowick credit."},
+         1000,
+         0,
+         ""},
+        {"credit one dollar short: checking pays all",
+         [this] { write_owned("# credit\t499\n"); },
+         kRise,
+         "buying Rise (0 m) for $500 from the played character's checking account ($1000, "
+         "inventory 1100); all its money before: $1000",
+         {"asked to pay", "paid", "added"},
+         {"Purchased 1a2b0001: Rise / " + door},
+         500,
+         1,
+         "buy: Rise is owned, bought for $500 (written in " + owned_path +
+             "); a save is asked for"},
+        {"a negative balance counts as none",
+         [this] { world.inventories.find(kFirst, checking)->quantity = -20; },
+         kRise,
+         "error: Rise costs $500; the played character's checking account holds $-20",
+         {},
+         {"Shortfall 1a2b0001: Rise / You need $500 more in checking."},
+         -20,
+         0,
+         ""},
+        {"the money falls by exactly the price a few frames later",
+         [this] {
+             world.inventories.spend_timing = {6, false};
+         },
+         kRise,
+         "buying Rise (0 m) for $500 from the played character's checking account ($1000, "
+         "inventory 1100); all its money before: $1000",
+         {"asked to pay", "paid", "added"},
+         {"Purchased 1a2b0001: Rise / " + door},
+         500,
+         1,
+         "buy: Rise is owned, bought for $500 (written in " + owned_path +
+             "); a save is asked for"},
+        {"the game never takes the money",
+         [this] {
+             world.inventories.spend_timing = {0, true};
+         },
+         kRise,
+         "buying Rise (0 m) for $500 from the played character's checking account ($1000, "
+         "inventory 1100); all its money before: $1000",
+         {"asked to pay"},
+         {"PaymentUnconfirmed 1a2b0001: Rise / Check your balance. The guide covers a "
+          "stopped purchase."},
+         1000,
+         0,
+         "buy: Rise: confirmation timed out (money went from $1000 to $1000)"},
+        {"the game refuses the save request",
+         [this] { world.refuse_saves = true; },
+         kRise,
+         "buying Rise (0 m) for $500 from the played character's checking account ($1000, "
+         "inventory 1100); all its money before: $1000",
+         {"asked to pay", "paid", "added"},
+         {"Purchased 1a2b0001: Rise / " + door,
+          "SaveReminder 1a2b0001: Rise / Save your game manually to keep your progress."},
+         500,
+         1,
+         "buy: Rise is owned, bought for $500 (written in " + owned_path +
+             "); the game did not take the save request"},
+        {"a garage: its item is added after the payment",
+         [this] {
+             world.inventories.add_timing = {3, false};
+         },
+         kLockUp,
+         "buying Lock-Up (0 m) for $950 from the played character's checking account ($1000, "
+         "inventory 1100); all its money before: $1000",
+         {"asked to pay", "paid", "asked to add", "added"},
+         {"Purchased 1a2b0003: Lock-Up / " + door},
+         50,
+         1,
+         "buy: Lock-Up is owned, bought for $950; a save is asked for"},
+        {"the home that asks to park in its driveway",
+         [this] {
+             tables.write("parking.tsv", "# marrowick parking 1\nfdbe4eb2\t1\t2\t3\tdrive\t-\n");
+             ASSERT_TRUE(marrowick::load_parking_table(tables.path(), 0x140000000));
+         },
+         kDriveway,
+         "buying Driveway House (0 m) for $800 from the played character's checking account "
+         "($1000, inventory 1100); all its money before: $1000",
+         {"asked to pay", "paid", "added"},
+         {"Purchased fdbe4eb2: Driveway House / Park in the driveway to keep your car here."},
+         200,
+         1,
+         "buy: Driveway House is owned, bought for $800 (written in " + owned_path +
+             "); a save is asked for"},
+        {"a bay held clear is no driveway to park in",
+         [this] {
+             tables.write("parking.tsv",
+                          "# marrowick parking 1\nfdbe4eb2\t1\t2\t3\tdrive\tclear\n");
+             ASSERT_TRUE(marrowick::load_parking_table(tables.path(), 0x140000000));
+         },
+         kDriveway,
+         "buying Driveway House (0 m) for $800 from the played character's checking account "
+         "($1000, inventory 1100); all its money before: $1000",
+         {"asked to pay", "paid", "added"},
+         {"Purchased fdbe4eb2: Driveway House / " + door},
+         200,
+         1,
+         "buy: Driveway House is owned, bought for $800 (written in " + owned_path +
+             "); a save is asked for"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts from its own save: a fresh owned file, ledger and notice queue.
+        std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+        marrowick::forget_owned_keys();
+        std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+        marrowick::notice_queue().notices.clear();
+        world.inventories.find(kFirst, checking)->quantity = 1000;
+        world.inventories.spend_timing = {};
+        world.inventories.add_timing = {};
+        world.refuse_saves = false;
+        world.save_requests = 0;
+        world.inventories.spends.clear();
+        c.arrange();
+
+        EXPECT_EQ(testing_support::show(buy(c.key)), c.bought);
+        poll_to_the_end();
+        EXPECT_EQ(events(c.key), c.ledger);
+        EXPECT_EQ(notices(), c.notices);
+        EXPECT_EQ(balance(), c.balance);
+        EXPECT_EQ(world.save_requests, c.save_requests);
+        const std::vector<std::string> lines = buy_lines();
+        if (!c.last_buy_line.empty()) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), c.last_buy_line);
+        }
+        // A home is owned through its row exactly when the purchase was recorded as complete.
+        const bool complete = !c.ledger.empty() && c.ledger.back() == "added";
+        if (c.key != kLockUp) {
+            EXPECT_EQ(marrowick::read_owned_keys(game.save_folder + "/marrowick-owned.tsv")
+                          .value()
+                          .size(),
+                      complete ? 1u : 0u);
+        } else {
+            EXPECT_EQ(holds_item(kFirst, kLockUpItem), complete);
+        }
+        // Money moves only by the one spend request, and only from checking.
+        EXPECT_LE(world.inventories.spends.size(), 1u);
+    }
+}
+
+TEST_F(Purchase, AFallOfOneDollarLessThanThePriceIsNoPayment) {
+    world.inventories.spend_timing = {0, true};
+    ASSERT_TRUE(buy(kRise));
+    // The game took 499 of the 500 dollars.
+    world.inventories.find(kFirst, checking)->quantity -= 499;
+    poll_to_the_end();
+    EXPECT_EQ(buy_lines().back(),
+              "buy: Rise: confirmation timed out (money went from $1000 to $501)");
+    EXPECT_THAT(notices(), ElementsAre("PaymentUnconfirmed 1a2b0001: Rise / Check your balance. "
+                                       "The guide covers a stopped purchase."));
+    EXPECT_THAT(events(kRise), ElementsAre("asked to pay")) << "left open for a review";
+    EXPECT_EQ(marrowick::read_purchase_ledger().value().at(kRise).money_taken,
+              marrowick::MoneyState::MoneyNotTaken);
+    EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-owned.tsv"));
+}
+
+// ---- 3. An item that does not arrive, and buying again -------------------------------------
+
+TEST_F(Purchase, AGarageWhoseItemDoesNotArriveIsAddedByTheNextPurchaseWithoutPaying) {
+    world.inventories.add_timing = {0, true};
+    ASSERT_TRUE(buy(kLockUp));
+    poll_to_the_end();
+    EXPECT_THAT(events(kLockUp), ElementsAre("asked to pay", "paid", "asked to add", "not added"));
+    EXPECT_THAT(notices(), ElementsAre("OwnershipUnconfirmed 1a2b0003: Lock-Up / Payment "
+                                       "received. Check ownership before retrying."));
+    EXPECT_EQ(buy_lines().back(),
+              "buy: Lock-Up: paid $950 and its item did not arrive; `buy 1a2b0003` adds it "
+              "without paying");
+    EXPECT_EQ(balance(), 50);
+
+    // The game carries out add requests again; the same purchase asks for the item alone.
+    world.inventories.add_timing = {};
+    EXPECT_EQ(testing_support::show(buy(kLockUp)),
+              "buying Lock-Up (0 m): paid before, its item is added");
+    poll_to_the_end();
+    EXPECT_THAT(events(kLockUp), ElementsAre("asked to pay", "paid", "asked to add", "not added",
+                                             "asked to add", "added"));
+    EXPECT_EQ(world.inventories.spends.size(), 1u) << "no second payment";
+    EXPECT_EQ(world.inventories.adds.size(), 2u);
+    EXPECT_EQ(balance(), 50);
+    EXPECT_TRUE(holds_item(kFirst, kLockUpItem));
+    EXPECT_TRUE(marrowick::read_purchase_ledger().value().empty());
+    EXPECT_EQ(buy_lines().back(), "buy: Lock-Up is owned, bought for $950; a save is asked for");
+    // Once it is held, it is owned already.
+    EXPECT_EQ(testing_support::show(buy(kLockUp)), "error: Lock-Up is owned already");
+}
+
+TEST_F(Purchase, AHomePaidBeforeIsWrittenAsOwnedWithoutPayingAgain) {
+    std::ofstream(ledger_path(), std::ios::app)
+        << fmt::format("1\t{}\t1a2b0001\t00000000\t500\t1100\tpaid\t\n", game.save_folder);
+    EXPECT_EQ(testing_support::show(buy(kRise)),
+              "Rise was paid for before: Rise is owned, bought for $500 (written in " +
+                  game.save_folder + "/marrowick-owned.tsv); a save is asked for");
+    EXPECT_FALSE(marrowick::is_purchase_under_way());
+    EXPECT_THAT(world.inventories.spends, IsEmpty());
+    EXPECT_THAT(events(kRise), ElementsAre("paid", "added"));
+    EXPECT_THAT(marrowick::parse_owned(owned_text()).value(), ElementsAre(kRise));
+}
+
+// ---- 4. Refusals, in their order -----------------------------------------------------------
+
+TEST_F(Purchase, Refusals) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        uint32_t key;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"no such key", [] {}, 0x1a2bffff, "no place 1a2bffff in the catalogue"},
+        {"no price", [] {}, kUnpriced, "Unpriced has no price"},
+        {"a home owned already", [this] { write_owned("1\t1a2b0001\t5\tRise\n"); }, kRise,
+         "Rise is owned already"},
+        {"a garage held already",
+         [this] {
+             world.inventories.add(kSecond, {sim::make_guid(77), kLockUpItem, 0, {}, 0, 1});
+         },
+         kLockUp, "Lock-Up is owned already"},
+        {"neither protagonist plays", [this] { world.inventories.played = 0x1234; }, kRise,
+         "unknown payer"},
+        {"a withdrawn home", [] {}, kWithheld, "home no longer for sale"},
+        {"an owned file that does not read",
+         [this] {
+             std::ofstream(game.save_folder + "/marrowick-owned.tsv") << "# marrowick owned 1";
+         },
+         kRise, game.save_folder + "/marrowick-owned.tsv: unknown or incomplete owner file"},
+        {"the game answers no query", [this] { world.inventories.no_free_slot = true; }, kRise,
+         "no query slot was free"},
+        {"a furniture payment under way",
+         [this] {
+             world.inventories.spend_timing = {0, true};
+             marrowick::open_furniture_bill(game.save_folder);
+             marrowick::add_furniture_charge(game.save_folder, kRise, "Rise", 100);
+             run([] { marrowick::furniture_bill_tick(marrowick::now()); });
+             ASSERT_TRUE(marrowick::is_furniture_payment_under_way());
+         },
+         kRise, "a furniture payment is under way"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+        marrowick::forget_owned_keys();
+        c.arrange();
+        const std::string ledger = read_text(ledger_path());
+        const size_t spends = world.inventories.spends.size();
+        EXPECT_EQ(testing_support::show(buy(c.key)), "error: " + c.refusal);
+        EXPECT_EQ(read_text(ledger_path()), ledger) << "no ledger line";
+        EXPECT_EQ(world.inventories.spends.size(), spends) << "no spend request";
+        EXPECT_FALSE(marrowick::is_purchase_under_way());
+        world.inventories.played = sim::kFirstProtagonist;
+        world.inventories.no_free_slot = false;
+    }
+    EXPECT_THAT(notices(), IsEmpty()) << "these refusals post nothing";
+}
+
+TEST_F(Purchase, OnePurchaseAtATimeAndOnlyInItsProfile) {
+    world.inventories.spend_timing = {0, true};
+    ASSERT_TRUE(buy(kRise));
+    EXPECT_EQ(testing_support::show(buy(kCottage)), "error: Rise is being bought");
+    EXPECT_TRUE(marrowick::is_purchase_under_way());
+    auto clear = marrowick::is_purchase_ledger_clear();
+    EXPECT_EQ(testing_support::show(clear), "false") << "under way, whatever the file says";
+    poll_to_the_end();
+
+    ::setenv(marrowick::pick_data_dir_variable().c_str(), tables.path().c_str(), 1);
+    EXPECT_EQ(testing_support::show(buy(kCottage)), "error: settings profile changed");
+}
+
+TEST_F(Purchase, AReviewOnlyGoesAheadOnTheReviewedTerms) {
+    struct Case {
+        const char* what;
+        std::function<void(PurchaseReview&)> change;
+        uint32_t key;
+        bool goes_ahead;
+    };
+    const Case cases[] = {
+        {"the terms as reviewed", [](PurchaseReview&) {}, kRise, true},
+        {"a balance one dollar off", [](PurchaseReview& r) { r.balance += 1; }, kRise, false},
+        {"another credit", [](PurchaseReview& r) { r.credit = 1; }, kRise, false},
+        {"another payer", [](PurchaseReview& r) { r.payer = kSecond; }, kRise, false},
+        {"another price", [](PurchaseReview& r) { r.listing.price = 501; }, kRise, false},
+        {"another name", [](PurchaseReview& r) { r.listing.name = "Rise "; }, kRise, false},
+        {"another position", [](PurchaseReview& r) { r.listing.z += 0.5f; }, kRise, false},
+        {"an entry that is not there", [](PurchaseReview& r) { r.entry_state = 0; }, kRise, false},
+        {"a place is never bought through a review", [](PurchaseReview&) {}, kBoathouse, false},
+        {"a garage as reviewed", [](PurchaseReview&) {}, kLockUp, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+        PurchaseReview review = review_of(c.key);
+        c.change(review);
+        auto bought = buy(c.key, review);
+        if (c.goes_ahead) {
+            EXPECT_TRUE(bought) << bought.error();
+            EXPECT_THAT(events(c.key), ElementsAre("asked to pay"));
+            poll_to_the_end();
+            std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+            world.inventories.find(kFirst, checking)->quantity = 1000;
+        } else {
+            EXPECT_EQ(testing_support::show(bought), "error: details changed since review");
+            EXPECT_THAT(events(c.key), IsEmpty()) << "nothing is written to the ledger";
+        }
+    }
+}
+
+// ---- 5. The earlier payment and the player's answer ----------------------------------------
+
+TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
+    const std::string review_it =
+        "PaymentUnconfirmed 1a2b0001: Rise / Review this payment on its Marrowick listing in the "
+        "pause menu.";
+    const std::string blocked =
+        "PaymentUnconfirmed 1a2b0001: Rise / Purchase blocked. Check marrowick.log before "
+        "retrying.";
+    struct Case {
+        const char* what;
+        std::string event;  // the entry's last line, "" for none
+        uint32_t price;     // the entry's price (the listing's is 500)
+        ReviewAnswer answer;
+        std::string bought;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"no entry, an answer", "", 500, ReviewAnswer::Taken,
+         "error: no unconfirmed payment to answer", blocked},
+        {"money taken, an answer", "paid", 500, ReviewAnswer::NotTaken,
+         "error: no unconfirmed payment to answer", blocked},
+        {"money taken, another price", "paid", 400, ReviewAnswer::None,
+         "error: paid listing changed, restore the original version", blocked},
+        {"money not taken, no answer", "asked to pay", 500, ReviewAnswer::None,
+         "error: previous payment unconfirmed, review it on its Marrowick listing", review_it},
+        {"money not taken, seen taken at another price", "asked to pay", 400, ReviewAnswer::Taken,
+         "error: paid listing changed, restore the original version", review_it},
+        {"money not taken, seen not taken", "asked to pay", 400, ReviewAnswer::NotTaken,
+         "Rise: the player saw the unconfirmed payment not taken", ""},
+        {"money not taken, seen taken", "asked to pay", 500, ReviewAnswer::Taken,
+         "Rise was paid for before: Rise is owned, bought for $500 (written in " +
+             game.save_folder + "/marrowick-owned.tsv); a save is asked for",
+         "Purchased 1a2b0001: Rise / Approach the door to enter your new home."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string ledger = fmt::format("{}\n", marrowick::kLedgerHeader);
+        if (!c.event.empty()) {
+            ledger += fmt::format("1\t{}\t1a2b0001\t00000000\t{}\t1100\t{}\t\n", game.save_folder,
+                                  c.price, c.event);
+        }
+        std::ofstream(ledger_path()) << ledger;
+        std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+        marrowick::forget_owned_keys();
+        marrowick::notice_queue().notices.clear();
+        EXPECT_EQ(testing_support::show(buy(kRise, {}, c.answer)), c.bought);
+        EXPECT_EQ(notices(), c.notice.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{c.notice});
+        EXPECT_THAT(world.inventories.spends, IsEmpty()) << "no money moves";
+    }
+    // The answer "not taken" closed the entry: the next purchase charges the full price.
+    EXPECT_THAT(buy_lines(),
+                ::testing::Contains("buy: Rise: the player saw the unconfirmed payment taken"));
+    std::ofstream(ledger_path()) << fmt::format(
+        "{}\n1\t{}\t1a2b0001\t00000000\t500\t1100\tasked to pay\t\n", marrowick::kLedgerHeader,
+        game.save_folder);
+    std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+    ASSERT_TRUE(buy(kRise, {}, ReviewAnswer::NotTaken));
+    ASSERT_TRUE(buy(kRise));
+    poll_to_the_end();
+    EXPECT_THAT(events(kRise),
+                ElementsAre("asked to pay", "not paid", "asked to pay", "paid", "added"));
+    EXPECT_EQ(balance(), 500);
+}
+
+// ---- 6. The ledger before the game ---------------------------------------------------------
+
+TEST_F(Purchase, NoRequestReachesTheGameWithoutItsLedgerLine) {
+    const std::string stopped =
+        "PaymentUnconfirmed 1a2b0001: Rise / Check your balance. The guide covers a stopped "
+        "purchase.";
+    class FullDisk : public marrowick::WriteFaults {
+        int fault_at(marrowick::WriteStep step, const std::string&) override {
+            return step == marrowick::WriteStep::Write ? ENOSPC : 0;
+        }
+    } full;
+    marrowick::replace_write_faults(&full);
+    EXPECT_EQ(testing_support::show(buy(kRise)),
+              "error: cannot save payment history: No space left on device");
+    marrowick::replace_write_faults(nullptr);
+    EXPECT_THAT(world.inventories.spends, IsEmpty());
+    EXPECT_THAT(events(kRise), IsEmpty()) << "the half line was cut back";
+    EXPECT_THAT(notices(), ElementsAre(stopped));
+
+    // The game refuses the spend: the line is there, the money is not taken.
+    marrowick::notice_queue().notices.clear();
+    world.inventories.refuse_spend = true;
+    EXPECT_EQ(testing_support::show(buy(kRise)), "error: the game refused the spend request");
+    EXPECT_THAT(events(kRise), ElementsAre("asked to pay"));
+    EXPECT_THAT(notices(), ElementsAre(stopped));
+    EXPECT_FALSE(marrowick::is_purchase_under_way());
+
+    // A ledger that no longer replays blocks every purchase.
+    marrowick::notice_queue().notices.clear();
+    std::ofstream(ledger_path(), std::ios::app) << "cut short";
+    EXPECT_EQ(testing_support::show(buy(kCottage)), "error: unknown or incomplete purchase ledger");
+    EXPECT_THAT(notices(), ElementsAre("PaymentUnconfirmed 1a2b0002: Cottage / Purchase blocked. "
+                                       "Check marrowick.log before retrying."));
+    EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-owned.tsv"));
+}
+
+// ---- 7. The poll's pace --------------------------------------------------------------------
+
+TEST_F(Purchase, ThePollLooksEveryFifthOfASecondAndIsIdleWithoutAPurchase) {
+    natives().clear_calls();
+    for (int tick = 0; tick < 5; ++tick)
+        run([] { marrowick::poll_purchase(); });
+    EXPECT_THAT(called(), IsEmpty()) << "nothing under way: no native";
+
+    world.inventories.spend_timing = {0, true};
+    ASSERT_TRUE(buy(kRise));
+    const uint32_t queries = world.inventories.queries_opened;
+    for (int tick = 0; tick < 10; ++tick) {
+        clock.advance(std::chrono::milliseconds(50));
+        run([] { marrowick::poll_purchase(); });
+    }
+    // Half a second: looks at 0.2 and 0.4 s, one money query each.
+    EXPECT_EQ(world.inventories.queries_opened - queries, 2u);
+    // Past the deadline the purchase ends at the next look.
+    clock.advance(std::chrono::seconds(10));
+    run([] { marrowick::poll_purchase(); });
+    EXPECT_FALSE(marrowick::is_purchase_under_way());
+}
+
+}  // namespace

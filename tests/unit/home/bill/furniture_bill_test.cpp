@@ -1,0 +1,359 @@
+// The furniture bill: its file, the bill that follows the save folder, the charges, and the
+// payments asked of the game and confirmed by watching the money fall.
+//
+// Sections:
+//   1. The file
+//   2. Opening and charging
+//   3. Payments
+//   4. The funds check
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "home/bill/furniture_bill.hpp"
+#include "home/bill/price_list.hpp"
+#include "language/notices/notice_queue.hpp"
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/host.hpp"
+#include "lib/write_faults.hpp"
+#include "settings/settings.hpp"
+#include "settings/settings_file.hpp"
+#include "support/bad_files.hpp"
+#include "support/fake_clock.hpp"
+#include "support/temp_dir.hpp"
+#include "support/unit/world_test.hpp"
+
+namespace {
+
+using marrowick::BillAmounts;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing_support::read_text;
+using testing_support::show;
+using testing_support::TempDir;
+
+const std::string kHeader = "# marrowick furniture bill 1: due, asked\n";
+
+// ---- 1. The file ---------------------------------------------------------------------------
+
+TEST(FurnitureBillFile, TheTwoLines) {
+    struct Case {
+        std::string text;
+        std::optional<BillAmounts> read;
+    };
+    const Case cases[] = {
+        {kHeader + "300\t0\n", BillAmounts{300, 0}},
+        {kHeader + "300\t25", BillAmounts{300, 25}},
+        {"# marrowick furniture bill 1: due, asked\r\n+7\t+8\r\n", BillAmounts{7, 8}},
+        {kHeader + "4294967295\t0\n", BillAmounts{4294967295u, 0}},
+        {kHeader + "4294967296\t0\n", std::nullopt},
+        {kHeader + "300 0\n", std::nullopt},
+        {kHeader + "300\t0\t0\n", std::nullopt},
+        {kHeader + "-1\t0\n", std::nullopt},
+        {kHeader + "300\t\n", std::nullopt},
+        {kHeader + "300\t0\n1\t1\n", std::nullopt},
+        {kHeader + "300\t0\n\n", std::nullopt},
+        {kHeader, std::nullopt},
+        {"# marrowick furniture bill 2: due, asked\n1\t0\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(marrowick::parse_furniture_bill(c.text), c.read) << c.text;
+    }
+}
+
+// What a read answers, as a text.
+std::string read_bill(const std::string& folder) {
+    auto read = marrowick::read_furniture_bill(folder);
+    if (!read) return "error: " + read.error();
+    return fmt::format("{} due, {} asked", read->due, read->asked);
+}
+
+TEST(FurnitureBillFile, ReadsAndWrites) {
+    TempDir save;
+    EXPECT_EQ(read_bill(save.path()), "0 due, 0 asked") << "no file: nothing owed";
+    ASSERT_TRUE(marrowick::write_furniture_bill(save.path(), {300, 25}));
+    EXPECT_EQ(read_text(save.file("marrowick-furniture-bill.tsv")), kHeader + "300\t25\n");
+    EXPECT_EQ(read_bill(save.path()), "300 due, 25 asked");
+    EXPECT_EQ(testing_support::folder_entries(save.path()),
+              std::vector<std::string>{"marrowick-furniture-bill.tsv"})
+        << "written through the atomic write: no temporary file is left";
+
+    using testing_support::BadFile;
+    const std::string name = "marrowick-furniture-bill.tsv";
+    const std::vector<testing_support::BadFileAnswer> answers = {
+        {BadFile::Fifo, "error: " + name + ": " + name + " is not a regular file"},
+        {BadFile::Folder, "error: " + name + ": Is a directory"},
+        {BadFile::Device, "error: " + name + ": " + name + " is not a regular file"},
+        {BadFile::Oversized, "error: " + name + ": " + name + " is larger than 64 MiB"},
+        {BadFile::Empty, "error: invalid " + name},
+        {BadFile::NulFilled, "error: invalid " + name},
+    };
+    EXPECT_THAT(testing_support::check_bad_files(
+                    save.file(name), marrowick::size_limit_of(marrowick::FileKind::Table),
+                    [&] { return read_bill(save.path()); }, answers),
+                IsEmpty());
+    testing_support::put_bad_file(save.file(name), BadFile::Folder, 0);
+    EXPECT_EQ(show(marrowick::write_furniture_bill(save.path(), {1, 2})),
+              "error: " + name + ": Is a directory");
+}
+
+// ---- 2. Opening and charging ---------------------------------------------------------------
+
+class FurnitureBill : public testing_support::WorldTest {
+protected:
+    FurnitureBill() {
+        ::setenv(marrowick::pick_data_dir_variable().c_str(), save.path().c_str(), 1);
+        marrowick::claim_host(&game.host.table());
+        world.follow_frames(game.game->scripts);
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
+        checking = world.inventories.open_accounts(kPayer, 1000);
+    }
+    ~FurnitureBill() override { ::unsetenv(marrowick::pick_data_dir_variable().c_str()); }
+
+    std::string bill_text() const { return read_text(save.file("marrowick-furniture-bill.tsv")); }
+    void write_bill(const std::string& amounts) const {
+        save.write("marrowick-furniture-bill.tsv", kHeader + amounts);
+    }
+    std::vector<std::string> furniture_lines() const {
+        std::vector<std::string> lines;
+        for (const std::string& text : game.host.log_texts()) {
+            if (text.starts_with("furniture:")) lines.push_back(text);
+        }
+        return lines;
+    }
+    static std::vector<std::string> notices() {
+        std::vector<std::string> shown;
+        for (const marrowick::Notice& notice : marrowick::queued_notices()) {
+            shown.push_back(fmt::format("{} {:08x}: {} / {}",
+                                        marrowick::notice_kind_name(notice.kind), notice.key,
+                                        notice.text, std::get<std::string>(notice.detail)));
+        }
+        return shown;
+    }
+    void tick() {
+        run([] { marrowick::furniture_bill_tick(marrowick::now()); });
+    }
+    void tick_after(marrowick::Duration wait) {
+        clock.advance(wait);
+        tick();
+    }
+    int64_t balance() { return world.inventories.find(kPayer, checking)->quantity; }
+    void set_balance(int64_t dollars) {
+        world.inventories.find(kPayer, checking)->quantity = dollars;
+    }
+
+    static constexpr uint64_t kPayer = 0x1100;
+    static constexpr uint32_t kHome = 0x1a2b0001;
+    testing_support::FakeClock clock;
+    TempDir save;
+    sim::Guid checking{};
+};
+
+TEST_F(FurnitureBill, AnAmountAskedBeforeTheGameClosedIsNotAskedAgain) {
+    write_bill("300\t120\n");
+    marrowick::open_furniture_bill(save.path());
+    EXPECT_THAT(furniture_lines(),
+                ElementsAre("furniture: $120 asked before the game closed is not asked again",
+                            "furniture: $300 owed from an earlier visit"));
+    EXPECT_EQ(bill_text(), kHeader + "300\t0\n");
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 300u);
+
+    // The same folder again changes nothing; none closes the bill.
+    write_bill("5\t5\n");
+    marrowick::open_furniture_bill(save.path() + "/");
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 300u);
+    marrowick::open_furniture_bill(std::nullopt);
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 0u);
+    EXPECT_EQ(bill_text(), kHeader + "5\t5\n");
+
+    // A file that does not read is neither charged nor repaired.
+    write_bill("lots\n");
+    marrowick::open_furniture_bill(save.path());
+    EXPECT_EQ(furniture_lines().back(),
+              "furniture: invalid marrowick-furniture-bill.tsv; nothing is charged");
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 0u);
+    EXPECT_EQ(bill_text(), kHeader + "lots\n");
+}
+
+TEST_F(FurnitureBill, ChargesGoToTheOpenBillOrToTheirOwnFolder) {
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 0);
+    EXPECT_FALSE(std::filesystem::exists(save.file("marrowick-furniture-bill.tsv")))
+        << "nothing to charge";
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 450);
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 4294967295u);
+    EXPECT_EQ(bill_text(), kHeader + "4294967295\t0\n") << "held at the largest amount";
+
+    TempDir other;
+    other.write("marrowick-furniture-bill.tsv", kHeader + "10\t4\n");
+    marrowick::add_furniture_charge(other.path(), 0x1a2b0002, "Mill", 90);
+    EXPECT_EQ(read_text(other.file("marrowick-furniture-bill.tsv")), kHeader + "100\t4\n");
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 4294967295u) << "the open bill stays";
+    // Another folder's file that does not read is left as it is.
+    other.write("marrowick-furniture-bill.tsv", "damaged\n");
+    marrowick::add_furniture_charge(other.path(), 0x1a2b0002, "Mill", 90);
+    EXPECT_EQ(read_text(other.file("marrowick-furniture-bill.tsv")), "damaged\n");
+    EXPECT_THAT(furniture_lines(),
+                ElementsAre("furniture: $450 added to the bill for 1a2b0001",
+                            "furniture: $4294967295 added to the bill for 1a2b0001",
+                            "furniture: $90 added to the bill for 1a2b0002",
+                            "furniture: $90 added to the bill for 1a2b0002",
+                            "furniture: invalid marrowick-furniture-bill.tsv; the bill is kept "
+                            "until the game closes"));
+}
+
+TEST_F(FurnitureBill, NothingIsDueWhileFurnitureIsFree) {
+    marrowick::open_furniture_bill(save.path());
+    for (const std::string& row : {std::string("00000f02\t0\n"), std::string("00000f01\t0\n")}) {
+        auto settings = marrowick::parse_settings_lines(
+            "# marrowick settings 2\n100\t100\t6\t4096\t72\n" + row + "# end\n");
+        ASSERT_TRUE(settings);
+        marrowick::replace_settings(std::move(*settings));
+        uint32_t price = 1;
+        run([&] { price = marrowick::furniture_price("Armchair", 0x51a7c4a1); });
+        marrowick::add_furniture_charge(save.path(), kHome, "Rise", price);
+        EXPECT_EQ(price, 0u) << row;
+    }
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(save.file("marrowick-furniture-bill.tsv")));
+}
+
+// ---- 3. Payments ---------------------------------------------------------------------------
+
+TEST_F(FurnitureBill, TooLittleInCheckingPostsOneShortfallUntilTheDueAmountChanges) {
+    set_balance(250);
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 300);
+    tick();
+    EXPECT_THAT(notices(),
+                ElementsAre("Shortfall 1a2b0001: Rise / You need $50 more in checking."));
+    EXPECT_EQ(furniture_lines().back(), "furniture: payment waits: $300 owed, checking holds $250");
+    marrowick::notice_queue().notices.clear();
+    tick_after(std::chrono::seconds(2));
+    EXPECT_EQ(furniture_lines().size(), 2u) << "the next attempt is 5 s later";
+    tick_after(std::chrono::seconds(3));
+    EXPECT_EQ(furniture_lines().size(), 3u);
+    EXPECT_THAT(notices(), IsEmpty()) << "the same amount due: no second notice";
+
+    // A new charge tries at once, and the changed amount has its own notice.
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 20);
+    tick();
+    EXPECT_THAT(notices(),
+                ElementsAre("Shortfall 1a2b0001: Rise / You need $70 more in checking."));
+    EXPECT_THAT(world.inventories.spends, IsEmpty());
+    EXPECT_FALSE(marrowick::is_furniture_payment_under_way());
+}
+
+TEST_F(FurnitureBill, APaymentIsAskedInTheFileFirstAndConfirmedByTheMoney) {
+    world.inventories.spend_timing = {3, false};
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 300);
+    tick();
+    EXPECT_EQ(bill_text(), kHeader + "0\t300\n") << "asked before the game is asked";
+    ASSERT_EQ(world.inventories.spends.size(), 1u);
+    EXPECT_EQ(world.inventories.spends[0].amount, 300u);
+    EXPECT_TRUE(marrowick::is_furniture_payment_under_way());
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 300u);
+    for (int i = 0; i < 10 && marrowick::is_furniture_payment_under_way(); ++i)
+        tick_after(std::chrono::milliseconds(200));
+    EXPECT_FALSE(marrowick::is_furniture_payment_under_way());
+    EXPECT_EQ(bill_text(), kHeader + "0\t0\n");
+    EXPECT_EQ(balance(), 700);
+    EXPECT_EQ(world.save_requests, 1u);
+    EXPECT_THAT(notices(), ElementsAre("FurniturePaid 1a2b0001: Rise / $300 paid from checking."));
+    const std::vector<std::string> lines = furniture_lines();
+    EXPECT_EQ(lines[lines.size() - 2], "furniture: asked to pay $300, request 4100");
+    EXPECT_EQ(lines.back(), "furniture: paid $300; a save is asked for");
+}
+
+TEST_F(FurnitureBill, APaymentNotSeenInTimeIsDroppedAndAPauseDoesNotCount) {
+    world.inventories.spend_timing = {0, true};
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 300);
+    tick();
+    ASSERT_TRUE(marrowick::is_furniture_payment_under_way());
+    tick_after(std::chrono::milliseconds(200));
+    // The game sat in its pause menu for a minute: the wait is longer by as much.
+    tick_after(std::chrono::seconds(60));
+    EXPECT_TRUE(marrowick::is_furniture_payment_under_way());
+    int ticks = 0;
+    while (marrowick::is_furniture_payment_under_way() && ticks < 100) {
+        tick_after(std::chrono::milliseconds(200));
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 48) << "with the two looks before, 10 s of play in all";
+    EXPECT_EQ(bill_text(), kHeader + "0\t0\n");
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 0u) << "never asked again";
+    EXPECT_EQ(furniture_lines().back(), "furniture: $300 not seen taken within the deadline");
+    EXPECT_THAT(notices(), ElementsAre("PaymentUnconfirmed 1a2b0001: Rise / Check your balance. "
+                                       "The guide covers a stopped purchase."));
+    EXPECT_EQ(world.save_requests, 0u);
+    tick_after(std::chrono::seconds(10));
+    EXPECT_EQ(world.inventories.spends.size(), 1u);
+}
+
+TEST_F(FurnitureBill, NothingIsAskedOfTheGameUntilTheFileSaysSo) {
+    class FullDisk : public marrowick::WriteFaults {
+        int fault_at(marrowick::WriteStep step, const std::string&) override {
+            return step == marrowick::WriteStep::Write && armed ? ENOSPC : 0;
+        }
+
+    public:
+        bool armed = false;
+    } full;
+    marrowick::replace_write_faults(&full);
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 300);
+    full.armed = true;
+    tick();
+    marrowick::replace_write_faults(nullptr);
+    EXPECT_THAT(world.inventories.spends, IsEmpty());
+    EXPECT_EQ(furniture_lines().back(),
+              "furniture: payment waits: marrowick-furniture-bill.tsv: No space left on device");
+    EXPECT_EQ(bill_text(), kHeader + "300\t0\n");
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 300u);
+}
+
+TEST_F(FurnitureBill, ARefusedSpendPutsTheAmountBackAsDue) {
+    world.inventories.refuse_spend = true;
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 300);
+    tick();
+    EXPECT_FALSE(marrowick::is_furniture_payment_under_way());
+    EXPECT_EQ(bill_text(), kHeader + "300\t0\n");
+    EXPECT_EQ(furniture_lines().back(),
+              "furniture: payment waits: the game refused the spend request");
+    // A character the game does not know pays nothing.
+    world.inventories.refuse_spend = false;
+    world.inventories.played = 0x1234;
+    tick_after(std::chrono::seconds(5));
+    EXPECT_EQ(furniture_lines().back(), "furniture: payment waits: unknown payer");
+    world.inventories.played = sim::kFirstProtagonist;
+    tick_after(std::chrono::seconds(5));
+    EXPECT_TRUE(marrowick::is_furniture_payment_under_way());
+}
+
+// ---- 4. The funds check --------------------------------------------------------------------
+
+TEST_F(FurnitureBill, TheFundsCheckCountsTheBillAndBothNewCharges) {
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 600);
+    marrowick::Status funds;
+    run([&] { funds = marrowick::check_furniture_funds(300, 100); });
+    EXPECT_EQ(show(funds), "ok");
+    run([&] { funds = marrowick::check_furniture_funds(300, 101); });
+    EXPECT_EQ(show(funds), "error: You need $1 more in checking.");
+    set_balance(-5);
+    run([&] { funds = marrowick::check_furniture_funds(4294967295u, 4294967295u); });
+    EXPECT_EQ(show(funds), "error: You need $4,294,967,295 more in checking.");
+    world.inventories.played = 0x1234;
+    run([&] { funds = marrowick::check_furniture_funds(0, 0); });
+    EXPECT_EQ(show(funds), "error: Checking is unavailable. Try again.");
+}
+
+}  // namespace
