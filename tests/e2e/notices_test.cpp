@@ -2,10 +2,9 @@
 // tip; with the HUD refusing it, the banner is painted by the library's worker and composited
 // by the host's overlay where the banner's geometry puts it.
 //
-// The library posts no notice of its own yet (the purchase and the other features that post
-// them are not built), so the game's language native, which the first step of every tick asks,
-// posts one through the library's own `post_notice_text`, found in the library's symbol table;
-// the library exports nothing but its entry.
+// So that any notice can be shown, the game's language native, which the first step of every
+// tick asks, posts one through the library's own `post_notice_text`, found in the library's
+// symbol table; the library exports nothing but its entry.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -35,9 +34,6 @@ using testing_support::built_library_path;
 // std::string_view)`; the kind is one byte.
 using PostNoticeText = void (*)(uint8_t kind, uint32_t key, std::string_view text,
                                 std::string_view detail);
-constexpr const char* kPostNoticeText =
-    "_ZN9marrowick16post_notice_textENS_10NoticeKindEjSt17basic_string_viewIcSt11char_"
-    "traitsIcEES4_";
 constexpr uint8_t kPurchased = 0;
 constexpr uint8_t kSold = 1;
 
@@ -69,8 +65,8 @@ protected:
         ASSERT_TRUE(game.wait_for_start_up_end());
         ASSERT_THAT(game.host.log_texts(),
                     Contains("script tick installed: runs after the game's script update"));
-        const auto address =
-            sim::find_library_symbol(built_library_path(), library.entry(), kPostNoticeText);
+        const auto address = sim::find_library_symbol(built_library_path(), library.entry(),
+                                                      sim::kPostNoticeTextSymbol);
         ASSERT_TRUE(address) << "the library's symbol table has no post_notice_text";
         post = reinterpret_cast<PostNoticeText>(*address);
     }

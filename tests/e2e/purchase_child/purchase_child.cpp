@@ -1,0 +1,242 @@
+// A game process for the crash tests of the purchase: the game double and the host double with
+// the real libmarrowick.so loaded into them, over the folders the test gives. It buys a home
+// from checking as the sale sign does, and kills itself with SIGKILL at the step it is told:
+// right after the ledger's header (at the first start), a ledger line or the owned file's
+// temporary file is flushed, after the owned file
+// is moved into place, when the spend request has reached the game, when the game has taken the
+// money, or after the save request. Started again without a step, it plays the player who finds
+// the purchase cut short: it buys the home again and answers the payment review from what the
+// money shows.
+//
+//     marrowick-purchase-child <mod folder> <save folder> <money file> buy <step>
+//     marrowick-purchase-child <mod folder> <save folder> <money file> finish <money before>
+//
+// The player who finishes remembers the balance before the first purchase, and answers the
+// review by it.
+//
+// The money file holds the checking balance as the game keeps it: written whenever the game
+// takes money, read at the start. Output: "result: <line or error>" for each purchase, then
+// "end"; exit 0, or 2 when start-up failed, 3 when a purchase did not end in time.
+//
+// The library's flushes and renames reach this program's `fsync` and `rename` first (they are
+// exported, and the executable comes first in the lookup of the library's imports), which tell
+// the file steps apart by the file's name and then do the system's work.
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "buy/purchase.hpp"
+#include "game/game.hpp"
+#include "game/game_language.hpp"
+#include "game/world/world.hpp"
+#include "host/host_double.hpp"
+#include "host/library_symbols.hpp"
+#include "support/library.hpp"
+
+namespace {
+
+constexpr uint64_t kPayer = 0x1100;
+constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise of data/listings.tsv
+
+std::atomic<bool> armed{false};
+std::string kill_step;
+int ledger_flushes = 0;
+
+void kill_at(const std::string& step) {
+    if (!armed.load() || step != kill_step) return;
+    std::fflush(stdout);
+    ::raise(SIGKILL);
+}
+
+std::string path_of(int fd) {
+    char link[PATH_MAX] = {};
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(proc.c_str(), link, sizeof link - 1);
+    return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+// The steps of the library's files, seen where the system is asked for them.
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    const int answer = real(fd);
+    if (armed.load()) {
+        const std::string path = path_of(fd);
+        if (ends_with(path, "/marrowick-ledger.tsv")) {
+            kill_at("ledger line " + std::to_string(++ledger_flushes));
+        } else if (path.find("/marrowick-ledger.") != std::string::npos &&
+                   ends_with(path, ".tmp")) {
+            kill_at("ledger header written");
+        } else if (path.find("/marrowick-owned.") != std::string::npos && ends_with(path, ".tmp")) {
+            kill_at("owned file written");
+        }
+    }
+    return answer;
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    static const auto real =
+        reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
+    const int answer = real(from, to);
+    if (answer == 0 && ends_with(to, "/marrowick-owned.tsv")) kill_at("owned file in place");
+    return answer;
+}
+
+namespace {
+
+using BuyListing = marrowick::Result<std::string> (*)(uint32_t, const marrowick::PurchaseReview&,
+                                                      marrowick::ReviewAnswer);
+using IsPurchaseUnderWay = bool (*)();
+
+int64_t read_money(const std::string& path) {
+    std::ifstream in(path);
+    int64_t money = 0;
+    in >> money;
+    return money;
+}
+
+void write_money(const std::string& path, int64_t money) {
+    const std::string temporary = path + ".new";
+    std::ofstream(temporary) << money << "\n";
+    std::filesystem::rename(temporary, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s <mod> <save> <money> buy <step> | finish <money>\n",
+                     argv[0]);
+        return 1;
+    }
+    const std::string mod_folder = argv[1];
+    const std::string save_folder = argv[2];
+    const std::string money_file = argv[3];
+    const std::string mode = argv[4];
+    kill_step = argc > 5 ? argv[5] : "";
+    const int64_t money_at_start = read_money(money_file);
+
+    sim::Game game;
+    sim::World world;
+    world.install(game.natives);
+    sim::Inventories& inventories = world.inventories;
+    inventories.inventory_of = {{sim::kFirstProtagonist, kPayer},
+                                {sim::kSecondProtagonist, 0x2200}};
+    const sim::Guid checking = inventories.open_accounts(kPayer, money_at_start);
+    inventories.open_accounts(0x2200, 0);
+    // The game carries out a spend request in the next frame.
+    inventories.spend_timing = {1, false};
+    uint32_t saves_seen = 0;
+    game.scripts.on_update([&] {
+        const bool asked = !inventories.spends.empty() && !inventories.spends.back().carried_out;
+        if (asked) kill_at("spend asked");
+        world.next_frame();
+        if (asked && inventories.spends.back().carried_out) {
+            write_money(money_file, inventories.find(kPayer, checking)->quantity);
+            kill_at("money taken");
+        }
+        if (world.save_requests != saves_seen) {
+            saves_seen = world.save_requests;
+            kill_at("save asked");
+        }
+    });
+
+    // The purchases run inside a tick, where the sale sign's press runs: the language native,
+    // which the tick's first step asks, makes them.
+    std::function<void()> in_tick;
+    game.natives.set_handler(sim::kCurrentLanguageNative, [&](sim::NativeContext& call) {
+        call.results[0] = game.language.id();
+        if (in_tick) {
+            auto work = std::move(in_tick);
+            in_tick = nullptr;
+            work();
+        }
+    });
+    game.natives.write_table(mod_folder);
+
+    // A first start writes the ledger's header: the steps count from there.
+    armed = mode == "buy";
+    sim::HostDouble host;
+    host.set_mod_folder(mod_folder);
+    host.set_save_folder(save_folder);
+    host.set_near_region(game.image.near_region(), game.image.near_region_size());
+    host.set_image_base(game.base());
+    const testing_support::LoadedLibrary library(testing_support::built_library_path());
+    if (library.enter(&host.table(), &host.callbacks()) != 1) return 2;
+    host.wait_for_log(
+        [](const std::string& line) {
+            return line.starts_with("Marrowick stopped") || line.starts_with("script tick");
+        },
+        20);
+    if (!host.has_logged("script tick installed: runs after the game's script update")) {
+        for (const std::string& line : host.log_texts())
+            std::printf("log: %s\n", line.c_str());
+        return 2;
+    }
+    const std::string path = testing_support::built_library_path();
+    auto buy_address = sim::find_library_symbol(path, library.entry(), sim::kBuyListingSymbol);
+    auto busy_address =
+        sim::find_library_symbol(path, library.entry(), sim::kIsPurchaseUnderWaySymbol);
+    if (!buy_address || !busy_address) return 2;
+    const auto buy_listing = reinterpret_cast<BuyListing>(*buy_address);
+    const auto is_purchase_under_way = reinterpret_cast<IsPurchaseUnderWay>(*busy_address);
+
+    // Buys in the next tick and lets the game run until the purchase is no longer under way.
+    auto buy = [&](marrowick::ReviewAnswer answer) -> std::optional<std::string> {
+        std::optional<std::string> result;
+        in_tick = [&] {
+            auto bought = buy_listing(kHome, marrowick::PurchaseReview{}, answer);
+            result = bought ? *bought : "error: " + bought.error();
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((!result || is_purchase_under_way()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            game.thread.run_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (result) std::printf("result: %s\n", result->c_str());
+        return is_purchase_under_way() ? std::nullopt : result;
+    };
+
+    if (mode == "buy") {
+        if (!buy(marrowick::ReviewAnswer::None)) return 3;
+        // The frames after the purchase, where the save request is seen.
+        game.thread.run_frames(2);
+    } else {
+        const int64_t money_before = argc > 5 ? std::stoll(argv[5]) : money_at_start;
+        auto first = buy(marrowick::ReviewAnswer::None);
+        if (!first) return 3;
+        if (first->starts_with("error: previous payment unconfirmed")) {
+            // The player looks at the balance: was the price taken?
+            const bool taken = inventories.find(kPayer, checking)->quantity < money_before;
+            std::printf("review: the money was %s\n", taken ? "taken" : "not taken");
+            if (!buy(taken ? marrowick::ReviewAnswer::Taken : marrowick::ReviewAnswer::NotTaken)) {
+                return 3;
+            }
+            if (!taken && !buy(marrowick::ReviewAnswer::None)) return 3;
+        }
+    }
+    // What the game keeps of the money, also when nothing was taken.
+    write_money(money_file, inventories.find(kPayer, checking)->quantity);
+    std::printf("end\n");
+    std::fflush(stdout);
+    // The library's threads and the game's patched code stay with the process: leave at once.
+    ::_exit(0);
+}
