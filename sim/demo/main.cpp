@@ -2,14 +2,18 @@
 // game maps its image, the host loads the library and calls its entry, start-up finds the
 // supported build and hooks the script update, and then the game runs frames while the host's
 // overlay draws its own. The mod folder holds the shipped tables of data/. At the end the player
-// buys a villa: the notice is offered to the game's HUD, which is busy and refuses it, so the
-// library paints it as a banner that the overlay composites over the game's frame; that frame is
-// saved as a PNG (the second argument, or marrowick-demo-frame.png in the current folder). The
-// player's folders live in a temporary folder that the demo removes when it ends.
+// buys 14 Larkspur Rise from checking: the library writes the ledger line, asks the game to
+// spend the price, watches the money fall, writes the home into the owned file and posts the
+// purchase notice. The game's HUD is busy and refuses the notice's tip, so the library paints it
+// as a banner that the overlay composites over the game's frame; that frame is saved as a PNG
+// (the second argument, or marrowick-demo-frame.png in the current folder). The demo ends with
+// the owned file and the ledger. The player's folders live in a temporary folder that the demo
+// removes when it ends.
 //
-// Nothing built yet posts a notice of its own (the purchase comes later), so the demo posts it
-// through the library's `post_notice_text`, found in the library's symbol table, from inside a
-// tick: the game's language native, which the tick's first step asks, does it.
+// The purchase runs where the sale sign's prompt will run it, inside a tick: `buy_listing` with
+// the home's key, no review and no answer, found in the library's symbol table (the library
+// exports nothing but its entry) and called by the game's language native, which the tick's
+// first step asks.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -24,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "buy/purchase.hpp"
 #include "game/game.hpp"
 #include "game/world/world.hpp"
 #include "host/host_double.hpp"
@@ -62,13 +67,14 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The library's own `marrowick::post_notice_text(NoticeKind, uint32_t, std::string_view,
-// std::string_view)`; the kind is one byte (0: a purchase).
-using PostNoticeText = void (*)(uint8_t kind, uint32_t key, std::string_view text,
-                                std::string_view detail);
-constexpr const char* kPostNoticeText =
-    "_ZN9marrowick16post_notice_textENS_10NoticeKindEjSt17basic_string_viewIcSt11char_"
-    "traitsIcEES4_";
+// The library's own `marrowick::buy_listing`.
+using BuyListing = marrowick::Result<std::string> (*)(uint32_t key,
+                                                      const marrowick::PurchaseReview& review,
+                                                      marrowick::ReviewAnswer answer);
+// 14 Larkspur Rise in data/listings.tsv, and the player's checking account.
+constexpr uint32_t kHomeKey = 0x1a2b0001;
+constexpr uint64_t kPlayerInventory = 0x51A0;
+constexpr int64_t kCheckingBalance = 1500000;
 
 // An evening over the city's hills: the game's frame under the overlay.
 std::vector<uint8_t> evening_backdrop(uint32_t width, uint32_t height) {
@@ -134,14 +140,22 @@ int main(int argc, char** argv) {
     world.world_parts.story_done.insert(sim::key_lento::kStoryOtherwise);
     // The game's HUD is busy with help text of its own: it refuses Marrowick's tips.
     world.hud.refuse_tips = true;
-    PostNoticeText post_notice = nullptr;
+    // The player's money: a checking account that the game takes a payment from a few frames
+    // after it was asked.
+    world.inventories.inventory_of = {{sim::kFirstProtagonist, kPlayerInventory}};
+    const sim::Guid checking = world.inventories.open_accounts(kPlayerInventory, kCheckingBalance);
+    world.inventories.spend_timing = {3, false};
+    world.follow_frames(game.scripts);
+    BuyListing buy_listing = nullptr;
     bool buy_now = false;
+    std::string bought;
     game.natives.set_handler(sim::kCurrentLanguageNative, [&](sim::NativeContext& call) {
         call.results[0] = game.language.id();
-        if (buy_now && post_notice != nullptr) {
-            post_notice(0, 0x2A5C11F3, "Hollyfen Hills Villa",
-                        "Payé $1,250,000 depuis le compte courant.");
+        if (buy_now && buy_listing != nullptr) {
             buy_now = false;
+            auto result =
+                buy_listing(kHomeKey, marrowick::PurchaseReview{}, marrowick::ReviewAnswer::None);
+            bought = result ? *result : "not bought: " + result.error();
         }
     });
     game.natives.write_table(mod_folder.string());
@@ -180,23 +194,30 @@ int main(int argc, char** argv) {
         game.language.set("fr");
         game.thread.run_frames(kFrames - kFrames / 2);
 
-        std::printf("The player buys the villa; the game's HUD refuses the notice's tip.\n");
+        std::printf(
+            "The player buys 14 Larkspur Rise at its sign, from $%lld in checking; the "
+            "game's HUD refuses the notice's tip.\n",
+            static_cast<long long>(kCheckingBalance));
         if (auto address = sim::find_library_symbol(library, reinterpret_cast<const void*>(entry),
-                                                    kPostNoticeText)) {
-            post_notice = reinterpret_cast<PostNoticeText>(*address);
+                                                    sim::kBuyListingSymbol)) {
+            buy_listing = reinterpret_cast<BuyListing>(*address);
             buy_now = true;
         } else {
             std::fprintf(stderr, "marrowick-demo: the library's symbol table has no %s\n",
-                         kPostNoticeText);
+                         sim::kBuyListingSymbol);
         }
         // The game and the overlay run side by side until the banner is on the overlay.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (post_notice != nullptr && std::chrono::steady_clock::now() < deadline) {
+        while (buy_listing != nullptr && std::chrono::steady_clock::now() < deadline) {
             game.thread.run_frames(1);
             overlay.draw_frame(host.callbacks().on_draw);
             if (host.wait_for_log(is_on_screen, 0)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
+        std::printf("The purchase: %s\n", bought.c_str());
+        std::printf(
+            "Checking holds $%lld now.\n",
+            static_cast<long long>(world.inventories.find(kPlayerInventory, checking)->quantity));
         banner_shown = host.wait_for_log(is_on_screen, 0);
         if (banner_shown && overlay.save_png(frame_path)) {
             std::printf("The banner is on the overlay; the composited frame is in %s\n",
@@ -220,6 +241,13 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(save_folder)) {
         std::printf(" %s", entry.path().filename().c_str());
     }
-    std::printf("\n");
-    return settled && installed && banner_shown ? 0 : 1;
+    std::printf("\n\nmarrowick-owned.tsv:\n%s",
+                read_file(save_folder / "marrowick-owned.tsv").c_str());
+    std::printf("\nmarrowick-ledger.tsv:\n%s",
+                read_file(save_folder / "marrowick-ledger.tsv").c_str());
+    const bool purchased = host.has_logged("notices: Purchased 1a2b0001: HUD declined tip");
+    std::printf(
+        "\nthe purchase notice: %s\n",
+        purchased ? "posted, and shown as a banner since the HUD declined its tip" : "not posted");
+    return settled && installed && banner_shown && purchased ? 0 : 1;
 }
