@@ -483,18 +483,6 @@ void on_not_added(PurchaseRecord& record) {
          record.name, s.price, s.key);
 }
 
-// Whether the item is in either protagonist's inventory.
-Result<bool> is_item_added(uint32_t item) {
-    auto inventories = get_character_inventories();
-    if (!inventories) return fail(inventories.error());
-    for (uint64_t inventory : *inventories) {
-        auto held = is_item_in_inventory(inventory, item);
-        if (!held) return fail(held.error());
-        if (*held) return true;
-    }
-    return false;
-}
-
 // One look; true when the purchase goes on.
 bool poll_record(PurchaseRecord& record, Instant at) {
     record.next_poll = at + kPollInterval;
@@ -514,7 +502,7 @@ bool poll_record(PurchaseRecord& record, Instant at) {
         }
         return on_paid(record, at);
     }
-    auto added = is_item_added(record.subject.item);
+    auto added = is_item_held(record.subject.item);
     if (!added) {
         if (timed_out) end_with_error(record, added.error());
         return !timed_out;

@@ -36,6 +36,7 @@
 #include "settings/settings.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unit/queued_notices.hpp"
 #include "support/unit/world_test.hpp"
 
 namespace {
@@ -129,7 +130,8 @@ protected:
     // The events of the key's ledger lines, in order.
     std::vector<std::string> events(uint32_t key) const {
         std::vector<std::string> found;
-        for (std::string_view line : marrowick::split_lines(read_text(ledger_path()))) {
+        const std::string text = read_text(ledger_path());
+        for (std::string_view line : marrowick::split_lines(text)) {
             auto record = marrowick::parse_ledger_record(line);
             if (record && record->subject.key == key) {
                 found.emplace_back(marrowick::purchase_event_text(record->event));
@@ -137,16 +139,7 @@ protected:
         }
         return found;
     }
-    // "Kind key: text / detail" of each queued notice.
-    static std::vector<std::string> notices() {
-        std::vector<std::string> shown;
-        for (const marrowick::Notice& notice : marrowick::queued_notices()) {
-            shown.push_back(fmt::format("{} {:08x}: {} / {}",
-                                        marrowick::notice_kind_name(notice.kind), notice.key,
-                                        notice.text, std::get<std::string>(notice.detail)));
-        }
-        return shown;
-    }
+    static std::vector<std::string> notices() { return testing_support::queued_notice_lines(); }
     int64_t balance() { return world.inventories.find(kFirst, checking)->quantity; }
     std::string owned_text() const { return read_text(game.save_folder + "/marrowick-owned.tsv"); }
     void write_owned(const std::string& rows) const {

@@ -25,6 +25,7 @@
 #include "support/bad_files.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unit/queued_notices.hpp"
 #include "support/unit/world_test.hpp"
 
 namespace {
@@ -126,15 +127,7 @@ protected:
         }
         return lines;
     }
-    static std::vector<std::string> notices() {
-        std::vector<std::string> shown;
-        for (const marrowick::Notice& notice : marrowick::queued_notices()) {
-            shown.push_back(fmt::format("{} {:08x}: {} / {}",
-                                        marrowick::notice_kind_name(notice.kind), notice.key,
-                                        notice.text, std::get<std::string>(notice.detail)));
-        }
-        return shown;
-    }
+    static std::vector<std::string> notices() { return testing_support::queued_notice_lines(); }
     void tick() {
         run([] { marrowick::furniture_bill_tick(marrowick::now()); });
     }
