@@ -31,6 +31,7 @@ constexpr uint64_t kOrder = 0x15bcf836160842c5;
 constexpr uint64_t kClaim = 0xf7d1a79123e63d77;
 constexpr uint64_t kDelete = 0x42e65b68b32c7387;
 constexpr uint64_t kPlayerPed = 0x6471f11ff69d8a77;
+constexpr uint64_t kPlayerVehicle = 0xf4f4e615d069188d;
 constexpr uint64_t kPedState = 0xcc532654bf7ae433;
 constexpr uint64_t kPedFlag = 0x566d8862467ff9e2;
 constexpr uint64_t kNear = 0xeebc537984918413;
@@ -74,6 +75,17 @@ EntityHandle Entities::player_handle() {
 
 Entity& Entities::player() {
     return *find(player_handle());
+}
+
+Entity& Entities::add_player_vehicle(const Vector3& at) {
+    const EntityHandle driver = player_handle();
+    Entity made;
+    made.type = kVehicleType;
+    made.position = at;
+    Entity& vehicle = add(std::move(made));
+    vehicle.owner_script = {driver.first, driver.second};
+    player_vehicle = vehicle.handle;
+    return vehicle;
 }
 
 void Entities::install(NativeRegistry& natives, Problems& problems) {
@@ -243,6 +255,11 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         call.results[0] = player.first;
         call.results[1] = player.second;
     });
+    add_native(natives, problems, kPlayerVehicle, "player_vehicle", 0, 2,
+               [this](NativeContext& call) {
+                   call.results[0] = player_vehicle.first;
+                   call.results[1] = player_vehicle.second;
+               });
     add_native(natives, problems, kNear, "ped_near", 6, 1, [=, this](NativeContext& call) {
         check_cell(call, 4, 1, "ped_near");
         check_cell(call, 5, 0, "ped_near");
