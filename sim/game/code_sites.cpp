@@ -1,5 +1,6 @@
 #include "game/code_sites.hpp"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "game/code_writer.hpp"
@@ -30,6 +31,15 @@ constexpr Routine kLightCode[] = {
 constexpr size_t kMostSlots = 128;
 
 }  // namespace
+
+std::array<uint8_t, 64> make_property_slot(uint32_t item, uint8_t flag) {
+    std::array<uint8_t, 64> record;
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<uint8_t>(0xA5 ^ (i * 7));
+    std::memcpy(record.data() + property_slot::kItem, &item, sizeof item);
+    record[property_slot::kFlag] = flag;
+    return record;
+}
 
 CodeSites::CodeSites(GameImage& image) : image_(image) {
     // A call of the mission-flag routine, which compares and stores the flag byte.

@@ -10,6 +10,14 @@
 
 namespace sim {
 
+// One record of the property slot table: the game's item at its start, and a flag byte that is
+// 0 while the slot is in use; the other bytes hold the game's own values (noise to the mod).
+namespace property_slot {
+inline constexpr size_t kItem = 0;  // 32-bit
+inline constexpr size_t kFlag = 60;
+}  // namespace property_slot
+std::array<uint8_t, 64> make_property_slot(uint32_t item, uint8_t flag);
+
 class CodeSites {
 public:
     explicit CodeSites(GameImage& image);
