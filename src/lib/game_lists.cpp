@@ -1,9 +1,12 @@
 #include "lib/game_lists.hpp"
 
+#include <cstddef>
 #include <cstring>
 
 #include "lib/game_image.hpp"
 #include "lib/game_memory.hpp"
+#include "lib/game_records.hpp"
+#include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
 
@@ -11,13 +14,12 @@ namespace marrowick {
 namespace {
 
 Result<uint64_t> find_property_table_header(uint64_t image) {
-    static constexpr uint8_t kLoad16[] = {0x0F, 0xB7, 0x15};
-    static constexpr uint8_t kLoad64[] = {0x4C, 0x8B, 0x05};
-    auto count_address = resolve_rel32(image + 0x2B219D1, kLoad16);
+    auto count_address = resolve_rel32(image + kPropertyCountLoad, kPropertyCountOpcode);
     if (!count_address) return fail(count_address.error());
-    auto records_address = resolve_rel32(image + 0x2B219DD, kLoad64);
+    auto records_address = resolve_rel32(image + kPropertyRecordsLoad, kPropertyRecordsOpcode);
     if (!records_address) return fail(records_address.error());
-    if (*records_address != image + 0x7BD5A40 || *count_address != *records_address + 8) {
+    if (*records_address != image + kPropertySlotHeader ||
+        *count_address != *records_address + offsetof(PropertySlotHeader, count)) {
         return fail("unrecognised property table operands");
     }
     return *records_address;
