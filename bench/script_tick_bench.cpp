@@ -14,6 +14,7 @@
 #include "game/game.hpp"
 #include "host/host_double.hpp"
 #include "lib/host.hpp"
+#include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "wyndrel/script_hook.hpp"
 
@@ -85,7 +86,7 @@ void NativeCallThroughStub(benchmark::State& state) {
     compare(
         state, [&] { benchmark::DoNotOptimize(marrowick::call_native(kHash, arguments, results)); },
         [&] {
-            dispatch(&call, kHash);
+            dispatch(reinterpret_cast<const uint8_t*>(&call), kHash);
             benchmark::DoNotOptimize(result_area[0]);
         });
 }

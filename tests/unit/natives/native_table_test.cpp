@@ -8,6 +8,7 @@
 
 #include "lib/host.hpp"
 #include "natives/camera.hpp"
+#include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/game_fixture.hpp"

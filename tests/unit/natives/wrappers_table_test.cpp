@@ -85,7 +85,8 @@ protected:
         world.models.shapes[kCrateModel] = {{-1, -1, 0}, {1, 1, 2}};
         world.interiors.push_back({{90, 90, -10}, {110, 110, 10}, 0x99});
         world.entities.player_group = {5, 6};
-        world.entity_sets[{0x99, 7}] = {this->crate, this->car};
+        world.entity_sets[{0x99, 7}] = {{this->crate.first, this->crate.second},
+                                        {this->car.first, this->car.second}};
         world.inventories.played = 0x72b3ff4;
         world.inventories.partner = 0xd058819f;
         world.inventories.inventory_of = {{0x72b3ff4, kFirstInventory},
