@@ -176,6 +176,32 @@ TEST_F(ScriptHook, APanicStopsTheTickForGoodButNotTheGame) {
               1);
 }
 
+// A tick that uses every register that the Linux convention lets a function change but the
+// game's convention has the callee keep: the detour must keep them for the game.
+void clobbering_tick() {
+    ++ticks;
+    asm volatile(
+        "mov $0x5151, %%rsi\n\tmov $0x5252, %%rdi\n\tmov $0x5353, %%rbx\n\t"
+        "mov $0x5454, %%r12\n\tmov $0x5555, %%r13\n\tmov $0x5656, %%r14\n\t"
+        "mov $0x5757, %%r15\n\t"
+        "pcmpeqd %%xmm6, %%xmm6\n\tpcmpeqd %%xmm7, %%xmm7\n\tpcmpeqd %%xmm8, %%xmm8\n\t"
+        "pcmpeqd %%xmm9, %%xmm9\n\tpcmpeqd %%xmm10, %%xmm10\n\tpcmpeqd %%xmm11, %%xmm11\n\t"
+        "pcmpeqd %%xmm12, %%xmm12\n\tpcmpeqd %%xmm13, %%xmm13\n\t"
+        "pcmpeqd %%xmm14, %%xmm14\n\tpcmpeqd %%xmm15, %%xmm15"
+        :
+        :
+        : "rsi", "rdi", "rbx", "r12", "r13", "r14", "r15", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+          "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+}
+
+TEST_F(ScriptHook, TheGamesCalleeSavedRegistersSurviveTheDetourAndTheTick) {
+    ASSERT_TRUE(hook_script_update(game.image->address(), clobbering_tick));
+    frames(3);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_THAT(scripts().register_faults(), ::testing::IsEmpty())
+        << "RBX, RBP, RSI, RDI, R12-R15 and XMM6-XMM15 across the frame task's CALL";
+}
+
 std::atomic<bool> nest_in_tick{false};
 
 // ---- 2. Nested calls and the game's thread -----------------------------------------------------
