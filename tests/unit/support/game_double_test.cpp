@@ -6,6 +6,9 @@
 #include <sys/uio.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 
 #include "game/code_writer.hpp"
@@ -101,6 +104,32 @@ TEST(HostDouble, AServiceGivenAnotherFieldsUserDataDoesNothingAndSaysSo) {
                             "capture got the text user data, not the input one",
                             "text input got the patch user data, not the text one"));
     (void)table;
+}
+
+}  // namespace
+
+namespace {
+
+// The game double is written apart from the library: it includes no header of the library
+// but the host table's layout, whose offsets it checks against its own.
+TEST(GameDouble, IncludesNoHeaderOfTheLibraryButTheHostTable) {
+    namespace fs = std::filesystem;
+    const fs::path sim = fs::path(MARROWICK_SOURCE_DIR) / "sim";
+    const std::regex include("^#include \"([^\"]+)\"");
+    std::vector<std::string> foreign;
+    for (const auto& entry : fs::recursive_directory_iterator(sim)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path());
+        std::string line;
+        while (std::getline(file, line)) {
+            std::smatch match;
+            if (!std::regex_search(line, match, include)) continue;
+            const std::string header = match[1];
+            if (fs::exists(sim / header) || header == "lib/host_table.hpp") continue;
+            foreign.push_back(fs::relative(entry.path(), sim).string() + ": " + header);
+        }
+    }
+    EXPECT_THAT(foreign, IsEmpty());
 }
 
 }  // namespace
