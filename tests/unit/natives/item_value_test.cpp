@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint64_t kFirstInventory = 0x1111'0000'0001;
-constexpr uint64_t kItemValue = 0x3b546f7668ff1710;
+constexpr uint64_t kItemValue = sim::native::kItemValue.hash;
 
 using ItemValue = testing_support::WorldTest;
 
