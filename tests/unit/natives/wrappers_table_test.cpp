@@ -235,14 +235,14 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
                  return fmt::format("{:#x} {:#x}", c.played, c.partner);
              });
          },
-         "sim::kFirstProtagonist sim::kSecondProtagonist"},
+         fmt::format("{:#x} {:#x}", sim::kFirstProtagonist, sim::kSecondProtagonist)},
         {"find_active_protagonist",
          [&] {
              return show_with(find_active_protagonist(), [](const std::optional<uint32_t>& id) {
                  return id ? fmt::format("{:#x}", *id) : "none";
              });
          },
-         "sim::kFirstProtagonist"},
+         fmt::format("{:#x}", sim::kFirstProtagonist)},
         {"find_player_character",
          [&] {
              return show_with(find_player_character(player), [&](const PlayerCharacter& c) {
