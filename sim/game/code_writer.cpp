@@ -206,38 +206,42 @@ CodeWriter& CodeWriter::je_short(int8_t displacement) {
     return *this;
 }
 
-CodeWriter& CodeWriter::movdqu_load_rip(Xmm destination, uint64_t target_offset) {
+// F3 (REX) 0F 6F loads and F3 (REX) 0F 7F stores, the memory operand [rip + target] or
+// [rsp + disp32].
+void CodeWriter::movdqu_prefix(uint8_t opcode, Xmm xmm) {
     byte(0xF3);
-    rex(false, number(destination), 0);
-    bytes({0x0F, 0x6F});
+    rex(false, number(xmm), 0);
+    bytes({0x0F, opcode});
+}
+
+void CodeWriter::rsp_operand(uint8_t reg, int32_t displacement) {
+    byte(static_cast<uint8_t>(0x84 | ((reg & 7) << 3)));
+    byte(0x24);
+    u32(static_cast<uint32_t>(displacement));
+}
+
+CodeWriter& CodeWriter::movdqu_load_rip(Xmm destination, uint64_t target_offset) {
+    movdqu_prefix(0x6F, destination);
     rip_operand(number(destination), target_offset);
     return *this;
 }
 
 CodeWriter& CodeWriter::movdqu_store_rip(uint64_t target_offset, Xmm source) {
-    byte(0xF3);
-    rex(false, number(source), 0);
-    bytes({0x0F, 0x7F});
+    movdqu_prefix(0x7F, source);
     rip_operand(number(source), target_offset);
     return *this;
 }
 
 CodeWriter& CodeWriter::movdqu_load_rsp(Xmm destination, int32_t displacement) {
-    byte(0xF3);
-    rex(false, number(destination), 0);
-    bytes({0x0F, 0x6F});
-    byte(static_cast<uint8_t>(0x84 | ((number(destination) & 7) << 3)));  // [rsp + disp32]
-    byte(0x24);
-    return u32(static_cast<uint32_t>(displacement));
+    movdqu_prefix(0x6F, destination);
+    rsp_operand(number(destination), displacement);
+    return *this;
 }
 
 CodeWriter& CodeWriter::movdqu_store_rsp(int32_t displacement, Xmm source) {
-    byte(0xF3);
-    rex(false, number(source), 0);
-    bytes({0x0F, 0x7F});
-    byte(static_cast<uint8_t>(0x84 | ((number(source) & 7) << 3)));
-    byte(0x24);
-    return u32(static_cast<uint32_t>(displacement));
+    movdqu_prefix(0x7F, source);
+    rsp_operand(number(source), displacement);
+    return *this;
 }
 
 CodeWriter& CodeWriter::call_rel32(uint64_t target_offset) {

@@ -117,6 +117,8 @@ private:
     void byte(uint8_t value);
     void rex(bool wide, uint8_t reg, uint8_t rm, bool always = false);
     void rip_operand(uint8_t reg, uint64_t target_offset);
+    void rsp_operand(uint8_t reg, int32_t displacement);
+    void movdqu_prefix(uint8_t opcode, Xmm xmm);
 
     struct Wildcards {
         uint64_t offset;
