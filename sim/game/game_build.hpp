@@ -243,6 +243,14 @@ inline constexpr uint64_t kTextInput = 0x430;
 inline constexpr uint64_t kTakeTyped = 0x438;
 }  // namespace host_table
 
+// The gamepad record that the host fills: 16-bit buttons, then six 32-bit floats (the two
+// triggers, the left stick's x and y, the right stick's x and y).
+namespace host_pad {
+inline constexpr uint64_t kSize = 28;
+inline constexpr uint64_t kButtons = 0;
+inline constexpr uint64_t kFloats = 4;
+}  // namespace host_pad
+
 namespace host_callbacks {
 inline constexpr uint32_t kSize = 64;
 inline constexpr uint64_t kSizeField = 0x00;

@@ -334,7 +334,14 @@ bool HostDouble::gamepad_fn(uint32_t pad, void* record) {
     if (self == nullptr || pad != 0) return false;
     std::lock_guard lock(self->mutex_);
     if (!self->pad_) return false;
-    std::memcpy(record, &*self->pad_, sizeof(marrowick::HostPadRecord));
+    // The record at the host's own positions, whatever the library's layout of it says.
+    const marrowick::HostPadRecord& pad_state = *self->pad_;
+    const float floats[] = {pad_state.left_trigger, pad_state.right_trigger, pad_state.left_x,
+                            pad_state.left_y,       pad_state.right_x,       pad_state.right_y};
+    auto* bytes = static_cast<uint8_t*>(record);
+    std::memcpy(bytes + host_pad::kButtons, &pad_state.buttons, sizeof pad_state.buttons);
+    std::memcpy(bytes + host_pad::kFloats, floats, sizeof floats);
+    static_assert(host_pad::kFloats + sizeof floats == host_pad::kSize);
     return true;
 }
 
