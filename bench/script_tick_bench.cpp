@@ -6,14 +6,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
-#include "game/game.hpp"
-#include "host/host_double.hpp"
-#include "lib/host.hpp"
+#include "bench_world.hpp"
 #include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "wyndrel/script_hook.hpp"
@@ -32,45 +28,16 @@ struct World {
             (std::filesystem::temp_directory_path() / "marrowick-bench-XXXXXX").string();
         if (mkdtemp(folder.data()) == nullptr) std::abort();
         game.natives.write_table(folder);
-        host.set_near_region(game.image.near_region(), game.image.near_region_size());
-        host.set_image_base(game.base());
-        marrowick::claim_host(&host.table());
         if (!marrowick::load_native_table(folder, game.base())) std::abort();
         if (!marrowick::hook_script_update(game.base(), [] {})) std::abort();
         std::filesystem::remove_all(folder);
     }
-    sim::Game game;
-    sim::HostDouble host;
+    sim::Game& game = bench::bench_world().game;
 };
 
 World& world() {
     static World* made = new World();
     return *made;
-}
-
-// Runs `measured` and `baseline` alternately in batches and reports their time ratio.
-template <class Measured, class Baseline>
-void compare(benchmark::State& state, Measured&& measured, Baseline&& baseline) {
-    using Clock = std::chrono::steady_clock;
-    constexpr int kBatch = 256;
-    Clock::duration measured_time{}, baseline_time{};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            measured();
-        auto middle = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            baseline();
-        auto end = Clock::now();
-        measured_time += middle - start;
-        baseline_time += end - middle;
-    }
-    state.counters["ratio"] = static_cast<double>(measured_time.count()) /
-                              static_cast<double>(std::max<int64_t>(baseline_time.count(), 1));
-    state.counters["ns_per_call"] = benchmark::Counter(
-        static_cast<double>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(measured_time).count()) /
-        (static_cast<double>(state.iterations()) * kBatch));
 }
 
 void NativeCallThroughStub(benchmark::State& state) {
@@ -83,7 +50,7 @@ void NativeCallThroughStub(benchmark::State& state) {
     marrowick::NativeCall call{argument_area.data(), result_area.data(), 2, 32};
     auto* volatile dispatch = &sim::NativeRegistry::dispatch;
     (void)w;
-    compare(
+    bench::compare(
         state, [&] { benchmark::DoNotOptimize(marrowick::call_native(kHash, arguments, results)); },
         [&] {
             dispatch(reinterpret_cast<const uint8_t*>(&call), kHash);
@@ -95,7 +62,7 @@ BENCHMARK(NativeCallThroughStub);
 void GameFrameThroughDetour(benchmark::State& state) {
     World& w = world();
     auto* volatile update = sim::ScriptEngine::update_handler();
-    compare(
+    bench::compare(
         state, [&] { benchmark::DoNotOptimize(w.game.scripts.run_frame()); },
         [&] { benchmark::DoNotOptimize(update(0x11, 0x2222, 0x3333, 0x4444)); });
 }

@@ -142,6 +142,25 @@ CodeWriter& CodeWriter::mov32(Reg destination, Reg source) {
     return *this;
 }
 
+CodeWriter& CodeWriter::mov32_load_rip(Reg destination, uint64_t target_offset) {
+    rex(false, number(destination), 0);
+    byte(0x8B);
+    rip_operand(number(destination), target_offset);
+    return *this;
+}
+
+CodeWriter& CodeWriter::test32(Reg first, Reg second) {
+    rex(false, number(second), number(first));
+    byte(0x85);
+    byte(static_cast<uint8_t>(0xC0 | ((number(second) & 7) << 3) | (number(first) & 7)));
+    return *this;
+}
+
+CodeWriter& CodeWriter::je_rel32(uint64_t target_offset) {
+    bytes({0x0F, 0x84});
+    return rel32_to(target_offset);
+}
+
 CodeWriter& CodeWriter::mov_imm64(Reg destination, uint64_t value) {
     rex(true, 0, number(destination));
     byte(static_cast<uint8_t>(0xB8 + (number(destination) & 7)));

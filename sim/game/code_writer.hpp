@@ -86,6 +86,12 @@ public:
     // mov dst, src with 64 and with 32 bits.
     CodeWriter& mov(Reg destination, Reg source);
     CodeWriter& mov32(Reg destination, Reg source);
+    // mov dst32, [rip + target].
+    CodeWriter& mov32_load_rip(Reg destination, uint64_t target_offset);
+    // test a32, b32.
+    CodeWriter& test32(Reg first, Reg second);
+    // je with a 32-bit displacement to an image offset.
+    CodeWriter& je_rel32(uint64_t target_offset);
     // mov dst, imm64.
     CodeWriter& mov_imm64(Reg destination, uint64_t value);
     // mov dst, [rip + target] and mov [rip + target], src, 64 bits.

@@ -1,8 +1,9 @@
-// The whole game double: its image, its script machinery and code sites, its natives (the
-// language native among them) and the thread that runs its frames.
+// The whole game double: its image, its script machinery and code sites, its door table, its
+// natives (the language native among them) and the thread that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
+#include "game/door_table.hpp"
 #include "game/game_image.hpp"
 #include "game/game_language.hpp"
 #include "game/game_thread.hpp"
@@ -18,6 +19,7 @@ public:
     GameImage image;
     ScriptEngine scripts;
     CodeSites sites;
+    DoorTable doors;
     NativeRegistry natives;
     GameLanguage language;
     GameThread thread;

@@ -109,6 +109,11 @@ inline constexpr std::array<CodePlace, 6> kLightCode{
               "48 85 C9 74 19 0F B6 C2 BA 7F FF FF FF 23 91 B0 00 00 00 C1 E0 07 09 C2 89 91 B0 00 "
               "00 00 C3"},
 };
+// The game's door table: mov edx, [rip + d] (8B 15, the number of groups) and mov rax,
+// [rip + d] (48 8B 05, the first group).
+inline constexpr uint64_t kDoorCountSite = 0x6867f6;
+inline constexpr uint64_t kDoorTableSite = 0x686807;
+
 // The two routines that the lamp code calls.
 inline constexpr uint64_t kFirstLightRoutine = 0x350170;
 inline constexpr uint64_t kSecondLightRoutine = 0x5162130;

@@ -1,11 +1,14 @@
 #include "language/text_drawing.hpp"
 
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 #include "canvas/soft/font_order.hpp"
+#include "canvas/soft/font_set.hpp"
 #include "canvas/soft/glyph_drawing.hpp"
 #include "language/ui_language.hpp"
-#include "lib/text.hpp"
 
 namespace marrowick {
 namespace {
@@ -20,61 +23,129 @@ bool fits(float width, float room) {
     return width <= room + kFitSlack;
 }
 
-// The text less its last `drop` characters (the text must be UTF-8).
-std::string_view without_last(std::string_view text, size_t drop,
-                              const std::vector<size_t>& starts) {
-    return text.substr(0, starts[starts.size() - drop]);
-}
-
+// The text is shaped once; the cut then tries each shorter prefix followed by "…" from the pen
+// positions already known, so it costs a few float operations per character.
 Result<FittedText> fit_with_order(std::string_view text, float box_width, const FontOrder& order,
                                   float size) {
+    const FontList fonts = load_canvas_fonts(order.view());
+    if (fonts.count == 0) return fail(std::string(kNoFontText));
+    const Font& first = *fonts.fonts[0];
+    thread_local std::vector<ShapedCharacter> characters;
+    thread_local std::vector<float> pens;
+    shape_characters(text, fonts.view(), characters);
+
     FittedText fitted;
-    auto shaped = shape_text(text, order, size);
-    if (!shaped) return fail(shaped.error());
-    const float measured = shaped->width + size / 3.0f;
+    const float measured = placed_width(characters, size) + size / 3.0f;
     if (box_width < measured) size = std::fmax(size * box_width / measured, size * 0.75f);
     fitted.size = size;
     fitted.padding = size / 6.0f;
-    shaped = shape_text(text, order, size);
-    if (!shaped) return fail(shaped.error());
+    ShapedText shaped = place_characters(characters, first, size, &pens);
     const float room = box_width - 2.0f * fitted.padding;
-    if (fits(shaped->width, room) || text.empty()) {
+    if (fits(shaped.width, room) || text.empty()) {
         fitted.text = std::string(text);
-        fitted.shaped = std::move(*shaped);
+        fitted.shaped = std::move(shaped);
         return fitted;
     }
-    // Where each character starts, so that whole characters are dropped from the end.
-    std::vector<size_t> starts;
-    for (size_t at = 0; at < text.size();) {
-        starts.push_back(at);
-        next_code_point(text, at);
-    }
-    for (size_t drop = 1; drop < starts.size(); ++drop) {
-        std::string candidate = std::string(without_last(text, drop, starts));
-        candidate += kEllipsis;
-        auto cut = shape_text(candidate, order, size);
-        if (!cut) return fail(cut.error());
-        if (fits(cut->width, room)) {
-            fitted.text = std::move(candidate);
-            fitted.shaped = std::move(*cut);
-            return fitted;
+    const ShapedCharacter ellipsis = shape_character(U'\u2026', fonts.view(), nullptr);
+    const float ellipsis_advance = advance_step(*ellipsis.font, ellipsis.advance, size);
+    for (size_t keep = characters.size() - 1; keep >= 1; --keep) {
+        const ShapedCharacter& last = characters[keep - 1];
+        float pen = pens[keep - 1];
+        if (last.font == ellipsis.font) {
+            pen += kerning_step(*ellipsis.font, ellipsis.font->kerning(last.glyph, ellipsis.glyph),
+                                size);
         }
+        const float width = pen + ellipsis_advance;
+        if (!fits(width, room)) continue;
+        fitted.text = std::string(text.substr(0, characters[keep].byte));
+        fitted.text += kEllipsis;
+        shaped.glyphs.resize(keep);
+        shaped.glyphs.push_back({ellipsis.font, ellipsis.glyph, pen});
+        shaped.width = width;
+        fitted.shaped = std::move(shaped);
+        return fitted;
     }
-    auto alone = shape_text(kEllipsis, order, size);
-    if (!alone) return fail(alone.error());
     fitted.text = std::string(kEllipsis);
-    fitted.shaped = std::move(*alone);
+    shaped.glyphs.assign(1, {ellipsis.font, ellipsis.glyph, 0.0f});
+    shaped.width = 0.0f + ellipsis_advance;
+    fitted.shaped = std::move(shaped);
     return fitted;
+}
+
+// The calling thread's fitted texts by everything the fit depends on.
+struct FitKey {
+    std::string_view text;
+    uint32_t box_width;
+    uint32_t size;
+    bool semibold;
+    bool display;
+    UiLanguage language;
+};
+struct StoredFitKey {
+    std::string text;
+    uint32_t box_width;
+    uint32_t size;
+    bool semibold;
+    bool display;
+    UiLanguage language;
+    FitKey view() const { return {text, box_width, size, semibold, display, language}; }
+};
+struct FitKeyHash {
+    using is_transparent = void;
+    size_t operator()(const FitKey& k) const {
+        size_t h = std::hash<std::string_view>{}(k.text);
+        const uint64_t rest = (static_cast<uint64_t>(k.box_width) << 32 | k.size) ^
+                              (static_cast<uint64_t>(k.semibold) << 1 | k.display) ^
+                              (static_cast<uint64_t>(k.language) << 8);
+        return h ^ static_cast<size_t>(rest * 0x9E3779B97F4A7C15ull);
+    }
+    size_t operator()(const StoredFitKey& k) const { return (*this)(k.view()); }
+};
+struct FitKeyEqual {
+    using is_transparent = void;
+    static bool same(const FitKey& a, const FitKey& b) {
+        return a.text == b.text && a.box_width == b.box_width && a.size == b.size &&
+               a.semibold == b.semibold && a.display == b.display && a.language == b.language;
+    }
+    bool operator()(const StoredFitKey& a, const StoredFitKey& b) const {
+        return same(a.view(), b.view());
+    }
+    bool operator()(const FitKey& a, const StoredFitKey& b) const { return same(a, b.view()); }
+    bool operator()(const StoredFitKey& a, const FitKey& b) const { return same(a.view(), b); }
+};
+constexpr size_t kMostFits = 512;
+
+Result<const FittedText*> cached_fit(std::string_view text, float box_width, bool semibold,
+                                     bool display, float size) {
+    thread_local std::unordered_map<StoredFitKey, FittedText, FitKeyHash, FitKeyEqual> fits;
+    const UiLanguage language = current_language();
+    const FitKey key{text,
+                     std::bit_cast<uint32_t>(box_width),
+                     std::bit_cast<uint32_t>(size),
+                     semibold,
+                     display,
+                     language};
+    if (auto found = fits.find(key); found != fits.end()) return &found->second;
+    auto fitted =
+        fit_with_order(text, box_width, font_order(semibold, display, script_of(language)), size);
+    if (!fitted) return fail(fitted.error());
+    if (fits.size() >= kMostFits) fits.clear();
+    auto [it, inserted] = fits.emplace(
+        StoredFitKey{std::string(text), key.box_width, key.size, semibold, display, language},
+        std::move(*fitted));
+    return &it->second;
 }
 
 }  // namespace
 
 Result<float> measure_text(std::string_view text, bool semibold, bool display, float size) {
     if (text.empty()) return 0.0f;
-    auto shaped =
-        shape_text(text, font_order(semibold, display, script_of(current_language())), size);
-    if (!shaped) return fail(shaped.error());
-    return shaped->width + size / 3.0f;
+    const FontOrder order = font_order(semibold, display, script_of(current_language()));
+    const FontList fonts = load_canvas_fonts(order.view());
+    if (fonts.count == 0) return fail(std::string(kNoFontText));
+    thread_local std::vector<ShapedCharacter> characters;
+    shape_characters(text, fonts.view(), characters);
+    return placed_width(characters, size) + size / 3.0f;
 }
 
 Result<FittedText> fit_text(std::string_view text, float box_width, bool semibold, bool display,
@@ -86,18 +157,12 @@ Result<FittedText> fit_text(std::string_view text, float box_width, bool semibol
 Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,
                  const TextStyle& style) {
     if (text.empty() || !(box.w > 0.0f) || !(box.h > 0.0f)) return {};
-    auto fitted = fit_text(text, box.w, semibold, style.display, size);
-    if (!fitted) return fail(fitted.error());
-    const ShapedText& shaped = fitted->shaped;
-    float pen = box.x + fitted->padding;
-    if (style.align == TextAlign::Centre) {
-        pen = box.x + (box.w - shaped.width) * 0.5f;
-    } else if (style.align == TextAlign::Right) {
-        pen = box.x + box.w - fitted->padding - shaped.width;
-    }
-    const float baseline = box.y + (box.h + shaped.ascent + shaped.descent) * 0.5f;
-    draw_shaped_text(canvas, shaped, fitted->size, pen, baseline - fitted->size / 10.0f, box,
-                     style.colour);
+    auto found = cached_fit(text, box.w, semibold, style.display, size);
+    if (!found) return fail(found.error());
+    const FittedText& fitted = **found;
+    const ShapedText& shaped = fitted.shaped;
+    const TextPlace place = place_text(fitted, box, style.align);
+    draw_shaped_text(canvas, shaped, fitted.size, place.pen, place.baseline, box, style.colour);
     return {};
 }
 

@@ -37,6 +37,24 @@ struct FittedText {
 Result<FittedText> fit_text(std::string_view text, float box_width, bool semibold, bool display,
                             float size);
 
+// Where a fitted text starts in the box: the pen after the padding (left), centred, or ending
+// at the padding (right); the baseline centring the line, raised by a tenth of the size.
+struct TextPlace {
+    float pen = 0;
+    float baseline = 0;
+};
+inline TextPlace place_text(const FittedText& fitted, const Rect& box, TextAlign align) {
+    const ShapedText& shaped = fitted.shaped;
+    float pen = box.x + fitted.padding;
+    if (align == TextAlign::Centre) {
+        pen = box.x + (box.w - shaped.width) * 0.5f;
+    } else if (align == TextAlign::Right) {
+        pen = box.x + box.w - fitted.padding - shaped.width;
+    }
+    const float baseline = box.y + (box.h + shaped.ascent + shaped.descent) * 0.5f;
+    return {pen, baseline - fitted.size / 10.0f};
+}
+
 // Draws the text into the box, centred vertically and aligned by the style. An empty text or
 // a box without positive width and height draws nothing.
 Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,

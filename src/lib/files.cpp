@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "lib/text.hpp"
+
 namespace marrowick {
 namespace {
 
@@ -67,6 +69,12 @@ Result<std::optional<std::string>> read_file_if_present(const std::string& path)
     }
     ::close(fd);
     return std::optional<std::string>(std::move(bytes));
+}
+
+Result<std::optional<std::string>> read_text_file_if_present(const std::string& path) {
+    auto read = read_file_if_present(path);
+    if (read && *read && !is_valid_utf8(**read)) return fail("stream did not contain valid UTF-8");
+    return read;
 }
 
 std::string temporary_path_for(const std::string& target, int process_id) {

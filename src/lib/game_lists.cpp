@@ -35,20 +35,21 @@ Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::s
     auto unreadable = [&] {
         return failf("the game's list of {} at {:#x} cannot be read", name, list);
     };
-    auto count = read_game_u32(list + 8);
-    auto element_size = read_game_u32(list + 16);
-    if (!count || !element_size) return unreadable();
-    if (*count > most_entries || *element_size != 16) {
-        return failf("the list of {} holds {} of {} bytes, not entities", name, *count,
-                     *element_size);
+    // The count at +8 and the element size at +16, in one read.
+    uint8_t header[12];
+    if (!read_game_memory(list + 8, header, sizeof header)) return unreadable();
+    uint32_t count, element_size;
+    std::memcpy(&count, header, sizeof count);
+    std::memcpy(&element_size, header + 8, sizeof element_size);
+    if (count > most_entries || element_size != 16) {
+        return failf("the list of {} holds {} of {} bytes, not entities", name, count,
+                     element_size);
     }
-    std::vector<EntityListEntry> entries;
-    entries.reserve(*count);
-    for (uint32_t i = 0; i < *count; ++i) {
-        auto first = read_game_u64(list + 40 + 16ull * i);
-        auto second = read_game_u64(list + 48 + 16ull * i);
-        if (!first || !second) return unreadable();
-        entries.push_back({*first, *second});
+    // All entries in one read from +40: two little-endian words each, or none at all.
+    static_assert(sizeof(EntityListEntry) == 16);
+    std::vector<EntityListEntry> entries(count);
+    if (count > 0 && !read_game_memory(list + 40, entries.data(), 16ull * count)) {
+        return unreadable();
     }
     return entries;
 }
@@ -69,15 +70,17 @@ std::vector<PropertySlotRecord> read_game_slot_list() {
     if (image == nullptr) return {};
     auto header = locate_property_table(*image);
     if (!header) return {};
-    auto records = read_game_u64(*header);
-    auto count = read_game_u16(*header + 8);
-    auto capacity = read_game_u16(*header + 10);
-    if (!records || !count || !capacity || *count < 1 || *count > 64 || *count > *capacity ||
-        *records == 0) {
-        return {};
-    }
-    std::vector<PropertySlotRecord> slots(*count);
-    if (!read_game_memory(*records, slots.data(), slots.size() * sizeof(PropertySlotRecord))) {
+    // The records pointer, the 16-bit count and the 16-bit capacity, in one read.
+    uint8_t bytes[12];
+    if (!read_game_memory(*header, bytes, sizeof bytes)) return {};
+    uint64_t records;
+    uint16_t count, capacity;
+    std::memcpy(&records, bytes, sizeof records);
+    std::memcpy(&count, bytes + 8, sizeof count);
+    std::memcpy(&capacity, bytes + 10, sizeof capacity);
+    if (count < 1 || count > 64 || count > capacity || records == 0) return {};
+    std::vector<PropertySlotRecord> slots(count);
+    if (!read_game_memory(records, slots.data(), slots.size() * sizeof(PropertySlotRecord))) {
         return {};
     }
     return slots;

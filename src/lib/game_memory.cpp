@@ -64,6 +64,11 @@ std::optional<uint64_t> read_game_u64(uint64_t address) {
     return value;
 }
 
+bool ImageReader::read_image_range(uint64_t offset, std::span<uint8_t> buffer) const {
+    if (base_ == 0 || offset > UINT64_MAX - base_) return false;
+    return read_game_memory(base_ + offset, buffer.data(), buffer.size());
+}
+
 Result<uint64_t> resolve_rel32(uint64_t address, std::span<const uint8_t> opcode) {
     uint8_t bytes[8] = {};
     if (!read_game_memory(address, bytes, sizeof bytes)) {

@@ -8,7 +8,7 @@
 // Sections:
 //   1. The build
 //   2. The script update, the frame task and the script thread routines
-//   3. The mission flag, the property slot table and the lamp code
+//   3. The mission flag, the property slot table, the door table and the lamp code
 //   4. The natives
 #pragma once
 
@@ -98,7 +98,7 @@ inline constexpr BytePattern kLookupRoutine{
     "56 48 83 EC 20 85 C9 75 08 31 C0 48 83 C4 20 5E C3 89 CE 48 8D 0D"};
 inline constexpr uint64_t kLookupDisplacement = 0x2A;
 
-// ---- 3. The mission flag, the property slot table and the lamp code ---------------------------
+// ---- 3. The mission flag, the property slot table, the door table and the lamp code ----------
 
 // A CALL of the routine that compares (38 0D) and then stores (88 0D at +8) the flag byte,
 // with a short jump (74 06) at +6 and a return at +14.
@@ -120,6 +120,13 @@ inline constexpr std::array<uint8_t, 3> kPropertyCountOpcode{0x0F, 0xB7, 0x15};
 inline constexpr uint64_t kPropertyRecordsLoad = 0x2B219DD;
 inline constexpr std::array<uint8_t, 3> kPropertyRecordsOpcode{0x4C, 0x8B, 0x05};
 inline constexpr uint64_t kPropertySlotHeader = 0x7BD5A40;
+
+// The game's door table: a 32-bit load of its number of groups and a 64-bit load of the
+// address of its first group.
+inline constexpr uint64_t kDoorCountLoad = 0x6867f6;
+inline constexpr std::array<uint8_t, 2> kDoorCountOpcode{0x8B, 0x15};
+inline constexpr uint64_t kDoorTableLoad = 0x686807;
+inline constexpr std::array<uint8_t, 3> kDoorTableOpcode{0x48, 0x8B, 0x05};
 
 // The two routines that the lamp code calls come first.
 inline constexpr std::array<CodeSite, 6> kLightCode{

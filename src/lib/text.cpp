@@ -165,6 +165,14 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string_view> split_at_line_feeds(std::string_view text) {
+    std::vector<std::string_view> lines = split(text, '\n');
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].ends_with('\r')) lines[i].remove_suffix(1);
+    }
+    return lines;
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

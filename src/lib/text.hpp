@@ -51,6 +51,10 @@ std::optional<float> parse_float(std::string_view text);
 // line without a line feed counts, an empty text has no lines.
 std::vector<std::string_view> split_lines(std::string_view text);
 
+// The text split at every line feed, a carriage return before a line feed dropped with it; the
+// text after the last line feed is the last line (empty when the text ends with a line feed).
+std::vector<std::string_view> split_at_line_feeds(std::string_view text);
+
 // ASCII lower case.
 std::string ascii_lower(std::string_view text);
 

@@ -25,6 +25,9 @@
 #include <utility>
 
 #include "adoption/coats/coat_catalogue.hpp"
+#include "doors/doors_table.hpp"
+#include "home/browser/design_catalogue.hpp"
+#include "home/layout/layout_store.hpp"
 #include "lib/clock.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
@@ -276,11 +279,23 @@ Next check_the_parked_file(StartRun&) {
     return Next::GoOn;
 }
 
+Next load_the_layouts(StartRun&) {
+    auto path = make_save_path("marrowick-layout.tsv");
+    if (!path) return stop(path.error());
+    if (Status loaded = load_layouts(*path); !loaded) return stop(loaded.error());
+    return Next::GoOn;
+}
+
 Next load_the_tables(StartRun& run);  // below the loader table
 
 // The coat catalogue logs its own lines.
 Next load_the_coats(StartRun& run) {
     load_coats(run.tables_folder.value_or(run.data_folder));
+    return Next::GoOn;
+}
+
+Next load_the_designs(StartRun& run) {
+    load_designs(run.data_folder);
     return Next::GoOn;
 }
 
@@ -325,6 +340,10 @@ Next install_the_script_tick(StartRun& run) {
 
 // ---- 4. The table loaders, in their order ------------------------------------------------
 
+Result<std::string> load_door_table(const TableLoad& load) {
+    return load_doors(load.tables_folder, load.image_base);
+}
+
 Result<std::string> load_parking_spaces(const TableLoad& load) {
     return load_parking_table(load.tables_folder, load.image_base);
 }
@@ -332,7 +351,7 @@ Result<std::string> load_parking_spaces(const TableLoad& load) {
 // Each is given the tables folder; a failure only leaves its feature without its table.
 constexpr TableLoader kTableLoaders[] = {
     {nullptr, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
-    {nullptr, "load_doors, with the image base", "doors kept open for owners: {}",
+    {load_door_table, "load_doors, with the image base", "doors kept open for owners: {}",
      "doors kept open for owners: none ({})"},
     {nullptr, "load_furnishings, with the image base", "rooms' built pieces: {}",
      "rooms' built pieces: none offered ({})"},
@@ -397,8 +416,7 @@ constexpr StartStep kStartSteps[] = {
     step(refuse_missing_files_with_backups),
     not_built_yet("visible_owned_keys: the owned file read once; a failure text stops start-up"),
     step(check_the_parked_file),
-    not_built_yet(
-        "load_layouts with the save path of marrowick-layout.tsv; a failure text stops start-up"),
+    step(load_the_layouts),
     step(wait_for_the_game),
     step(log_the_game_image),
     step(load_the_native_table),
@@ -415,9 +433,9 @@ constexpr StartStep kStartSteps[] = {
     not_built_yet(
         "resolve_gym_natives with the image base: \"gym: placed equipment unavailable ({})\" on "
         "failure"),
-    not_built_yet(
-        "init_home with the image base, the data folder and the tables folder, or the data "
-        "folder"),
+    // Until the home state is built, this step loads only the design catalogue that init_home
+    // will load: from the data folder, beside natives.tsv.
+    step(load_the_designs),
     not_built_yet("init_partner with the image base"),
     not_built_yet("init_fixtures with the tables folder, or the data folder, and the image base: "
                   "\"fixtures: {}\" with its summary, or \"fixtures: no interactions ({})\""),
@@ -434,17 +452,17 @@ constexpr StartStep kStartSteps[] = {
 // ---- 6. The reads of the game image and of marrowick-tables.txt, the key icons, the texts
 
 std::optional<CodeView> read_codeview(uint64_t image_base, uint32_t location, uint32_t count) {
+    const ImageReader image(image_base);
     for (uint32_t index = 0; index < count; ++index) {
-        const uint64_t entry = image_base + location + 28ull * index;
-        auto type = read_game_u32(entry + 12);
-        auto data = read_game_u32(entry + 20);
+        const uint64_t entry = uint64_t{location} + 28ull * index;
+        auto type = image.read<uint32_t>(entry + 12);
+        auto data = image.read<uint32_t>(entry + 20);
         if (!type || !data || *type != 2) continue;
-        const uint64_t record = image_base + *data;
-        auto signature = read_game_u32(record);
+        auto signature = image.read<uint32_t>(*data);
         if (!signature || *signature != 0x53445352) continue;
         CodeView view{};
-        auto age = read_game_u32(record + 20);
-        if (!read_game_memory(record + 4, view.guid.data(), view.guid.size()) || !age) continue;
+        auto age = image.read<uint32_t>(uint64_t{*data} + 20);
+        if (!image.read_image_range(uint64_t{*data} + 4, view.guid) || !age) continue;
         view.age = *age;
         return view;
     }
@@ -452,27 +470,27 @@ std::optional<CodeView> read_codeview(uint64_t image_base, uint32_t location, ui
 }
 
 std::optional<uint64_t> find_known_image() {
-    const uint64_t base = host_image_base();
-    if (base == 0) return std::nullopt;
-    auto mz = read_game_u16(base);
+    // One base for the whole look, whatever the host reports meanwhile.
+    const ImageReader image(host_image_base());
+    if (image.base() == 0) return std::nullopt;
+    auto mz = image.read<uint16_t>(0);
     if (!mz || *mz != 0x5A4D) return std::nullopt;
-    auto header_offset = read_game_u32(base + 0x3C);
-    if (!header_offset) return std::nullopt;
-    const uint64_t header = base + *header_offset;
-    auto signature = read_game_u32(header);
-    auto magic = read_game_u16(header + 24);
+    auto header = image.read<uint32_t>(0x3C);
+    if (!header) return std::nullopt;
+    auto signature = image.read<uint32_t>(*header);
+    auto magic = image.read<uint16_t>(*header + 24ull);
     if (!signature || *signature != 0x00004550 || !magic || *magic != 0x020B) {
         return std::nullopt;
     }
-    auto time_stamp = read_game_u32(header + 8);
-    auto image_size = read_game_u32(header + 80);
-    auto debug_location = read_game_u32(header + 184);
-    auto debug_size = read_game_u32(header + 188);
+    auto time_stamp = image.read<uint32_t>(*header + 8ull);
+    auto image_size = image.read<uint32_t>(*header + 80ull);
+    auto debug_location = image.read<uint32_t>(*header + 184ull);
+    auto debug_size = image.read<uint32_t>(*header + 188ull);
     if (!time_stamp || !image_size || !debug_location || !debug_size) {
         return std::nullopt;
     }
     const uint32_t entries = std::min<uint32_t>(*debug_size / 28, 16);
-    auto codeview = read_codeview(base, *debug_location, entries);
+    auto codeview = read_codeview(image.base(), *debug_location, entries);
     const KnownBuild& known = kKnownBuild;
     if (*time_stamp != known.time_stamp || *image_size != known.image_size) {
         return std::nullopt;
@@ -481,10 +499,10 @@ std::optional<uint64_t> find_known_image() {
         (codeview->guid != known.codeview_guid || codeview->age != known.codeview_age)) {
         return std::nullopt;
     }
-    if (!is_pattern_at(base + kScriptUpdateStart.offset, kScriptUpdateStart.pattern)) {
+    if (!is_pattern_at(image.base() + kScriptUpdateStart.offset, kScriptUpdateStart.pattern)) {
         return std::nullopt;
     }
-    return base;
+    return image.base();
 }
 
 Result<std::string> load_tables_folder(const std::string& data_folder) {

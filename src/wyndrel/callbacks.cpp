@@ -1,32 +1,53 @@
 #include "wyndrel/callbacks.hpp"
 
+#include <atomic>
+
 #include "lib/host.hpp"
 #include "wyndrel/input_capture.hpp"
 #include "wyndrel/panic_guard.hpp"
 
 namespace marrowick {
+namespace {
+
+// The overlay frame is handed to the panels here once the overlay hand-over exists.
+void draw_nothing_yet(const void*) {}
+
+constexpr CallbackWork kOwnWork{report_input_capture, draw_nothing_yet, queue_key_event,
+                                queue_mouse_event};
+
+std::atomic<const CallbackWork*> callback_work{&kOwnWork};
+
+const CallbackWork& work() {
+    return *callback_work.load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+void replace_callback_work(const CallbackWork* replacement) {
+    callback_work.store(replacement != nullptr ? replacement : &kOwnWork,
+                        std::memory_order_release);
+}
 
 extern "C" {
 
 void on_frame_input(void*, uint64_t, uint64_t) {
-    run_guarded("the frame's input holds", [] { report_input_capture(); });
+    run_guarded("the frame's input holds", [] { work().frame_input(); });
 }
 
 void on_draw(void*, const void* overlay_frame, uint64_t) {
     run_guarded("drawing the panels", [&] {
-        if (overlay_frame == nullptr) return;
-        // The panels are handed over here once the overlay hand-over exists.
+        if (overlay_frame != nullptr) work().draw(overlay_frame);
     });
 }
 
 uint8_t on_key(void*, uint32_t key, uint32_t pressed, uint32_t extra) {
     return run_guarded("a key", uint8_t{0},
-                       [&] { return static_cast<uint8_t>(queue_key_event(key, pressed, extra)); });
+                       [&] { return static_cast<uint8_t>(work().key(key, pressed, extra)); });
 }
 
 uint8_t on_mouse(void*, uint32_t buttons, uint64_t, uint64_t, int32_t wheel) {
     return run_guarded("the mouse", uint8_t{0},
-                       [&] { return static_cast<uint8_t>(queue_mouse_event(buttons, wheel)); });
+                       [&] { return static_cast<uint8_t>(work().mouse(buttons, wheel)); });
 }
 
 void on_unload(void*) {

@@ -20,7 +20,16 @@ void tell_host(const HostTable* host, std::string_view reason) {
     host->log(host->log_user, 2, text.data(), text.size());
 }
 
-uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody start) {
+// Gives the host slot back when it goes out of scope, unless told to keep it.
+struct HostSlotClaim {
+    bool keep = false;
+    ~HostSlotClaim() {
+        if (!keep) release_host();
+    }
+};
+
+uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody start,
+              ThreadStarter start_thread) {
     if (host == nullptr || callbacks == nullptr) return 0;
     if (host->interface_version != kInterfaceVersion) {
         tell_host(host, fmt::format("Wyndrel's mod interface is version {}, Marrowick's is {}",
@@ -44,6 +53,8 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody s
     }
     std::string mod_folder(host->mod_folder, host->mod_folder_length);
     if (!claim_host(host)) return 0;
+    // From here on every way out but a started thread gives the slot back, an exception too.
+    HostSlotClaim claim;
 
     callbacks->empty_08 = 0;
     callbacks->on_frame_input = on_frame_input;
@@ -53,21 +64,22 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody s
     callbacks->empty_30 = 0;
     callbacks->on_unload = on_unload;
 
-    Status started = start_named_thread("Marrowick start",
-                                        [start, folder = std::move(mod_folder)] { start(folder); });
+    Status started =
+        start_thread("Marrowick start", [start, folder = std::move(mod_folder)] { start(folder); });
     if (!started) {
         tell_host(host, fmt::format("no thread to start on ({})", started.error()));
-        release_host();
         return 0;
     }
+    claim.keep = true;
     return 1;
 }
 
 }  // namespace
 
-uint8_t mod_entry(const HostTable* host, HostCallbacks* callbacks, StartThreadBody start) noexcept {
+uint8_t mod_entry(const HostTable* host, HostCallbacks* callbacks, StartThreadBody start,
+                  ThreadStarter start_thread) noexcept {
     try {
-        return enter(host, callbacks, start);
+        return enter(host, callbacks, start, start_thread);
     } catch (...) {
         return 0;
     }

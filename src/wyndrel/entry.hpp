@@ -4,16 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "lib/host_table.hpp"
+#include "lib/result.hpp"
+#include "lib/threads.hpp"
 
 namespace marrowick {
 
 // The body of the start thread, given the mod folder; it owns everything the thread does.
 using StartThreadBody = void (*)(const std::string& mod_folder);
 
-// 1 when the start thread runs `start` with the mod folder, 0 otherwise. Never throws.
-uint8_t mod_entry(const HostTable* host, HostCallbacks* callbacks, StartThreadBody start) noexcept;
+// What starts the start thread: the program's named-thread starter, or one that tests give.
+using ThreadStarter = Status (*)(std::string name, std::function<void()> body);
+
+// 1 when the start thread runs `start` with the mod folder, 0 otherwise; the host slot is held
+// only when the answer is 1. Never throws.
+uint8_t mod_entry(const HostTable* host, HostCallbacks* callbacks, StartThreadBody start,
+                  ThreadStarter start_thread = start_named_thread) noexcept;
 
 }  // namespace marrowick

@@ -38,6 +38,13 @@ ReportedState& reported_state() {
 }
 std::atomic<uint8_t> remembered_buttons{0};
 
+// A panel may set a mode byte to any non-zero value; the host is told 0 or 1.
+CaptureMode as_switches(CaptureMode mode) {
+    auto one_or_zero = [](uint8_t byte) { return static_cast<uint8_t>(byte != 0 ? 1 : 0); };
+    return {one_or_zero(mode.keyboard), one_or_zero(mode.mouse), one_or_zero(mode.cursor),
+            one_or_zero(mode.text)};
+}
+
 void append(Capture& capture, InputEvent event) {
     if (capture.queue.size() < kMostQueuedEvents) capture.queue.push_back(event);
 }
@@ -63,14 +70,14 @@ bool begin_input_capture(uint64_t owner, CaptureMode mode) {
     InputCapture& state = input_capture();
     std::lock_guard lock(state.mutex);
     if (state.capture && state.capture->owner != owner) return false;
-    state.capture = Capture{owner, mode, {}};
+    state.capture = Capture{owner, as_switches(mode), {}};
     return true;
 }
 
 void set_input_capture_mode(uint64_t owner, CaptureMode mode) {
     InputCapture& state = input_capture();
     std::lock_guard lock(state.mutex);
-    if (state.capture && state.capture->owner == owner) state.capture->mode = mode;
+    if (state.capture && state.capture->owner == owner) state.capture->mode = as_switches(mode);
 }
 
 std::vector<InputEvent> take_input_events(uint64_t owner) {

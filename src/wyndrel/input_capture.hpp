@@ -22,6 +22,7 @@ InputEvent make_key_event(uint32_t key, uint32_t pressed, uint32_t extra);
 InputEvent make_button_event(uint8_t button, bool pressed);
 InputEvent make_wheel_event(int32_t delta);
 
+// Each byte is a switch: 0 off, any other value on.
 struct CaptureMode {
     uint8_t keyboard = 0;
     uint8_t mouse = 0;

@@ -1,20 +1,82 @@
 #include "canvas/soft/canvas.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 
 #include "canvas/soft/compositing.hpp"
+#include "canvas/soft/compositing_simd.hpp"
 
 namespace marrowick {
+namespace {
 
-Result<Canvas> make_canvas(int32_t width, int32_t height) {
+Status check_canvas_size(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 ||
         static_cast<int64_t>(width) * height > std::numeric_limits<int32_t>::max()) {
         return failf("a picture of {} by {} pixels", width, height);
     }
+    return {};
+}
+
+// 1 − a / 255 for each whole source alpha: the weight of the destination under an unmasked
+// source pixel.
+const std::array<float, 256>& destination_weights() {
+    static const std::array<float, 256> weights = [] {
+        std::array<float, 256> w{};
+        for (int a = 0; a < 256; ++a)
+            w[a] = 1.0f - static_cast<float>(a) / 255.0f;
+        return w;
+    }();
+    return weights;
+}
+
+// One source word over the destination at weight 1: an opaque word replaces it (its weight
+// is 0), a transparent one leaves it.
+inline void blit_pixel(uint32_t& dst, uint32_t s, const std::array<float, 256>& inv) {
+    const uint32_t a = alpha_of(s);
+    if (a == 0) return;
+    if (a == 255) {
+        dst = s;
+        return;
+    }
+    dst = composite_over_lanes(dst, word_lanes(s), inv[a]);
+}
+
+// The unmasked row: runs of opaque words are copied as they are.
+void blit_row(uint32_t* dst, const uint32_t* src, size_t count, const std::array<float, 256>& inv) {
+    size_t j = 0;
+    while (j < count) {
+        if (alpha_of(src[j]) == 255) {
+            size_t end = j + 1;
+            while (end < count && alpha_of(src[end]) == 255)
+                ++end;
+            std::memcpy(dst + j, src + j, (end - j) * sizeof(uint32_t));
+            j = end;
+            continue;
+        }
+        blit_pixel(dst[j], src[j], inv);
+        ++j;
+    }
+}
+
+}  // namespace
+
+Result<Canvas> make_canvas(int32_t width, int32_t height) {
+    if (Status size = check_canvas_size(width, height); !size) return fail(size.error());
     Canvas canvas;
     canvas.width = width;
     canvas.height = height;
     canvas.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    return canvas;
+}
+
+Result<Canvas> make_canvas_for_overwrite(int32_t width, int32_t height) {
+    if (Status size = check_canvas_size(width, height); !size) return fail(size.error());
+    Canvas canvas;
+    canvas.width = width;
+    canvas.height = height;
+    canvas.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     return canvas;
 }
 
@@ -24,21 +86,35 @@ void blit_masked(Canvas& canvas, std::span<const uint32_t> source, int32_t sourc
     if (source.size() / static_cast<size_t>(source_width) < static_cast<size_t>(source_height)) {
         return;
     }
+    const int64_t first = std::max<int64_t>(0, -static_cast<int64_t>(x));
+    const int64_t last = std::min<int64_t>(source_width, static_cast<int64_t>(canvas.width) - x);
+    if (first >= last) return;
+    const auto& inv = destination_weights();
     for (int32_t i = 0; i < source_height; ++i) {
         const int64_t cy = static_cast<int64_t>(y) + i;
         if (cy < 0 || cy >= canvas.height) continue;
         uint32_t* row = canvas.pixels.data() + static_cast<size_t>(cy) * canvas.width;
         const uint32_t* src = source.data() + static_cast<size_t>(i) * source_width;
-        for (int32_t j = 0; j < source_width; ++j) {
-            const int64_t cx = static_cast<int64_t>(x) + j;
-            if (cx < 0 || cx >= canvas.width) continue;
+        if (!canvas.mask) {
+            blit_row(row + x + first, src + first, static_cast<size_t>(last - first), inv);
+            continue;
+        }
+        const MaskRow weights = mask_row(*canvas.mask, cy);
+        // Only the pixels under the mask's row weigh anything.
+        const int64_t begin = std::max(first, weights.begin - x);
+        const int64_t end = std::min(last, weights.end - x);
+        for (int64_t j = begin; j < end; ++j) {
+            const int64_t cx = x + j;
             const uint32_t s = src[j];
-            const float t = mask_weight(canvas, static_cast<int32_t>(cx), static_cast<int32_t>(cy));
+            const float t = weights.values[cx - weights.begin];
+            if (t == 1.0f) {  // the weight of an unmasked pixel: the same arithmetic
+                blit_pixel(row[cx], s, inv);
+                continue;
+            }
             const float a = static_cast<float>(alpha_of(s)) * t;
             if (!(a > 0.0f)) continue;
-            row[cx] = composite_over(row[cx], a, static_cast<float>(red_of(s)) * t,
-                                     static_cast<float>(green_of(s)) * t,
-                                     static_cast<float>(blue_of(s)) * t);
+            row[cx] = composite_over_lanes(row[cx], _mm_mul_ps(word_lanes(s), _mm_set1_ps(t)),
+                                           1.0f - a / 255.0f);
         }
     }
 }

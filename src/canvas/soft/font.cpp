@@ -6,6 +6,7 @@
 #include FT_ADVANCES_H
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -51,6 +52,34 @@ std::atomic<uint64_t> next_font_id{1};
 
 }  // namespace
 
+MemoTable::MemoTable(size_t capacity)
+    : slots_(new std::atomic<uint64_t>[capacity]), mask_(capacity - 1) {
+    for (size_t i = 0; i < capacity; ++i)
+        slots_[i].store(kEmpty, std::memory_order_relaxed);
+}
+
+std::optional<uint32_t> MemoTable::find(uint32_t key) const {
+    for (size_t i = (key * 0x9E3779B1u) & mask_;; i = (i + 1) & mask_) {
+        const uint64_t slot = slots_[i].load(std::memory_order_acquire);
+        if (slot == kEmpty) return std::nullopt;
+        if (static_cast<uint32_t>(slot >> 32) == key) return static_cast<uint32_t>(slot);
+    }
+}
+
+void MemoTable::insert(uint32_t key, uint32_t value) {
+    const uint64_t entry = static_cast<uint64_t>(key) << 32 | value;
+    if (entry == kEmpty || (used_ + 1) * 4 > (mask_ + 1) * 3) return;
+    for (size_t i = (key * 0x9E3779B1u) & mask_;; i = (i + 1) & mask_) {
+        const uint64_t slot = slots_[i].load(std::memory_order_relaxed);
+        if (slot != kEmpty && static_cast<uint32_t>(slot >> 32) == key) return;
+        if (slot == kEmpty) {
+            slots_[i].store(entry, std::memory_order_release);
+            ++used_;
+            return;
+        }
+    }
+}
+
 Font::~Font() {
     if (face_ == nullptr) return;
     FreeType& ft = freetype();
@@ -81,27 +110,49 @@ Result<std::unique_ptr<Font>> load_font(std::string bytes) {
             LineMetrics{static_cast<float>(face->ascender), static_cast<float>(face->descender)};
     }
     font->has_kerning_ = FT_HAS_KERNING(face);
+    if (face->bbox.xMax > face->bbox.xMin && face->bbox.yMax > face->bbox.yMin) {
+        font->box_ =
+            FontBox{static_cast<float>(face->bbox.xMin), static_cast<float>(face->bbox.yMin),
+                    static_cast<float>(face->bbox.xMax), static_cast<float>(face->bbox.yMax)};
+    }
     return font;
 }
 
 uint32_t Font::glyph_index(char32_t character) const {
+    if (auto known = glyphs_.find(character)) return *known;
     std::lock_guard lock(mutex_);
-    return FT_Get_Char_Index(as_face(face_), character);
+    const uint32_t glyph = FT_Get_Char_Index(as_face(face_), character);
+    glyphs_.insert(character, glyph);
+    return glyph;
 }
 
 float Font::advance(uint32_t glyph) const {
+    if (auto known = advances_.find(glyph)) return std::bit_cast<float>(*known);
     std::lock_guard lock(mutex_);
     FT_Fixed advance = 0;
-    if (FT_Get_Advance(as_face(face_), glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0.0f;
-    return static_cast<float>(advance);
+    float value = 0.0f;
+    if (FT_Get_Advance(as_face(face_), glyph, FT_LOAD_NO_SCALE, &advance) == 0) {
+        value = static_cast<float>(advance);
+    }
+    advances_.insert(glyph, std::bit_cast<uint32_t>(value));
+    return value;
 }
 
 float Font::kerning(uint32_t left, uint32_t right) const {
     if (!has_kerning_) return 0.0f;
+    const bool keyed = left < 0x10000 && right < 0x10000;
+    const uint32_t key = left << 16 | right;
+    if (keyed) {
+        if (auto known = kerning_.find(key)) return std::bit_cast<float>(*known);
+    }
     std::lock_guard lock(mutex_);
     FT_Vector kern{};
-    if (FT_Get_Kerning(as_face(face_), left, right, FT_KERNING_UNSCALED, &kern) != 0) return 0.0f;
-    return static_cast<float>(kern.x);
+    float value = 0.0f;
+    if (FT_Get_Kerning(as_face(face_), left, right, FT_KERNING_UNSCALED, &kern) == 0) {
+        value = static_cast<float>(kern.x);
+    }
+    if (keyed) kerning_.insert(key, std::bit_cast<uint32_t>(value));
+    return value;
 }
 
 RasterGlyph Font::rasterize(uint32_t glyph, float size) const {

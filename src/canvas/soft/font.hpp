@@ -4,6 +4,7 @@
 // Threads: any thread; a font serves one thread at a time behind its own lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,30 @@ struct RasterGlyph {
     int32_t top = 0;
 };
 
+// A fixed table of 32-bit keys to 32-bit values that any thread reads without a lock while one
+// writer at a time (holding the font's lock) adds to it. Each entry is one 64-bit word, so a
+// reader sees an entry whole or not at all. Once three quarters full it takes no more entries.
+class MemoTable {
+public:
+    explicit MemoTable(size_t capacity);  // a power of two
+    std::optional<uint32_t> find(uint32_t key) const;
+    void insert(uint32_t key, uint32_t value);  // with the writer's lock held
+
+private:
+    static constexpr uint64_t kEmpty = ~uint64_t{0};  // no key has the value ~0 here
+    std::unique_ptr<std::atomic<uint64_t>[]> slots_;
+    size_t mask_ = 0;
+    size_t used_ = 0;  // guarded by the writer's lock
+};
+
+// The pixel box that any glyph of a font may ink, as font units: the face's bounding box.
+struct FontBox {
+    float x_min = 0;
+    float y_min = 0;
+    float x_max = 0;
+    float y_max = 0;
+};
+
 class Font {
 public:
     ~Font();
@@ -43,12 +68,17 @@ public:
     float units_per_em() const { return units_per_em_; }
     const std::optional<LineMetrics>& line_metrics() const { return line_metrics_; }
 
+    // The face's bounding box, when it gives a sensible one.
+    const std::optional<FontBox>& box() const { return box_; }
+
     // The glyph of the character, 0 when the character map lacks it.
     uint32_t glyph_index(char32_t character) const;
     // The advance width in font units.
     float advance(uint32_t glyph) const;
     // The kerning value of the pair in font units, 0 when the font has none for it.
     float kerning(uint32_t left, uint32_t right) const;
+    // The three answers above are kept per font as they are first asked for and read back
+    // without the font's lock; only rasterising holds it throughout.
     // The glyph at `size` pixels per em, unhinted; empty when it has no outline, the size is
     // not a positive number or the bitmap would be absurdly large.
     RasterGlyph rasterize(uint32_t glyph, float size) const;
@@ -63,7 +93,11 @@ private:
     float units_per_em_ = 0;
     std::optional<LineMetrics> line_metrics_;
     bool has_kerning_ = false;
-    mutable std::mutex mutex_;  // a FreeType face serves one thread at a time
+    std::optional<FontBox> box_;
+    mutable std::mutex mutex_;          // a FreeType face serves one thread at a time
+    mutable MemoTable glyphs_{8192};    // character to glyph
+    mutable MemoTable advances_{8192};  // glyph to advance (float bits)
+    mutable MemoTable kerning_{8192};   // glyph pair (16 bits each) to kerning (float bits)
 };
 
 // Parses the bytes as a scalable font, taking the first face of a collection.

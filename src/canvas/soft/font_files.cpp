@@ -1,7 +1,10 @@
 #include "canvas/soft/font_files.hpp"
 
+#include <sys/stat.h>
 #include <cstdlib>
+
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -61,17 +64,31 @@ bool replace_font_folders(std::vector<std::string> folders) {
     return true;
 }
 
-void walk_font_folder(const std::string& folder, int depth, FontFileMap& map) {
+namespace {
+
+// The folders walked so far, by device and inode, with the shallowest depth each was walked
+// at. A folder reached again no shallower than before can add nothing (its names are all
+// recorded, and the first file under a name wins), so symbolic links that loop or fan out
+// cost one look each.
+using WalkedFolders = std::map<std::pair<dev_t, ino_t>, int>;
+
+void walk_folder(const std::string& folder, int depth, FontFileMap& map, WalkedFolders& walked,
+                 const struct stat& info) {
+    auto [it, first] = walked.try_emplace({info.st_dev, info.st_ino}, depth);
+    if (!first) {
+        if (it->second <= depth) return;
+        it->second = depth;
+    }
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::directory_iterator it(folder, error);
+    fs::directory_iterator entries(folder, error);
     if (error) return;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
+    for (; entries != fs::directory_iterator(); entries.increment(error)) {
         if (error) return;
-        const fs::path& path = it->path();
-        std::error_code kind_error;
-        if (fs::is_directory(path, kind_error)) {  // follows symbolic links
-            if (depth < kDeepestFolder) walk_font_folder(path.string(), depth + 1, map);
+        const fs::path& path = entries->path();
+        struct stat entry {};
+        if (::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode)) {  // follows links
+            if (depth < kDeepestFolder) walk_folder(path.string(), depth + 1, map, walked, entry);
             continue;
         }
         const std::string name = path.filename().string();
@@ -80,10 +97,25 @@ void walk_font_folder(const std::string& folder, int depth, FontFileMap& map) {
     }
 }
 
+void walk_listed_folder(const std::string& folder, int depth, FontFileMap& map,
+                        WalkedFolders& walked) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    walk_folder(folder, depth, map, walked, info);
+}
+
+}  // namespace
+
+void walk_font_folder(const std::string& folder, int depth, FontFileMap& map) {
+    WalkedFolders walked;
+    walk_listed_folder(folder, depth, map, walked);
+}
+
 FontFileMap build_font_file_map(const std::vector<std::string>& folders) {
     FontFileMap map;
+    WalkedFolders walked;
     for (const std::string& folder : folders)
-        walk_font_folder(folder, 0, map);
+        walk_listed_folder(folder, 0, map, walked);
     return map;
 }
 

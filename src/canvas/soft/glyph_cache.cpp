@@ -6,11 +6,20 @@ const RasterGlyph& GlyphCache::glyph(const Font& font, uint32_t index, float siz
     const Key key{font.id(), index, std::bit_cast<uint32_t>(size)};
     auto found = glyphs_.find(key);
     if (found != glyphs_.end()) return found->second;
-    return glyphs_.emplace(key, font.rasterize(index, size)).first->second;
+    RasterGlyph made = font.rasterize(index, size);
+    const size_t cost = made.coverage.size() + kGlyphCharge;
+    if (cost > budget_) {
+        oversized_ = std::move(made);
+        return oversized_;
+    }
+    if (bytes_ + cost > budget_) clear();
+    bytes_ += cost;
+    return glyphs_.emplace(key, std::move(made)).first->second;
 }
 
 void GlyphCache::trim() {
-    if (glyphs_.size() > kMostGlyphs) glyphs_.clear();
+    if (glyphs_.size() > kMostGlyphs || bytes_ > budget_) clear();
+    oversized_ = RasterGlyph{};
 }
 
 GlyphCache& this_thread_glyph_cache() {

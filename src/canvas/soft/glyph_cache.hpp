@@ -15,17 +15,28 @@ class GlyphCache {
 public:
     // Emptied by `trim` once it holds more than this many glyphs.
     static constexpr size_t kMostGlyphs = 4096;
+    // Nor does it keep more coverage than this: a glyph that would pass it empties the cache
+    // first, and one larger than all of it is drawn without being kept.
+    static constexpr size_t kByteBudget = size_t{32} << 20;
+
+    explicit GlyphCache(size_t byte_budget = kByteBudget) : budget_(byte_budget) {}
 
     // The glyph, rasterised at the exact size and kept on first use. The reference stays
-    // valid until the cache is trimmed or cleared.
+    // valid until the next call of `glyph`, `trim` or `clear`.
     const RasterGlyph& glyph(const Font& font, uint32_t index, float size);
 
     size_t size() const { return glyphs_.size(); }
-    void clear() { glyphs_.clear(); }
-    // Empties the cache when it holds more than kMostGlyphs.
+    // The coverage bytes held, with a small charge for each glyph's bookkeeping.
+    size_t bytes() const { return bytes_; }
+    void clear() {
+        glyphs_.clear();
+        bytes_ = 0;
+    }
+    // Empties the cache when it holds more than kMostGlyphs or more than its byte budget.
     void trim();
 
 private:
+    static constexpr size_t kGlyphCharge = 64;
     struct Key {
         uint64_t font;
         uint32_t glyph;
@@ -40,6 +51,9 @@ private:
         }
     };
     std::unordered_map<Key, RasterGlyph, KeyHash> glyphs_;
+    size_t bytes_ = 0;
+    size_t budget_;
+    RasterGlyph oversized_;  // the last glyph too large to keep
 };
 
 // The calling thread's glyph cache.

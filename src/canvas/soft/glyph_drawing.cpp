@@ -1,51 +1,118 @@
 #include "canvas/soft/glyph_drawing.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "canvas/soft/compositing.hpp"
+#include "canvas/soft/compositing_simd.hpp"
 #include "canvas/soft/float_math.hpp"
 #include "canvas/soft/glyph_cache.hpp"
+#include "canvas/soft/pixel_kernels.hpp"
 
 namespace marrowick {
+namespace {
+
+// The first integer n in [low, high] for which `inside(n)` is false, where `inside` holds for
+// a prefix of the range: the exact float test at the clip's edges, found from an estimate.
+template <class Inside>
+int64_t end_of_prefix(int64_t estimate, int64_t low, int64_t high, Inside inside) {
+    int64_t n = std::clamp(estimate, low, high);
+    while (n > low && !inside(n - 1))
+        --n;
+    while (n < high && inside(n))
+        ++n;
+    return n;
+}
+
+int64_t estimate_of(float edge) {
+    if (std::isnan(edge)) return 0;
+    return static_cast<int64_t>(ceil_i32(edge));
+}
+
+}  // namespace
 
 void draw_shaped_text(Canvas& canvas, const ShapedText& shaped, float size, float pen_x,
                       float baseline, const Rect& clip, uint32_t colour) {
     GlyphCache& cache = this_thread_glyph_cache();
     cache.trim();
+    if (alpha_of(colour) == 0) return;  // every pixel's alpha is 0
     const float right = clip.x + clip.w;
     const float bottom = clip.y + clip.h;
-    const int64_t top = floor_i32(clip.y);
+    // The pixels that may be written: columns [0, column_end), rows [row_begin, row_end).
+    const int64_t column_end = end_of_prefix(estimate_of(right), 0, canvas.width, [&](int64_t px) {
+        return static_cast<float>(px) < right;
+    });
+    const int64_t row_begin = std::max<int64_t>(0, floor_i32(clip.y));
+    const int64_t row_end =
+        end_of_prefix(estimate_of(bottom), row_begin, std::max<int64_t>(row_begin, canvas.height),
+                      [&](int64_t py) { return static_cast<float>(py) < bottom; });
+    if (column_end <= 0 || row_end <= row_begin) return;
+
     const float alpha = static_cast<float>(alpha_of(colour)) / 255.0f;
-    const float cr = static_cast<float>(red_of(colour));
-    const float cg = static_cast<float>(green_of(colour));
-    const float cb = static_cast<float>(blue_of(colour));
+    const __m128 lanes =
+        _mm_setr_ps(static_cast<float>(blue_of(colour)), static_cast<float>(green_of(colour)),
+                    static_cast<float>(red_of(colour)), 255.0f);
+    const GlyphBlend& blend = glyph_blend_for(colour);
+    const PaintKernels& kernels = paint_kernels();
     const int64_t baseline_row = round_i32(baseline);
 
     for (const PlacedGlyph& placed : shaped.glyphs) {
+        const int64_t pen = round_i32(pen_x + placed.x);
+        // A glyph whose font box at this size lies wholly off the drawable pixels is not
+        // rasterised at all; a margin covers the rasteriser's rounding.
+        if (const auto& box = placed.font->box()) {
+            const float scale = size / placed.font->units_per_em();
+            const float margin = 2.0f + 0.02f * size;
+            const float ink_left = static_cast<float>(pen) + box->x_min * scale - margin;
+            const float ink_right = static_cast<float>(pen) + box->x_max * scale + margin;
+            const float ink_top = static_cast<float>(baseline_row) - box->y_max * scale - margin;
+            const float ink_bottom = static_cast<float>(baseline_row) - box->y_min * scale + margin;
+            if (ink_right < 0.0f || ink_left > static_cast<float>(column_end) ||
+                ink_bottom < static_cast<float>(row_begin) ||
+                ink_top > static_cast<float>(row_end)) {
+                continue;
+            }
+        }
         const RasterGlyph& glyph = cache.glyph(*placed.font, placed.glyph, size);
-        const int64_t left = static_cast<int64_t>(round_i32(pen_x + placed.x)) + glyph.left;
+        const int64_t left = pen + glyph.left;
         const int64_t first_row = baseline_row + glyph.top;
-        for (int32_t r = 0; r < glyph.height; ++r) {
+        const int64_t c0 = std::max<int64_t>(0, -left);
+        const int64_t c1 = std::min<int64_t>(glyph.width, column_end - left);
+        const int64_t r0 = std::max<int64_t>(0, row_begin - first_row);
+        const int64_t r1 = std::min<int64_t>(glyph.height, row_end - first_row);
+        if (c0 >= c1 || r0 >= r1) continue;
+        if (!canvas.mask) {
+            kernels.blend_glyph_rows(
+                canvas.pixels.data() + static_cast<size_t>(first_row + r0) * canvas.width + left +
+                    c0,
+                static_cast<size_t>(canvas.width),
+                glyph.coverage.data() + static_cast<size_t>(r0) * glyph.width + c0,
+                static_cast<size_t>(glyph.width), static_cast<size_t>(c1 - c0),
+                static_cast<size_t>(r1 - r0), blend);
+            continue;
+        }
+        for (int64_t r = r0; r < r1; ++r) {
             const int64_t py = first_row + r;
-            if (py < 0 || py >= canvas.height || py < top) continue;
-            if (!(static_cast<float>(py) < bottom)) continue;
             const uint8_t* cells = glyph.coverage.data() + static_cast<size_t>(r) * glyph.width;
-            uint32_t* row = canvas.pixels.data() + static_cast<size_t>(py) * canvas.width;
-            for (int32_t c = 0; c < glyph.width; ++c) {
+            uint32_t* row = canvas.pixels.data() + static_cast<size_t>(py) * canvas.width + left;
+            const MaskRow weights = mask_row(*canvas.mask, py);
+            const int64_t begin = std::max(c0, weights.begin - left);
+            const int64_t end = std::min(c1, weights.end - left);
+            for (int64_t c = begin; c < end; ++c) {
                 if (cells[c] == 0) continue;
-                const int64_t px = left + c;
-                if (px < 0 || px >= canvas.width || !(static_cast<float>(px) < right)) continue;
-                const float a =
-                    static_cast<float>(cells[c]) / 255.0f * alpha *
-                    mask_weight(canvas, static_cast<int32_t>(px), static_cast<int32_t>(py));
+                const float t = weights.values[left + c - weights.begin];
+                if (t == 1.0f) {  // the weight of an unmasked pixel: the same arithmetic
+                    kernels.blend_glyph_row(row + c, cells + c, 1, blend);
+                    continue;
+                }
+                const float a = static_cast<float>(cells[c]) / 255.0f * alpha * t;
                 if (!(a > 0.0f)) continue;
-                const uint32_t old = row[px];
                 const float keep = 1.0f - a;
-                row[px] =
-                    pack_argb(channel_byte(255.0f * a + static_cast<float>(alpha_of(old)) * keep),
-                              channel_byte(cr * a + static_cast<float>(red_of(old)) * keep),
-                              channel_byte(cg * a + static_cast<float>(green_of(old)) * keep),
-                              channel_byte(cb * a + static_cast<float>(blue_of(old)) * keep));
+                row[c] =
+                    pack_channel_bytes(_mm_add_ps(_mm_mul_ps(word_lanes(row[c]), _mm_set1_ps(keep)),
+                                                  _mm_mul_ps(lanes, _mm_set1_ps(a))));
             }
         }
     }

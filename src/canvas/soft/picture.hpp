@@ -31,6 +31,15 @@ Result<Picture> decode_picture(const std::string& path, int32_t max_width, int32
 Result<Picture> decode_picture_bytes(std::string_view path, std::span<const uint8_t> bytes,
                                      int32_t max_width, int32_t max_height);
 
+// The size a picture of width × height takes in the box: scaled by the smaller of the two
+// ratios (a NaN one ignored), each side rounded and at least 1.
+struct PictureSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+PictureSize fitted_picture_size(int32_t width, int32_t height, int32_t max_width,
+                                int32_t max_height);
+
 // The picture's words as float pixels (each byte of each word as a float).
 std::vector<FloatPixel> picture_float_pixels(const Picture& picture);
 

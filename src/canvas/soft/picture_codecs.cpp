@@ -4,6 +4,9 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 static_assert(sizeof(unsigned long) >= sizeof(size_t), "TurboJPEG takes sizes as unsigned long");
@@ -44,12 +47,6 @@ RgbaImage spread(const std::vector<uint8_t>& samples, int channels, int32_t widt
     return image;
 }
 
-struct PngImage {
-    png_image image{};
-    PngImage() { image.version = PNG_IMAGE_VERSION; }
-    ~PngImage() { png_image_free(&image); }
-};
-
 struct JpegHandle {
     tjhandle handle = tjInitDecompress();
     ~JpegHandle() {
@@ -68,7 +65,180 @@ std::vector<uint8_t> cmyk_to_rgb(const std::vector<uint8_t>& cmyk) {
     return rgb;
 }
 
+// CMYK samples to opaque words.
+void cmyk_to_words(const std::vector<uint8_t>& cmyk, uint32_t* words) {
+    for (size_t i = 0; i + 3 < cmyk.size(); i += 4) {
+        const unsigned k = cmyk[i + 3];
+        uint32_t word = 0xFF000000u;
+        for (int c = 0; c < 3; ++c)
+            word |= static_cast<uint32_t>((cmyk[i + c] * k + 127) / 255) << (16 - 8 * c);
+        *words++ = word;
+    }
+}
+
 }  // namespace
+
+// libpng reports failures by a long jump back into the function that set it up; the functions
+// that set one up below hold nothing that needs destroying.
+struct PngWords::State {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+    char message[256] = "";
+
+    ~State() {
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+};
+
+namespace {
+
+using PngState = PngWords::State;
+
+void png_failed(png_structp png, png_const_charp text) {
+    auto* state = static_cast<PngState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", text);
+    png_longjmp(png, 1);
+}
+
+void png_warned(png_structp, png_const_charp) {}
+
+void png_read_bytes(png_structp png, png_bytep out, size_t count) {
+    auto* state = static_cast<PngState*>(png_get_io_ptr(png));
+    if (count > state->bytes.size() - state->at) png_error(png, "read beyond end of data");
+    std::memcpy(out, state->bytes.data() + state->at, count);
+    state->at += count;
+}
+
+bool png_read_header(PngState* state) {
+    if (setjmp(png_jmpbuf(state->png)) != 0) return false;
+    png_read_info(state->png, state->info);
+    return true;
+}
+
+// Palettes, low bit depths and transparency chunks expanded, 16-bit samples reduced with
+// rounding, gray spread to three channels, a filler where there is no alpha; no gamma.
+bool png_read_rows(PngState* state, png_bytepp rows, size_t row_bytes, bool bgr, bool filler) {
+    if (setjmp(png_jmpbuf(state->png)) != 0) return false;
+    png_structp png = state->png;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    if (filler) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (bgr) png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, state->info);
+    if (png_get_color_type(png, state->info) == PNG_COLOR_TYPE_PALETTE) {
+        std::snprintf(state->message, sizeof state->message, "an indexed picture left unexpanded");
+        return false;
+    }
+    if (png_get_rowbytes(png, state->info) != row_bytes) {
+        std::snprintf(state->message, sizeof state->message, "an unexpected sample layout");
+        return false;
+    }
+    png_read_image(png, rows);
+    return true;
+}
+
+}  // namespace
+
+PngWords::PngWords() = default;
+PngWords::~PngWords() = default;
+
+Status PngWords::open(std::span<const uint8_t> bytes) {
+    state_ = std::make_unique<State>();
+    State* state = state_.get();
+    state->bytes = bytes;
+    state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, png_failed, png_warned);
+    if (state->png == nullptr) return fail("out of memory");
+    state->info = png_create_info_struct(state->png);
+    if (state->info == nullptr) return fail("out of memory");
+    png_set_read_fn(state->png, state, png_read_bytes);
+    if (!png_read_header(state)) return fail(state->message);
+    const png_uint_32 width = png_get_image_width(state->png, state->info);
+    const png_uint_32 height = png_get_image_height(state->png, state->info);
+    if (width == 0 || height == 0) return fail("no size");
+    if (Status size = check_picture_size(width, height); !size) return fail(size.error());
+    width_ = static_cast<int32_t>(width);
+    height_ = static_cast<int32_t>(height);
+    has_alpha_ = (png_get_color_type(state->png, state->info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                 png_get_valid(state->png, state->info, PNG_INFO_tRNS) != 0;
+    return {};
+}
+
+Status PngWords::read_samples(uint8_t* first_row, bool bgr) {
+    if (!state_ || width_ == 0) return fail("no picture opened");
+    const size_t row_bytes = static_cast<size_t>(width_) * 4;
+    std::vector<png_bytep> rows(static_cast<size_t>(height_));
+    for (size_t r = 0; r < rows.size(); ++r)
+        rows[r] = first_row + r * row_bytes;
+    if (!png_read_rows(state_.get(), rows.data(), row_bytes, bgr, !has_alpha_)) {
+        return fail(state_->message);
+    }
+    return {};
+}
+
+Status PngWords::read(uint32_t* words) {
+    return read_samples(reinterpret_cast<uint8_t*>(words), true);
+}
+
+Result<RgbaImage> decode_png(std::span<const uint8_t> bytes) {
+    PngWords png;
+    if (Status opened = png.open(bytes); !opened) return fail(opened.error());
+    RgbaImage image;
+    image.width = png.width();
+    image.height = png.height();
+    image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+    if (Status read = png.read_samples(image.rgba.data(), false); !read) return fail(read.error());
+    return image;
+}
+
+JpegWords::JpegWords() : handle_(tjInitDecompress()) {}
+
+JpegWords::~JpegWords() {
+    if (handle_ != nullptr) tjDestroy(handle_);
+}
+
+Status JpegWords::open(std::span<const uint8_t> bytes) {
+    if (handle_ == nullptr) return fail(tjGetErrorStr2(nullptr));
+    bytes_ = bytes;
+    int width = 0, height = 0, subsampling = 0, colour_space = 0;
+    if (tjDecompressHeader3(handle_, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                            &colour_space) != 0) {
+        return fail(tjGetErrorStr2(handle_));
+    }
+    if (width <= 0 || height <= 0) return fail("no size");
+    if (Status size = check_picture_size(width, height); !size) return fail(size.error());
+    width_ = width;
+    height_ = height;
+    cmyk_ = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
+    return {};
+}
+
+Status JpegWords::read(uint32_t* words) {
+    if (width_ == 0) return fail("no picture opened");
+    // Warnings (corrupt or missing data, which the decoder fills in) still give the picture.
+    auto failed = [&](int result) {
+        return result != 0 && tjGetErrorCode(handle_) != TJERR_WARNING;
+    };
+    if (cmyk_) {
+        std::vector<uint8_t> cmyk(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+        if (failed(tjDecompress2(handle_, bytes_.data(), bytes_.size(), cmyk.data(), width_, 0,
+                                 height_, TJPF_CMYK, 0))) {
+            return fail(tjGetErrorStr2(handle_));
+        }
+        cmyk_to_words(cmyk, words);
+        return {};
+    }
+    if (failed(tjDecompress2(handle_, bytes_.data(), bytes_.size(),
+                             reinterpret_cast<unsigned char*>(words), width_, 0, height_, TJPF_BGRA,
+                             0))) {
+        return fail(tjGetErrorStr2(handle_));
+    }
+    return {};
+}
 
 Status check_picture_size(int64_t width, int64_t height) {
     if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
@@ -95,29 +265,6 @@ Result<RgbaImage> expand_jpeg_samples(std::vector<uint8_t> samples, int32_t widt
     if (channels != 1 && channels != 3 && channels != 4) return failf("{} channels", channels);
     if (channels == 4) return RgbaImage{std::move(samples), width, height};
     return spread(samples, static_cast<int>(channels), width, height);
-}
-
-Result<RgbaImage> decode_png(std::span<const uint8_t> bytes) {
-    PngImage png;
-    if (png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()) == 0) {
-        return fail(png.image.message);
-    }
-    if (png.image.width == 0 || png.image.height == 0) return fail("no size");
-    if (Status size = check_picture_size(png.image.width, png.image.height); !size) {
-        return fail(size.error());
-    }
-    const auto width = static_cast<int32_t>(png.image.width);
-    const auto height = static_cast<int32_t>(png.image.height);
-    // Keep the file's channels, expanded from a palette and reduced to 8-bit samples; 16-bit
-    // samples without colour space information are taken as they are, not as linear light.
-    const uint32_t format = png.image.format & ~(PNG_FORMAT_FLAG_COLORMAP | PNG_FORMAT_FLAG_LINEAR);
-    png.image.format = format;
-    png.image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    std::vector<uint8_t> samples(PNG_IMAGE_SIZE(png.image));
-    if (png_image_finish_read(&png.image, nullptr, samples.data(), 0, nullptr) == 0) {
-        return fail(png.image.message);
-    }
-    return expand_png_samples(format, std::move(samples), width, height);
 }
 
 Result<RgbaImage> decode_jpeg(std::span<const uint8_t> bytes) {

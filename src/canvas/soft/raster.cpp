@@ -4,19 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "canvas/soft/float_math.hpp"
 
 namespace marrowick {
 namespace {
-
-struct Crossing {
-    float x;
-    int32_t key;     // x in the IEEE total order
-    uint32_t order;  // the place of the crossing's edge in the list, for ties
-    int direction;   // +1 for an edge running downwards, -1 otherwise
-};
 
 // A key whose signed order is the IEEE total order of the floats.
 int32_t total_order_key(float v) {
@@ -24,29 +16,20 @@ int32_t total_order_key(float v) {
     return bits ^ static_cast<int32_t>(static_cast<uint32_t>(bits >> 31) >> 1);
 }
 
-// Adds one sub-scanline's span [a, b) to the row buffers.
-void add_span(float a, float b, int32_t w, std::vector<float>& area, std::vector<float>& cover) {
-    const float o = std::fmax(a, 0.0f);
-    const float m = std::fmin(b, static_cast<float>(w));
-    if (!(o < m)) return;
-    // The clamps only matter for widths that a float cannot hold exactly.
-    const int32_t i = std::min(floor_i32(o), w - 1);
-    const int32_t j = std::min(floor_i32(m), w);
-    if (i == j) {
-        area[i] += (m - o) * 0.25f;
-        return;
-    }
-    area[i] += (static_cast<float>(i + 1) - o) * 0.25f;
-    cover[i + 1] += 0.25f;
-    cover[j] -= 0.25f;
-    if (j < w) area[j] += (m - static_cast<float>(j)) * 0.25f;
+float clamp_unit(float v) {
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
 }
+
+// Above this row a float no longer holds every sub-scanline's height exactly, and the heights
+// of two neighbouring rows may fall out of order; edges then stay active to the end.
+constexpr int32_t kSteadyRows = 1 << 24;
 
 }  // namespace
 
-std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
-                                     int32_t canvas_height) {
-    if (edges.empty()) return std::nullopt;
+bool CoverageRows::start(std::span<const PathEdge> edges, int32_t canvas_width,
+                         int32_t canvas_height) {
+    width_ = height_ = 0;
+    if (edges.empty()) return false;
     constexpr float kInf = std::numeric_limits<float>::infinity();
     float min_x = kInf, max_x = -kInf, min_y = kInf, max_y = -kInf;
     for (const PathEdge& e : edges) {
@@ -60,59 +43,148 @@ std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t ca
     const int32_t x1 = std::min(ceil_i32(max_x), canvas_width);
     const int32_t y0 = std::max(floor_i32(min_y), 0);
     const int32_t y1 = std::min(ceil_i32(max_y), canvas_height);
-    if (x0 >= x1 || y0 >= y1) return std::nullopt;
+    if (x0 >= x1 || y0 >= y1) return false;
+    x0_ = x0;
+    y0_ = y0;
+    width_ = x1 - x0;
+    height_ = y1 - y0;
+    row_ = 0;
+    retire_ = y1 <= kSteadyRows;
 
-    const int32_t w = x1 - x0;
-    const int32_t h = y1 - y0;
+    // An edge crosses a sub-scanline only when one end is at or above it and the other below:
+    // horizontal edges and edges with a NaN height never do.
+    waiting_.clear();
+    active_.clear();
+    next_waiting_ = 0;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const PathEdge& e = edges[i];
+        if (std::isnan(e.y0) || std::isnan(e.y1) || e.y0 == e.y1) continue;
+        waiting_.push_back(
+            {e, std::fmin(e.y0, e.y1), std::fmax(e.y0, e.y1), static_cast<uint32_t>(i)});
+    }
+    std::sort(waiting_.begin(), waiting_.end(),
+              [](const Edge& a, const Edge& b) { return a.top < b.top; });
+    area_.assign(static_cast<size_t>(width_) + 1, 0.0f);
+    cover_.assign(static_cast<size_t>(width_) + 2, 0.0f);
+    touched_.clear();
+    return true;
+}
+
+void CoverageRows::add_span(float a, float b) {
+    const int32_t w = width_;
+    const float o = std::fmax(a, 0.0f);
+    const float m = std::fmin(b, static_cast<float>(w));
+    if (!(o < m)) return;
+    // The clamps only matter for widths that a float cannot hold exactly.
+    const int32_t i = std::min(floor_i32(o), w - 1);
+    const int32_t j = std::min(floor_i32(m), w);
+    if (i == j) {
+        area_[i] += (m - o) * 0.25f;
+        touched_.push_back(i);
+        return;
+    }
+    area_[i] += (static_cast<float>(i + 1) - o) * 0.25f;
+    cover_[i + 1] += 0.25f;
+    cover_[j] -= 0.25f;
+    touched_.insert(touched_.end(), {i, i + 1, j});
+    if (j < w) area_[j] += (m - static_cast<float>(j)) * 0.25f;
+}
+
+void CoverageRows::push_run(int32_t x, int32_t length, float value) {
+    if (length <= 0) return;
+    if (!runs_.empty() &&
+        std::bit_cast<uint32_t>(runs_.back().value) == std::bit_cast<uint32_t>(value)) {
+        runs_.back().length += length;
+        return;
+    }
+    runs_.push_back({x, length, value});
+}
+
+std::span<const CoverageRun> CoverageRows::next_row() {
+    runs_.clear();
+    if (row_ >= height_) return {};
+    const int32_t y = y0_ + row_;
+    ++row_;
+    const float left = static_cast<float>(x0_);
+    float sy = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        sy = (static_cast<float>(k) + 0.5f) * 0.25f + static_cast<float>(y);
+        while (next_waiting_ < waiting_.size() && waiting_[next_waiting_].top <= sy) {
+            active_.push_back(waiting_[next_waiting_++]);
+        }
+        crossings_.clear();
+        for (const Edge& edge : active_) {
+            const PathEdge& e = edge.e;
+            // One end at or above the sub-scanline, the other strictly below it.
+            if ((e.y0 <= sy && e.y1 > sy) || (e.y0 > sy && e.y1 <= sy)) {
+                float x = (e.x1 - e.x0) * (sy - e.y0) / (e.y1 - e.y0) + e.x0 - left;
+                crossings_.push_back({x, total_order_key(x), edge.order, e.y1 > e.y0 ? 1 : -1});
+            }
+        }
+        // Ascending, and equal x in the order of their edges in the list. Few crossings meet a
+        // sub-scanline, so an insertion sort serves.
+        for (size_t i = 1; i < crossings_.size(); ++i) {
+            const Crossing c = crossings_[i];
+            size_t j = i;
+            while (j > 0 &&
+                   (crossings_[j - 1].key > c.key ||
+                    (crossings_[j - 1].key == c.key && crossings_[j - 1].order > c.order))) {
+                crossings_[j] = crossings_[j - 1];
+                --j;
+            }
+            crossings_[j] = c;
+        }
+        int winding = 0;
+        float open = 0.0f;
+        for (const Crossing& c : crossings_) {
+            const int before = winding;
+            winding += c.direction;
+            if (before == 0 && winding != 0) {
+                open = c.x;
+            } else if (before != 0 && winding == 0) {
+                add_span(open, c.x);
+            }
+        }
+    }
+    if (retire_) {
+        std::erase_if(active_, [sy](const Edge& e) { return e.bottom <= sy; });
+    }
+
+    // Walk the row: between touched cells the running sum stands still.
+    std::sort(touched_.begin(), touched_.end());
+    touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
+    float sum = 0.0f;
+    int32_t at = 0;
+    for (int32_t c : touched_) {
+        if (c >= width_) break;
+        push_run(at, c - at, clamp_unit(sum));
+        sum += cover_[c];
+        push_run(c, 1, clamp_unit(area_[c] + sum));
+        at = c + 1;
+    }
+    push_run(at, width_ - at, clamp_unit(sum));
+    for (int32_t c : touched_) {
+        area_[c] = 0.0f;
+        cover_[c] = 0.0f;
+    }
+    touched_.clear();
+    return runs_;
+}
+
+std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
+                                     int32_t canvas_height) {
+    thread_local CoverageRows rows;
+    if (!rows.start(edges, canvas_width, canvas_height)) return std::nullopt;
     Coverage grid;
-    grid.x = x0;
-    grid.y = y0;
-    grid.width = w;
-    grid.height = h;
-    grid.values.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0.0f);
-    std::vector<float> area(static_cast<size_t>(w) + 1);
-    std::vector<float> cover(static_cast<size_t>(w) + 2);
-    std::vector<Crossing> crossings;
-    const float left = static_cast<float>(x0);
-
-    for (int32_t y = y0; y < y1; ++y) {
-        std::fill(area.begin(), area.end(), 0.0f);
-        std::fill(cover.begin(), cover.end(), 0.0f);
-        for (int k = 0; k < 4; ++k) {
-            const float sy = (static_cast<float>(k) + 0.5f) * 0.25f + static_cast<float>(y);
-            crossings.clear();
-            for (const PathEdge& e : edges) {
-                // One end at or above the sub-scanline, the other strictly below it.
-                if ((e.y0 <= sy && e.y1 > sy) || (e.y0 > sy && e.y1 <= sy)) {
-                    float x = (e.x1 - e.x0) * (sy - e.y0) / (e.y1 - e.y0) + e.x0 - left;
-                    crossings.push_back({x, total_order_key(x),
-                                         static_cast<uint32_t>(crossings.size()),
-                                         e.y1 > e.y0 ? 1 : -1});
-                }
-            }
-            // Ascending and stable: equal x keep the order of their edges.
-            std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
-                return a.key != b.key ? a.key < b.key : a.order < b.order;
-            });
-            int winding = 0;
-            float open = 0.0f;
-            for (const Crossing& c : crossings) {
-                const int before = winding;
-                winding += c.direction;
-                if (before == 0 && winding != 0) {
-                    open = c.x;
-                } else if (before != 0 && winding == 0) {
-                    add_span(open, c.x, w, area, cover);
-                }
-            }
-        }
-        float* row = grid.values.data() + static_cast<size_t>(y - y0) * static_cast<size_t>(w);
-        float sum = 0.0f;
-        for (int32_t c = 0; c < w; ++c) {
-            sum += cover[c];
-            const float v = area[c] + sum;
-            row[c] = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-        }
+    grid.x = rows.x();
+    grid.y = rows.y();
+    grid.width = rows.width();
+    grid.height = rows.height();
+    grid.values.resize(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height));
+    float* out = grid.values.data();
+    for (auto runs = rows.next_row(); !runs.empty(); runs = rows.next_row()) {
+        for (const CoverageRun& run : runs)
+            out = std::fill_n(out, run.length, run.value);
     }
     return grid;
 }

@@ -1,11 +1,17 @@
 // The coverage raster: straight edges to an anti-aliased coverage grid under the non-zero
 // winding rule. Horizontal coverage is exact along each of four sub-scanlines per pixel row.
+//
+// The raster streams: edges wait in order of their upper end and join an active list when the
+// sub-scanlines reach them, only the cells that a span touches are written, and each row comes
+// out as runs of equal coverage. Between the touched cells the running sum of the row is added
+// to +0.0, which leaves it unchanged, so a run holds exactly the value that a dense grid would.
 // Threads: any thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "canvas/soft/coverage.hpp"
 #include "canvas/soft/path_edge.hpp"
@@ -16,5 +22,58 @@ namespace marrowick {
 // edges or nothing of their bounding box lies on the canvas.
 std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
                                      int32_t canvas_height);
+
+// A stretch of one row of the grid whose cells all hold `value`; `x` counts from the grid's
+// left column.
+struct CoverageRun {
+    int32_t x = 0;
+    int32_t length = 0;
+    float value = 0;
+};
+
+// The grid of `fill_polygon`, row by row as runs, without the grid. One object serves path after
+// path and keeps its buffers.
+class CoverageRows {
+public:
+    // Starts the edges on a canvas of the given size; false when `fill_polygon` would give none.
+    bool start(std::span<const PathEdge> edges, int32_t canvas_width, int32_t canvas_height);
+
+    // The grid's place and size once started.
+    int32_t x() const { return x0_; }
+    int32_t y() const { return y0_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+
+    // The next row's runs, left to right over the whole width (neighbouring runs differ in
+    // value); empty once every row has been given.
+    std::span<const CoverageRun> next_row();
+
+private:
+    struct Edge {
+        PathEdge e;
+        float top = 0;     // the smaller y
+        float bottom = 0;  // the larger y
+        uint32_t order = 0;
+    };
+    struct Crossing {
+        float x;
+        int32_t key;
+        uint32_t order;
+        int direction;
+    };
+    void add_span(float a, float b);
+    void push_run(int32_t x, int32_t length, float value);
+
+    int32_t x0_ = 0, y0_ = 0, width_ = 0, height_ = 0, row_ = 0;
+    bool retire_ = true;         // the sub-scanlines rise steadily, so finished edges can leave
+    std::vector<Edge> waiting_;  // by upper end
+    size_t next_waiting_ = 0;
+    std::vector<Edge> active_;
+    std::vector<Crossing> crossings_;
+    std::vector<float> area_;
+    std::vector<float> cover_;
+    std::vector<int32_t> touched_;
+    std::vector<CoverageRun> runs_;
+};
 
 }  // namespace marrowick

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -224,6 +225,26 @@ TEST(TranslationTexts, EveryLanguageHoldsExactlyTheTextsOfTheCode) {
     }
     marrowick::set_current_language(UiLanguage::English);
     EXPECT_TRUE(marrowick::built_in_text(UiLanguage::English).empty());
+}
+
+// The texts send players and translators to pages of docs/ (the first line of every
+// translation file, the text shown without a font): each page they name exists.
+TEST(TranslationTexts, ThePagesThatTextsNameExist) {
+    const std::regex page(R"(docs/[A-Za-z0-9_.-]+\.md)");
+    std::set<std::string> named;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir + "/src")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string text = testing_support::read_text(entry.path().string());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), page);
+             it != std::sregex_iterator(); ++it) {
+            named.insert(it->str());
+        }
+    }
+    EXPECT_TRUE(named.contains("docs/languages.md"));
+    EXPECT_TRUE(named.contains("docs/wyndrel.md"));
+    for (const std::string& name : named) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(kSourceDir + "/" + name)) << name;
+    }
 }
 
 }  // namespace

@@ -90,6 +90,21 @@ TEST_F(GameMemory, ResolveRel32) {
               fmt::format("the game's code at {:#x} cannot be read", unreadable));
 }
 
+TEST_F(GameMemory, AnImageReaderReadsAtTheOneBaseItWasGiven) {
+    game.image->put<uint32_t>(0x3000, 0xA1B2C3D4);
+    const marrowick::ImageReader image(game.image->address());
+    game.host.set_image_base(0);  // what the host reports later does not move the reader
+    EXPECT_EQ(image.read<uint32_t>(0x3000), 0xA1B2C3D4u);
+    std::array<uint8_t, 2> two{};
+    EXPECT_TRUE(image.read_image_range(0x3002, two));
+    EXPECT_THAT(two, ElementsAre(0xB2, 0xA1));
+    const uint64_t unreadable = game.game->scripts.unreadable_address() - game.image->address();
+    EXPECT_EQ(image.read<uint32_t>(unreadable), std::nullopt);
+    EXPECT_EQ(marrowick::ImageReader(0).read<uint32_t>(at(0x3000)), std::nullopt) << "no image";
+    EXPECT_EQ(marrowick::ImageReader(at(0x3000) + 1).read<uint32_t>(UINT64_MAX), std::nullopt)
+        << "an offset that would wrap around to the value";
+}
+
 // A counted list in the image: count at +8, element size at +16, entries from +40.
 uint64_t make_list(GameFixture& game, uint32_t count, uint32_t element_size, size_t stored) {
     const uint64_t list = game.image->alloc_data(40 + 16 * stored);
@@ -133,6 +148,38 @@ std::vector<std::array<uint8_t, 64>> slots(size_t count) {
     for (size_t i = 0; i < count; ++i)
         records[i].fill(static_cast<uint8_t>(i + 1));
     return records;
+}
+
+// The host's reader with a count of the reads that reach it.
+marrowick::HostReadMemoryFn counted_reader = nullptr;
+int host_reads = 0;
+
+bool count_read(uint64_t address, void* destination, uint64_t length) {
+    ++host_reads;
+    return counted_reader(address, destination, length);
+}
+
+void count_host_reads(GameFixture& game) {
+    counted_reader = game.host.table().read_memory;
+    game.host.table().read_memory = count_read;
+    host_reads = 0;
+}
+
+TEST_F(GameMemory, AListIsReadAsItsHeaderAndItsEntriesInOneReadEach) {
+    const uint64_t list = make_list(game, 4096, 16, 4096);
+    count_host_reads(game);
+    auto entries = marrowick::read_game_entity_list(list, "a set's entities", 4096);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 4096u);
+    EXPECT_EQ(entries->back(), (marrowick::EntityListEntry{100 + 4095, 200 + 4095}));
+    EXPECT_EQ(host_reads, 2);
+
+    game.game->sites.set_property_slots(slots(64), 64, 64);
+    marrowick::parking_game_image().set(game.image->address());
+    ASSERT_EQ(marrowick::read_game_slot_list().size(), 64u);  // the table is located once
+    host_reads = 0;
+    ASSERT_EQ(marrowick::read_game_slot_list().size(), 64u);
+    EXPECT_EQ(host_reads, 2) << "the 12-byte header, then the records";
 }
 
 TEST_F(GameMemory, PropertySlotTableWaitsForTheRecordedImage) {

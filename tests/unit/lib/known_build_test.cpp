@@ -94,6 +94,8 @@ TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
     EXPECT_EQ(marrowick::kPropertyCountLoad, sim::kPropertySlotCount);
     EXPECT_EQ(marrowick::kPropertyRecordsLoad, sim::kPropertySlotRecords);
     EXPECT_EQ(marrowick::kPropertySlotHeader, sim::kPropertySlotHeader);
+    EXPECT_EQ(marrowick::kDoorCountLoad, sim::kDoorCountSite);
+    EXPECT_EQ(marrowick::kDoorTableLoad, sim::kDoorTableSite);
 }
 
 TEST(KnownBuild, PatternsReadAtBuildTimeAreWhatTheTextReaderReads) {

@@ -59,9 +59,11 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
                     "owners' records in " + game.save_folder, "game image (PE 6af783d4) at " + base,
                     "natives: 1 from natives.tsv",
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
-                    "settings: 100%, 0 fixed prices", "parking at kept places: 0 spots",
+                    "settings: 100%, 0 fixed prices", "doors kept open for owners: 5 doors",
+                    "parking at kept places: 0 spots",
                     "pets: missing or unrecognised coat catalogue in " + game.mod_folder +
                         "/pets/coats.tsv. Native coats only",
+                    "home: 12 designs, 23 furniture models",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
                     "key",
                     "script tick installed: runs after the game's script update"));
@@ -76,14 +78,18 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
     EXPECT_LT(clock.seconds(), 0.001) << "the image was there: no wait";
 }
 
-TEST_F(StartUp, TheNestedDataFolderHoldsTheLog) {
-    game.root.write("mods/Marrowick/natives.tsv", "# build 1794606036\n");
+TEST_F(StartUp, TheNestedDataFolderHoldsTheLogTheNativesAndTheKeyIcons) {
+    const std::string data_folder = game.root.mkdir("mods/Marrowick");
+    game.game->natives.write_table(data_folder);
     game.root.write("mods/own-file.txt", "x");
     run();
-    EXPECT_TRUE(std::filesystem::exists(game.mod_folder + "/Marrowick/marrowick.log"));
+    EXPECT_TRUE(std::filesystem::exists(data_folder + "/marrowick.log"));
     EXPECT_FALSE(std::filesystem::exists(game.mod_folder + "/marrowick.log"));
+    EXPECT_TRUE(game.host.has_logged("natives: 1 from natives.tsv"))
+        << "the mod folder itself holds no natives.tsv";
     EXPECT_TRUE(game.host.has_logged("tables (listings, signs, doors, presets, parking) in " +
-                                     game.mod_folder + "/Marrowick"));
+                                     data_folder));
+    EXPECT_EQ(marrowick::key_icons_path(), data_folder + "/marrowick-keys.png");
 }
 
 TEST_F(StartUp, WithoutAHostSaveFolderTheDataFolderIsUsed) {
@@ -105,9 +111,11 @@ TEST_F(StartUp, AnOlderSetupStops) {
     EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-profile.lock"));
 }
 
-TEST_F(StartUp, TheInstallersLockStops) {
-    std::filesystem::create_directories(game.save_folder);
-    const std::string lock_path = game.save_folder + "/marrowick-profile.lock";
+// Runs start-up while another process holds a lock of the given kind on the profile lock file.
+void run_while_another_process_locks(const std::function<void()>& run_start_up,
+                                     const std::string& save_folder, int lock_kind) {
+    std::filesystem::create_directories(save_folder);
+    const std::string lock_path = save_folder + "/marrowick-profile.lock";
     int to_child[2], from_child[2];
     ASSERT_EQ(pipe(to_child), 0);
     ASSERT_EQ(pipe(from_child), 0);
@@ -115,7 +123,7 @@ TEST_F(StartUp, TheInstallersLockStops) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         int fd = open(lock_path.c_str(), O_RDWR | O_CREAT, 0666);
-        char byte = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        char byte = flock(fd, lock_kind) == 0 ? 'y' : 'n';
         (void)!write(from_child[1], &byte, 1);
         (void)!read(to_child[0], &byte, 1);
         _exit(0);
@@ -123,11 +131,22 @@ TEST_F(StartUp, TheInstallersLockStops) {
     char locked = 0;
     ASSERT_EQ(read(from_child[0], &locked, 1), 1);
     ASSERT_EQ(locked, 'y');
-    run();
+    run_start_up();
     char go = 'x';
     ASSERT_EQ(write(to_child[1], &go, 1), 1);
     waitpid(child, nullptr, 0);
+}
+
+TEST_F(StartUp, TheInstallersLockStops) {
+    run_while_another_process_locks([this] { run(); }, game.save_folder, LOCK_EX);
     EXPECT_EQ(lines().back(), "Marrowick stopped: installer is editing this profile.");
+}
+
+// Another game's Marrowick on the same profile holds a shared lock, as this one does.
+TEST_F(StartUp, AnotherSharedHolderDoesNotStop) {
+    run_while_another_process_locks([this] { run(); }, game.save_folder, LOCK_SH);
+    EXPECT_FALSE(logged_stop());
+    EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
 }
 
 TEST_F(StartUp, AnUnopenableLockFileStopsWithTheSystemsText) {
@@ -222,15 +241,19 @@ TEST_F(StartUp, SettingsAreLoadedFromTheSaveFolder) {
 
 // ---- 4. The wait for the supported build -------------------------------------------------------
 
+// The image appears at a half second: a look every 0.5 s sees it then, after 61 sleeps.
 TEST_F(StartUp, AnImageMappedLaterIsWaitedFor) {
     game.host.set_image_base(0);
-    clock.on_sleep([this] {
-        if (clock.seconds() >= 30) game.host.set_image_base(game.image->address());
+    int sleeps = 0;
+    clock.on_sleep([&] {
+        ++sleeps;
+        if (clock.seconds() >= 30.5) game.host.set_image_base(game.image->address());
     });
     run();
     EXPECT_TRUE(game.host.has_logged(
         fmt::format("game image (PE 6af783d4) at {:#x}", game.image->address())));
-    EXPECT_NEAR(clock.seconds(), 30.0, 0.01);
+    EXPECT_NEAR(clock.seconds(), 30.5, 0.01);
+    EXPECT_EQ(sleeps, 61);
 }
 
 struct ImageVariant {
@@ -294,6 +317,23 @@ TEST(StartUpWait, NoImageAtAllGivesUpAfter600Seconds) {
     EXPECT_EQ(marrowick::find_known_image(), std::nullopt);
     marrowick::start_up(game.mod_folder);
     EXPECT_THAT(game.host.log_texts().back(), HasSubstr("was mapped in 600 s: nothing is done"));
+}
+
+// The host's reader, which reports no image any more from the first read on.
+marrowick::HostReadMemoryFn reader_before = nullptr;
+
+bool read_and_unmap(uint64_t address, void* destination, uint64_t length) {
+    sim::HostDouble::current()->set_image_base(0);
+    return reader_before(address, destination, length);
+}
+
+TEST(StartUpWait, OneLookReadsEveryHeaderAtTheBaseItTookFirst) {
+    GameFixture game;
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    reader_before = game.host.table().read_memory;
+    game.host.table().read_memory = read_and_unmap;
+    EXPECT_EQ(marrowick::find_known_image(), game.image->address());
+    EXPECT_EQ(marrowick::find_known_image(), std::nullopt) << "the next look takes the base anew";
 }
 
 // ---- 5. The tables folder ----------------------------------------------------------------------

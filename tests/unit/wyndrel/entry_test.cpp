@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <future>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "lib/host.hpp"
 #include "mod/start_up.hpp"
@@ -127,6 +132,63 @@ TEST(Entry, ASecondEntryChangesNothing) {
     EXPECT_EQ(std::memcmp(&second, &copy, sizeof copy), 0);
     EXPECT_EQ(game.host.log().size(), lines);
 }
+
+// Thread starters that fail: with the system's text, and by throwing.
+marrowick::Status refuse_the_thread(std::string, std::function<void()>) {
+    return marrowick::fail("Resource temporarily unavailable");
+}
+
+marrowick::Status throw_instead_of_a_thread(std::string, std::function<void()>) {
+    throw std::bad_alloc();
+}
+
+std::promise<std::string> start_body_ran;
+
+void note_the_start(const std::string& mod_folder) {
+    start_body_ran.set_value(mod_folder);
+}
+
+struct FailedStart {
+    const char* name;
+    marrowick::ThreadStarter starter;
+    std::vector<std::string> host_log;
+};
+
+void PrintTo(const FailedStart& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class EntryWithoutAThread : public ::testing::TestWithParam<FailedStart> {};
+
+TEST_P(EntryWithoutAThread, AnswersZeroAndGivesTheSlotBack) {
+    GameFixture game;
+    EXPECT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks(), note_the_start,
+                                   GetParam().starter),
+              0);
+    EXPECT_EQ(marrowick::current_host(), nullptr);
+    EXPECT_EQ(game.host.log_texts(), GetParam().host_log);
+    for (const auto& record : game.host.log())
+        EXPECT_EQ(record.level, 2u);
+    EXPECT_EQ(game.host.callbacks().on_key, &marrowick::on_key) << "the callbacks stay filled";
+
+    // The slot is free again: the next entry takes it and starts its thread.
+    auto ran = start_body_ran.get_future();
+    EXPECT_NE(ran.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "the failed entry ran nothing";
+    ASSERT_EQ(marrowick::mod_entry(&game.host.table(), &game.host.callbacks(), note_the_start), 1);
+    EXPECT_EQ(marrowick::current_host(), &game.host.table());
+    ASSERT_EQ(ran.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(ran.get(), game.mod_folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starters, EntryWithoutAThread,
+    ::testing::Values(FailedStart{"ThreadRefused",
+                                  refuse_the_thread,
+                                  {"Marrowick stopped: no thread to start on (Resource temporarily "
+                                   "unavailable)"}},
+                      FailedStart{"ExceptionAfterTheClaim", throw_instead_of_a_thread, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Entry, TheStartThreadRunsStartUpWithTheModFolder) {
     FakeClock clock;

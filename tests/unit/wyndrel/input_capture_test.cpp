@@ -96,6 +96,22 @@ TEST_F(Capture, TheHostIsToldOnlyWhatChanged) {
                             CaptureCall{"text", {0}}));
 }
 
+TEST_F(Capture, EachModeByteCountsAsZeroOrOne) {
+    ASSERT_TRUE(marrowick::begin_input_capture(1, CaptureMode{2, 0xFF, 2, 0xFF}));
+    marrowick::on_frame_input(nullptr, 0, 0);
+    marrowick::set_input_capture_mode(1, CaptureMode{1, 1, 1, 1});  // the same switches
+    marrowick::on_frame_input(nullptr, 0, 0);
+    marrowick::set_input_capture_mode(1, CaptureMode{0x10, 0, 0x80, 0});
+    marrowick::on_frame_input(nullptr, 0, 0);
+    EXPECT_TRUE(marrowick::queue_key_event(0x41, 1, 0));
+
+    EXPECT_THAT(game.host.capture_calls(),
+                ElementsAre(CaptureCall{"capture", {1}}, CaptureCall{"flags", {9, 1, 1}},
+                            CaptureCall{"cursor", {1}}, CaptureCall{"text", {1}},
+                            CaptureCall{"flags", {9, 1, 1}}, CaptureCall{"flags", {1, 0, 1}},
+                            CaptureCall{"text", {0}}));
+}
+
 TEST_F(Capture, WithoutHostServicesNothingIsCalled) {
     for (auto service : {sim::Service::CaptureInput, sim::Service::CaptureFlags,
                          sim::Service::ShowCursor, sim::Service::TextInput}) {

@@ -50,10 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "7f0000009000-7f000000a000 r-xp 00001000 08:01 43 /mods/b/libmarrowick.so\n"
                  "7f000000b000-7f000000c000 r-xp 00001000 08:01 43 /mods/c/libmarrowick.so\n",
                  true},
-        MapsCase{"EndIsExclusive",
-                 "7f0000000000-7f0000001500 r-xp 00001000 08:01 42 /mods/a/libmarrowick.so\n"
-                 "7f0000001500-7f0000002000 r-xp 00001000 08:01 43 /mods/z/libmarrowick.so\n"
-                 "7f0000009000-7f000000a000 r-xp 00001000 08:01 43 /mods/y/libother.so\n",
+        // The own code lies at the end of one file's range and the start of another's: only
+        // the range that starts there holds it, so the copies counted are libmarrowick.so's.
+        MapsCase{"StartIsInsideEndIsOutside",
+                 "7f0000000000-7f0000001500 r-xp 00001000 08:01 41 /mods/y/libother.so\n"
+                 "7f0000001500-7f0000002000 r-xp 00001000 08:01 42 /mods/a/libmarrowick.so\n"
+                 "7f0000009000-7f000000a000 r-xp 00001000 08:01 43 /mods/b/libmarrowick.so\n",
                  false},
         MapsCase{"UnusableLinesAreSkipped",
                  "zz-7f0000002000 r-xp 00001000 08:01 42 /mods/x/libmarrowick.so\n"

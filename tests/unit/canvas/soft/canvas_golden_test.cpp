@@ -1,6 +1,7 @@
-// Whole drawings compared pixel for pixel with the pictures kept in tests/golden. A mismatch
-// writes the drawing as <name>.actual.png in the working folder; running the tests with
-// MARROWICK_UPDATE_GOLDEN=1 writes the drawings as the new goldens instead.
+// Whole drawings compared pixel for pixel with the pictures kept in tests/golden, each drawn
+// by the fast painting and by the reference painting. A mismatch writes the drawing as
+// <name>.actual.png in the working folder; running the tests with MARROWICK_UPDATE_GOLDEN=1
+// writes the fast drawings as the new goldens instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +10,9 @@
 
 #include "canvas/soft/canvas.hpp"
 #include "canvas/soft/font_files.hpp"
+#include "canvas/soft/reference/painting.hpp"
 #include "canvas/soft/shapes.hpp"
+#include "language/reference/text_drawing.hpp"
 #include "language/text_drawing.hpp"
 #include "language/ui_language.hpp"
 #include "support/canvas_images.hpp"
@@ -28,11 +31,28 @@ Canvas backdrop(int w, int h) {
     return canvas;
 }
 
-void expect_golden(const Canvas& canvas, const std::string& name) {
+// The primitives of one painting path.
+struct Painter {
+    const char* name;
+    void (*fill_rounded_rect)(Canvas&, const Rect&, uint32_t, float);
+    void (*stroke_rounded_rect)(Canvas&, const Rect&, uint32_t, float, float);
+    void (*draw_check_mark)(Canvas&, uint32_t, float, float, float);
+    Status (*draw_text)(Canvas&, const Rect&, std::string_view, bool, float, const TextStyle&);
+};
+const Painter kPainters[] = {
+    {"fast", fill_rounded_rect, stroke_rounded_rect, draw_check_mark, draw_text},
+    {"reference", reference::fill_rounded_rect, reference::stroke_rounded_rect,
+     reference::draw_check_mark, reference::draw_text},
+};
+
+void expect_golden(const Canvas& canvas, const std::string& name, const Painter& painter) {
+    SCOPED_TRACE(painter.name);
+    const bool fast = &painter == &kPainters[0];
     const std::string golden = std::string(MARROWICK_SOURCE_DIR) + "/tests/golden/" + name + ".png";
     const std::vector<uint8_t> drawn = canvas_test::canvas_bytes(canvas);
     const char* update = std::getenv("MARROWICK_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
+        if (!fast) return;
         ASSERT_TRUE(canvas_test::write_png_file(golden, drawn, canvas.width, canvas.height))
             << golden;
         return;
@@ -40,7 +60,8 @@ void expect_golden(const Canvas& canvas, const std::string& name) {
     int width = 0, height = 0;
     const std::vector<uint8_t> kept = canvas_test::read_png_file(golden, width, height);
     if (width == canvas.width && height == canvas.height && kept == drawn) return;
-    const std::string actual = (fs::current_path() / (name + ".actual.png")).string();
+    const std::string actual =
+        (fs::current_path() / (name + (fast ? "" : ".reference") + ".actual.png")).string();
     canvas_test::write_png_file(actual, drawn, canvas.width, canvas.height);
     size_t differing = 0;
     for (size_t i = 0; i < std::min(kept.size(), drawn.size()); ++i)
@@ -60,38 +81,46 @@ void use_test_fonts() {
 }
 
 TEST(CanvasGoldenTest, RoundedPanelWithStroke) {
-    Canvas canvas = backdrop(160, 100);
-    fill_rounded_rect(canvas, {12.5f, 10, 135, 78}, 0xE62A3542, 14);
-    stroke_rounded_rect(canvas, {12.5f, 10, 135, 78}, 0xFFD4A857, 14, 2);
-    fill_rounded_rect(canvas, {28, 58, 60, 18}, 0x55FFF2D8, 9);
-    expect_golden(canvas, "rounded_panel");
+    for (const Painter& p : kPainters) {
+        Canvas canvas = backdrop(160, 100);
+        p.fill_rounded_rect(canvas, {12.5f, 10, 135, 78}, 0xE62A3542, 14);
+        p.stroke_rounded_rect(canvas, {12.5f, 10, 135, 78}, 0xFFD4A857, 14, 2);
+        p.fill_rounded_rect(canvas, {28, 58, 60, 18}, 0x55FFF2D8, 9);
+        expect_golden(canvas, "rounded_panel", p);
+    }
 }
 
 TEST(CanvasGoldenTest, CheckMark) {
-    Canvas canvas = backdrop(64, 48);
-    stroke_rounded_rect(canvas, {8, 8, 48, 32}, 0xFF6C7A89, 6, 1.5f);
-    draw_check_mark(canvas, 0xFF4CC36E, 15, 24, 1.6f);
-    expect_golden(canvas, "check_mark");
+    for (const Painter& p : kPainters) {
+        Canvas canvas = backdrop(64, 48);
+        p.stroke_rounded_rect(canvas, {8, 8, 48, 32}, 0xFF6C7A89, 6, 1.5f);
+        p.draw_check_mark(canvas, 0xFF4CC36E, 15, 24, 1.6f);
+        expect_golden(canvas, "check_mark", p);
+    }
 }
 
 TEST(CanvasGoldenTest, LatinText) {
     use_test_fonts();
     set_current_language(UiLanguage::French);
-    Canvas canvas = backdrop(360, 64);
-    ASSERT_TRUE(draw_text(canvas, {0, 0, 360, 32}, "Maison achetée — 1 250 000 $", true, 20,
-                          {0xFFF2EBDD, TextAlign::Left, false}));
-    ASSERT_TRUE(draw_text(canvas, {0, 32, 360, 32}, "Vinewood Hills · Garage for 4 cars", false, 15,
-                          {0xC0FFFFFF, TextAlign::Centre, false}));
-    expect_golden(canvas, "text_latin");
+    for (const Painter& p : kPainters) {
+        Canvas canvas = backdrop(360, 64);
+        ASSERT_TRUE(p.draw_text(canvas, {0, 0, 360, 32}, "Maison achetée — 1 250 000 $", true, 20,
+                                {0xFFF2EBDD, TextAlign::Left, false}));
+        ASSERT_TRUE(p.draw_text(canvas, {0, 32, 360, 32}, "Vinewood Hills · Garage for 4 cars",
+                                false, 15, {0xC0FFFFFF, TextAlign::Centre, false}));
+        expect_golden(canvas, "text_latin", p);
+    }
 }
 
 TEST(CanvasGoldenTest, CjkText) {
     use_test_fonts();
     set_current_language(UiLanguage::Japanese);
-    Canvas canvas = backdrop(300, 40);
-    ASSERT_TRUE(draw_text(canvas, {0, 0, 300, 40}, "家を購入しました：ヴァインウッド", false, 20,
-                          {0xFFFFFFFF, TextAlign::Left, false}));
-    expect_golden(canvas, "text_cjk");
+    for (const Painter& p : kPainters) {
+        Canvas canvas = backdrop(300, 40);
+        ASSERT_TRUE(p.draw_text(canvas, {0, 0, 300, 40}, "家を購入しました：ヴァインウッド", false,
+                                20, {0xFFFFFFFF, TextAlign::Left, false}));
+        expect_golden(canvas, "text_cjk", p);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "canvas/soft/point.hpp"
 #include "canvas/soft/raster.hpp"
+#include "canvas/soft/reference/raster.hpp"
 
 namespace marrowick {
 namespace {
@@ -101,9 +102,13 @@ std::vector<float> freetype_coverage(FT_Library library, const std::vector<Conto
     return values;
 }
 
-std::vector<float> our_coverage(const std::vector<Contour>& contours) {
+// Both of our rasters: the streaming one and the reference.
+using Raster = std::optional<Coverage> (*)(std::span<const PathEdge>, int32_t, int32_t);
+constexpr Raster kRasters[] = {fill_polygon, reference::fill_polygon};
+
+std::vector<float> our_coverage(const std::vector<Contour>& contours, Raster raster) {
     std::vector<float> values(kSize * kSize, 0.0f);
-    auto grid = fill_polygon(edges_of(contours), kSize, kSize);
+    auto grid = raster(edges_of(contours), kSize, kSize);
     if (!grid) return values;
     for (int r = 0; r < grid->height; ++r) {
         for (int c = 0; c < grid->width; ++c) {
@@ -138,8 +143,9 @@ TEST_F(RasterOracleTest, RandomPolygonsMatchFreeType) {
             contours.push_back(
                 random_star(random, cx, cy, outer * 0.08f, outer * 0.18f, !clockwise));
         }
-        const std::vector<float> ours = our_coverage(contours);
         const std::vector<float> theirs = freetype_coverage(library_, contours);
+        const std::vector<float> ours = our_coverage(contours, kRasters[0]);
+        ASSERT_EQ(our_coverage(contours, kRasters[1]), ours) << "shape " << shape;
         for (size_t i = 0; i < ours.size(); ++i) {
             if (ours[i] == 0.0f && theirs[i] == 0.0f) continue;
             const float difference = std::fabs(ours[i] - theirs[i]);
@@ -168,11 +174,13 @@ TEST_F(RasterOracleTest, AxisAlignedShapesOnQuarterPixelsAgreeExactly) {
          {{5, 20}, {5, 30.5f}, {15.25f, 30.5f}, {15.25f, 20}}},
     };
     for (const auto& contours : shapes) {
-        const std::vector<float> ours = our_coverage(contours);
         const std::vector<float> theirs = freetype_coverage(library_, contours);
-        for (size_t i = 0; i < ours.size(); ++i) {
-            ASSERT_NEAR(ours[i], theirs[i], 1.5f / 255.0f)
-                << "pixel " << i % kSize << "," << i / kSize;
+        for (Raster raster : kRasters) {
+            const std::vector<float> ours = our_coverage(contours, raster);
+            for (size_t i = 0; i < ours.size(); ++i) {
+                ASSERT_NEAR(ours[i], theirs[i], 1.5f / 255.0f)
+                    << "pixel " << i % kSize << "," << i / kSize;
+            }
         }
     }
 }

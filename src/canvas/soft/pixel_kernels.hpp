@@ -1,0 +1,77 @@
+// Exact integer forms of the float compositing rule, for the runs where it is the same function
+// for every pixel: a constant colour at full coverage, and a glyph's coverage values.
+//
+// For a given source, each channel's result is a function f of the destination byte d alone.
+// It is matched by f(d) = ((((d << 8) · M) >> 16) + B) >> 8 for a pair (M, B) that is searched
+// for and checked against all 256 values of d; where no pair is found, a 256-entry table built
+// with the float rule stands in. The kernels run on SSE2 and, where the processor has it, AVX2.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace marrowick {
+
+// One channel's function as its 256 results, and the pair that computes it, if any.
+using ChannelTable = std::array<uint8_t, 256>;
+struct ChannelPair {
+    uint16_t m = 0;
+    uint16_t b = 0;
+};
+std::optional<ChannelPair> fit_channel(const ChannelTable& f, float inv);
+inline uint32_t apply_pair(uint32_t d, ChannelPair p) {
+    return ((((d << 8) * p.m) >> 16) + p.b) >> 8;
+}
+
+// A straight colour composited at full coverage without a mask.
+struct FillKernel {
+    enum class Kind : uint8_t { Nothing, Constant, Pairs, Tables };
+    Kind kind = Kind::Nothing;
+    uint32_t word = 0;                        // Constant: the result whatever the destination
+    alignas(16) std::array<uint16_t, 8> m{};  // Pairs: lanes B, G, R, A, twice
+    alignas(16) std::array<uint16_t, 8> b{};
+    std::array<ChannelTable, 4> tables{};  // Tables: channels B, G, R, A
+};
+// `use_pairs` false builds the tables even where pairs exist (the tests check both).
+FillKernel make_fill_kernel(uint32_t colour, bool use_pairs = true);
+
+// A straight colour for glyph coverage without a mask: per coverage value, the pairs of the
+// four channels, or a table where no pair fits. Coverage 0 leaves the pixel as it is.
+struct GlyphBlend {
+    uint32_t colour = 0;
+    bool nothing = false;                                            // alpha 0: no pixel changes
+    alignas(16) std::array<std::array<uint16_t, 8>, 256> factors{};  // m B, G, R, A; b B, G, R, A
+    std::bitset<256> tabled;
+    std::array<uint8_t, 256> table_of{};
+    std::vector<std::array<ChannelTable, 4>> tables;
+};
+GlyphBlend make_glyph_blend(uint32_t colour, bool use_pairs = true);
+
+// The kernels of one instruction set.
+struct PaintKernels {
+    const char* name;
+    void (*fill_run)(uint32_t* pixels, size_t count, const FillKernel& kernel);
+    void (*blend_glyph_row)(uint32_t* pixels, const uint8_t* coverage, size_t count,
+                            const GlyphBlend& blend);
+    // `rows` rows of `count` pixels, the pixel and coverage rows `pixel_stride` and
+    // `coverage_stride` apart.
+    void (*blend_glyph_rows)(uint32_t* pixels, size_t pixel_stride, const uint8_t* coverage,
+                             size_t coverage_stride, size_t count, size_t rows,
+                             const GlyphBlend& blend);
+};
+const PaintKernels& scalar_kernels();
+const PaintKernels& sse2_kernels();
+// Null where the processor lacks AVX2.
+const PaintKernels* avx2_kernels();
+// The fastest set this processor runs.
+const PaintKernels& paint_kernels();
+
+// The calling thread's kernels for a colour, built on first use and kept for a few colours.
+const FillKernel& fill_kernel_for(uint32_t colour);
+const GlyphBlend& glyph_blend_for(uint32_t colour);
+
+}  // namespace marrowick

@@ -1,0 +1,239 @@
+#include "doors/doors_table.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "doors/game_door_table.hpp"
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/game_memory.hpp"
+#include "lib/numbers.hpp"
+#include "lib/text.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr std::string_view kFileName = "doors.tsv";
+constexpr std::string_view kHeader = "# marrowick doors 1";
+constexpr float kLongestReach = 60;
+constexpr float kGateReach = 12;
+constexpr float kGarageDoorReach = 6;
+
+constexpr std::array<std::pair<uint32_t, uint64_t>, 5> kBuiltInDoors = {{
+    {0xffb7abc1, 0xa6609124a31e7ae0},  // the fire-damaged property
+    {0xd320f240, 0xfd3dc3e68ae56d3f},  // the gym home's two sliding doors
+    {0xd320f240, 0xfe93a716cf5c1a28},
+    {0xd320f240, 0x4f4f3b795cf8e13e},
+    {0xd320f240, 0xea1bac2643f44fcf},
+}};
+
+// Lines end with a line feed, optionally preceded by a carriage return; a last line without
+// an end counts.
+std::vector<std::string_view> door_lines(std::string_view text) {
+    std::vector<std::string_view> lines = split_at_line_feeds(text);
+    if (lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+bool is_skipped(std::string_view line) {
+    return trim(line).empty() || line.front() == '#';
+}
+
+std::optional<float> door_number(std::string_view field) {
+    return parse_float_text(trim(field));
+}
+
+// One row with its fields; `line` is its number in the file.
+Result<DoorRecord> parse_fields(const std::vector<std::string_view>& fields, size_t line) {
+    const size_t n = fields.size();
+    std::optional<uint32_t> place;
+    std::optional<uint64_t> door;
+    if (n >= 2) {
+        place = parse_hex<uint32_t>(fields[0]);
+        door = parse_hex<uint64_t>(fields[1]);
+    }
+    if (!place || !door) return failf("line {}: not a place key and a door id", line);
+    DoorRecord record;
+    record.place = *place;
+    record.door = *door;
+    if (n >= 6) {
+        auto x = door_number(fields[3]);
+        auto y = door_number(fields[4]);
+        auto z = door_number(fields[5]);
+        if (x && y && z) record.position = Vector3{*x, *y, *z};
+    }
+    std::optional<float> open_within;
+    std::optional<float> shut_beyond;
+    if (n >= 8) {
+        open_within = door_number(fields[6]);
+        shut_beyond = door_number(fields[7]);
+    }
+    std::optional<float> ratio;
+    if (n >= 9) ratio = door_number(fields[8]);
+    if (!open_within || !shut_beyond) {
+        if (ratio) return failf("line {}: a ratio to open to without a reach", line);
+        return record;
+    }
+    if (!record.position) return failf("line {}: a reach without where the door stands", line);
+    if (Status checked = check_door_reach(*open_within, *shut_beyond); !checked) {
+        return failf("line {}: {}", line, checked.error());
+    }
+    record.reach = DoorReach{*open_within, *shut_beyond};
+    if (ratio) {
+        if (Status checked = check_door_ratio(*ratio); !checked) {
+            return failf("line {}: {}", line, checked.error());
+        }
+        record.ratio = *ratio;
+    }
+    return record;
+}
+
+// The reach of a door of a place, by the kind of its game object.
+Result<std::optional<float>> door_spot_reach(const DoorRecord& record, const GameDoorMap& map) {
+    auto found = map.find(record.door);
+    if (found == map.end()) return std::optional<float>{};
+    uint8_t kind = 0;
+    if (!read_game_memory(found->second + kDoorKindOffset, &kind, 1)) {
+        return fail(door_read_error("record", found->second));
+    }
+    if (is_built_in_door(record.door) && !record.reach) return std::optional<float>{};
+    const std::optional<float> own =
+        record.reach ? std::optional<float>(record.reach->open_within) : std::nullopt;
+    switch (static_cast<GameDoorKind>(kind)) {
+        case GameDoorKind::Door:
+            return own;
+        case GameDoorKind::Gate:
+            return std::optional<float>(own.value_or(kGateReach));
+        case GameDoorKind::GarageDoor:
+            return std::optional<float>(own.value_or(kGarageDoorReach));
+    }
+    return std::optional<float>{};
+}
+
+}  // namespace
+
+DoorsTable& doors_table() {
+    static auto* table = new DoorsTable();
+    return *table;
+}
+
+OnceCell<uint64_t>& doors_image_base() {
+    static auto* cell = new OnceCell<uint64_t>();
+    return *cell;
+}
+
+std::span<const std::pair<uint32_t, uint64_t>> built_in_doors() {
+    return kBuiltInDoors;
+}
+
+bool is_built_in_door(uint64_t door) {
+    return std::any_of(kBuiltInDoors.begin(), kBuiltInDoors.end(),
+                       [door](const auto& built_in) { return built_in.second == door; });
+}
+
+Result<std::optional<DoorRecord>> parse_door_row(DoorLines& lines) {
+    while (!lines.remaining.empty()) {
+        const std::string_view line = lines.remaining.front();
+        lines.remaining = lines.remaining.subspan(1);
+        ++lines.line_number;
+        if (is_skipped(line)) continue;
+        auto record = parse_fields(split(line, '\t'), lines.line_number);
+        if (!record) return fail(record.error());
+        return std::optional<DoorRecord>(*record);
+    }
+    return std::optional<DoorRecord>{};
+}
+
+Result<std::vector<DoorRecord>> parse_doors_text(std::string_view text) {
+    const std::vector<std::string_view> lines = door_lines(text);
+    if (lines.empty() || !lines.front().starts_with(kHeader) || trim(lines.front()) != kHeader) {
+        return failf("the first line is not `{}`", kHeader);
+    }
+    DoorLines rows{std::span(lines).subspan(1), 1};
+    std::vector<DoorRecord> records;
+    while (true) {
+        auto record = parse_door_row(rows);
+        if (!record) return fail(record.error());
+        if (!*record) return records;
+        records.push_back(**record);
+    }
+}
+
+Status check_door_reach(float open_within, float shut_beyond) {
+    if (open_within > 0 && open_within < shut_beyond && shut_beyond <= kLongestReach) return {};
+    return failf(
+        "a door opens within more than 0 m and shuts beyond that, at most {} m: not {} and {}",
+        format_plain_float(kLongestReach), format_plain_float(open_within),
+        format_plain_float(shut_beyond));
+}
+
+Status check_door_ratio(float ratio) {
+    if (ratio != 0 && std::isfinite(ratio) && std::fabs(ratio) <= 1) return {};
+    return failf("a door opens to a ratio from -1 to 1 other than 0 (shut): not {}",
+                 format_plain_float(ratio));
+}
+
+Result<std::string> load_doors(const std::string& tables_folder, uint64_t image_base) {
+    doors_image_base().set(image_base);
+    const std::string path = join_path(tables_folder, kFileName);
+    auto text = read_text_file_if_present(path);
+    if (!text) return failf("{}: {}", path, text.error());
+    std::vector<DoorRecord> records;
+    if (*text) {
+        auto parsed = parse_doors_text(**text);
+        if (!parsed) return failf("{}: {}", kFileName, parsed.error());
+        records = std::move(*parsed);
+    }
+    for (const auto& [place, door] : kBuiltInDoors) {
+        const bool named = std::any_of(records.begin(), records.end(),
+                                       [door](const DoorRecord& r) { return r.door == door; });
+        if (!named) records.push_back(DoorRecord{place, door, std::nullopt, std::nullopt, 1});
+    }
+    const size_t count = records.size();
+    {
+        DoorsTable& table = doors_table();
+        std::unique_lock lock(table.mutex);
+        table.records = std::move(records);
+    }
+    return fmt::format("{} doors", count);
+}
+
+Result<std::vector<DoorSpot>> find_place_doors(uint32_t place) {
+    std::vector<DoorRecord> records;
+    {
+        DoorsTable& table = doors_table();
+        std::shared_lock lock(table.mutex);
+        for (const DoorRecord& record : table.records) {
+            if (record.place == place && record.position) records.push_back(record);
+        }
+    }
+    if (records.empty()) return std::vector<DoorSpot>{};
+    const uint64_t* base = doors_image_base().get();
+    if (base == nullptr) return fail("the doors are not loaded");
+    auto map = read_game_door_table(*base);
+    if (!map) return fail(map.error());
+    std::vector<DoorSpot> spots;
+    spots.reserve(records.size());
+    for (const DoorRecord& record : records) {
+        auto reach = door_spot_reach(record, *map);
+        if (!reach) return fail(reach.error());
+        spots.push_back(DoorSpot{*record.position, *reach});
+    }
+    return spots;
+}
+
+OwnerDoorsState& owner_doors_state() {
+    static auto* state = new OwnerDoorsState();
+    return *state;
+}
+
+void invalidate_doors() {
+    OwnerDoorsState& state = owner_doors_state();
+    std::lock_guard lock(state.mutex);
+    state.next_due.reset();
+}
+
+}  // namespace marrowick

@@ -1,0 +1,30 @@
+// The game's own door table, read out of game memory: door id to the game's door object.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+// The game's door object, by its offsets.
+inline constexpr uint64_t kDoorKindOffset = 0x20;   // 1 byte: `GameDoorKind`
+inline constexpr uint64_t kDoorStateOffset = 0x34;  // u32: the lock and broken bits
+
+enum class GameDoorKind : uint8_t { Door = 1, Gate = 3, GarageDoor = 6 };
+
+// Door id to the address of its object.
+using GameDoorMap = std::unordered_map<uint64_t, uint64_t>;
+
+inline constexpr uint32_t kMostDoorRecords = 1048576;
+
+// "the doors' {} at {:#x} cannot be read".
+std::string door_read_error(std::string_view part, uint64_t address);
+
+// The whole table, found through the two instructions of the supported build that load its
+// group count and its first group.
+Result<GameDoorMap> read_game_door_table(uint64_t image_base);
+
+}  // namespace marrowick

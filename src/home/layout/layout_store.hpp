@@ -1,0 +1,135 @@
+// The layout store: marrowick-layout.tsv of the current save folder while the game runs. It
+// holds the file under an exclusive lock file, keeps the homes' layouts in memory, and saves
+// every change on its own thread, "Marrowick layouts", so that the script thread never waits
+// for the disk. A save never overwrites a file that something else changed, copies the text
+// on disk to marrowick-layout.bak first, and replaces the file atomically.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "home/layout/layout_file.hpp"
+#include "lib/clock.hpp"
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+enum class LayoutSaveStatus : uint8_t { Saved = 0, Saving = 1, Unsaved = 2 };
+
+struct LayoutError {
+    enum class Kind : uint8_t { NoSaveFolder, Locked, Io, Damaged, Newer, Missing };
+    Kind kind = Kind::NoSaveFolder;
+    // The lock file (Locked), the layout file (Damaged, Newer, Missing) or the path that
+    // failed (Io).
+    std::string path;
+    std::string message;  // Io only
+
+    // Same kind and paths, and for Io the same message.
+    bool operator==(const LayoutError&) const = default;
+};
+
+// What the log and the start-up check show.
+std::string layout_error_log_text(const LayoutError& error);
+// What the player sees, in the current language.
+std::string_view layout_error_text(const LayoutError& error);
+LayoutError layout_io_error(std::string path, std::string system_error);
+// "{path}: {system error}".
+std::string format_path_error(std::string_view path, std::string_view system_error);
+
+// A Newer error when the first line is the layout header with a version above 2, else Damaged.
+LayoutError classify_layout_error(std::string path, std::string_view text);
+
+// The file's text, none when there is no such file, or the system's error text.
+Result<std::optional<std::string>> read_layout_file(const std::string& path);
+
+// Start-up's check of the layout file: a missing file or one that parses passes.
+Status load_layouts(const std::string& path);
+
+// Writes the layouts when the file still holds `last_written` (or, when nothing was written
+// yet, does not exist), after copying that text to the .bak file. On success `last_written`
+// becomes the new text.
+Status save_layout_snapshot(const std::string& path, std::optional<std::string>& last_written,
+                            const std::vector<HomeLayout>& layouts);
+
+struct LayoutSnapshot {
+    uint64_t revision = 0;
+    std::vector<HomeLayout> layouts;
+};
+
+struct LayoutSaveReport {
+    uint64_t revision = 0;
+    Status result;
+};
+
+// The newest snapshot not yet taken by the saver; an older one is replaced.
+struct LayoutPendingSlot {
+    std::mutex mutex;
+    std::optional<LayoutSnapshot> snapshot;
+};
+
+// The two channels between a store and its saver thread: wake-ups (capacity 1: a wake-up
+// waits at most once) towards the saver, reports (unbounded) back. Either side closes its ends
+// when it goes.
+struct LayoutChannels {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool wake_up = false;
+    bool store_gone = false;
+    bool saver_gone = false;
+    std::deque<LayoutSaveReport> reports;
+};
+
+class LayoutStore {
+public:
+    LayoutStore() = default;
+    LayoutStore(LayoutStore&&) noexcept = default;
+    LayoutStore& operator=(LayoutStore&& other) noexcept;
+    // Closes the wake-up channel: the saver saves what it was woken for and ends, releasing the
+    // lock file.
+    ~LayoutStore();
+
+    std::shared_ptr<LayoutChannels> channels;
+    std::string save_folder;
+    std::vector<HomeLayout> layouts;
+    std::optional<Instant> retry_time;
+    std::shared_ptr<LayoutPendingSlot> pending;
+    uint64_t revision = 0;
+    LayoutSaveStatus status = LayoutSaveStatus::Saved;
+
+private:
+    void close();
+};
+
+// Opens the store for the save folder and starts its saver thread.
+std::expected<LayoutStore, LayoutError> start_layout_store(const std::string& save_folder);
+
+// Records one home's changed layout (an empty one forgets the home) and queues a save.
+void store_home_layout(LayoutStore& store, HomeLayout layout);
+
+// Takes the saver's reports, and queues the save again once a failed one's retry time came.
+void poll_layout_store(LayoutStore& store, Instant now);
+
+// Hands the saver a snapshot of the current revision; never waits.
+void queue_layout_snapshot(LayoutStore& store);
+
+// What the saver thread owns.
+struct LayoutSaverContext {
+    std::shared_ptr<LayoutChannels> channels;
+    std::string path;
+    std::optional<std::string> last_written;
+    std::shared_ptr<LayoutPendingSlot> pending;
+    int lock_fd = -1;  // closed when the saver ends, which releases the lock
+};
+
+// The body of "Marrowick layouts".
+void layout_saver_loop(LayoutSaverContext context);
+
+}  // namespace marrowick

@@ -1,0 +1,22 @@
+// Decimal numbers in the program's text files: the common reading of a 32-bit float and its
+// shortest plain writing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marrowick {
+
+// An optional sign, then digits with an optional fraction ("5", "5.", ".5", "-0.25") and an
+// optional exponent ("1e6", "2.5E-3"), or "inf", "infinity" or "nan" in any case; nothing
+// around it. Rounded to the nearest float; too large a value reads as an infinity, too small a
+// one as zero.
+std::optional<float> parse_float_text(std::string_view text);
+
+// The shortest decimal text that reads back as the same float, in positional notation without
+// an exponent and without a trailing ".0": "12.5", "3", "-0.25", "-0", "0.00001". NaN is "NaN",
+// the infinities are "inf" and "-inf".
+std::string format_plain_float(float value);
+
+}  // namespace marrowick

@@ -1,0 +1,409 @@
+// The fast painting against the reference painting, word for word: the integer kernels over
+// every alpha, channel and destination byte, and the streaming raster, fills and blits on random
+// shapes, colours, backgrounds and masks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "canvas/soft/canvas.hpp"
+#include "canvas/soft/compositing.hpp"
+#include "canvas/soft/path_builder.hpp"
+#include "canvas/soft/pixel_kernels.hpp"
+#include "canvas/soft/raster.hpp"
+#include "canvas/soft/reference/painting.hpp"
+#include "canvas/soft/reference/raster.hpp"
+#include "canvas/soft/rounded_rect_path.hpp"
+#include "canvas/soft/shapes.hpp"
+
+namespace marrowick {
+namespace {
+
+// The reference's result for a colour at full coverage without a mask.
+uint32_t reference_full(uint32_t dst, uint32_t colour) {
+    const float k = 1.0f * (static_cast<float>(alpha_of(colour)) / 255.0f);
+    if (!(k > 0.0f)) return dst;
+    return composite_over(dst, k * 255.0f, k * static_cast<float>(red_of(colour)),
+                          k * static_cast<float>(green_of(colour)),
+                          k * static_cast<float>(blue_of(colour)));
+}
+
+// Every destination byte in every channel, with the channels apart so that a lane mix-up shows.
+std::vector<uint32_t> all_destinations() {
+    std::vector<uint32_t> row(256);
+    for (uint32_t d = 0; d < 256; ++d)
+        row[d] = pack_argb(d, 255 - d, d ^ 0x5A, (d * 7) & 0xFF);
+    return row;
+}
+
+// The kernel sets to check; AVX2 only where the processor has it.
+std::vector<const PaintKernels*> kernel_sets() {
+    std::vector<const PaintKernels*> sets = {&scalar_kernels(), &sse2_kernels()};
+    if (avx2_kernels() != nullptr) sets.push_back(avx2_kernels());
+    return sets;
+}
+
+TEST(PaintKernelsTest, FillKernelsMatchTheFloatRuleForEveryAlphaChannelAndDestination) {
+    const std::vector<uint32_t> destinations = all_destinations();
+    size_t tabled = 0;
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            const uint32_t colour = pack_argb(a, c, 255 - c, c ^ 0xA5);
+            std::vector<uint32_t> expected(256);
+            for (size_t i = 0; i < 256; ++i)
+                expected[i] = reference_full(destinations[i], colour);
+            for (bool use_pairs : {true, false}) {
+                const FillKernel kernel = make_fill_kernel(colour, use_pairs);
+                if (use_pairs && kernel.kind == FillKernel::Kind::Tables) ++tabled;
+                for (const PaintKernels* set : kernel_sets()) {
+                    // An odd length reaches every tail of the vector loops.
+                    std::vector<uint32_t> row = destinations;
+                    set->fill_run(row.data(), 255, kernel);
+                    set->fill_run(row.data() + 255, 1, kernel);
+                    ASSERT_EQ(row, expected) << set->name << " colour " << std::hex << colour
+                                             << (use_pairs ? " pairs" : " tables");
+                }
+            }
+        }
+    }
+    // The search finds a pair for every table that the colours give.
+    EXPECT_EQ(tabled, 0u);
+    if (avx2_kernels() == nullptr) {
+        GTEST_SKIP() << "this processor has no AVX2: its kernels were not run";
+    }
+}
+
+TEST(PaintKernelsTest, GlyphBlendMatchesTheFloatRuleForEveryCoverageChannelAndDestination) {
+    const std::vector<uint32_t> destinations = all_destinations();
+    // Coverage cov on every other pixel of the first half, 0 between, then a run of cov.
+    auto cells_of = [](uint32_t cov) {
+        std::vector<uint8_t> cells(256);
+        for (size_t i = 0; i < 256; ++i)
+            cells[i] = (i < 128 && i % 2 == 1) ? 0 : static_cast<uint8_t>(cov);
+        return cells;
+    };
+    for (uint32_t alpha : {0u, 1u, 2u, 17u, 64u, 128u, 200u, 254u, 255u}) {
+        for (uint32_t c = 0; c < 256; c += 5) {
+            const uint32_t colour = pack_argb(alpha, c, 255 - c, c ^ 0xA5);
+            const float colour_alpha = static_cast<float>(alpha) / 255.0f;
+            const GlyphBlend blends[] = {make_glyph_blend(colour, true),
+                                         make_glyph_blend(colour, false)};
+            EXPECT_TRUE(blends[0].tables.empty()) << std::hex << colour;
+            for (uint32_t cov = 0; cov < 256; ++cov) {
+                const std::vector<uint8_t> cells = cells_of(cov);
+                std::vector<uint32_t> want = destinations;
+                for (size_t i = 0; i < 256; ++i) {
+                    const float a = static_cast<float>(cells[i]) / 255.0f * colour_alpha;
+                    if (cells[i] == 0 || !(a > 0.0f)) continue;
+                    const uint32_t old = destinations[i];
+                    const float keep = 1.0f - a;
+                    want[i] = pack_argb(
+                        channel_byte(255.0f * a + static_cast<float>(alpha_of(old)) * keep),
+                        channel_byte(static_cast<float>(red_of(colour)) * a +
+                                     static_cast<float>(red_of(old)) * keep),
+                        channel_byte(static_cast<float>(green_of(colour)) * a +
+                                     static_cast<float>(green_of(old)) * keep),
+                        channel_byte(static_cast<float>(blue_of(colour)) * a +
+                                     static_cast<float>(blue_of(old)) * keep));
+                }
+                for (const GlyphBlend& blend : blends) {
+                    for (const PaintKernels* set : kernel_sets()) {
+                        std::vector<uint32_t> row = destinations;
+                        set->blend_glyph_row(row.data(), cells.data(), 253, blend);
+                        set->blend_glyph_row(row.data() + 253, cells.data() + 253, 3, blend);
+                        ASSERT_EQ(row, want)
+                            << set->name << " colour " << std::hex << colour << " coverage "
+                            << std::dec << cov << (blend.tables.empty() ? " pairs" : " tables");
+                    }
+                }
+            }
+        }
+    }
+    if (avx2_kernels() == nullptr) {
+        GTEST_SKIP() << "this processor has no AVX2: its kernels were not run";
+    }
+}
+
+TEST(PaintKernelsTest, GlyphRowsWithStridesMatchRowByRow) {
+    // Every width up to 20 (each tail of the vector loops), rows apart in both buffers, the
+    // pixels beside the glyph untouched. The row kernel is held to the float rule above.
+    std::mt19937 random(8);
+    for (uint32_t colour : {0xFFFFFFFFu, 0xC0FFFFFFu, 0x80204060u}) {
+        const GlyphBlend blend = make_glyph_blend(colour);
+        for (size_t width = 1; width <= 20; ++width) {
+            std::vector<uint8_t> cells(width * 3 + 5);
+            for (uint8_t& c : cells)
+                c = static_cast<uint8_t>(random() % 3 == 0   ? 0
+                                         : random() % 3 == 0 ? 255
+                                                             : random());
+            std::vector<uint32_t> before(32 * 4);
+            for (uint32_t& p : before)
+                p = static_cast<uint32_t>(random());
+            std::vector<uint32_t> want = before;
+            for (size_t r = 0; r < 3; ++r)
+                scalar_kernels().blend_glyph_row(want.data() + r * 32 + 3,
+                                                 cells.data() + r * (width + 2), width, blend);
+            for (const PaintKernels* set : kernel_sets()) {
+                std::vector<uint32_t> got = before;
+                set->blend_glyph_rows(got.data() + 3, 32, cells.data(), width + 2, width, 3, blend);
+                ASSERT_EQ(got, want)
+                    << set->name << " width " << width << std::hex << " colour " << colour;
+            }
+        }
+    }
+}
+
+TEST(PaintKernelsTest, OpaqueColoursAreAPlainFill) {
+    const FillKernel kernel = make_fill_kernel(0xFF102030);
+    EXPECT_EQ(kernel.kind, FillKernel::Kind::Constant);
+    EXPECT_EQ(kernel.word, 0xFF102030u);
+    EXPECT_EQ(make_fill_kernel(0x00FFFFFF).kind, FillKernel::Kind::Nothing);
+    EXPECT_EQ(make_fill_kernel(0x80FFFFFF).kind, FillKernel::Kind::Pairs);
+}
+
+// --- random drawings ---
+
+struct Scene {
+    std::mt19937 random;
+    explicit Scene(uint32_t seed) : random(seed) {}
+
+    float uniform(float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    }
+    uint32_t word() { return static_cast<uint32_t>(random()); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random); }
+
+    // A colour whose alpha is often 0 or 255.
+    uint32_t colour() {
+        uint32_t c = word();
+        const uint32_t pick = word() % 4;
+        if (pick == 0) c |= 0xFF000000u;
+        if (pick == 1) c &= 0x00FFFFFFu;
+        return c;
+    }
+
+    // A background of premultiplied words, with some garbage words whose channels exceed alpha.
+    Canvas canvas(int w, int h) {
+        Canvas canvas = *make_canvas(w, h);
+        for (uint32_t& p : canvas.pixels) {
+            const uint32_t a = chance(0.3) ? 255 : word() & 0xFF;
+            p = chance(0.05) ? word()
+                             : pack_argb(a, word() % (a + 1), word() % (a + 1), word() % (a + 1));
+        }
+        return canvas;
+    }
+
+    // A mask over part of the canvas: mostly 1 with edges, zeros and fractions.
+    Coverage mask(int w, int h) {
+        Coverage m;
+        m.x = static_cast<int32_t>(word() % w);
+        m.y = static_cast<int32_t>(word() % h);
+        m.width = 1 + static_cast<int32_t>(word() % (w - m.x));
+        m.height = 1 + static_cast<int32_t>(word() % (h - m.y));
+        m.values.resize(static_cast<size_t>(m.width) * m.height);
+        for (float& v : m.values) {
+            const uint32_t pick = word() % 5;
+            v = pick < 2 ? 1.0f : pick == 2 ? 0.0f : uniform(0.0f, 1.0f);
+        }
+        // Now and then a short list of values: the rest weighs 0.
+        if (chance(0.1)) m.values.resize(m.values.size() / 2);
+        return m;
+    }
+
+    std::vector<PathEdge> shape(int w, int h) {
+        PathBuilder b;
+        switch (word() % 4) {
+            case 0: {  // a rounded box, maybe reaching out of the canvas
+                const Rect r{uniform(-10, w * 0.8f), uniform(-10, h * 0.8f),
+                             uniform(0.5f, w * 1.2f), uniform(0.5f, h * 1.2f)};
+                build_rounded_rect_path(b, r, uniform(0, 20));
+                if (chance(0.5)) {  // with a reversed hole: a ring
+                    PathBuilder hole;
+                    build_rounded_rect_path(hole, {r.x + 3, r.y + 3, r.w * 0.6f, r.h * 0.6f}, 2);
+                    for (PathEdge e : hole.edges)
+                        b.edges.push_back({e.x1, e.y1, e.x0, e.y0});
+                }
+                break;
+            }
+            case 1: {  // a polygon that crosses itself
+                const int n = 3 + static_cast<int>(word() % 9);
+                for (int i = 0; i < n; ++i)
+                    line_to(b, {uniform(-8, w + 8.0f), uniform(-8, h + 8.0f)});
+                close_path(b);
+                break;
+            }
+            case 2: {  // an axis-aligned box on whole or quarter pixels
+                const float x0 = std::round(uniform(-4, w) * 4) / 4,
+                            y0 = std::round(uniform(-4, h) * 4) / 4;
+                const float x1 = x0 + std::round(uniform(0, w) * 4) / 4,
+                            y1 = y0 + std::round(uniform(0, h) * 4) / 4;
+                for (Point p : {Point{x0, y0}, Point{x1, y0}, Point{x1, y1}, Point{x0, y1}})
+                    line_to(b, p);
+                close_path(b);
+                break;
+            }
+            default: {  // loose edges, some broken
+                const int n = 1 + static_cast<int>(word() % 12);
+                constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+                for (int i = 0; i < n; ++i) {
+                    PathEdge e{uniform(-5, w + 5.0f), uniform(-5, h + 5.0f), uniform(-5, w + 5.0f),
+                               uniform(-5, h + 5.0f)};
+                    if (chance(0.05)) e.x0 = kNan;
+                    if (chance(0.05)) e.y1 = kNan;
+                    if (chance(0.1)) e.y1 = e.y0;
+                    b.edges.push_back(e);
+                }
+            }
+        }
+        return b.edges;
+    }
+};
+
+TEST(RasterExactnessTest, StreamingRasterGivesTheReferenceGrid) {
+    Scene scene(11);
+    for (int i = 0; i < 3000; ++i) {
+        const int w = 1 + static_cast<int>(scene.word() % 90);
+        const int h = 1 + static_cast<int>(scene.word() % 70);
+        const std::vector<PathEdge> edges = scene.shape(w, h);
+        const auto fast = fill_polygon(edges, w, h);
+        const auto reference = reference::fill_polygon(edges, w, h);
+        ASSERT_EQ(fast.has_value(), reference.has_value()) << "shape " << i;
+        if (!fast) continue;
+        ASSERT_EQ(fast->x, reference->x);
+        ASSERT_EQ(fast->y, reference->y);
+        ASSERT_EQ(fast->width, reference->width);
+        ASSERT_EQ(fast->height, reference->height);
+        for (size_t c = 0; c < fast->values.size(); ++c) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(fast->values[c]),
+                      std::bit_cast<uint32_t>(reference->values[c]))
+                << "shape " << i << " cell " << c;
+        }
+    }
+}
+
+TEST(RasterExactnessTest, RunsCoverEachRowOnceAndDifferFromTheirNeighbours) {
+    PathBuilder b;
+    build_rounded_rect_path(b, {3.3f, 2.5f, 40, 20}, 6);
+    CoverageRows rows;
+    ASSERT_TRUE(rows.start(b.edges, 64, 64));
+    int count = 0;
+    for (auto runs = rows.next_row(); !runs.empty(); runs = rows.next_row(), ++count) {
+        int32_t at = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].x, at);
+            EXPECT_GT(runs[i].length, 0);
+            if (i > 0) {
+                EXPECT_NE(runs[i].value, runs[i - 1].value);
+            }
+            at += runs[i].length;
+        }
+        EXPECT_EQ(at, rows.width());
+    }
+    EXPECT_EQ(count, rows.height());
+    // The rows of a started raster that ended give nothing more, and a new start begins again.
+    EXPECT_TRUE(rows.next_row().empty());
+    EXPECT_FALSE(rows.start({}, 64, 64));
+}
+
+TEST(PaintExactnessTest, FillsMatchTheReferenceOnRandomScenes) {
+    Scene scene(23);
+    for (int i = 0; i < 2500; ++i) {
+        const int w = 1 + static_cast<int>(scene.word() % 80);
+        const int h = 1 + static_cast<int>(scene.word() % 60);
+        Canvas fast = scene.canvas(w, h);
+        if (scene.chance(0.4)) fast.mask = scene.mask(w, h);
+        Canvas reference = fast;
+        const uint32_t colour = scene.colour();
+        switch (scene.word() % 5) {
+            case 0: {
+                const auto edges = scene.shape(w, h);
+                fill_path(fast, edges, colour);
+                reference::fill_path(reference, edges, colour);
+                break;
+            }
+            case 1: {
+                const Rect r{scene.uniform(-5, w), scene.uniform(-5, h),
+                             scene.uniform(-2, w + 5.0f), scene.uniform(-2, h + 5.0f)};
+                const float radius = scene.uniform(0, 15);
+                fill_rounded_rect(fast, r, colour, radius);
+                reference::fill_rounded_rect(reference, r, colour, radius);
+                break;
+            }
+            case 2: {
+                const Rect r{scene.uniform(-5, w), scene.uniform(-5, h), scene.uniform(0, w + 5.0f),
+                             scene.uniform(0, h + 5.0f)};
+                const float radius = scene.uniform(0, 15), line = scene.uniform(0.2f, 9);
+                stroke_rounded_rect(fast, r, colour, radius, line);
+                reference::stroke_rounded_rect(reference, r, colour, radius, line);
+                break;
+            }
+            case 3: {
+                std::vector<Point> points;
+                for (uint32_t n = scene.word() % 6; n > 0; --n)
+                    points.push_back({scene.uniform(-5, w + 5.0f), scene.uniform(-5, h + 5.0f)});
+                const float line = scene.uniform(0.2f, 6);
+                stroke_polyline(fast, points, colour, line);
+                reference::stroke_polyline(reference, points, colour, line);
+                break;
+            }
+            default: {
+                const float x = scene.uniform(-5, w), y = scene.uniform(0, h),
+                            s = scene.uniform(0.2f, 3);
+                draw_check_mark(fast, colour, x, y, s);
+                reference::draw_check_mark(reference, colour, x, y, s);
+            }
+        }
+        ASSERT_EQ(fast.pixels, reference.pixels)
+            << "scene " << i << " colour " << std::hex << colour;
+    }
+}
+
+TEST(PaintExactnessTest, FullCanvasFillsMatchTheReference) {
+    // The cases the panels lean on: a panel over the whole canvas, translucent and opaque,
+    // and through a rounded mask.
+    Scene scene(5);
+    for (uint32_t colour : {0x80FFF2D8u, 0xFF2A3542u, 0x01FFFFFFu, 0xFE010203u, 0x55FFF2D8u}) {
+        for (bool masked : {false, true}) {
+            Canvas fast = scene.canvas(333, 97);
+            if (masked) {
+                PathBuilder clip;
+                build_rounded_rect_path(clip, {10.5f, 4, 300, 80}, 12);
+                fast.mask = fill_polygon(clip.edges, 333, 97);
+            }
+            Canvas reference = fast;
+            fill_rounded_rect(fast, {0, 0, 333, 97}, colour, 24);
+            reference::fill_rounded_rect(reference, {0, 0, 333, 97}, colour, 24);
+            ASSERT_EQ(fast.pixels, reference.pixels) << std::hex << colour << " masked " << masked;
+        }
+    }
+}
+
+TEST(PaintExactnessTest, BlitsMatchTheReferenceOnRandomScenes) {
+    Scene scene(37);
+    for (int i = 0; i < 2000; ++i) {
+        const int w = 1 + static_cast<int>(scene.word() % 60);
+        const int h = 1 + static_cast<int>(scene.word() % 40);
+        Canvas fast = scene.canvas(w, h);
+        if (scene.chance(0.4)) fast.mask = scene.mask(w, h);
+        Canvas reference = fast;
+        const int sw = 1 + static_cast<int>(scene.word() % 50);
+        const int sh = 1 + static_cast<int>(scene.word() % 30);
+        // Runs of opaque and clear words among translucent and broken ones.
+        Canvas source = scene.canvas(sw, sh);
+        for (size_t p = 0; p < source.pixels.size(); ++p) {
+            if (p % 17 < 6) source.pixels[p] |= 0xFF000000u;
+            if (p % 23 == 3) source.pixels[p] = 0;
+        }
+        const int x = static_cast<int>(scene.word() % (w + sw)) - sw / 2;
+        const int y = static_cast<int>(scene.word() % (h + sh)) - sh / 2;
+        blit_masked(fast, source.pixels, sw, sh, x, y);
+        reference::blit_masked(reference, source.pixels, sw, sh, x, y);
+        ASSERT_EQ(fast.pixels, reference.pixels) << "scene " << i;
+    }
+}
+
+}  // namespace
+}  // namespace marrowick
