@@ -75,10 +75,6 @@ ScriptEngine::~ScriptEngine() {
     current_engine.compare_exchange_strong(self, nullptr);
 }
 
-uint64_t ScriptEngine::frame_task_start() {
-    return kFrameTaskStart;
-}
-
 // The frame task: it saves the caller's callee-saved registers, puts known values into them,
 // calls the script update (the CALL that the mod redirects), stores the update's result and
 // what the registers hold now, and gives the caller its registers back.

@@ -2,6 +2,11 @@
 // update, the update itself, the script threads and the routines that look a thread up and
 // enter and leave its context. Every routine the mod reads or calls is real machine code: its
 // known prologue, then a few bytes of the double's own that undo it and jump into C++.
+//
+// What the mod reads lies among other bytes of the game's: the 16-bit thread count has other
+// bytes after it, a script thread record holds other bytes all around its id and its state
+// byte, and past the count the thread array still holds a finished script's record, usable
+// and of the lowest id, which the game's lookup does not know.
 #pragma once
 
 #include <atomic>
@@ -66,9 +71,6 @@ public:
     // The callee-saved registers that some frame's CALL did not preserve ("rbx", "xmm6", ...),
     // each once.
     std::vector<std::string> register_faults() const;
-    // The image offset of the frame task's CALL operand, for test tooling that points it
-    // elsewhere.
-    static uint64_t frame_task_start();
 
     uint64_t updates() const { return updates_.load(); }
     uint64_t lookups() const { return lookups_.load(); }
