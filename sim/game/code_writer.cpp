@@ -46,6 +46,22 @@ void CodeWriter::rip_operand(uint8_t reg, uint64_t target_offset) {
     rel32_to(target_offset);
 }
 
+// An instruction of one opcode byte between two registers (ModRM rm, then reg).
+CodeWriter& CodeWriter::register_form(bool wide, uint8_t opcode, Reg rm, Reg reg) {
+    rex(wide, number(reg), number(rm));
+    byte(opcode);
+    byte(static_cast<uint8_t>(0xC0 | ((number(reg) & 7) << 3) | (number(rm) & 7)));
+    return *this;
+}
+
+// An instruction of one opcode byte between a register and [rip + target].
+CodeWriter& CodeWriter::rip_form(bool wide, uint8_t opcode, Reg reg, uint64_t target_offset) {
+    rex(wide, number(reg), 0);
+    byte(opcode);
+    rip_operand(number(reg), target_offset);
+    return *this;
+}
+
 CodeWriter& CodeWriter::bytes(std::initializer_list<uint8_t> code) {
     for (uint8_t value : code)
         byte(value);
@@ -129,31 +145,19 @@ CodeWriter& CodeWriter::add_rsp(uint32_t size) {
 }
 
 CodeWriter& CodeWriter::mov(Reg destination, Reg source) {
-    rex(true, number(source), number(destination));
-    byte(0x89);
-    byte(static_cast<uint8_t>(0xC0 | ((number(source) & 7) << 3) | (number(destination) & 7)));
-    return *this;
+    return register_form(true, 0x89, destination, source);
 }
 
 CodeWriter& CodeWriter::mov32(Reg destination, Reg source) {
-    rex(false, number(source), number(destination));
-    byte(0x89);
-    byte(static_cast<uint8_t>(0xC0 | ((number(source) & 7) << 3) | (number(destination) & 7)));
-    return *this;
+    return register_form(false, 0x89, destination, source);
 }
 
 CodeWriter& CodeWriter::mov32_load_rip(Reg destination, uint64_t target_offset) {
-    rex(false, number(destination), 0);
-    byte(0x8B);
-    rip_operand(number(destination), target_offset);
-    return *this;
+    return rip_form(false, 0x8B, destination, target_offset);
 }
 
 CodeWriter& CodeWriter::test32(Reg first, Reg second) {
-    rex(false, number(second), number(first));
-    byte(0x85);
-    byte(static_cast<uint8_t>(0xC0 | ((number(second) & 7) << 3) | (number(first) & 7)));
-    return *this;
+    return register_form(false, 0x85, first, second);
 }
 
 CodeWriter& CodeWriter::je_rel32(uint64_t target_offset) {
@@ -170,17 +174,11 @@ CodeWriter& CodeWriter::mov_imm64(Reg destination, uint64_t value) {
 }
 
 CodeWriter& CodeWriter::mov_load_rip(Reg destination, uint64_t target_offset) {
-    rex(true, number(destination), 0);
-    byte(0x8B);
-    rip_operand(number(destination), target_offset);
-    return *this;
+    return rip_form(true, 0x8B, destination, target_offset);
 }
 
 CodeWriter& CodeWriter::mov_store_rip(uint64_t target_offset, Reg source) {
-    rex(true, number(source), 0);
-    byte(0x89);
-    rip_operand(number(source), target_offset);
-    return *this;
+    return rip_form(true, 0x89, source, target_offset);
 }
 
 CodeWriter& CodeWriter::mov_dword_at(Reg base, uint32_t value) {
@@ -194,10 +192,7 @@ CodeWriter& CodeWriter::mov_dword_at(Reg base, uint32_t value) {
 }
 
 CodeWriter& CodeWriter::lea_rip(Reg destination, uint64_t target_offset) {
-    rex(true, number(destination), 0);
-    byte(0x8D);
-    rip_operand(number(destination), target_offset);
-    return *this;
+    return rip_form(true, 0x8D, destination, target_offset);
 }
 
 CodeWriter& CodeWriter::movzx_word_load_rip(Reg destination, uint64_t target_offset) {
@@ -208,15 +203,11 @@ CodeWriter& CodeWriter::movzx_word_load_rip(Reg destination, uint64_t target_off
 }
 
 CodeWriter& CodeWriter::cmp_byte_rip_cl(uint64_t target_offset) {
-    byte(0x38);
-    rip_operand(number(Reg::rcx), target_offset);
-    return *this;
+    return rip_form(false, 0x38, Reg::rcx, target_offset);
 }
 
 CodeWriter& CodeWriter::mov_byte_store_rip_cl(uint64_t target_offset) {
-    byte(0x88);
-    rip_operand(number(Reg::rcx), target_offset);
-    return *this;
+    return rip_form(false, 0x88, Reg::rcx, target_offset);
 }
 
 CodeWriter& CodeWriter::je_short(int8_t displacement) {

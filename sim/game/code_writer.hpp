@@ -124,6 +124,8 @@ private:
     void rex(bool wide, uint8_t reg, uint8_t rm, bool always = false);
     void rip_operand(uint8_t reg, uint64_t target_offset);
     void rsp_operand(uint8_t reg, int32_t displacement);
+    CodeWriter& register_form(bool wide, uint8_t opcode, Reg rm, Reg reg);
+    CodeWriter& rip_form(bool wide, uint8_t opcode, Reg reg, uint64_t target_offset);
     void movdqu_prefix(uint8_t opcode, Xmm xmm);
 
     struct Wildcards {
