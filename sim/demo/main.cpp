@@ -1,7 +1,8 @@
 // The demo: the simulated game with Marrowick loaded into it the way Wyndrel loads it. The
 // game maps its image, the host loads the library and calls its entry, start-up finds the
-// supported build and hooks the script update, and then the game runs frames. The player's
-// folders live in a temporary folder that the demo removes when it ends.
+// supported build and hooks the script update, and then the game runs frames. The mod folder
+// holds the shipped tables of data/; the player's folders live in a temporary folder that the
+// demo removes when it ends.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "game/game.hpp"
+#include "game/world/world.hpp"
 #include "host/host_double.hpp"
 
 namespace fs = std::filesystem;
@@ -62,8 +64,21 @@ int main(int argc, char** argv) {
     const fs::path save_folder = root.path() / "profile";
     fs::create_directories(mod_folder);
 
+    // The mod folder holds the tables of the simulated world.
+    std::error_code copied;
+    fs::copy(MARROWICK_DATA_PATH, mod_folder, fs::copy_options::recursive, copied);
+    if (copied) {
+        std::fprintf(stderr, "marrowick-demo: the tables of data/: %s\n", copied.message().c_str());
+        return 1;
+    }
+
     std::printf("The simulated game maps its image; Wyndrel loads %s\n", library.c_str());
     sim::Game game;
+    // The world behind the game's natives; its story has reached the fire-damaged home.
+    sim::World world;
+    world.install(game.natives);
+    world.world_parts.make_home_damaged(0);
+    world.world_parts.story_done.insert(sim::key_lento::kStoryOtherwise);
     game.natives.write_table(mod_folder.string());
 
     sim::HostDouble host;

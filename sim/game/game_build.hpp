@@ -315,6 +315,7 @@ inline constexpr NativeDef kEntitySecondTest{0x742f4121381b7f0, "entity_second_t
 inline constexpr NativeDef kEntityThirdTest{0xebac5302b9e1929d, "entity_third_test", 2, 1};
 inline constexpr NativeDef kEntitySetting{0x37b27ed0e86b4b03, "entity_setting", 3, 0};
 inline constexpr NativeDef kEntitySecondSetting{0x294e68ab82610485, "entity_second_setting", 3, 0};
+inline constexpr NativeDef kEntitySetHeading{0xba3b9ae430d463f9, "entity_set_heading", 3, 0};
 inline constexpr NativeDef kEntityPlace{0x8a3bb2fcb3507760, "entity_place", 8, 0};
 inline constexpr NativeDef kEntityClaim{0xf7d1a79123e63d77, "entity_claim", 4, 0};
 inline constexpr NativeDef kEntityDelete{0x42e65b68b32c7387, "entity_delete", 1, 0};
@@ -354,6 +355,17 @@ inline constexpr NativeDef kCharacterInventory{0xe31904351fec1b2a, "character_in
 inline constexpr NativeDef kItemValue{0x3b546f7668ff1710, "inventory_item_value", 4, 1};
 inline constexpr NativeDef kPlayedCharacter{0x6bb683fc651cce47, "played_character", 1, 1};
 inline constexpr NativeDef kPartnerCharacter{0xd619914e19aa62dd, "partner_character", 0, 1};
+
+// The story, the world's parts and the interiors' entity sets.
+inline constexpr NativeDef kStoryStepDone{0xd0d3fdb70a5fee95, "story_step_done", 1, 1};
+inline constexpr NativeDef kWorldPartOn{0xef42c48328864646, "world_part_on", 1, 1};
+inline constexpr NativeDef kWorldPartSwitchOn{0x85651925a68983a5, "world_part_switch_on", 1, 0};
+inline constexpr NativeDef kWorldPartSwitchOff{0x4bfeb469a5c1a308, "world_part_switch_off", 1, 0};
+inline constexpr NativeDef kHomeInterior{0xabbc7bd3b2060572, "home_interior", 1, 1};
+inline constexpr NativeDef kInteriorReady{0x2ba240376bea9f2d, "interior_ready", 1, 1};
+inline constexpr NativeDef kEntitySetOn{0xeda0a7bdcd7ef35d, "entity_set_on", 2, 1};
+inline constexpr NativeDef kEntitySetSwitchOn{0xee3128c6e8b2f554, "entity_set_switch_on", 4, 0};
+inline constexpr NativeDef kEntitySetSwitchOff{0xf85ae000cc47e5d3, "entity_set_switch_off", 3, 0};
 
 // Vehicles and the game's language.
 inline constexpr NativeDef kVehicleModItems{0xa94b764bc661fd57, "vehicle_mod_items", 3, 0};
@@ -432,6 +444,16 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kVehicleFitItem,
     native::kNearbyVehicles,
     native::kGameLanguage,
+    native::kEntitySetHeading,
+    native::kStoryStepDone,
+    native::kWorldPartOn,
+    native::kWorldPartSwitchOn,
+    native::kWorldPartSwitchOff,
+    native::kHomeInterior,
+    native::kInteriorReady,
+    native::kEntitySetOn,
+    native::kEntitySetSwitchOn,
+    native::kEntitySetSwitchOff,
 });
 
 }  // namespace sim

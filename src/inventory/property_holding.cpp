@@ -9,7 +9,7 @@ namespace marrowick {
 Result<bool> is_item_in_inventories(const PropertyIdentity& property,
                                     std::span<const uint64_t> inventories,
                                     std::span<const uint32_t> owned_keys) {
-    if (property.kind == 0) {
+    if (property.source == 0) {
         return std::find(owned_keys.begin(), owned_keys.end(), property.key) != owned_keys.end();
     }
     for (uint64_t inventory : inventories) {

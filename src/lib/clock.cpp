@@ -28,6 +28,20 @@ void sleep_for(Duration duration) {
     std::this_thread::sleep_for(duration);
 }
 
+CalendarTime calendar_now() {
+    if (ClockSource* clock = replaced_clock.load(std::memory_order_acquire)) {
+        return clock->calendar_now();
+    }
+    return std::chrono::system_clock::now();
+}
+
+Result<uint64_t> unix_seconds() {
+    const auto since_1970 =
+        std::chrono::duration_cast<std::chrono::seconds>(calendar_now().time_since_epoch());
+    if (since_1970.count() < 0) return fail("the clock is set before 1970-01-01");
+    return static_cast<uint64_t>(since_1970.count());
+}
+
 uint64_t program_millis() {
     Instant start = program_start();
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - start);

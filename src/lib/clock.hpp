@@ -1,25 +1,35 @@
-// The one monotonic clock and the one sleep of the program. Every wait and deadline goes
-// through them, so tests can replace both and run minutes of waiting in an instant.
+// The one monotonic clock, the one calendar clock and the one sleep of the program. Every wait,
+// deadline and time stamp goes through them, so tests can replace them and run minutes of
+// waiting in an instant.
 // Threads: any thread, but see `replace_clock`.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 
+#include "lib/result.hpp"
+
 namespace marrowick {
 
 using Instant = std::chrono::steady_clock::time_point;
 using Duration = std::chrono::steady_clock::duration;
+using CalendarTime = std::chrono::system_clock::time_point;
 
 class ClockSource {
 public:
     virtual ~ClockSource() = default;
     virtual Instant now() = 0;
     virtual void sleep_for(Duration duration) = 0;
+    // The calendar time: the system's own unless a clock says otherwise.
+    virtual CalendarTime calendar_now() { return std::chrono::system_clock::now(); }
 };
 
 Instant now();
 void sleep_for(Duration duration);
+CalendarTime calendar_now();
+
+// Whole seconds since 1970-01-01 UTC; a clock set before that is a failure.
+Result<uint64_t> unix_seconds();
 
 // Milliseconds of the monotonic clock since it was first read in this process.
 uint64_t program_millis();

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "lib/text.hpp"
+#include "lib/write_faults.hpp"
 
 namespace marrowick {
 namespace {
@@ -85,14 +86,33 @@ std::string temporary_path_for(const std::string& target, int process_id) {
 
 Status write_file_atomically(const std::string& path, std::span<const char> bytes) {
     std::string temporary = temporary_path_for(path, static_cast<int>(::getpid()));
+    if (int fault = injected_write_fault(WriteStep::Create, path)) {
+        return fail(system_error_text(fault));
+    }
     int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return fail(system_error_text(errno));
 
-    Status written = write_all(fd, bytes);
-    if (written && ::fsync(fd) != 0) written = fail(system_error_text(errno));
+    Status written;
+    if (int fault = injected_write_fault(WriteStep::Write, path)) {
+        (void)write_all(fd, bytes.first(bytes.size() / 2));  // the failure is the fault's
+        written = fail(system_error_text(fault));
+    } else {
+        written = write_all(fd, bytes);
+    }
+    if (written) {
+        if (int fault = injected_write_fault(WriteStep::Flush, path)) {
+            written = fail(system_error_text(fault));
+        } else if (::fsync(fd) != 0) {
+            written = fail(system_error_text(errno));
+        }
+    }
     ::close(fd);
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        written = fail(system_error_text(errno));
+    if (written) {
+        if (int fault = injected_write_fault(WriteStep::Rename, path)) {
+            written = fail(system_error_text(fault));
+        } else if (::rename(temporary.c_str(), path.c_str()) != 0) {
+            written = fail(system_error_text(errno));
+        }
     }
     if (!written) {
         ::unlink(temporary.c_str());

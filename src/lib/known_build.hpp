@@ -190,6 +190,7 @@ inline constexpr NativeSpec kTripleSecondNative{0x742f4121381b7f0, 3, 1};
 inline constexpr NativeSpec kTripleThirdNative{0xebac5302b9e1929d, 2, 1};
 inline constexpr NativeSpec kSettingNative{0x37b27ed0e86b4b03, 3, 0};
 inline constexpr NativeSpec kSecondSettingNative{0x294e68ab82610485, 3, 0};
+inline constexpr NativeSpec kSetHeadingNative{0xba3b9ae430d463f9, 3, 0};
 inline constexpr NativeSpec kPlaceNative{0x8a3bb2fcb3507760, 8, 0};
 inline constexpr NativeSpec kClaimNative{0xf7d1a79123e63d77, 4, 0};
 inline constexpr NativeSpec kDeleteNative{0x42e65b68b32c7387, 1, 0};
@@ -226,6 +227,17 @@ inline constexpr NativeSpec kInventoryOfNative{0xe31904351fec1b2a, 1, 1};
 inline constexpr NativeSpec kItemValueNative{0x3b546f7668ff1710, 4, 1};
 inline constexpr NativeSpec kPlayedCharacterNative{0x6bb683fc651cce47, 1, 1};
 inline constexpr NativeSpec kPartnerCharacterNative{0xd619914e19aa62dd, 0, 1};
+
+// The story, the world's parts and the interiors' entity sets.
+inline constexpr NativeSpec kStoryStepNative{0xD0D3FDB70A5FEE95, 1, 1};
+inline constexpr NativeSpec kIsPartOnNative{0xEF42C48328864646, 1, 1};
+inline constexpr NativeSpec kPartOnNative{0x85651925A68983A5, 1, 0};
+inline constexpr NativeSpec kPartOffNative{0x4BFEB469A5C1A308, 1, 0};
+inline constexpr NativeSpec kHomeInteriorNative{0xABBC7BD3B2060572, 1, 1};
+inline constexpr NativeSpec kInteriorReadyNative{0x2BA240376BEA9F2D, 1, 1};
+inline constexpr NativeSpec kIsSetOnNative{0xEDA0A7BDCD7EF35D, 2, 1};
+inline constexpr NativeSpec kSetOnNative{0xEE3128C6E8B2F554, 4, 0};
+inline constexpr NativeSpec kSetOffNative{0xF85AE000CC47E5D3, 3, 0};
 
 // Vehicles and the game's language.
 inline constexpr NativeSpec kModItemsNative{0xa94b764bc661fd57, 3, 0};
@@ -302,6 +314,16 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kFitItemNative,
     kNearbyVehiclesNative,
     kCurrentLanguageNative,
+    kSetHeadingNative,
+    kStoryStepNative,
+    kIsPartOnNative,
+    kPartOnNative,
+    kPartOffNative,
+    kHomeInteriorNative,
+    kInteriorReadyNative,
+    kIsSetOnNative,
+    kSetOnNative,
+    kSetOffNative,
 });
 
 }  // namespace marrowick

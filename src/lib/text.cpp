@@ -181,4 +181,43 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
+std::optional<uint64_t> parse_hex_digits(std::string_view text, size_t max_digits) {
+    const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > max_digits || digits.starts_with('+')) {
+        return std::nullopt;
+    }
+    return parse_unsigned(digits, 16, 64);
+}
+
+bool is_blank(std::string_view text) {
+    return trim(text).empty();
+}
+
+bool has_control_character(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const char32_t c = next_code_point(text, at);
+        if (c < 32 || (c >= 127 && c <= 159)) return true;
+    }
+    return false;
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t at = 0;
+    size_t word_start = std::string_view::npos;
+    while (at < text.size()) {
+        const size_t start = at;
+        const bool space = is_unicode_space(next_code_point(text, at));
+        if (space && word_start != std::string_view::npos) {
+            words.push_back(text.substr(word_start, start - word_start));
+            word_start = std::string_view::npos;
+        } else if (!space && word_start == std::string_view::npos) {
+            word_start = start;
+        }
+    }
+    if (word_start != std::string_view::npos) words.push_back(text.substr(word_start));
+    return words;
+}
+
 }  // namespace marrowick

@@ -58,4 +58,17 @@ std::vector<std::string_view> split_at_line_feeds(std::string_view text);
 // ASCII lower case.
 std::string ascii_lower(std::string_view text);
 
+// An optional leading "+", then 1 to `max_digits` hexadecimal digits of either case; none
+// otherwise (also for more digits, whatever their value).
+std::optional<uint64_t> parse_hex_digits(std::string_view text, size_t max_digits);
+
+// True when the text holds no character but white space (also when it is empty).
+bool is_blank(std::string_view text);
+
+// True when the text holds a control character: a code point below 32 or from 127 to 159.
+bool has_control_character(std::string_view text);
+
+// The words of a text separated by runs of white space, without empty words.
+std::vector<std::string_view> split_words(std::string_view text);
+
 }  // namespace marrowick

@@ -2,6 +2,8 @@
 // Threads: any thread.
 #pragma once
 
+#include <cmath>
+
 namespace marrowick {
 
 struct Vector3 {
@@ -10,5 +12,13 @@ struct Vector3 {
     float z = 0;
     bool operator==(const Vector3&) const = default;
 };
+
+// The straight-line distance between two points, in 32-bit floats.
+inline float distance3(const Vector3& a, const Vector3& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 }  // namespace marrowick

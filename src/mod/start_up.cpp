@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "adoption/coats/coat_catalogue.hpp"
+#include "catalogue/catalogue.hpp"
 #include "doors/doors_table.hpp"
 #include "home/browser/design_catalogue.hpp"
 #include "home/layout/layout_store.hpp"
@@ -37,10 +38,12 @@
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "lib/patterns.hpp"
+#include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "lib/version.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
+#include "owned/owned_keys.hpp"
 #include "parking/parked_file.hpp"
 #include "parking/parking_table.hpp"
 #include "settings/settings.hpp"
@@ -126,10 +129,6 @@ bool entry_exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string with_extension(const std::string& path, const char* extension) {
-    return std::filesystem::path(path).replace_extension(extension).string();
-}
-
 Status take_profile_lock(const std::string& save_folder) {
     std::string path = join_path(save_folder, "marrowick-profile.lock");
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -149,7 +148,7 @@ Status check_backups_of_missing_files() {
          {"marrowick-owned.tsv", "marrowick-parked.tsv", "marrowick-layout.tsv"}) {
         auto path = make_save_path(name);
         if (!path) return fail(path.error());
-        if (!entry_exists(*path) && entry_exists(with_extension(*path, "bak"))) {
+        if (!entry_exists(*path) && entry_exists(backup_path_for(*path))) {
             return failf("{} missing with backup present", *path);
         }
     }
@@ -274,6 +273,12 @@ Next load_the_settings(StartRun&) {
     return Next::GoOn;
 }
 
+// The keys themselves are not needed here: the read only proves that the file reads.
+Next read_the_owned_file(StartRun&) {
+    if (auto keys = visible_owned_keys(); !keys) return stop(keys.error());
+    return Next::GoOn;
+}
+
 Next check_the_parked_file(StartRun&) {
     if (Status checked = check_parked_file(); !checked) return stop(checked.error());
     return Next::GoOn;
@@ -283,6 +288,17 @@ Next load_the_layouts(StartRun&) {
     auto path = make_save_path("marrowick-layout.tsv");
     if (!path) return stop(path.error());
     if (Status loaded = load_layouts(*path); !loaded) return stop(loaded.error());
+    return Next::GoOn;
+}
+
+Next load_the_catalogue(StartRun& run) {
+    auto summary = load_catalogue(run.data_folder, run.tables_folder);
+    if (!summary) {
+        logf("Marrowick stopped: catalogue: {}. Check listings and optional packs.",
+             summary.error());
+        return Next::Stop;
+    }
+    logf("catalogue: {}", *summary);
     return Next::GoOn;
 }
 
@@ -414,7 +430,7 @@ constexpr StartStep kStartSteps[] = {
     not_built_yet("open_purchase_ledger with the save folder; its failure text stops start-up"),
     step(lock_the_profile),
     step(refuse_missing_files_with_backups),
-    not_built_yet("visible_owned_keys: the owned file read once; a failure text stops start-up"),
+    step(read_the_owned_file),
     step(check_the_parked_file),
     step(load_the_layouts),
     step(wait_for_the_game),
@@ -423,9 +439,7 @@ constexpr StartStep kStartSteps[] = {
     not_built_yet("init_return_session with the data folder and the image base"),
     step(settle_the_tables_folder),
     step(load_the_settings),
-    not_built_yet("load_catalogue with the data folder and the tables folder, or none: \"Marrowick "
-                  "stopped: catalogue: {}. Check listings and optional packs.\" on failure, else "
-                  "\"catalogue: {}\" with its summary"),
+    step(load_the_catalogue),
     step(load_the_tables),
     step(load_the_coats),
     not_built_yet("set_ledger_path with the save folder"),

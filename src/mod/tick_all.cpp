@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "language/language_tick.hpp"
+#include "lento/lento.hpp"
 
 namespace marrowick {
 namespace {
@@ -18,7 +19,7 @@ struct TickStep {
 // is fixed, so a step sees in the same update what the steps before it changed.
 constexpr TickStep kTickSteps[] = {
     {language_tick, "language_tick: the game's language and the translated texts"},
-    {nullptr, "lento_tick: the fire-damaged property"},
+    {lento_tick, "lento_tick: the fire-damaged property"},
     {nullptr, "gym_tick: gym equipment"},
     {nullptr, "map_icons_tick: map icons of owned and for-sale places"},
     {nullptr, "poll_purchase: the purchase under way and its payment"},

@@ -5,15 +5,15 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <map>
 #include <mutex>
 
 #include <fmt/format.h>
 
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
+#include "lib/state_files.hpp"
 #include "lib/text.hpp"
+#include "lib/text_files.hpp"
 #include "parking/parking_tick_state.hpp"
 
 namespace marrowick {
@@ -28,32 +28,6 @@ constexpr std::array<std::string_view, 4> kHeaders{
     "items",
 };
 constexpr float kOwnersVehicleReach = 3.0f;
-
-// The text this program last read from or wrote to each parked file; none when the file was
-// not there. A rewrite goes ahead only while the file on disk is still that text.
-struct KnownTexts {
-    std::mutex mutex;
-    std::map<std::string, std::optional<std::string>> by_path;
-};
-
-KnownTexts& known_texts() {
-    static auto* texts = new KnownTexts();
-    return *texts;
-}
-
-void remember_text(const std::string& path, std::optional<std::string> text) {
-    KnownTexts& known = known_texts();
-    std::lock_guard lock(known.mutex);
-    known.by_path.insert_or_assign(path, std::move(text));
-}
-
-// False only when the program knows another text (or no file) at the path.
-bool is_known_text(const std::string& path, const std::optional<std::string>& text) {
-    KnownTexts& known = known_texts();
-    std::lock_guard lock(known.mutex);
-    auto found = known.by_path.find(path);
-    return found == known.by_path.end() || found->second == text;
-}
 
 std::optional<float> parse_finite(std::string_view text) {
     auto value = parse_float(text);
@@ -160,13 +134,6 @@ Result<std::vector<ParkedVehicle>> read_parked_rows(std::string_view rows, int v
     return vehicles;
 }
 
-Result<std::optional<std::string>> read_text_if_present(const std::string& path) {
-    auto text = read_file_if_present(path);
-    if (!text) return fail(text.error());
-    if (*text && !is_valid_utf8(**text)) return fail("stream did not contain valid UTF-8");
-    return text;
-}
-
 bool file_exists(const std::string& path, int& error) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) return true;
@@ -205,9 +172,9 @@ std::string format_parked_file(std::span<const ParkedVehicle> vehicles) {
 }
 
 Result<std::vector<ParkedVehicle>> read_parked_file(const std::string& path) {
-    auto text = read_text_if_present(path);
+    auto text = read_text_file_if_present(path);
     if (!text) return failf("{}: {}", path, text.error());
-    remember_text(path, *text);
+    remember_state_text(path, *text);
     if (!*text) return std::vector<ParkedVehicle>{};
     auto vehicles = parse_parked_header(**text);
     if (!vehicles) return failf("{}: {}", path, vehicles.error());
@@ -223,7 +190,7 @@ Status write_parked_file(const std::string& path, std::span<const ParkedVehicle>
     if (error != 0) return fail(system_error_text(error));
     std::optional<std::string> old_text;
     if (exists) {
-        auto read = read_text_if_present(path);
+        auto read = read_text_file_if_present(path);
         if (!read) return fail(read.error());
         old_text = std::move(*read);
     }
@@ -231,17 +198,18 @@ Status write_parked_file(const std::string& path, std::span<const ParkedVehicle>
         // A file the reader refuses is never replaced.
         if (auto parsed = parse_parked_header(*old_text); !parsed) return fail(parsed.error());
     }
-    if (!is_known_text(path, old_text)) {
+    if (!is_last_known_state_text(path, old_text)) {
         return failf("{} changed on disk since it was read: not overwritten", path);
     }
     if (old_text) {
-        const std::string backup = std::filesystem::path(path).replace_extension("bak").string();
-        if (Status saved = write_file_atomically(backup, *old_text); !saved) return saved;
+        if (Status saved = write_file_atomically(backup_path_for(path), *old_text); !saved) {
+            return saved;
+        }
     }
     if (Status written = write_file_atomically(path, text); !written) {
         return failf("{}: {}", path, written.error());
     }
-    remember_text(path, text);
+    remember_state_text(path, text);
     return {};
 }
 

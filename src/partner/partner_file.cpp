@@ -2,8 +2,10 @@
 
 #include <vector>
 
-#include "lib/files.hpp"
+#include "lib/folders.hpp"
 #include "lib/text.hpp"
+#include "lib/text_files.hpp"
+#include "owned/owned_keys.hpp"
 
 namespace marrowick {
 namespace {
@@ -23,16 +25,25 @@ std::optional<PartnerHome> parse_home_line(std::string_view line) {
 }  // namespace
 
 Result<PartnerPreference> read_partner_preference(const std::string& path) {
-    auto text = read_file_if_present(path);
+    auto text = read_text_file_if_present(path);
     if (!text) return fail(text.error());
     if (!*text) return PartnerPreference{};
-    if (!is_valid_utf8(**text)) return fail("stream did not contain valid UTF-8");
     const std::vector<std::string_view> lines = split_lines(**text);
     if (lines.size() != 2 || lines[0] != kHeader) return fail("damaged visit preference");
     if (lines[1] == "off") return PartnerPreference{};
     auto home = parse_home_line(lines[1]);
     if (!home) return fail("damaged visit preference");
     return PartnerPreference{*home};
+}
+
+Result<PartnerFile> read_partner_file() {
+    auto path = make_save_path(kPartnerFileName);
+    if (!path) return fail(path.error());
+    auto preference = read_partner_preference(*path);
+    if (!preference) return fail(preference.error());
+    auto owned = read_owned_records_strict();
+    if (!owned) return fail(owned.error());
+    return PartnerFile{std::move(*preference), std::move(*path), std::move(*owned)};
 }
 
 }  // namespace marrowick

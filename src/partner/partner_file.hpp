@@ -1,24 +1,22 @@
 // marrowick-partner.tsv: whether the partner visits, and at which owned home.
+// Threads: any thread.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/result.hpp"
+#include "owned/owned_file.hpp"
 
 namespace marrowick {
 
 inline constexpr std::string_view kPartnerFileName = "marrowick-partner.tsv";
 
-// One purchase of a home: its key, receipt time (Unix seconds) and price. A home sold and bought
-// again has another receipt, and the stored choice no longer matches it.
-struct PartnerHome {
-    uint32_t key = 0;
-    uint64_t time = 0;
-    uint32_t price = 0;
-    bool operator==(const PartnerHome&) const = default;
-};
+// One purchase of a home as the owned file gives it: its key, receipt time (Unix seconds) and
+// price. A home sold and bought again has another receipt, and the stored choice no longer
+// matches it.
+using PartnerHome = OwnedRecord;
 
 // No home: no visits.
 struct PartnerPreference {
@@ -29,5 +27,17 @@ struct PartnerPreference {
 // The preference of a file; no file is no visits, anything but the two lines of the format is
 // "damaged visit preference".
 Result<PartnerPreference> read_partner_preference(const std::string& path);
+
+// What the companion page shows: the preference, the file it came from, and the owned homes
+// with their receipts to compare it with.
+struct PartnerFile {
+    PartnerPreference preference;
+    std::string path;
+    std::vector<OwnedRecord> owned;
+};
+
+// The save folder's partner file and the owned homes, read strictly; the failure is the first
+// met: the save folder's, the preference's, then the owned file's.
+Result<PartnerFile> read_partner_file();
 
 }  // namespace marrowick

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "language/translations.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
+#include "settings/offers_table.hpp"
 #include "settings/settings_file.hpp"
 
 namespace marrowick {
@@ -22,12 +22,6 @@ struct GlobalSettings {
 GlobalSettings& global_settings() {
     static auto* global = new GlobalSettings();
     return *global;
-}
-
-void replace_settings(Settings settings) {
-    GlobalSettings& global = global_settings();
-    std::unique_lock lock(global.mutex);
-    global.settings = std::move(settings);
 }
 
 // The save folder (or none) that the settings were first loaded from.
@@ -53,13 +47,19 @@ bool is_same_folder(std::string_view a, std::string_view b) {
     return path_components(a) == path_components(b);
 }
 
+}  // namespace
+
+void replace_settings(Settings settings) {
+    GlobalSettings& global = global_settings();
+    std::unique_lock lock(global.mutex);
+    global.settings = std::move(settings);
+}
+
 uint32_t shown_furniture_percent(const Settings& settings) {
     return (settings.feature_flags & feature::kFurniturePrices) != 0
                ? 0
                : settings.furniture_price_percent;
 }
-
-}  // namespace
 
 Settings make_default_settings() {
     return Settings{};
@@ -87,6 +87,7 @@ Status load_settings() {
     settings_profile.set(find_save_folder());
     const std::optional<std::string>& folder = *settings_profile.get();
     if (!folder) return {};
+    if (Status offers = load_offers_table(*folder); !offers) return offers;
     auto settings = parse_settings(join_path(*folder, kSettingsFileName));
     if (!settings) return fail(settings.error());
     logf("settings: {}%, {} fixed prices", settings->home_price_percent,
@@ -103,22 +104,6 @@ Status check_settings_profile() {
         if (profile->has_value() && folder && is_same_folder(**profile, *folder)) return {};
     }
     return fail("settings profile changed");
-}
-
-Status apply_settings(const Settings& old_settings, const Settings& new_settings) {
-    if (Status profile = check_settings_profile(); !profile) return profile;
-    {
-        SettingsReadGuard current = read_settings();
-        if (*current != old_settings)
-            return fail(std::string(tr("Reopen Settings and try again.")));
-    }
-    auto path = make_save_path(kSettingsFileName);
-    if (!path) return fail(path.error());
-    if (Status saved = save_settings(*path, old_settings, new_settings); !saved) return saved;
-    replace_settings(new_settings);
-    logf("settings: saved {}%, {} fixed prices, furniture {}%", new_settings.home_price_percent,
-         new_settings.fixed_prices.size(), shown_furniture_percent(new_settings));
-    return {};
 }
 
 }  // namespace marrowick

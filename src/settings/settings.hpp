@@ -1,6 +1,6 @@
 // The player's settings for the current profile: one global record behind a reader-writer
 // lock, loaded once at start-up and changed only through the Settings page.
-// Threads: any thread, but see `load_settings` and `apply_settings`.
+// Threads: any thread, but see `load_settings` and `replace_settings`.
 #pragma once
 
 #include <cstdint>
@@ -71,14 +71,18 @@ SettingsReadGuard read_settings();
 // True while the bit is clear in the feature flags.
 bool is_feature_on(uint32_t bit);
 
-// Start-up's step: remembers the settings profile and reads marrowick-settings.tsv from the
-// save folder; without a save folder the defaults stay. The start thread, once.
+// Start-up's step: remembers the settings profile and, from the save folder, loads the offers
+// table of marrowick-offers.tsv and then reads marrowick-settings.tsv; without a save folder
+// the defaults stay. The start thread, once.
 Status load_settings();
 
-// The Settings page's save, from the settings it started with to the new ones. The failure
-// is a user text in the player's language; the file and the global stay as they were. The
-// thread that runs the Settings page (any thread: the global changes under its lock).
-Status apply_settings(const Settings& old_settings, const Settings& new_settings);
+// Replaces the global settings under the write lock. Only the Settings page's save
+// (settings/apply), after the file was written.
+void replace_settings(Settings settings);
+
+// The furniture percentage as the saved-settings line shows it: 0 while furniture prices are
+// switched off.
+uint32_t shown_furniture_percent(const Settings& settings);
 
 // Fails with "settings profile changed" when the save folder is no longer the one that the
 // settings were loaded from (also before they were loaded).

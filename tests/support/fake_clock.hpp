@@ -30,6 +30,16 @@ public:
         nanos_ += std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
     }
     double seconds() const { return static_cast<double>(nanos_.load() - kStart) / 1e9; }
+    // The calendar moves on with the clock; it starts at 2026-01-01 00:00:00 UTC.
+    marrowick::CalendarTime calendar_now() override {
+        return marrowick::CalendarTime(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::nanoseconds(calendar_start_.load() + (nanos_.load() - kStart))));
+    }
+    // Sets the calendar to these seconds since 1970 (negative: before 1970) from now on.
+    void set_unix_seconds(int64_t seconds) {
+        calendar_start_ = seconds * 1'000'000'000 - (nanos_.load() - kStart);
+    }
     // Runs after every sleep, on the sleeping thread.
     void on_sleep(std::function<void()> hook) {
         std::lock_guard lock(mutex_);
@@ -39,6 +49,7 @@ public:
 private:
     static constexpr int64_t kStart = 1'000'000'000'000;
     std::atomic<int64_t> nanos_{kStart};
+    std::atomic<int64_t> calendar_start_{int64_t{1'767'225'600} * 1'000'000'000};
     std::mutex mutex_;
     std::function<void()> on_sleep_;
 };

@@ -152,6 +152,14 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
             ++e->placements;
         }
     });
+    add_native(natives, problems, native::kEntitySetHeading,
+               [this, &problems](NativeContext& call) {
+                   if ((call.arguments[2] >> 32) != 0)
+                       problems.add("entity_set_heading: the heading has a high half");
+                   if (Entity* e = find(entity_argument(call, 0))) {
+                       e->heading = cell_float(call.arguments[2]);
+                   }
+               });
     add_native(natives, problems, native::kPedOrder, [this, &problems](NativeContext& call) {
         const Vector3 to = position_argument(call, 2, problems, "ped_order");
         if ((call.arguments[4] >> 32) != 0 || call.arguments[5] != 0 || call.arguments[6] != 0 ||

@@ -17,6 +17,7 @@ void World::install(NativeRegistry& natives) {
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
     vehicles.install(natives, problems, entities);
+    world_parts.install(natives, problems);
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
         const Vector3 p = position_argument(call, 0, problems, "interior_at");

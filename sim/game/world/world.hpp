@@ -1,9 +1,9 @@
 // The game double's small world: the characters' inventories and money, the player's ped and
 // the other entities, the player-state switches, the ground and the entity boxes that probes
-// meet, the camera, model extents, interiors, entity sets and the safe's moves. Every native
-// that reads or changes them is registered with its real hash and cell counts by `install`,
-// and reads what the mod hands it where the mod says it lies; what it finds malformed is in
-// `problems`.
+// meet, the camera, model extents, interiors, entity sets and the safe's moves, the world
+// parts and the story's progress. Every native that reads or changes them is registered with
+// its real hash and cell counts by `install`, and reads what the mod hands it where the mod
+// says it lies; what it finds malformed is in `problems`.
 //
 // The test changes the world between ticks and the natives change it during a tick, never both
 // at once (the frame hand-over of the game's thread orders the two).
@@ -23,6 +23,7 @@
 #include "game/world/probes.hpp"
 #include "game/world/vehicles.hpp"
 #include "game/world/world_natives.hpp"
+#include "game/world/world_parts.hpp"
 
 namespace sim {
 
@@ -47,6 +48,7 @@ public:
     Probes probes;
     Camera camera;
     Vehicles vehicles;
+    WorldParts world_parts;
     std::vector<InteriorZone> interiors;
     std::map<std::pair<uint32_t, uint32_t>, std::vector<EntityHandle>> entity_sets;
     std::vector<SafeMove> safe_moves;

@@ -32,19 +32,24 @@ protected:
     }
 };
 
+constexpr PropertyIdentity kHome{.source = 0, .item = 0x6a6a, .key = 0x500};
+// A garage's kind is 4 and a place's may be anything, 0 included: the source decides.
+constexpr PropertyIdentity kGarage{.source = 1, .item = 0x6a6a, .key = 0x500};
+constexpr PropertyIdentity kPlace{.source = 2, .item = 0x6a6a, .key = 0x500};
+
 TEST_F(PropertyHolding, AListedHomeIsHeldThroughTheOwnedKeysAlone) {
-    EXPECT_EQ(held({0, 0x6a6a, 0x500}, {}), "false");
-    EXPECT_EQ(held({0, 0x6a6a, 0x500}, {0x400, 0x500}), "true");
-    EXPECT_EQ(held({0, 0x6a6a, 0x500}, {0x400}), "false");
+    EXPECT_EQ(held(kHome, {}), "false");
+    EXPECT_EQ(held(kHome, {0x400, 0x500}), "true");
+    EXPECT_EQ(held(kHome, {0x400}), "false");
     EXPECT_THAT(called(), IsEmpty());
 }
 
-TEST_F(PropertyHolding, APlaceIsHeldThroughTheFirstInventoryThatHoldsIt) {
-    EXPECT_EQ(held({1, 0x6a6a, 0x500}, {0x500}), "false") << "the owned keys do not count";
+TEST_F(PropertyHolding, AGarageOrPlaceIsHeldThroughTheFirstInventoryThatHoldsIt) {
+    EXPECT_EQ(held(kGarage, {0x500}), "false") << "the owned keys do not count";
     EXPECT_EQ(natives().calls_of(kHeld).size(), 2u);
     world.inventories.add(kSecondInventory, {sim::make_guid(1), 0x6a6a, 0, {}, 0, 1});
     natives().clear_calls();
-    EXPECT_EQ(held({2, 0x6a6a, 0x500}, {}), "true");
+    EXPECT_EQ(held(kPlace, {}), "true");
     std::vector<uint64_t> asked;
     for (const auto& call : natives().calls_of(kHeld))
         asked.push_back(call.arguments[0]);

@@ -1,5 +1,5 @@
-// Start-up: the transcript of a good run, every stop, the wait for the supported build and
-// the tables folder.
+// Start-up: the transcript of a good run over the shipped tables, every stop, the wait for the
+// supported build and the tables folder.
 //
 // Sections:
 //   1. A good run and its folders
@@ -15,9 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
+#include "catalogue/catalogue.hpp"
 #include "lib/host.hpp"
 #include "lib/version.hpp"
 #include "mod/start_up.hpp"
+#include "owned/owned_keys.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
 
@@ -48,8 +52,17 @@ protected:
     GameFixture game;
 };
 
-TEST_F(StartUp, TranscriptOfAGoodRun) {
+// The shipped tables of the simulated world (data/) in the mod folder, and a profile that
+// already owns one of its homes.
+TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
+    std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
+                          std::filesystem::copy_options::recursive);
     game.write_natives();
+    game.root.write("profile/marrowick-owned.tsv",
+                    "# marrowick owned 1: time, key, price, name\n"
+                    "1767225600\t1a2b0001\t385000\t14 Larkspur Rise\n");
+    game.root.write("profile/marrowick-settings.tsv",
+                    "# marrowick settings 1\n80\t100\t6\t0\ne0010002\t150000\n# end\n");
     run();
     const std::string base = fmt::format("{:#x}", game.image->address());
     EXPECT_THAT(
@@ -59,11 +72,11 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
                     "owners' records in " + game.save_folder, "game image (PE 6af783d4) at " + base,
                     "natives: 1 from natives.tsv",
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
-                    "settings: 100%, 0 fixed prices", "doors kept open for owners: 5 doors",
-                    "parking at kept places: 0 spots",
-                    "pets: missing or unrecognised coat catalogue in " + game.mod_folder +
-                        "/pets/coats.tsv. Native coats only",
-                    "home: 12 designs, 23 furniture models",
+                    "settings: 80%, 1 fixed prices", "packs: # marrowick homes 1 e001 1 core=1",
+                    "catalogue: 1 places, 3 listings, pack homes: 2, safehouses: 2",
+                    "doors kept open for owners: 5 doors", "parking at kept places: 4 spots",
+                    "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
+                    "home: 44 designs, 60 furniture models",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
                     "key",
                     "script tick installed: runs after the game's script update"));
@@ -76,6 +89,23 @@ TEST_F(StartUp, TranscriptOfAGoodRun) {
     EXPECT_TRUE(std::filesystem::exists(game.save_folder + "/marrowick-profile.lock"));
     EXPECT_EQ(marrowick::key_icons_path(), game.mod_folder + "/marrowick-keys.png");
     EXPECT_LT(clock.seconds(), 0.001) << "the image was there: no wait";
+
+    // The tables hold the shipped rows, the homes priced by the settings: 80 %, or the fixed
+    // price of the pack's second home.
+    std::vector<std::string> rows;
+    for (const marrowick::Property& row : marrowick::copy_property_table()) {
+        rows.push_back(fmt::format("{:08x} {} {} {}", row.key, static_cast<int>(row.source),
+                                   row.price.value_or(0), row.name));
+    }
+    EXPECT_THAT(
+        rows,
+        ElementsAre("1a2b0005 2 150000 Harbour Boathouse", "1a2b0001 0 308000 14 Larkspur Rise",
+                    "1a2b0002 0 169600 Dunmore Lane Bungalow",
+                    "1a2b0006 0 512000 Apartment 5C, Marlow Tower",
+                    "e0010001 0 238400 Cliffside Cottage", "e0010002 0 150000 Old Mill House",
+                    "1a2b0003 1 95000 Ridgeview Lock-Up", "1a2b0004 1 60000 Pier Nine Garage"));
+    EXPECT_EQ(marrowick::copy_listing_table().size(), 6u) << "the garages are not listed";
+    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u));
 }
 
 TEST_F(StartUp, TheNestedDataFolderHoldsTheLogTheNativesAndTheKeyIcons) {
@@ -172,8 +202,17 @@ TEST_F(StartUp, ADamagedParkedFileStopsBeforeTheWait) {
                                       fmt::format("{:#x}", game.image->address())));
 }
 
+TEST_F(StartUp, ADamagedOwnedFileStopsBeforeTheWait) {
+    game.root.write("profile/marrowick-owned.tsv", "# marrowick owned 1: time, key, price, name");
+    run();
+    EXPECT_EQ(lines().back(), "Marrowick stopped: " + game.save_folder +
+                                  "/marrowick-owned.tsv: unknown or incomplete owner file.");
+    EXPECT_FALSE(game.host.has_logged("game image (PE 6af783d4) at " +
+                                      fmt::format("{:#x}", game.image->address())));
+}
+
 TEST_F(StartUp, AStateFileWithItsBackupGoesOn) {
-    game.root.write("profile/marrowick-owned.tsv", "x");
+    game.root.write("profile/marrowick-owned.tsv", "# marrowick owned 1: time, key, price, name\n");
     game.root.write("profile/marrowick-owned.bak", "x");
     run();
     EXPECT_FALSE(logged_stop());
@@ -229,6 +268,25 @@ TEST_F(StartUp, InvalidSettingsStopAndTheFileStays) {
               "Marrowick stopped: invalid marrowick-settings.tsv. Check "
               "marrowick-settings.tsv in the save folder.");
     EXPECT_EQ(read_text(path), text);
+}
+
+TEST_F(StartUp, ABadCatalogueStopsBeforeTheTables) {
+    game.root.write("mods/listings.tsv",
+                    "# marrowick listings 1\n1a2b0001\t5\t0\t1\t2\t3\t100\t \n");
+    run();
+    EXPECT_EQ(lines().back(),
+              "Marrowick stopped: catalogue: listings.tsv: line 2: name. Check listings and "
+              "optional packs.");
+    EXPECT_FALSE(game.host.has_logged("parking at kept places: 0 spots"));
+    EXPECT_TRUE(marrowick::copy_property_table().empty());
+}
+
+TEST_F(StartUp, AnInvalidOffersFileStopsWithTheSettings) {
+    game.root.write("profile/marrowick-offers.tsv", "# marrowick offers 1\n# end");
+    run();
+    EXPECT_EQ(lines().back(),
+              "Marrowick stopped: invalid marrowick-offers.tsv. Check marrowick-settings.tsv in "
+              "the save folder.");
 }
 
 TEST_F(StartUp, SettingsAreLoadedFromTheSaveFolder) {

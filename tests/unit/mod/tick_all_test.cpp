@@ -1,6 +1,7 @@
 // The dispatcher as the hook runs it, after every game script update.
 #include <gtest/gtest.h>
 
+#include "game/world/world.hpp"
 #include "lib/host.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
@@ -12,8 +13,11 @@ namespace {
 
 using testing_support::GameFixture;
 
+// A game with the natives that the ticks ask every update (the world's among them).
 TEST(TickAll, IdleTicksAllocateNothing) {
     GameFixture game;
+    sim::World world;
+    world.install(game.game->natives);
     game.game->language.set("fr");
     game.game->natives.set_recording(false);
     ASSERT_TRUE(marrowick::claim_host(&game.host.table()));

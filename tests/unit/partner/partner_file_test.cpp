@@ -1,7 +1,10 @@
 // The partner's visit preference: "off", or one purchase of one home; every other form is a
-// damaged file.
+// damaged file. The companion page reads it beside the owned homes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "lib/folders.hpp"
 #include "partner/partner_file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -68,6 +71,40 @@ TEST(PartnerFile, NoFileIsNoVisits) {
               PartnerPreference{});
     EXPECT_EQ(marrowick::read_partner_preference(save.path()).error(), "Is a directory");
     EXPECT_EQ(read("# marrowick partner 1\n\xff\n"), "error: stream did not contain valid UTF-8");
+}
+
+// The companion page's read: the preference beside the owned homes, or the first failure in
+// the order save folder, preference, owned file.
+TEST(PartnerFile, ThePreferenceIsReadWithTheOwnedHomes) {
+    testing_support::TempDir save;
+    const std::string variable = marrowick::pick_data_dir_variable();
+    ::unsetenv(variable.c_str());
+    EXPECT_EQ(marrowick::read_partner_file().error(),
+              "the launcher names no save folder: what the owner has is not known");
+
+    ::setenv(variable.c_str(), save.path().c_str(), 1);
+    auto none = marrowick::read_partner_file();
+    ASSERT_TRUE(none) << none.error();
+    EXPECT_EQ(none->path, save.file("marrowick-partner.tsv"));
+    EXPECT_EQ(none->preference, PartnerPreference{});
+    EXPECT_TRUE(none->owned.empty());
+
+    save.write("marrowick-partner.tsv", "# marrowick partner 1\n1a2b0001\t1767225600\t385000\n");
+    save.write("marrowick-owned.tsv",
+               "# marrowick owned 1: time, key, price, name\n1767225600\t1a2b0001\t385000\tRise\n");
+    auto read = marrowick::read_partner_file();
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->preference.home, (marrowick::PartnerHome{0x1a2b0001, 1767225600, 385000}));
+    EXPECT_EQ(read->owned, (std::vector<marrowick::OwnedRecord>{{0x1a2b0001, 1767225600, 385000}}));
+
+    // The owned file is read strictly: a last line without its line feed fails.
+    save.write("marrowick-owned.tsv",
+               "# marrowick owned 1: time, key, price, name\n1767225600\t1a2b0001\t385000\tRise");
+    EXPECT_EQ(marrowick::read_partner_file().error(), "unknown or incomplete owner file");
+    save.write("marrowick-partner.tsv", "# marrowick partner 1\n");
+    EXPECT_EQ(marrowick::read_partner_file().error(), "damaged visit preference")
+        << "the preference's failure comes first";
+    ::unsetenv(variable.c_str());
 }
 
 }  // namespace

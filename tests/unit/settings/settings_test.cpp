@@ -1,15 +1,25 @@
-// The global settings: loading them at start-up, the Settings page's save, and the check that
-// the profile is still the one they came from.
+// The global settings: loading them (and the offers table before them) at start-up, the
+// Settings page's save with the property table it prices, and the check that the profile is
+// still the one they came from.
+//
+// Sections:
+//   1. Loading
+//   2. The Settings page's save
+//   3. The profile
+//   4. The property table that the settings price
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "catalogue/catalogue.hpp"
 #include "host/host_double.hpp"
 #include "language/ui_language.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
+#include "settings/apply/apply_settings.hpp"
+#include "settings/offers_table.hpp"
 #include "settings/settings.hpp"
 #include "settings/settings_file.hpp"
 #include "support/temp_dir.hpp"
@@ -23,6 +33,8 @@ using marrowick::read_settings;
 using marrowick::Settings;
 using testing_support::read_text;
 using testing_support::TempDir;
+
+// ---- 1. Loading ----------------------------------------------------------------------------
 
 // A profile folder named by the data-folder variable, with the host's log recorded.
 class SettingsProfile : public ::testing::Test {
@@ -102,6 +114,22 @@ TEST_F(SettingsProfile, LoadingReadsTheFileAndLogsIt) {
     EXPECT_TRUE(check_settings_profile());
 }
 
+TEST_F(SettingsProfile, TheOffersTableIsLoadedFirstFromTheSameFolder) {
+    profile.write("marrowick-offers.tsv", "# marrowick offers 1\n1a2b0001\t0\n# end\n");
+    profile.write("marrowick-settings.tsv", "# marrowick settings 1\n80\t100\t6\t0\n# end\n");
+    ASSERT_TRUE(load_settings());
+    EXPECT_FALSE(marrowick::is_offered(0x1a2b0001));
+    EXPECT_EQ(current().home_price_percent, 80u);
+}
+
+TEST_F(SettingsProfile, AnInvalidOffersFileStopsTheLoadBeforeTheSettings) {
+    profile.write("marrowick-offers.tsv", "# marrowick offers 1\n1a2b0001\t2\n# end\n");
+    profile.write("marrowick-settings.tsv", "# marrowick settings 1\n80\t100\t6\t0\n# end\n");
+    EXPECT_EQ(load_settings().error(), "invalid marrowick-offers.tsv");
+    EXPECT_EQ(current(), marrowick::make_default_settings());
+    EXPECT_TRUE(settings_lines().empty());
+}
+
 TEST_F(SettingsProfile, AMissingFileLoadsTheDefaults) {
     ASSERT_TRUE(load_settings());
     EXPECT_EQ(current(), marrowick::make_default_settings());
@@ -119,6 +147,8 @@ TEST_F(SettingsProfile, AHandEditedFileThatIsInvalidStopsTheLoadAndStaysAsItIs) 
     EXPECT_EQ(read_text(settings_path()), typo);
     EXPECT_TRUE(settings_lines().empty());
 }
+
+// ---- 2. The Settings page's save -----------------------------------------------------------
 
 TEST_F(SettingsProfile, ACrLfFileLoadsAndIsSavedOverOnlyWithTheChange) {
     profile.write("marrowick-settings.tsv",
@@ -191,6 +221,8 @@ TEST_F(SettingsProfile, ARefusedSaveChangesNeitherTheFileNorTheGlobal) {
     EXPECT_EQ(settings_lines(), std::vector<std::string>{"settings: 100%, 0 fixed prices"});
 }
 
+// ---- 3. The profile ------------------------------------------------------------------------
+
 TEST_F(SettingsProfile, TheProfileIsTheSamePathComponentByComponent) {
     const std::string base = profile.path();
     ASSERT_TRUE(load_settings());
@@ -230,6 +262,69 @@ TEST_F(SettingsProfile, TheProfileIsTheSamePathComponentByComponent) {
     use_folder(base + "/./");
     EXPECT_TRUE(apply_settings(Settings{}, wanted));
     EXPECT_EQ(current(), wanted);
+}
+
+// ---- 4. The property table that the settings price -----------------------------------------
+
+// The property table that the settings price: rebuilt before the file is written, installed
+// only after it was.
+class SettingsAndCatalogue : public SettingsProfile {
+protected:
+    SettingsAndCatalogue() {
+        tables.write("listings.tsv",
+                     "# marrowick listings 1\n1a2b0001\t5\t0\t1\t2\t3\t1000\tRise\n");
+        tables.write("safehouses.tsv",
+                     "# marrowick safehouses 1\n1a2b0003\t4\t242f09fb\t40\t2\t3\t950\tLock-Up\n");
+    }
+    void SetUp() override {
+        ASSERT_TRUE(load_settings());
+        ASSERT_TRUE(marrowick::load_catalogue(tables.path(), tables.path()));
+        (void)marrowick::take_properties_changed();  // the load's own
+    }
+    std::vector<std::string> table() const {
+        std::vector<std::string> rows;
+        for (const marrowick::Property& row : marrowick::copy_property_table())
+            rows.push_back(fmt::format("{:08x} {}", row.key, row.price.value_or(0)));
+        return rows;
+    }
+
+    TempDir tables;
+};
+
+TEST_F(SettingsAndCatalogue, ApplyingRebuildsAndInstallsThePropertyTable) {
+    Settings half;
+    half.home_price_percent = 50;
+    ASSERT_TRUE(apply_settings(Settings{}, half));
+    EXPECT_EQ(table(), (std::vector<std::string>{"1a2b0001 500", "1a2b0003 950"}));
+    EXPECT_TRUE(marrowick::take_properties_changed());
+
+    Settings no_garages = half;
+    no_garages.feature_flags |= 0x2000;
+    ASSERT_TRUE(apply_settings(half, no_garages));
+    EXPECT_EQ(table(), std::vector<std::string>{"1a2b0001 500"});
+    EXPECT_EQ(marrowick::parse_settings(settings_path()), no_garages);
+}
+
+TEST_F(SettingsAndCatalogue, ARefusedApplyChangesNeitherTheTableNorTheFile) {
+    const std::vector<std::string> before = table();
+    Settings half;
+    half.home_price_percent = 50;
+
+    // safehouses.tsv is read again at the change; its failure is the answer.
+    tables.write("safehouses.tsv", "# marrowick safehouses 1\n1a2b0003\t4\t0\t40\t2\t3\t950\tX\n");
+    EXPECT_EQ(apply_settings(Settings{}, half).error(),
+              "safehouses.tsv: line 2: wrong property kind or item");
+    EXPECT_FALSE(std::filesystem::exists(settings_path()));
+
+    // A file that changed on disk: rebuilt, but not installed.
+    tables.write("safehouses.tsv", "# marrowick safehouses 1\n");
+    profile.write("marrowick-settings.tsv", "# marrowick settings 1\n300\t100\t6\t0\n# end\n");
+    EXPECT_EQ(apply_settings(Settings{}, half).error(),
+              "Settings changed on disk. Restart to reload.");
+
+    EXPECT_EQ(table(), before);
+    EXPECT_FALSE(marrowick::take_properties_changed());
+    EXPECT_EQ(current(), Settings{});
 }
 
 }  // namespace

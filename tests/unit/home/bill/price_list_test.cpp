@@ -10,6 +10,7 @@
 #include "home/bill/price_list.hpp"
 #include "lib/folders.hpp"
 #include "settings/settings.hpp"
+#include "settings/settings_file.hpp"
 #include "support/unit/world_test.hpp"
 
 namespace {
@@ -19,7 +20,7 @@ using marrowick::list_furniture_price;
 using marrowick::ModelExtents;
 using marrowick::round_furniture_price;
 
-constexpr uint64_t kModelExtentsNative = 0x2fab58182347222a;
+constexpr uint64_t kModelExtentsNative = sim::native::kModelExtents.hash;
 
 // A box of the given sides standing on the origin.
 ModelExtents box(float dx, float dy, float dz) {
@@ -122,9 +123,12 @@ protected:
     }
     ~FurniturePrice() override { ::unsetenv(marrowick::pick_data_dir_variable().c_str()); }
     void use_settings(const std::string& rows) {
-        game.root.write("profile/marrowick-settings.tsv",
-                        "# marrowick settings 2\n100\t100\t6\t4096\t72\n" + rows + "# end\n");
-        ASSERT_TRUE(marrowick::load_settings());
+        // The settings are loaded once a run; a test that changes them replaces them as the
+        // Settings page does.
+        auto settings = marrowick::parse_settings_lines(
+            "# marrowick settings 2\n100\t100\t6\t4096\t72\n" + rows + "# end\n");
+        ASSERT_TRUE(settings);
+        marrowick::replace_settings(std::move(*settings));
     }
     uint32_t price(std::string_view kind, uint64_t model) {
         uint32_t answer = 0;

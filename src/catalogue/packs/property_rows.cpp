@@ -1,0 +1,138 @@
+#include "catalogue/packs/property_rows.hpp"
+
+#include <optional>
+
+#include "lib/folders.hpp"
+#include "lib/text.hpp"
+#include "lib/text_files.hpp"
+
+namespace marrowick {
+namespace {
+
+// What a file's header makes of its rows.
+struct RowRule {
+    PropertySource source;
+    bool (*kind_and_item_allowed)(uint32_t kind, uint32_t item);
+    // Homes that land in marrowick-owned.tsv under their name: a blank name or one with a
+    // control character would make that file unreadable.
+    bool names_checked;
+};
+
+bool any_kind_and_item(uint32_t, uint32_t) {
+    return true;
+}
+
+bool home_kind_and_item(uint32_t kind, uint32_t item) {
+    return kind == 5 && item == 0;
+}
+
+bool garage_kind_and_item(uint32_t kind, uint32_t item) {
+    return kind == 4 && item != 0 && item != 0xFFFFFFFF;
+}
+
+constexpr RowRule kPlaces{PropertySource::Place, any_kind_and_item, false};
+constexpr RowRule kHomes{PropertySource::Home, home_kind_and_item, true};
+constexpr RowRule kPackHomes{PropertySource::Home, home_kind_and_item, false};
+constexpr RowRule kGarages{PropertySource::Garage, garage_kind_and_item, false};
+
+const RowRule& rule_of(std::string_view header) {
+    if (header == kListingsHeader) return kHomes;
+    if (header == kSafehousesHeader) return kGarages;
+    return kPlaces;
+}
+
+std::optional<uint32_t> parse_hex_column(std::string_view text) {
+    auto value = parse_hex_digits(text, 8);
+    if (!value) return std::nullopt;
+    return static_cast<uint32_t>(*value);
+}
+
+// The row of one data line, or the detail of its first bad field.
+Result<Property> parse_row(std::string_view line, const RowRule& rule) {
+    const std::vector<std::string_view> fields = split(line, '\t');
+    if (fields.size() != 8) return fail("not eight columns");
+    auto item = parse_hex_column(fields[2]);
+    if (!item) return fail("item");
+    auto kind = parse_decimal<uint32_t>(fields[1]);
+    if (!kind) return fail("kind");
+    if (!rule.kind_and_item_allowed(*kind, *item)) return fail("wrong property kind or item");
+    auto key = parse_hex_column(fields[0]);
+    if (!key) return fail("key");
+    auto x = parse_float(fields[3]);
+    auto y = x ? parse_float(fields[4]) : std::nullopt;
+    auto z = y ? parse_float(fields[5]) : std::nullopt;
+    if (!z) return fail("position");
+    std::optional<uint32_t> price;
+    if (!fields[6].empty()) {
+        price = parse_decimal<uint32_t>(fields[6]);
+        if (!price) return fail("price");
+    }
+    if (rule.names_checked && (is_blank(fields[7]) || has_control_character(fields[7]))) {
+        return fail("name");
+    }
+
+    Property row;
+    row.name = std::string(fields[7]);
+    row.price = price;
+    row.source = rule.source;
+    row.kind = rule.source == PropertySource::Home ? 0 : *kind;
+    row.key = *key;
+    row.item = *item;
+    row.x = *x;
+    row.y = *y;
+    row.z = *z;
+    return row;
+}
+
+// The text without white space at its end.
+std::string_view trim_end(std::string_view text) {
+    size_t end = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        if (!is_unicode_space(next_code_point(text, at))) end = at;
+    }
+    return text.substr(0, end);
+}
+
+// The rows of a text whose first line is the header (or, with none, is passed over unread).
+Result<std::vector<Property>> parse_rows(std::string_view text,
+                                         std::optional<std::string_view> header,
+                                         const RowRule& rule) {
+    const std::vector<std::string_view> lines = split_lines(text);
+    if (header && (lines.empty() || trim_end(lines[0]) != *header)) {
+        return failf("the first line is not `{}`", *header);
+    }
+    std::vector<Property> rows;
+    for (size_t index = 1; index < lines.size(); ++index) {
+        const std::string_view line = lines[index];
+        if (line.empty() || line.front() == '#') continue;
+        auto row = parse_row(line, rule);
+        if (!row) return failf("line {}: {}", index + 1, row.error());
+        rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+Result<std::vector<Property>> parse_property_rows(std::string_view text, std::string_view header) {
+    return parse_rows(text, header, rule_of(header));
+}
+
+Result<std::vector<Property>> parse_pack_rows(std::string_view text) {
+    return parse_rows(text, std::nullopt, kPackHomes);
+}
+
+Result<std::vector<Property>> read_property_file(const std::string& folder,
+                                                 std::string_view file_name,
+                                                 std::string_view header) {
+    const std::string path = join_path(folder, file_name);
+    auto text = read_text_file_if_present(path);
+    if (!text) return failf("{}: {}", path, text.error());
+    if (!*text) return std::vector<Property>{};
+    auto rows = parse_property_rows(**text, header);
+    if (!rows) return failf("{}: {}", file_name, rows.error());
+    return rows;
+}
+
+}  // namespace marrowick

@@ -1,0 +1,83 @@
+#include "settings/offers_table.hpp"
+
+#include <optional>
+#include <vector>
+
+#include "catalogue/packs/property.hpp"
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/once_cell.hpp"
+#include "lib/text.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr std::string_view kHeader = "# marrowick offers 1";
+constexpr std::string_view kEnd = "# end\n";
+
+OnceCell<std::map<uint32_t, bool>> offers;
+
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string normalise_line_ends(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+        out += text[at];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::map<uint32_t, bool>> parse_offers(std::string_view raw) {
+    const std::string text = normalise_line_ends(raw);
+    if (!text.ends_with(kEnd)) return std::nullopt;
+    std::string_view rows = std::string_view(text).substr(0, text.size() - kEnd.size());
+    // "# end" begins a line of its own, and every line before it ends with a line feed.
+    if (!rows.ends_with('\n')) return std::nullopt;
+    rows.remove_suffix(1);
+    const std::vector<std::string_view> lines = split(rows, '\n');
+    if (lines[0] != kHeader) return std::nullopt;
+    std::map<uint32_t, bool> table;
+    for (size_t index = 1; index < lines.size(); ++index) {
+        const std::string_view line = lines[index];
+        if (line.size() != 10 || line[8] != '\t' || (line[9] != '0' && line[9] != '1')) {
+            return std::nullopt;
+        }
+        const std::string_view key_text = line.substr(0, 8);
+        for (char c : key_text) {
+            if (!is_hex_digit(c)) return std::nullopt;
+        }
+        const auto key = static_cast<uint32_t>(*parse_hex<uint32_t>(key_text));
+        if (key == 0 || !table.emplace(key, line[9] == '1').second) return std::nullopt;
+    }
+    return table;
+}
+
+Status load_offers_table(const std::string& folder) {
+    auto text = read_file_if_present(join_path(folder, kOffersFileName));
+    if (!text) return failf("{}: {}", kOffersFileName, text.error());
+    std::map<uint32_t, bool> table;
+    if (*text) {
+        auto parsed = parse_offers(**text);
+        if (!parsed) return failf("invalid {}", kOffersFileName);
+        table = std::move(*parsed);
+    }
+    if (!offers.set(std::move(table))) return fail("offers already loaded");
+    return {};
+}
+
+bool is_offered(uint32_t key) {
+    const std::map<uint32_t, bool>* table = offers.get();
+    if (table != nullptr) {
+        if (key == kSpecialPropertyKey) return true;
+        if (auto found = table->find(key); found != table->end()) return found->second;
+    }
+    return key != kWithheldHomeKey;
+}
+
+}  // namespace marrowick

@@ -1,0 +1,149 @@
+// The questions every feature asks of the owned file: the owned keys kept for under a second,
+// one key read afresh, receipts, records, the credit, Key Lento while it is unavailable, and
+// the owned homes near a point.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "catalogue/catalogue.hpp"
+#include "catalogue/special_property.hpp"
+#include "lib/folders.hpp"
+#include "owned/owned_keys.hpp"
+#include "support/fake_clock.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using marrowick::OwnedReceipt;
+using marrowick::OwnedRecord;
+using marrowick::Property;
+using marrowick::PropertySource;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing_support::TempDir;
+
+const std::string kHeader = "# marrowick owned 1: time, key, price, name\n";
+constexpr uint32_t kLento = 0xFFB7ABC1;
+
+class OwnedKeys : public ::testing::Test {
+protected:
+    OwnedKeys() { use_folder(save.path()); }
+    ~OwnedKeys() override { ::unsetenv(marrowick::pick_data_dir_variable().c_str()); }
+
+    static void use_folder(const std::string& folder) {
+        ::setenv(marrowick::pick_data_dir_variable().c_str(), folder.c_str(), 1);
+    }
+    std::string write(const std::string& text) const {
+        return save.write("marrowick-owned.tsv", text);
+    }
+
+    testing_support::FakeClock clock;
+    TempDir save;
+};
+
+TEST_F(OwnedKeys, WithoutAFile) {
+    EXPECT_THAT(marrowick::owned_keys().value(), IsEmpty());
+    EXPECT_THAT(marrowick::read_owned_records_strict().value(), IsEmpty());
+    EXPECT_EQ(marrowick::is_key_owned(0x1a2b0001), false);
+    EXPECT_EQ(marrowick::read_home_credit(), 0u);
+    EXPECT_EQ(marrowick::read_owned_records().error(), "No such file or directory");
+    EXPECT_EQ(marrowick::read_owned_receipt(0x1a2b0001).error(), "No such file or directory");
+
+    ::unsetenv(marrowick::pick_data_dir_variable().c_str());
+    EXPECT_EQ(marrowick::owned_keys().error(),
+              "the launcher names no save folder: what the owner has is not known");
+}
+
+TEST_F(OwnedKeys, TheStrictReadersRefuseWhatTheLenientOnesRead) {
+    const std::string path = write(
+        kHeader + "1700000000\t1a2b0001\t385000\tRise\n# note\n1700000001\t1a2b0002\t5\tMill");
+    EXPECT_EQ(marrowick::owned_keys().error(), path + ": unknown or incomplete owner file");
+    EXPECT_EQ(marrowick::read_owned_records_strict().error(), "unknown or incomplete owner file");
+    EXPECT_THAT(marrowick::read_owned_records().value(),
+                ElementsAre(OwnedRecord{0x1a2b0001, 1700000000, 385000},
+                            OwnedRecord{0x1a2b0002, 1700000001, 5}))
+        << "a last line without its line feed, and a note, are read";
+    EXPECT_EQ(marrowick::read_owned_receipt(0x1a2b0002), (OwnedReceipt{1700000001, 5}));
+
+    write(kHeader + "1\t1a2b0001\t5\tRise\n# note\n");
+    EXPECT_EQ(marrowick::is_key_owned(0x1a2b0001).error(),
+              save.file("marrowick-owned.tsv") + ": line 3: no key");
+    write("# marrowick owned 1\n1\t1a2b0001\t5\tRise\n");
+    EXPECT_EQ(marrowick::read_owned_records().error(), "unknown owner file");
+    write(kHeader + "1\t1a2b0001\t5\tRise\nno key here\n");
+    EXPECT_EQ(marrowick::read_owned_records().error(), "invalid owner");
+
+    write(kHeader + "1\t1a2b0001\t5\tRise\n2\t1a2b0002\t6\tMill\n# credit\t40\n");
+    EXPECT_THAT(marrowick::read_owned_records_strict().value(),
+                ElementsAre(OwnedRecord{0x1a2b0001, 1, 5}, OwnedRecord{0x1a2b0002, 2, 6}));
+    EXPECT_EQ(marrowick::read_home_credit(), 40u);
+}
+
+TEST_F(OwnedKeys, AReadIsKeptForUnderASecondAndDroppedByTheProgramsOwnWrites) {
+    write(kHeader + "1\t1a2b0001\t5\tRise\n");
+    ASSERT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u));
+    write(kHeader);
+    clock.advance(std::chrono::milliseconds(999));
+    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u)) << "kept";
+    EXPECT_EQ(marrowick::is_key_owned(0x1a2b0001), false) << "read afresh";
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_THAT(marrowick::owned_keys().value(), IsEmpty()) << "one whole second later";
+
+    ASSERT_TRUE(marrowick::record_purchase(0x1a2b0002, 5, "Mill"));
+    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0002u)) << "at once";
+
+    // Another save folder is another file, read at once.
+    TempDir other;
+    other.write("marrowick-owned.tsv", kHeader + "1\t1a2b0006\t5\tTower\n");
+    use_folder(other.path());
+    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0006u));
+
+    // A failed read keeps what was kept, and is answered.
+    other.write("marrowick-owned.tsv", "damaged");
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(marrowick::owned_keys());
+    use_folder(save.path());
+    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0002u));
+}
+
+TEST_F(OwnedKeys, KeyLentoCountsOnlyWhileItIsAvailable) {
+    write(kHeader + "1\tffb7abc1\t75000\tKey Lento\n2\t1a2b0001\t5\tRise\n");
+    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(kLento, 0x1a2b0001u));
+    EXPECT_THAT(marrowick::visible_owned_keys().value(), ElementsAre(0x1a2b0001u));
+    EXPECT_EQ(marrowick::read_owned_receipt(kLento).error(), "Key Lento unavailable");
+    marrowick::exchange_special_property_available(true);
+    EXPECT_THAT(marrowick::visible_owned_keys().value(), ElementsAre(kLento, 0x1a2b0001u));
+    EXPECT_EQ(marrowick::read_owned_receipt(kLento), (OwnedReceipt{1, 75000}));
+}
+
+TEST_F(OwnedKeys, TheOwnedHomesNearAPointNearestFirst) {
+    marrowick::install_property_table({
+        {"Far", 1, PropertySource::Home, 0, 0x10, 0, 30, 40, 0},
+        {"At the point", 1, PropertySource::Home, 0, 0x11, 0, 0, 0, 0},
+        {"Garage at the point", 1, PropertySource::Garage, 4, 0x12, 9, 0, 0, 0},
+        {"Not owned", 1, PropertySource::Home, 0, 0x13, 0, 1, 0, 0},
+        {"Tie one", std::nullopt, PropertySource::Home, 0, 0x14, 0, 0, 3, 4},
+        {"Tie two", 1, PropertySource::Home, 0, 0x15, 0, 0, -5, 0},
+        {"Lost", 1, PropertySource::Home, 0, 0x16, 0, NAN, 0, 0},
+        {"Key Lento", 1, PropertySource::Home, 0, kLento, 0, 0, 0, 1},
+    });
+    write(kHeader +
+          "1\t10\t1\tA\n1\t11\t1\tB\n1\t12\t1\tC\n1\t14\t1\tD\n1\t15\t1\tE\n1\t16\t1\tF\n" +
+          "1\tffb7abc1\t1\tG\n");
+    auto names = [](float radius) {
+        std::vector<std::string> found;
+        auto near = marrowick::find_owned_properties_near({0, 0, 0}, radius);
+        for (const Property& row : near.value())
+            found.push_back(row.name);
+        return found;
+    };
+    EXPECT_THAT(names(0), ElementsAre("At the point"));
+    EXPECT_THAT(names(5), ElementsAre("At the point", "Tie one", "Tie two"));
+    EXPECT_THAT(names(1e9f), ElementsAre("At the point", "Tie one", "Tie two", "Far"));
+    marrowick::exchange_special_property_available(true);
+    EXPECT_THAT(names(1), ElementsAre("At the point", "Key Lento"));
+}
+
+}  // namespace
