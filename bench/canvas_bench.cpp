@@ -32,37 +32,10 @@
 #include "language/reference/text_drawing.hpp"
 #include "language/text_drawing.hpp"
 #include "language/ui_language.hpp"
+#include "measure.hpp"
 
 namespace marrowick {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_of(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-// Times the subject and the baseline one after the other in every iteration; the benchmark's
-// time is the subject's, and the counters give the baseline's time and the ratio.
-template <class Subject, class Baseline>
-void measure_against(benchmark::State& state, const std::string& baseline_name, Subject subject,
-                     Baseline baseline) {
-    double subject_total = 0;
-    double baseline_total = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        subject();
-        const auto t1 = Clock::now();
-        baseline();
-        const auto t2 = Clock::now();
-        state.SetIterationTime(seconds_of(t1 - t0));
-        subject_total += seconds_of(t1 - t0);
-        baseline_total += seconds_of(t2 - t1);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters[baseline_name + "_ms"] = baseline_total / n * 1e3;
-    state.counters["ratio"] = baseline_total > 0 ? subject_total / baseline_total : 0;
-}
 
 template <class Fill = void (*)(Canvas&, const Rect&, uint32_t, float)>
 void fill_against_memset(benchmark::State& state, uint32_t colour,

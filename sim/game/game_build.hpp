@@ -367,6 +367,14 @@ inline constexpr NativeDef kEntitySetOn{0xeda0a7bdcd7ef35d, "entity_set_on", 2, 
 inline constexpr NativeDef kEntitySetSwitchOn{0xee3128c6e8b2f554, "entity_set_switch_on", 4, 0};
 inline constexpr NativeDef kEntitySetSwitchOff{0xf85ae000cc47e5d3, "entity_set_switch_off", 3, 0};
 
+// The HUD's texts.
+inline constexpr NativeDef kHelpText{0x808d0c83bece7ace, "help_text", 1, 1};
+inline constexpr NativeDef kTipState{0x333b03b7d4be2e66, "tip_state", 2, 1};
+inline constexpr NativeDef kWithdrawTip{0x28f05b3db4cb0fa, "withdraw_tip", 2, 0};
+inline constexpr NativeDef kHudMessage{0x3d12b03b73a11760, "hud_message", 5, 0};
+inline constexpr NativeDef kPromptText{0xda932caee92f54fb, "prompt_text", 2, 0};
+inline constexpr NativeDef kMapIconLabel{0x6d506409f43f5177, "map_icon_label", 2, 0};
+
 // Vehicles and the game's language.
 inline constexpr NativeDef kVehicleModItems{0xa94b764bc661fd57, "vehicle_mod_items", 3, 0};
 inline constexpr NativeDef kVehicleFitItem{0xf8d9720ab9633c40, "vehicle_fit_item", 3, 0};
@@ -454,6 +462,12 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kEntitySetOn,
     native::kEntitySetSwitchOn,
     native::kEntitySetSwitchOff,
+    native::kHelpText,
+    native::kTipState,
+    native::kWithdrawTip,
+    native::kHudMessage,
+    native::kPromptText,
+    native::kMapIconLabel,
 });
 
 }  // namespace sim

@@ -2,39 +2,12 @@
 
 namespace sim {
 
-GameThread::GameThread(ScriptEngine& scripts) : scripts_(scripts), thread_([this] { loop(); }) {}
+GameThread::GameThread(ScriptEngine& scripts) : scripts_(scripts) {}
 
-GameThread::~GameThread() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-}
-
-void GameThread::loop() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-        wake_.wait(lock, [this] { return stopping_ || job_; });
-        if (stopping_) return;
-        auto job = std::move(job_);
-        job_ = nullptr;
-        lock.unlock();
-        job();
-        lock.lock();
-        busy_ = false;
-        done_.notify_all();
-    }
-}
+GameThread::~GameThread() = default;
 
 void GameThread::run_on_thread(const std::function<void()>& work) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return !busy_; });
-    busy_ = true;
-    job_ = work;
-    wake_.notify_all();
-    done_.wait(lock, [this] { return !busy_; });
+    thread_.run(work);
 }
 
 void GameThread::run_frames(uint64_t count) {

@@ -2,13 +2,12 @@
 // drive the game like a clock. A frame is a call of the game's frame task on this thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "game/script_engine.hpp"
+#include "job_thread.hpp"
 
 namespace sim {
 
@@ -31,18 +30,11 @@ public:
     uint64_t last_result() const;
 
 private:
-    void loop();
-
     ScriptEngine& scripts_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::function<void()> job_;
-    bool busy_ = false;
-    bool stopping_ = false;
     uint64_t frames_ = 0;
     uint64_t last_result_ = 0;
-    std::thread thread_;
+    JobThread thread_;
 };
 
 }  // namespace sim

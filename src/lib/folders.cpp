@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "lib/once_cell.hpp"
 #include "lib/text.hpp"
@@ -55,7 +57,32 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+// The components of a path: repeated separators, "." components and a trailing separator
+// change nothing; a leading separator does.
+std::pair<bool, std::vector<std::string_view>> path_components(std::string_view path) {
+    std::vector<std::string_view> components;
+    const bool absolute = path.starts_with('/');
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view component = path.substr(start, end - start);
+        if (!component.empty() && component != ".") components.push_back(component);
+        start = end + 1;
+    }
+    return {absolute, std::move(components)};
+}
+
 }  // namespace
+
+bool is_same_folder(std::string_view a, std::string_view b) {
+    return path_components(a) == path_components(b);
+}
+
+bool is_same_folder(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    if (!a || !b) return !a && !b;
+    return is_same_folder(std::string_view(*a), std::string_view(*b));
+}
 
 std::string join_path(std::string_view folder, std::string_view name) {
     return (std::filesystem::path(folder) / std::filesystem::path(name)).string();

@@ -30,6 +30,12 @@ std::optional<std::string> find_save_folder();
 
 Result<std::string> make_save_path(std::string_view file_name);
 
+// Whether two paths name one folder, compared component by component: repeated separators,
+// "." components and a trailing separator change nothing.
+bool is_same_folder(std::string_view a, std::string_view b);
+// Two folders that may be absent: both absent, or both present and the same folder.
+bool is_same_folder(const std::optional<std::string>& a, const std::optional<std::string>& b);
+
 // The written form that two save-folder paths are compared by.
 std::string normalise_path(std::string_view text);
 

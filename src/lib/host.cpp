@@ -33,6 +33,19 @@ uint64_t host_image_base() {
     return __atomic_load_n(&host->image_base, __ATOMIC_ACQUIRE);
 }
 
+bool host_game_active() {
+    const HostTable* host = current_host();
+    return host != nullptr && host->game_active != nullptr && host->game_active();
+}
+
+std::optional<ScreenSize> host_screen_size() {
+    const HostTable* host = current_host();
+    if (host == nullptr || host->screen_size == nullptr) return std::nullopt;
+    ScreenSize size;
+    host->screen_size(host->patch_user, &size.width, &size.height);
+    return size;
+}
+
 void host_log(std::string_view text) {
     const HostTable* host = current_host();
     if (host == nullptr || host->log == nullptr) return;

@@ -29,6 +29,19 @@ void release_host();
 // Any thread.
 uint64_t host_image_base();
 
+// Whether the game is active, as the host says; false without a host or the service. Any
+// thread.
+bool host_game_active();
+
+struct ScreenSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
+
+// The screen's size in pixels from the host; none without a host or the service. Any thread.
+std::optional<ScreenSize> host_screen_size();
+
 // Hands a line to the host's log at level 2 when the host offers one. Any thread.
 void host_log(std::string_view text);
 

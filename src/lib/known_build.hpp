@@ -239,6 +239,14 @@ inline constexpr NativeSpec kIsSetOnNative{0xEDA0A7BDCD7EF35D, 2, 1};
 inline constexpr NativeSpec kSetOnNative{0xEE3128C6E8B2F554, 4, 0};
 inline constexpr NativeSpec kSetOffNative{0xF85AE000CC47E5D3, 3, 0};
 
+// The HUD's texts.
+inline constexpr NativeSpec kHelpTextNative{0x808d0c83bece7ace, 1, 1};
+inline constexpr NativeSpec kTipStateNative{0x333b03b7d4be2e66, 2, 1};
+inline constexpr NativeSpec kWithdrawTipNative{0x28f05b3db4cb0fa, 2, 0};
+inline constexpr NativeSpec kHudMessageNative{0x3d12b03b73a11760, 5, 0};
+inline constexpr NativeSpec kPromptTextNative{0xda932caee92f54fb, 2, 0};
+inline constexpr NativeSpec kMapIconLabelNative{0x6d506409f43f5177, 2, 0};
+
 // Vehicles and the game's language.
 inline constexpr NativeSpec kModItemsNative{0xa94b764bc661fd57, 3, 0};
 inline constexpr NativeSpec kFitItemNative{0xf8d9720ab9633c40, 3, 0};
@@ -324,6 +332,12 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kIsSetOnNative,
     kSetOnNative,
     kSetOffNative,
+    kHelpTextNative,
+    kTipStateNative,
+    kWithdrawTipNative,
+    kHudMessageNative,
+    kPromptTextNative,
+    kMapIconLabelNative,
 });
 
 }  // namespace marrowick

@@ -6,7 +6,7 @@
 //   3. The steps, each a function, in their order
 //   4. The table loaders, in their order
 //   5. The list of steps
-//   6. The reads of the game image and of marrowick-tables.txt, the key icons, the texts
+//   6. The reads of the game image and of marrowick-tables.txt, the texts
 //   7. start_up and the start thread
 #include "mod/start_up.hpp"
 
@@ -29,6 +29,7 @@
 #include "doors/doors_table.hpp"
 #include "home/browser/design_catalogue.hpp"
 #include "home/layout/layout_store.hpp"
+#include "language/notices/notice_banner.hpp"
 #include "lib/clock.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
@@ -116,7 +117,6 @@ struct ProfileLock {
 };
 
 OnceCell<ProfileLock> profile_lock;
-OnceCell<std::string> key_icons;
 
 // A stop: the step's text under the stop words; nothing later runs.
 Next stop(std::string_view text) {
@@ -463,7 +463,7 @@ constexpr StartStep kStartSteps[] = {
 
 }  // namespace
 
-// ---- 6. The reads of the game image and of marrowick-tables.txt, the key icons, the texts
+// ---- 6. The reads of the game image and of marrowick-tables.txt, the texts
 
 std::optional<CodeView> read_codeview(uint64_t image_base, uint32_t location, uint32_t count) {
     const ImageReader image(image_base);
@@ -534,15 +534,6 @@ Result<std::string> load_tables_folder(const std::string& data_folder) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return folder;
     return failf("{} names {}, no folder", "marrowick-tables.txt", folder);
-}
-
-void load_key_icons(const std::string& data_folder) {
-    key_icons.set(join_path(data_folder, "marrowick-keys.png"));
-}
-
-std::optional<std::string> key_icons_path() {
-    if (const std::string* path = key_icons.get()) return *path;
-    return std::nullopt;
 }
 
 void log_handset_refusal() {

@@ -1,7 +1,7 @@
 // The start-up that runs once on the thread "Marrowick start": folders, log, the checks that
 // keep Marrowick from running where it must not, the wait for the supported game build, the
 // tables, and last the script tick.
-// Threads: the start thread, but `key_icons_path` any thread.
+// Threads: the start thread.
 #pragma once
 
 #include <array>
@@ -29,11 +29,6 @@ std::optional<CodeView> read_codeview(uint64_t image_base, uint32_t location, ui
 
 // One look at the mapped image: its base when it is the supported build.
 std::optional<uint64_t> find_known_image();
-
-// Records where the optional key-icon picture lies; nothing is read here.
-void load_key_icons(const std::string& data_folder);
-// The recorded key-icon picture path; none before start-up recorded it.
-std::optional<std::string> key_icons_path();
 
 void log_handset_refusal();
 std::string log_tick_installed();

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "language/language_tick.hpp"
+#include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
 
 namespace marrowick {
@@ -45,7 +46,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "fixtures_tick: fixture prompts and actions"},
     {nullptr, "lamps_tick: lamps and light switches"},
     {nullptr, "return_home_tick: the return home after a save is loaded"},
-    {nullptr, "notices_tick: the notice queue and its worker; always the last"},
+    {notices_tick, "notices_tick: the notice queue and its worker; always the last"},
 };
 static_assert(std::size(kTickSteps) == 28);
 

@@ -2,8 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
@@ -26,26 +24,6 @@ GlobalSettings& global_settings() {
 
 // The save folder (or none) that the settings were first loaded from.
 OnceCell<std::optional<std::string>> settings_profile;
-
-// The components of a path: repeated separators, "." components and a trailing separator
-// change nothing; a leading separator does.
-std::pair<bool, std::vector<std::string_view>> path_components(std::string_view path) {
-    std::vector<std::string_view> components;
-    const bool absolute = path.starts_with('/');
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        std::string_view component = path.substr(start, end - start);
-        if (!component.empty() && component != ".") components.push_back(component);
-        start = end + 1;
-    }
-    return {absolute, std::move(components)};
-}
-
-bool is_same_folder(std::string_view a, std::string_view b) {
-    return path_components(a) == path_components(b);
-}
 
 }  // namespace
 
@@ -98,11 +76,7 @@ Status load_settings() {
 
 Status check_settings_profile() {
     const std::optional<std::string>* profile = settings_profile.get();
-    if (profile != nullptr) {
-        std::optional<std::string> folder = find_save_folder();
-        if (!profile->has_value() && !folder) return {};
-        if (profile->has_value() && folder && is_same_folder(**profile, *folder)) return {};
-    }
+    if (profile != nullptr && is_same_folder(*profile, find_save_folder())) return {};
     return fail("settings profile changed");
 }
 

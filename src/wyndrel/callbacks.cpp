@@ -5,14 +5,17 @@
 #include "lib/host.hpp"
 #include "wyndrel/input_capture.hpp"
 #include "wyndrel/panic_guard.hpp"
+#include "wyndrel/planes/overlay_planes.hpp"
 
 namespace marrowick {
 namespace {
 
-// The overlay frame is handed to the panels here once the overlay hand-over exists.
-void draw_nothing_yet(const void*) {}
+// Every registered panel goes to the host's overlay canvases.
+void present_panels(const void* overlay_frame) {
+    present_overlay_planes(*static_cast<const OverlayFrame*>(overlay_frame));
+}
 
-constexpr CallbackWork kOwnWork{report_input_capture, draw_nothing_yet, queue_key_event,
+constexpr CallbackWork kOwnWork{report_input_capture, present_panels, queue_key_event,
                                 queue_mouse_event};
 
 std::atomic<const CallbackWork*> callback_work{&kOwnWork};

@@ -71,8 +71,7 @@ bool is_key_down(uint32_t virtual_key) {
 }
 
 bool has_any_input() {
-    const HostTable* host = current_host();
-    if (host == nullptr || host->game_active == nullptr || !host->game_active()) return false;
+    if (!host_game_active()) return false;
     if (const std::optional<PadState> pad = read_gamepad()) {
         auto moved = [](int16_t axis) { return std::abs(static_cast<int>(axis)) > 9000; };
         if (pad->buttons != 0 || moved(pad->left_x) || moved(pad->left_y) || moved(pad->right_x) ||

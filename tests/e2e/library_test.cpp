@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing_support::built_library_path;
 using testing_support::GameFixture;
 using testing_support::LoadedLibrary;
@@ -35,6 +36,20 @@ TEST(Library, ExportsExactlyTheEntryWithCLinkage) {
     EXPECT_EQ(symbols.substr(0, symbols.find(' ')), "wyndrel_mod_entry") << symbols;
     EXPECT_EQ(std::count(symbols.begin(), symbols.end(), '\n'), 1) << symbols;
     EXPECT_THAT(symbols, HasSubstr("wyndrel_mod_entry T ")) << "a function, not mangled";
+}
+
+TEST(Library, CarriesItsDecodersAndTheFontRasterizerInside) {
+    const std::string needed = run("ldd '" + built_library_path() + "'");
+    ASSERT_THAT(needed, HasSubstr("libc.so")) << needed;
+    for (const char* outside : {"freetype", "png", "jpeg", "brotli", "libz"})
+        EXPECT_THAT(needed, Not(HasSubstr(outside))) << needed;
+    // They are in the library, as local symbols of its own.
+    const std::string symbols =
+        run("nm --defined-only --format=posix '" + built_library_path() + "'");
+    for (const char* inside : {"FT_Init_FreeType t ", "png_image_begin_read_from_memory t ",
+                               "jpeg_read_header t ", "inflate t "}) {
+        EXPECT_THAT(symbols, HasSubstr(std::string("\n") + inside)) << inside;
+    }
 }
 
 TEST(Library, EntryAndStartUpThroughTheRealLibrary) {

@@ -16,6 +16,8 @@ public:
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
     uint8_t enter(sim::HostTable* host, sim::HostCallbacks* callbacks) const;
+    // The library's one export.
+    void* entry() const { return reinterpret_cast<void*>(entry_); }
 
 private:
     void* handle_ = nullptr;

@@ -13,6 +13,7 @@ void World::install(NativeRegistry& natives) {
     inventories.install(natives, problems);
     entities.install(natives, problems);
     gates.install(natives, problems);
+    hud.install(natives, problems);
     models.install(natives, problems);
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);

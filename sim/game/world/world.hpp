@@ -1,6 +1,6 @@
 // The game double's small world: the characters' inventories and money, the player's ped and
-// the other entities, the player-state switches, the ground and the entity boxes that probes
-// meet, the camera, model extents, interiors, entity sets and the safe's moves, the world
+// the other entities, the player-state switches, the HUD, the ground and the entity boxes that
+// probes meet, the camera, model extents, interiors, entity sets and the safe's moves, the world
 // parts and the story's progress. Every native that reads or changes them is registered with
 // its real hash and cell counts by `install`, and reads what the mod hands it where the mod
 // says it lies; what it finds malformed is in `problems`.
@@ -18,6 +18,7 @@
 #include "game/world/camera.hpp"
 #include "game/world/entities.hpp"
 #include "game/world/gates.hpp"
+#include "game/world/hud.hpp"
 #include "game/world/inventories.hpp"
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
@@ -44,6 +45,7 @@ public:
     Inventories inventories;
     Entities entities;
     Gates gates;
+    Hud hud;
     Models models;
     Probes probes;
     Camera camera;

@@ -1,15 +1,17 @@
 #include "canvas/soft/picture_codecs.hpp"
 
 #include <png.h>
-#include <turbojpeg.h>
+// jpeglib.h needs the size types first.
+#include <jpeglib.h>
+#include <cstddef>
+#include <cstdio>
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
-static_assert(sizeof(unsigned long) >= sizeof(size_t), "TurboJPEG takes sizes as unsigned long");
+static_assert(sizeof(unsigned long) >= sizeof(size_t), "libjpeg takes sizes as unsigned long");
 
 namespace marrowick {
 namespace {
@@ -46,13 +48,6 @@ RgbaImage spread(const std::vector<uint8_t>& samples, int channels, int32_t widt
     }
     return image;
 }
-
-struct JpegHandle {
-    tjhandle handle = tjInitDecompress();
-    ~JpegHandle() {
-        if (handle != nullptr) tjDestroy(handle);
-    }
-};
 
 // CMYK samples as the JPEG decoder gives them (inverted, as Adobe writes them) to RGB.
 std::vector<uint8_t> cmyk_to_rgb(const std::vector<uint8_t>& cmyk) {
@@ -195,47 +190,102 @@ Result<RgbaImage> decode_png(std::span<const uint8_t> bytes) {
     return image;
 }
 
-JpegWords::JpegWords() : handle_(tjInitDecompress()) {}
+// One JPEG being decoded with libjpeg-turbo's libjpeg API and its default options. Its errors
+// leave the decoder through a long jump back into `read_jpeg_header` or `decode_jpeg_rows`,
+// which hold nothing that needs destroying; everything the decoding changes lives here.
+struct JpegWords::State {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    std::jmp_buf jump{};
+    bool created = false;
+    char message[JMSG_LENGTH_MAX] = "";
 
-JpegWords::~JpegWords() {
-    if (handle_ != nullptr) tjDestroy(handle_);
+    ~State() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+};
+
+namespace {
+
+using JpegState = JpegWords::State;
+
+extern "C" void leave_jpeg_decoder(j_common_ptr info) {
+    auto* state = static_cast<JpegState*>(info->client_data);
+    (*info->err->format_message)(info, state->message);
+    std::longjmp(state->jump, 1);
 }
 
-Status JpegWords::open(std::span<const uint8_t> bytes) {
-    if (handle_ == nullptr) return fail(tjGetErrorStr2(nullptr));
-    bytes_ = bytes;
-    int width = 0, height = 0, subsampling = 0, colour_space = 0;
-    if (tjDecompressHeader3(handle_, bytes.data(), bytes.size(), &width, &height, &subsampling,
-                            &colour_space) != 0) {
-        return fail(tjGetErrorStr2(handle_));
+// The decoder's messages (its warnings: corrupt or missing data, which it fills in) are not
+// printed, and the picture stands; a failure's text comes from `leave_jpeg_decoder`.
+extern "C" void drop_jpeg_message(j_common_ptr) {}
+
+bool read_jpeg_header(JpegState& state, std::span<const uint8_t> bytes) {
+    state.info.err = jpeg_std_error(&state.errors);
+    state.errors.error_exit = leave_jpeg_decoder;
+    state.errors.output_message = drop_jpeg_message;
+    state.info.client_data = &state;
+    if (setjmp(state.jump) != 0) return false;
+    jpeg_create_decompress(&state.info);
+    state.created = true;
+    jpeg_mem_src(&state.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&state.info, TRUE);
+    return true;
+}
+
+// Every row, `row_bytes` apart, in the colour space asked for.
+bool decode_jpeg_rows(JpegState& state, J_COLOR_SPACE space, uint8_t* out, size_t row_bytes) {
+    if (setjmp(state.jump) != 0) return false;
+    state.info.out_color_space = space;
+    jpeg_start_decompress(&state.info);
+    while (state.info.output_scanline < state.info.output_height) {
+        JSAMPROW rows[1] = {out + row_bytes * state.info.output_scanline};
+        jpeg_read_scanlines(&state.info, rows, 1);
     }
+    jpeg_finish_decompress(&state.info);
+    return true;
+}
+
+bool is_cmyk(const JpegState& state) {
+    return state.info.jpeg_color_space == JCS_CMYK || state.info.jpeg_color_space == JCS_YCCK;
+}
+
+// The header's size, refused as `check_picture_size` refuses it.
+Status check_jpeg_size(const JpegState& state) {
+    const auto width = static_cast<int64_t>(state.info.image_width);
+    const auto height = static_cast<int64_t>(state.info.image_height);
     if (width <= 0 || height <= 0) return fail("no size");
-    if (Status size = check_picture_size(width, height); !size) return fail(size.error());
-    width_ = width;
-    height_ = height;
-    cmyk_ = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
+    return check_picture_size(width, height);
+}
+
+}  // namespace
+
+JpegWords::JpegWords() : state_(std::make_unique<State>()) {}
+
+JpegWords::~JpegWords() = default;
+
+Status JpegWords::open(std::span<const uint8_t> bytes) {
+    if (!read_jpeg_header(*state_, bytes)) return fail(state_->message);
+    if (Status size = check_jpeg_size(*state_); !size) return fail(size.error());
+    width_ = static_cast<int32_t>(state_->info.image_width);
+    height_ = static_cast<int32_t>(state_->info.image_height);
+    cmyk_ = is_cmyk(*state_);
     return {};
 }
 
 Status JpegWords::read(uint32_t* words) {
     if (width_ == 0) return fail("no picture opened");
-    // Warnings (corrupt or missing data, which the decoder fills in) still give the picture.
-    auto failed = [&](int result) {
-        return result != 0 && tjGetErrorCode(handle_) != TJERR_WARNING;
-    };
+    const size_t row_bytes = static_cast<size_t>(width_) * 4;
     if (cmyk_) {
-        std::vector<uint8_t> cmyk(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-        if (failed(tjDecompress2(handle_, bytes_.data(), bytes_.size(), cmyk.data(), width_, 0,
-                                 height_, TJPF_CMYK, 0))) {
-            return fail(tjGetErrorStr2(handle_));
+        std::vector<uint8_t> cmyk(row_bytes * static_cast<size_t>(height_));
+        if (!decode_jpeg_rows(*state_, JCS_CMYK, cmyk.data(), row_bytes)) {
+            return fail(state_->message);
         }
         cmyk_to_words(cmyk, words);
         return {};
     }
-    if (failed(tjDecompress2(handle_, bytes_.data(), bytes_.size(),
-                             reinterpret_cast<unsigned char*>(words), width_, 0, height_, TJPF_BGRA,
-                             0))) {
-        return fail(tjGetErrorStr2(handle_));
+    // B, G, R and an alpha of 255 in memory: the canvas's words.
+    if (!decode_jpeg_rows(*state_, JCS_EXT_BGRA, reinterpret_cast<uint8_t*>(words), row_bytes)) {
+        return fail(state_->message);
     }
     return {};
 }
@@ -268,25 +318,18 @@ Result<RgbaImage> expand_jpeg_samples(std::vector<uint8_t> samples, int32_t widt
 }
 
 Result<RgbaImage> decode_jpeg(std::span<const uint8_t> bytes) {
-    JpegHandle jpeg;
-    if (jpeg.handle == nullptr) return fail(tjGetErrorStr2(nullptr));
-    int width = 0, height = 0, subsampling = 0, colour_space = 0;
-    if (tjDecompressHeader3(jpeg.handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
-                            &colour_space) != 0) {
-        return fail(tjGetErrorStr2(jpeg.handle));
-    }
-    if (width <= 0 || height <= 0) return fail("no size");
-    if (Status size = check_picture_size(width, height); !size) return fail(size.error());
-    const bool cmyk = colour_space == TJCS_CMYK || colour_space == TJCS_YCCK;
-    const int pixel_format = colour_space == TJCS_GRAY ? TJPF_GRAY : cmyk ? TJPF_CMYK : TJPF_RGB;
-    std::vector<uint8_t> samples(static_cast<size_t>(width) * static_cast<size_t>(height) *
-                                 static_cast<size_t>(tjPixelSize[pixel_format]));
-    // Warnings (corrupt or missing data, which the decoder fills in) still give the picture.
-    if (tjDecompress2(jpeg.handle, bytes.data(), bytes.size(), samples.data(), width, 0, height,
-                      pixel_format, 0) != 0 &&
-        tjGetErrorCode(jpeg.handle) != TJERR_WARNING) {
-        return fail(tjGetErrorStr2(jpeg.handle));
-    }
+    auto state = std::make_unique<JpegWords::State>();
+    if (!read_jpeg_header(*state, bytes)) return fail(state->message);
+    if (Status size = check_jpeg_size(*state); !size) return fail(size.error());
+    const auto width = static_cast<int32_t>(state->info.image_width);
+    const auto height = static_cast<int32_t>(state->info.image_height);
+    const bool cmyk = is_cmyk(*state);
+    const bool gray = state->info.jpeg_color_space == JCS_GRAYSCALE;
+    const size_t channels = gray ? 1 : cmyk ? 4 : 3;
+    const size_t row_bytes = static_cast<size_t>(width) * channels;
+    std::vector<uint8_t> samples(row_bytes * static_cast<size_t>(height));
+    const J_COLOR_SPACE space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    if (!decode_jpeg_rows(*state, space, samples.data(), row_bytes)) return fail(state->message);
     if (cmyk) samples = cmyk_to_rgb(samples);
     return expand_jpeg_samples(std::move(samples), width, height);
 }

@@ -1,6 +1,6 @@
-// PNG and JPEG bytes to straight samples, through libpng's full API and TurboJPEG: as RGBA
-// bytes, or as 0xAARRGGBB words written straight into a caller's buffer. Failures are the
-// decoder's own texts (the caller adds the path).
+// PNG and JPEG bytes to straight samples, through libpng's full API and libjpeg-turbo's libjpeg
+// API: as RGBA bytes, or as 0xAARRGGBB words written straight into a caller's buffer. Failures
+// are the decoder's own texts (the caller adds the path).
 // Threads: any thread.
 #pragma once
 
@@ -78,9 +78,10 @@ public:
     bool has_alpha() const { return false; }
     Status read(uint32_t* words);
 
+    struct State;  // libjpeg's structures
+
 private:
-    void* handle_ = nullptr;
-    std::span<const uint8_t> bytes_;
+    std::unique_ptr<State> state_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     bool cmyk_ = false;

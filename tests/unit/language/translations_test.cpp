@@ -65,7 +65,7 @@ TEST(TranslationFormat, PlaceholderRules) {
         const char* expected;
     };
     const Case cases[] = {
-        {"{} to pause", {}, "{} to pause"},
+        {"{} to wait", {}, "{} to wait"},
         {"{} and {}", {"a"}, "a and {}"},
         {"{1} before {0}", {"name", "price"}, "price before name"},
         {"{} {0} {}", {"a", "b"}, "a a b"},
@@ -100,6 +100,8 @@ TEST(TranslationFormat, PlaceholderRules) {
         }
         EXPECT_EQ(filled, c.expected) << "template " << c.text;
     }
+    // A template with a row and no argument: translated, its placeholder kept.
+    EXPECT_EQ(tr_format("{} to pause"), "{}: 일시 정지");
 }
 
 TEST(TranslationFormat, ArgumentsShowInTheirPlainForm) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "catalogue/catalogue.hpp"
+#include "language/notices/notice_banner.hpp"
 #include "lib/host.hpp"
 #include "lib/version.hpp"
 #include "mod/start_up.hpp"

@@ -1,7 +1,6 @@
-// Whole drawings compared pixel for pixel with the pictures kept in tests/golden, each drawn
-// by the fast painting and by the reference painting. A mismatch writes the drawing as
-// <name>.actual.png in the working folder; running the tests with MARROWICK_UPDATE_GOLDEN=1
-// writes the fast drawings as the new goldens instead.
+// Whole drawings compared pixel for pixel with the pictures kept in tests/golden
+// (support/unit/golden_images.hpp), each drawn by the fast painting and by the reference
+// painting; only the fast drawing updates a golden.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,15 +14,10 @@
 #include "language/reference/text_drawing.hpp"
 #include "language/text_drawing.hpp"
 #include "language/ui_language.hpp"
-#include "support/canvas_images.hpp"
+#include "support/unit/golden_images.hpp"
 
 namespace marrowick {
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
-constexpr const char* kWqyFolder = "/usr/share/fonts/truetype/wqy";
 
 Canvas backdrop(int w, int h) {
     Canvas canvas = *make_canvas(w, h);
@@ -47,38 +41,11 @@ const Painter kPainters[] = {
 
 void expect_golden(const Canvas& canvas, const std::string& name, const Painter& painter) {
     SCOPED_TRACE(painter.name);
-    const bool fast = &painter == &kPainters[0];
-    const std::string golden = std::string(MARROWICK_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-    const std::vector<uint8_t> drawn = canvas_test::canvas_bytes(canvas);
-    const char* update = std::getenv("MARROWICK_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        if (!fast) return;
-        ASSERT_TRUE(canvas_test::write_png_file(golden, drawn, canvas.width, canvas.height))
-            << golden;
-        return;
-    }
-    int width = 0, height = 0;
-    const std::vector<uint8_t> kept = canvas_test::read_png_file(golden, width, height);
-    if (width == canvas.width && height == canvas.height && kept == drawn) return;
-    const std::string actual =
-        (fs::current_path() / (name + (fast ? "" : ".reference") + ".actual.png")).string();
-    canvas_test::write_png_file(actual, drawn, canvas.width, canvas.height);
-    size_t differing = 0;
-    for (size_t i = 0; i < std::min(kept.size(), drawn.size()); ++i)
-        differing += kept[i] != drawn[i];
-    ADD_FAILURE() << name << " differs from " << golden << " (" << width << "x" << height
-                  << " kept, " << canvas.width << "x" << canvas.height << " drawn, " << differing
-                  << " bytes differ); the drawing is in " << actual;
+    testing_support::expect_golden(canvas, name,
+                                   &painter == &kPainters[0] ? "" : std::string(painter.name));
 }
 
-// The text goldens use exactly the fonts of these two folders.
-void use_test_fonts() {
-    ASSERT_TRUE(fs::exists(std::string(kDejaVuFolder) + "/DejaVuSans.ttf"))
-        << "the text goldens need DejaVu Sans in " << kDejaVuFolder;
-    ASSERT_TRUE(fs::exists(std::string(kWqyFolder) + "/wqy-microhei.ttc"))
-        << "the text goldens need WenQuanYi Micro Hei in " << kWqyFolder;
-    ASSERT_TRUE(replace_font_folders({kDejaVuFolder, kWqyFolder}));
-}
+using testing_support::use_test_fonts;
 
 TEST(CanvasGoldenTest, RoundedPanelWithStroke) {
     for (const Painter& p : kPainters) {
