@@ -10,12 +10,9 @@
 
 namespace sim {
 
-// One record of the property slot table: the game's item at its start, and a flag byte that is
-// 0 while the slot is in use; the other bytes hold the game's own values (noise to the mod).
-namespace property_slot {
-inline constexpr size_t kItem = 0;  // 32-bit
-inline constexpr size_t kFlag = 60;
-}  // namespace property_slot
+// A record of the property slot table with the item and the flag byte at their places
+// (property_slots in game_build.hpp); the other bytes hold the game's own values, noise to the
+// mod.
 std::array<uint8_t, 64> make_property_slot(uint32_t item, uint8_t flag);
 
 class CodeSites {

@@ -18,6 +18,7 @@
 
 #include "lib/clock.hpp"
 #include "lib/game_image.hpp"
+#include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "marking/bay_lines.hpp"
 #include "marking/decal_request.hpp"
@@ -36,10 +37,6 @@ namespace marrowick {
 namespace {
 
 // ---- 1. The marking's state ------------------------------------------------------------------
-
-constexpr uint64_t kDecalSettingNative = 0xc402774945653aa1;  // 1 cell in, none out
-constexpr uint64_t kDecalNative = 0xd5fd8059a5add7f7;         // 1 in, 1 out
-constexpr uint64_t kRemoveDecalNative = 0xd14f4477b658dfaa;   // 1 in, none out
 
 constexpr Duration kStepInterval = seconds_f(0.25);
 constexpr Duration kStrictFor = std::chrono::seconds(6);

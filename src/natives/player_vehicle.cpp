@@ -3,17 +3,12 @@
 #include <array>
 #include <cstring>
 
+#include "lib/known_build.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/native_table.hpp"
 #include "natives/ped_wrappers.hpp"
 
 namespace marrowick {
-namespace {
-
-constexpr uint64_t kPlayerVehicleNative = 0xf4f4e615d069188d;  // no cells in, 2 out
-
-}  // namespace
-
 Result<std::optional<PlayerVehicle>> find_player_entity_position() {
     constexpr std::optional<PlayerVehicle> kNone;
     std::array<uint64_t, 2> cells{};

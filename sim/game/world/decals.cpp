@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/world/mod_memory.hpp"
-#include "natives/native_call.hpp"
 
 namespace sim {
 namespace {
@@ -80,22 +79,21 @@ void Decals::make(NativeContext& call, Problems& problems) {
 }
 
 void Decals::install(NativeRegistry& natives, Problems& problems) {
-    add_native(natives, problems, decal_natives::kReadySetting, "decal_ready_setting", 1, 0,
+    add_native(natives, problems, native::kDecalReadySetting,
                [this, &problems](NativeContext& call) {
                    if ((call.arguments[0] >> 32) != 0) {
                        problems.add("decal_ready_setting: the hash cell has a high half");
                    }
                    readied.push_back(static_cast<uint32_t>(call.arguments[0]));
                });
-    add_native(natives, problems, decal_natives::kMake, "decal_make", 1, 1,
+    add_native(natives, problems, native::kDecalMake,
                [this, &problems](NativeContext& call) { make(call, problems); });
-    add_native(natives, problems, decal_natives::kRemove, "decal_remove", 1, 0,
-               [this](NativeContext& call) {
-                   removals.push_back(call.arguments[0]);
-                   for (Decal& decal : made) {
-                       if (decal.handle == call.arguments[0]) decal.removed = true;
-                   }
-               });
+    add_native(natives, problems, native::kDecalRemove, [this](NativeContext& call) {
+        removals.push_back(call.arguments[0]);
+        for (Decal& decal : made) {
+            if (decal.handle == call.arguments[0]) decal.removed = true;
+        }
+    });
 }
 
 }  // namespace sim

@@ -12,39 +12,11 @@
 
 namespace sim {
 
-namespace decal_natives {
-inline constexpr uint64_t kReadySetting = 0xc402774945653aa1;  // the setting's hash; no result
-inline constexpr uint64_t kMake = 0xd5fd8059a5add7f7;          // the request's address; a handle
-inline constexpr uint64_t kRemove = 0xd14f4477b658dfaa;        // the handle; no result
-}  // namespace decal_natives
+// The natives (native::kDecalReadySetting, kDecalMake and kDecalRemove) take the setting's hash,
+// the request's address (answering a handle) and a handle; the request's positions are those
+// of decal_request (game_build.hpp).
 
-// The request as the game reads it.
-namespace decal_request {
-inline constexpr size_t kSize = 128;
-inline constexpr size_t kSetting = 0;  // 32-bit, the next four bytes 0
-inline constexpr size_t kCentreX = 32;
-inline constexpr size_t kCentreY = 36;
-inline constexpr size_t kHeight = 40;
-inline constexpr size_t kAcrossX = 64;
-inline constexpr size_t kAcrossY = 68;
-inline constexpr size_t kWidth = 80;
-inline constexpr size_t kLength = 84;
-inline constexpr size_t kRed = 92;
-inline constexpr size_t kGreen = 96;
-inline constexpr size_t kBlue = 100;
-// The positions that always hold the same float, and the two bytes that are always 1.
-struct FixedFloat {
-    size_t position;
-    float value;
-};
-inline constexpr std::array<FixedFloat, 5> kFixedFloats{
-    {{56, -1.0f}, {88, 2.5f}, {104, 1.0f}, {108, -1.0f}, {112, 1.0f}}};
-inline constexpr std::array<size_t, 2> kOneBytes{116, 117};
-inline constexpr float kLineWidth = 0.12f;
-// A stroke's decal stands this far above the stroke's height.
-inline constexpr float kAboveStroke = 0.5f;
-}  // namespace decal_request
-
+// The paints' colours as the marking asks for them.
 using DecalColour = std::array<float, 3>;
 inline constexpr DecalColour kFreeColour{0.15f, 0.5f, 1.0f};
 inline constexpr DecalColour kTakenColour{0.0f, 0.8f, 0.2f};

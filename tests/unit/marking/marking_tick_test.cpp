@@ -33,11 +33,11 @@
 
 namespace {
 
-using marrowick::Vector3;
+using sim::Vector3;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing_support::TempDir;
-namespace decal_natives = sim::decal_natives;
+namespace native = sim::native;
 
 // ---- 1. The world: one owned home's bay, a vehicle and the ground ----------------------------
 
@@ -121,7 +121,7 @@ protected:
     testing_support::FakeClock clock;
     TempDir save;
     TempDir tables;
-    marrowick::EntityHandle vehicle;
+    sim::EntityHandle vehicle;
 };
 
 // ---- 2. Marking and painting -----------------------------------------------------------------
@@ -153,11 +153,11 @@ TEST_F(Marking, EachDecalIsAskedForWithTheGamesRequestOfItsStroke) {
     // Each stroke's paint is made ready before its decal is asked for.
     std::vector<uint64_t> decal_calls;
     for (const sim::NativeCallRecord& call : natives().calls()) {
-        if (call.hash == decal_natives::kReadySetting || call.hash == decal_natives::kMake) {
+        if (call.hash == native::kDecalReadySetting.hash || call.hash == native::kDecalMake.hash) {
             decal_calls.push_back(call.hash);
         }
     }
-    const uint64_t ready = decal_natives::kReadySetting, make = decal_natives::kMake;
+    const uint64_t ready = native::kDecalReadySetting.hash, make = native::kDecalMake.hash;
     EXPECT_THAT(decal_calls, ElementsAre(ready, make, ready, make, ready, make, ready, make));
 
     // The bay's edges on the ground (1 m below the bay's height), counter-clockwise from the
@@ -423,7 +423,7 @@ TEST_F(Marking, AFailureIsLoggedOnceUntilAStepSucceeds) {
 
 class MarkingWithoutDecals : public Marking {
 protected:
-    MarkingWithoutDecals() { break_native(decal_natives::kMake); }
+    MarkingWithoutDecals() { break_native(native::kDecalMake.hash); }
 };
 
 TEST_F(MarkingWithoutDecals, AFailedStepLosesItsLinesButKeepsWhatItDid) {

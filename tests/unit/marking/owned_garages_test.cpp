@@ -17,8 +17,8 @@ using marrowick::PropertySource;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr uint64_t kInventoryOf = 0xe31904351fec1b2a;
-constexpr uint64_t kHeld = 0x368842118780fa2;
+constexpr uint64_t kInventoryOf = sim::native::kCharacterInventory.hash;
+constexpr uint64_t kHeld = sim::native::kItemHeld.hash;
 constexpr uint64_t kFirstInventory = 0x51;
 constexpr uint64_t kSecondInventory = 0x52;
 

@@ -8,9 +8,7 @@
 
 namespace {
 
-using marrowick::EntityHandle;
-
-constexpr uint64_t kPlayerVehicle = 0xf4f4e615d069188d;
+using sim::EntityHandle;
 
 class PlayerVehicle : public testing_support::WorldTest {
 protected:
@@ -29,8 +27,10 @@ protected:
                 answer = "none";
             } else {
                 const marrowick::PlayerVehicle& v = **found;
-                answer = fmt::format("{} at {} {} {}", v.entity == vehicle ? "the car" : "another",
-                                     v.position.x, v.position.y, v.position.z);
+                answer = fmt::format(
+                    "{} at {} {} {}",
+                    v.entity == marrowick::EntityHandle(vehicle) ? "the car" : "another",
+                    v.position.x, v.position.y, v.position.z);
             }
         });
         return answer;
@@ -68,7 +68,7 @@ TEST_F(PlayerVehicle, TheVehicleIsThePlayersWhileItIsThereAndAnswersToThePlayer)
 }
 
 TEST_F(PlayerVehicle, AFailingNativeIsPassedOn) {
-    break_native(kPlayerVehicle);
+    break_native(sim::native::kPlayerVehicle.hash);
     EXPECT_EQ(ask(), "error: " + testing_support::broken_text(0, 2));
 }
 
