@@ -99,26 +99,20 @@ TEST_F(OwnedGarages, WithoutTheSlotTableNoGarageCountsAndTheGameIsNotAsked) {
     EXPECT_THAT(called(), IsEmpty());
 }
 
-class OwnedGaragesWithoutInventories : public OwnedGarages {
+// The inventories or the held native failing.
+class OwnedGaragesWithABrokenNative : public OwnedGarages,
+                                      public ::testing::WithParamInterface<uint64_t> {
 protected:
-    OwnedGaragesWithoutInventories() { break_native(kInventoryOf); }
+    OwnedGaragesWithABrokenNative() { break_native(GetParam()); }
 };
 
-TEST_F(OwnedGaragesWithoutInventories, AGarageThatCannotBeCheckedIsLeftOutQuietly) {
+TEST_P(OwnedGaragesWithABrokenNative, AGarageThatCannotBeCheckedIsLeftOutQuietly) {
     marrowick::parking_game_image().set(game.image->address());
     EXPECT_THAT(find(std::nullopt), ElementsAre(0xe0010001));
     EXPECT_THAT(reported(), IsEmpty());
 }
 
-class OwnedGaragesWithoutTheHeldNative : public OwnedGarages {
-protected:
-    OwnedGaragesWithoutTheHeldNative() { break_native(kHeld); }
-};
-
-TEST_F(OwnedGaragesWithoutTheHeldNative, AGarageThatCannotBeCheckedIsLeftOutQuietly) {
-    marrowick::parking_game_image().set(game.image->address());
-    EXPECT_THAT(find(std::nullopt), ElementsAre(0xe0010001));
-    EXPECT_THAT(reported(), IsEmpty());
-}
+INSTANTIATE_TEST_SUITE_P(Natives, OwnedGaragesWithABrokenNative,
+                         ::testing::Values(kInventoryOf, kHeld));
 
 }  // namespace
