@@ -234,7 +234,8 @@ Status mark_spot(MarkingState& state, const ParkingSpace& spot, const MarksCopy&
     return {};
 }
 
-// Steps 3 to 12; a failure ends it where it happened and keeps what it changed.
+// One due step: the wanted bays, the removals sent again, taking up, marking and painting. A
+// failure ends it where it happened and keeps what it changed.
 Status run_step(MarkingState& state, Instant t, std::vector<std::string>& lines) {
     auto player = get_player_position();
     if (!player) return fail(player.error());
