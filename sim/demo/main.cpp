@@ -10,10 +10,10 @@
 // the owned file and the ledger. The player's folders live in a temporary folder that the demo
 // removes when it ends.
 //
-// The purchase runs where the sale sign's prompt will run it, inside a tick: `buy_listing` with
-// the home's key, no review and no answer, found in the library's symbol table (the library
-// exports nothing but its entry) and called by the game's language native, which the tick's
-// first step asks.
+// The purchase runs as the sale sign's prompt will run it, inside a tick: the library's
+// `buy_at_sign` with the home's key (`buy_listing` without a review or an answer, its line
+// logged), found in the library's symbol table (the library exports nothing but its entry) and
+// called by the game's language native, which the tick's first step asks.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -28,7 +28,6 @@
 #include <thread>
 #include <vector>
 
-#include "buy/purchase.hpp"
 #include "game/game.hpp"
 #include "game/world/world.hpp"
 #include "host/host_double.hpp"
@@ -67,10 +66,8 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The library's own `marrowick::buy_listing`.
-using BuyListing = marrowick::Result<std::string> (*)(uint32_t key,
-                                                      const marrowick::PurchaseReview& review,
-                                                      marrowick::ReviewAnswer answer);
+// The library's own `marrowick::buy_at_sign(PropertyKey)`.
+using BuyAtSign = void (*)(uint32_t key);
 // 14 Larkspur Rise in data/listings.tsv, and the player's checking account.
 constexpr uint32_t kHomeKey = 0x1a2b0001;
 constexpr uint64_t kPlayerInventory = 0x51A0;
@@ -146,21 +143,21 @@ int main(int argc, char** argv) {
     const sim::Guid checking = world.inventories.open_accounts(kPlayerInventory, kCheckingBalance);
     world.inventories.spend_timing = {3, false};
     world.follow_frames(game.scripts);
-    BuyListing buy_listing = nullptr;
+    BuyAtSign buy_at_sign = nullptr;
     bool buy_now = false;
-    std::string bought;
-    game.natives.set_handler(sim::kCurrentLanguageNative, [&](sim::NativeContext& call) {
+    game.natives.set_handler(sim::native::kGameLanguage.hash, [&](sim::NativeContext& call) {
         call.results[0] = game.language.id();
-        if (buy_now && buy_listing != nullptr) {
+        if (buy_now && buy_at_sign != nullptr) {
             buy_now = false;
-            auto result =
-                buy_listing(kHomeKey, marrowick::PurchaseReview{}, marrowick::ReviewAnswer::None);
-            bought = result ? *result : "not bought: " + result.error();
+            buy_at_sign(kHomeKey);
         }
     });
     game.natives.write_table(mod_folder.string());
 
-    sim::HostDouble host;
+    // Like a real host's table, the host double stays for the whole process: the library's
+    // workers (a notice banner's, say) may still read it while the demo ends.
+    static sim::HostDouble* const host_for_the_process = new sim::HostDouble();
+    sim::HostDouble& host = *host_for_the_process;
     host.set_mod_folder(mod_folder.string());
     host.set_save_folder(save_folder.string());
     host.set_near_region(game.image.near_region(), game.image.near_region_size());
@@ -195,26 +192,25 @@ int main(int argc, char** argv) {
         game.thread.run_frames(kFrames - kFrames / 2);
 
         std::printf(
-            "The player buys 14 Larkspur Rise at its sign, from $%lld in checking; the "
-            "game's HUD refuses the notice's tip.\n",
+            "The player buys 14 Larkspur Rise, as its sale sign's prompt will, from $%lld in "
+            "checking; the game's HUD refuses the notice's tip.\n",
             static_cast<long long>(kCheckingBalance));
         if (auto address = sim::find_library_symbol(library, reinterpret_cast<const void*>(entry),
-                                                    sim::kBuyListingSymbol)) {
-            buy_listing = reinterpret_cast<BuyListing>(*address);
+                                                    sim::kBuyAtSignSymbol)) {
+            buy_at_sign = reinterpret_cast<BuyAtSign>(*address);
             buy_now = true;
         } else {
             std::fprintf(stderr, "marrowick-demo: the library's symbol table has no %s\n",
-                         sim::kBuyListingSymbol);
+                         sim::kBuyAtSignSymbol);
         }
         // The game and the overlay run side by side until the banner is on the overlay.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (buy_listing != nullptr && std::chrono::steady_clock::now() < deadline) {
+        while (buy_at_sign != nullptr && std::chrono::steady_clock::now() < deadline) {
             game.thread.run_frames(1);
             overlay.draw_frame(host.callbacks().on_draw);
             if (host.wait_for_log(is_on_screen, 0)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
-        std::printf("The purchase: %s\n", bought.c_str());
         std::printf(
             "Checking holds $%lld now.\n",
             static_cast<long long>(world.inventories.find(kPlayerInventory, checking)->quantity));

@@ -17,6 +17,8 @@ namespace sim {
 // `Result<std::string>`.
 inline constexpr const char* kBuyListingSymbol =
     "_ZN9marrowick11buy_listingB5cxx11EjRKNS_14PurchaseReviewENS_12ReviewAnswerE";
+// `marrowick::buy_at_sign(PropertyKey)`.
+inline constexpr const char* kBuyAtSignSymbol = "_ZN9marrowick11buy_at_signEj";
 // `marrowick::is_purchase_under_way()`.
 inline constexpr const char* kIsPurchaseUnderWaySymbol = "_ZN9marrowick21is_purchase_under_wayEv";
 // `marrowick::post_notice_text(NoticeKind, uint32_t, std::string_view, std::string_view)`; the

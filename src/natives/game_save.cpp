@@ -1,5 +1,6 @@
 #include "natives/game_save.hpp"
 
+#include "lib/known_build.hpp"
 #include "natives/native_answers.hpp"
 
 namespace marrowick {

@@ -2,13 +2,9 @@
 // Threads: the script thread only (natives).
 #pragma once
 
-#include <cstdint>
-
 #include "lib/result.hpp"
 
 namespace marrowick {
-
-inline constexpr uint64_t kSaveGameNative = 0xC558FB942845F764;  // no cells in, 1 out
 
 // Asks the game to save: true when it took the request (the low 32 bits of its answer are not
 // 0), false when it did not; a failed call is its text.

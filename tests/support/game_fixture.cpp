@@ -1,16 +1,42 @@
 #include "support/game_fixture.hpp"
 
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace testing_support {
+namespace {
+
+sim::HostDouble& host_for_the_process() {
+    // Reachable to the end, so the leak checker counts none of them as lost.
+    static auto* hosts = new std::vector<std::unique_ptr<sim::HostDouble>>();
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    return *hosts->emplace_back(std::make_unique<sim::HostDouble>());
+}
+
+}  // namespace
 
 GameFixture::GameFixture(const sim::ImageOptions& options)
     : mod_folder(root.mkdir("mods")),
       save_folder(root.path() + "/profile"),
       game(std::make_unique<sim::Game>(options)),
-      image(&game->image) {
+      image(&game->image),
+      host(host_for_the_process()) {
     host.set_mod_folder(mod_folder);
     host.set_save_folder(save_folder);
     host.set_near_region(image->near_region(), image->near_region_size());
     host.set_image_base(image->address());
+}
+
+GameFixture::~GameFixture() {
+    if (expect_double_faults) return;
+    for (const std::string& reg : game->scripts.register_faults())
+        ADD_FAILURE() << "the frame task's CALL did not keep " << reg;
+    for (const std::string& fault : host.user_data_faults())
+        ADD_FAILURE() << "host: " << fault;
 }
 
 void GameFixture::write_natives() const {

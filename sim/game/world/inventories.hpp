@@ -20,6 +20,11 @@ Guid make_guid(uint64_t number);
 
 inline constexpr uint32_t kMoneyKind = 0x7c407083;
 inline constexpr uint32_t kPropertyStorageKind = 0xbad2e902;
+// Checking money hangs below an inner holder (its second key) of one of four kinds, below an
+// outer holder.
+inline constexpr uint32_t kOuterHolderKind = 0x33d93b8c;
+inline constexpr uint32_t kInnerHolderKey = 0x58dd14da;
+inline constexpr uint32_t kCheckingHolderKind = 0xdb44180c;
 inline constexpr uint32_t kFirstProtagonist = 0x72b3ff4;
 inline constexpr uint32_t kSecondProtagonist = 0xd058819f;
 

@@ -3,6 +3,11 @@
 #include "game/world/mod_memory.hpp"
 
 namespace sim {
+namespace {
+
+constexpr uint64_t kListNoise = 0x5EED5EED00000000;
+
+}  // namespace
 
 void World::next_frame() {
     inventories.next_frame();
@@ -20,60 +25,58 @@ void World::install(NativeRegistry& natives) {
     models.install(natives, problems);
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
+    decals.install(natives, problems);
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
 
-    add_native(
-        natives, problems, 0xa3b96f8f322c9361, "interior_at", 2, 1, [this](NativeContext& call) {
-            const Vector3 p = position_argument(call, 0, problems, "interior_at");
-            uint32_t id = 0;
-            for (const InteriorZone& zone : interiors) {
-                if (p.x >= zone.minimum.x && p.x <= zone.maximum.x && p.y >= zone.minimum.y &&
-                    p.y <= zone.maximum.y && p.z >= zone.minimum.z && p.z <= zone.maximum.z) {
-                    id = zone.id;
-                    break;
-                }
+    add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
+        const Vector3 p = position_argument(call, 0, problems, "interior_at");
+        uint32_t id = 0;
+        for (const InteriorZone& zone : interiors) {
+            if (p.x >= zone.minimum.x && p.x <= zone.maximum.x && p.y >= zone.minimum.y &&
+                p.y <= zone.maximum.y && p.z >= zone.minimum.z && p.z <= zone.maximum.z) {
+                id = zone.id;
+                break;
             }
-            call.results[0] = word_answer(id);
-        });
-    add_native(natives, problems, 0xe981890a1d04a3a6, "interior_set_entities", 2, 1,
-               [this](NativeContext& call) {
-                   call.results[0] = 0;
-                   if ((call.arguments[0] >> 32) != 0 || (call.arguments[1] >> 32) != 0) {
-                       problems.add("interior_set_entities: a cell has a high half");
-                   }
-                   auto found = entity_sets.find({static_cast<uint32_t>(call.arguments[0]),
-                                                  static_cast<uint32_t>(call.arguments[1])});
-                   if (found == entity_sets.end()) return;
-                   // The game's counted array: a 0, the count, the entry size, 16 bytes, entries.
-                   std::vector<uint64_t>& list = handed_lists_.emplace_back(5, 0);
-                   list[1] = found->second.size();
-                   list[2] = 16;
-                   for (const EntityHandle& entity : found->second) {
-                       list.push_back(entity.first);
-                       list.push_back(entity.second);
-                   }
-                   call.results[0] = reinterpret_cast<uint64_t>(list.data());
-               });
+        }
+        call.results[0] = word_answer(id);
+    });
+    add_native(natives, problems, native::kInteriorSetEntities, [this](NativeContext& call) {
+        call.results[0] = 0;
+        if ((call.arguments[0] >> 32) != 0 || (call.arguments[1] >> 32) != 0) {
+            problems.add("interior_set_entities: a cell has a high half");
+        }
+        auto found = entity_sets.find(
+            {static_cast<uint32_t>(call.arguments[0]), static_cast<uint32_t>(call.arguments[1])});
+        if (found == entity_sets.end()) return;
+        // The game's counted array: the count and the entry size 16 (other bits
+        // of the game's beside both), then the entries from byte 40.
+        std::vector<uint64_t>& list = handed_lists_.emplace_back(5, 0);
+        list[counted_list::kCount / 8] = kListNoise | found->second.size();
+        list[counted_list::kElementSize / 8] = kListNoise | counted_list::kEntrySize;
+        for (const EntityHandle& entity : found->second) {
+            list.push_back(entity.first);
+            list.push_back(entity.second);
+        }
+        call.results[0] = reinterpret_cast<uint64_t>(list.data());
+    });
     // A taken request answers a word whose low byte is 0; a refused one has a high half.
-    add_native(natives, problems, 0xc558fb942845f764, "save_game", 0, 1,
-               [this](NativeContext& call) {
-                   ++save_requests;
-                   call.results[0] = word_answer(refuse_saves ? 0 : 0x5a00);
-               });
-    add_native(natives, problems, 0x6b17f62d4aaf7658, "safe_move", 2, 1,
-               [this](NativeContext& call) {
-                   call.results[0] = word_answer(0);
-                   uint64_t word = 0;
-                   if (!read_mod_memory(call.arguments[1] + 64, &word, sizeof word)) {
-                       return problems.add("safe_move: the request cannot be read");
-                   }
-                   if (word != call.arguments[0]) {
-                       problems.add("safe_move: the first cell is not the request's word");
-                   }
-                   safe_moves.push_back({call.arguments[0], call.arguments[1]});
-                   call.results[0] = word_answer(safe_move_result);
-               });
+    add_native(natives, problems, native::kSaveGame, [this](NativeContext& call) {
+        ++save_requests;
+        call.results[0] = word_answer(refuse_saves ? 0 : 0x5a00);
+    });
+    add_native(natives, problems, native::kSafeMove, [this](NativeContext& call) {
+        call.results[0] = word_answer(0);
+        uint64_t word = 0;
+        if (!read_mod_memory(call.arguments[1] + safe_move_request::kWord, &word, sizeof word)) {
+            return problems.add("safe_move: the request cannot be read");
+        }
+        if (word != call.arguments[0]) {
+            problems.add("safe_move: the first cell is not the request's word");
+        }
+        safe_moves.push_back({call.arguments[0], call.arguments[1]});
+        call.results[0] = word_answer(safe_move_result);
+    });
 }
 
 }  // namespace sim

@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     // The purchases run inside a tick, where the sale sign's press runs: the language native,
     // which the tick's first step asks, makes them.
     std::function<void()> in_tick;
-    game.natives.set_handler(sim::kCurrentLanguageNative, [&](sim::NativeContext& call) {
+    game.natives.set_handler(sim::native::kGameLanguage.hash, [&](sim::NativeContext& call) {
         call.results[0] = game.language.id();
         if (in_tick) {
             auto work = std::move(in_tick);

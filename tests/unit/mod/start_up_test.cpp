@@ -83,6 +83,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "settings: 80%, 1 fixed prices", "packs: # marrowick homes 1 e001 1 core=1",
                     "catalogue: 1 places, 3 listings, pack homes: 2, safehouses: 2",
                     "doors kept open for owners: 5 doors", "parking at kept places: 4 spots",
+                    "marking: 2 paints to line a spot's bounds with",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
                     "home: 44 designs, 60 furniture models",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
@@ -279,7 +280,7 @@ TEST_F(StartUp, WithoutNativesTheTickIsStillInstalled) {
 }
 
 TEST_F(StartUp, TheInstallIsRetriedAndEachNewFailureLoggedOnce) {
-    uint8_t& frame_task_byte = *game.image->at(0x29ED091);
+    uint8_t& frame_task_byte = *game.image->at(sim::kFrameTaskSite);
     frame_task_byte ^= 0xFF;
     clock.on_sleep([&] {
         if (clock.seconds() >= 5 && clock.seconds() < 10) {
@@ -299,7 +300,7 @@ TEST_F(StartUp, TheInstallIsRetriedAndEachNewFailureLoggedOnce) {
 }
 
 TEST_F(StartUp, TheInstallGivesUpAfter60Seconds) {
-    *game.image->at(0x29ED091) ^= 0xFF;
+    *game.image->at(sim::kFrameTaskSite) ^= 0xFF;
     run();
     auto all = lines();
     std::vector<std::string> tail(all.end() - 2, all.end());
