@@ -21,6 +21,7 @@ constexpr uint64_t kHeadingNative = 0x91d0aaf83dcf226a;
 constexpr uint64_t kRoomNative = 0x14ad5039f891b91f;
 constexpr uint64_t kInteriorNative = 0xa89b909e4be89767;
 constexpr uint64_t kInteriorAtNative = 0xa3b96f8f322c9361;
+constexpr uint64_t kCollisionInteriorNative = 0xde705969afab2e5a;
 constexpr uint64_t kScriptEntityNative = 0x5b4d4934a2e49b9e;
 constexpr uint64_t kPopulationNative = 0x492847a4521d779d;
 constexpr uint64_t kOwnerScriptNative = 0x8f49ac9944bf22dd;
@@ -101,6 +102,12 @@ Result<uint32_t> get_entity_interior(EntityHandle entity) {
 
 Result<uint32_t> get_interior_at(Vector3 at) {
     auto cell = call_native_cell(kInteriorAtNative, position_cells(at));
+    if (!cell) return fail(cell.error());
+    return low32(*cell);
+}
+
+Result<uint32_t> get_collision_interior_at(Vector3 at) {
+    auto cell = call_native_cell(kCollisionInteriorNative, position_cells(at));
     if (!cell) return fail(cell.error());
     return low32(*cell);
 }

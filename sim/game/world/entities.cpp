@@ -44,8 +44,17 @@ constexpr uint64_t kPedExists = 0x4c80a64dfe011982;
 constexpr uint64_t kPedDown = 0x7736afc7cce82124;
 constexpr uint64_t kPedTaken = 0xa7e3a4aab81b1688;
 constexpr uint64_t kPedAway = 0xe3b205c046d5efd;
+constexpr uint64_t kStatic = 0x5f09479e79b97520;
+constexpr uint64_t kMission = 0xb24b442eec7e6f09;
+constexpr uint64_t kAttached = 0x40a63f48119529c5;
+constexpr uint64_t kDoor = 0xb462b7d1ccf5fd3e;
+constexpr uint64_t kObjectModel = 0x4745bdc452b1af1;
 
 constexpr uint64_t kTypeNoise = 0x7700;
+// A 32-bit answer whose low byte alone would say the opposite: yes as 0x100, and for the static
+// test (which wants exactly 1) no as 0x101.
+constexpr uint32_t kYesWithoutLowByte = 0x100;
+constexpr uint32_t kNotOneWithLowByte = 0x101;
 
 float distance(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -124,6 +133,21 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
     per_entity(kPedExists, "ped_exists", 2, flag_of(&Entity::ped_exists, false));
     per_entity(kPedTaken, "ped_taken", 2, flag_of(&Entity::ped_taken, false));
     per_entity(kPedAway, "ped_away", 2, flag_of(&Entity::ped_away, false));
+    // The outdoor-object tests.
+    auto yes_without_low_byte = [](bool Entity::*field) {
+        return [field](const Entity* e) {
+            return word_answer(e != nullptr && e->*field ? kYesWithoutLowByte : 0);
+        };
+    };
+    per_entity(kStatic, "entity_static", 2, [](const Entity* e) {
+        return word_answer(e != nullptr && e->static_object ? 1 : kNotOneWithLowByte);
+    });
+    per_entity(kMission, "entity_mission", 2, yes_without_low_byte(&Entity::mission));
+    per_entity(kAttached, "entity_attached", 2, yes_without_low_byte(&Entity::attached));
+    per_entity(kDoor, "entity_door", 2, yes_without_low_byte(&Entity::door));
+    per_entity(kObjectModel, "object_model", 2, [](const Entity* e) {
+        return word_answer(e ? static_cast<uint32_t>(e->model) : 0);
+    });
     per_entity(kTripleThird, "entity_third_test", 2,
                [](const Entity* e) { return byte_answer(e != nullptr && e->triple[2]); });
 

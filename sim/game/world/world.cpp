@@ -3,6 +3,20 @@
 #include "game/world/mod_memory.hpp"
 
 namespace sim {
+namespace {
+
+// The first zone that holds the point; 0 for none.
+uint32_t zone_at(const std::vector<InteriorZone>& zones, const Vector3& p) {
+    for (const InteriorZone& zone : zones) {
+        if (p.x >= zone.minimum.x && p.x <= zone.maximum.x && p.y >= zone.minimum.y &&
+            p.y <= zone.maximum.y && p.z >= zone.minimum.z && p.z <= zone.maximum.z) {
+            return zone.id;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
 
 void World::install(NativeRegistry& natives) {
     inventories.install(natives, problems);
@@ -15,19 +29,16 @@ void World::install(NativeRegistry& natives) {
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
 
-    add_native(
-        natives, problems, 0xa3b96f8f322c9361, "interior_at", 2, 1, [this](NativeContext& call) {
-            const Vector3 p = position_argument(call, 0, problems, "interior_at");
-            uint32_t id = 0;
-            for (const InteriorZone& zone : interiors) {
-                if (p.x >= zone.minimum.x && p.x <= zone.maximum.x && p.y >= zone.minimum.y &&
-                    p.y <= zone.maximum.y && p.z >= zone.minimum.z && p.z <= zone.maximum.z) {
-                    id = zone.id;
-                    break;
-                }
-            }
-            call.results[0] = word_answer(id);
-        });
+    add_native(natives, problems, 0xa3b96f8f322c9361, "interior_at", 2, 1,
+               [this](NativeContext& call) {
+                   const Vector3 p = position_argument(call, 0, problems, "interior_at");
+                   call.results[0] = word_answer(zone_at(interiors, p));
+               });
+    add_native(natives, problems, 0xde705969afab2e5a, "collision_interior_at", 2, 1,
+               [this](NativeContext& call) {
+                   const Vector3 p = position_argument(call, 0, problems, "collision_interior_at");
+                   call.results[0] = word_answer(zone_at(collision_interiors, p));
+               });
     add_native(natives, problems, 0xe981890a1d04a3a6, "interior_set_entities", 2, 1,
                [this](NativeContext& call) {
                    call.results[0] = 0;
