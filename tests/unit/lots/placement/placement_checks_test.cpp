@@ -22,13 +22,11 @@
 namespace {
 
 using marrowick::LotEntries;
-using marrowick::PlacementRefusal;
 using marrowick::Pose;
 using marrowick::Vector3;
 using ::testing::ElementsAre;
 
 constexpr uint32_t kHome = 0x1a2b0001;
-constexpr uint32_t kNeighbour = 0x1a2b0002;
 constexpr uint64_t kInteriorAt = 0xa3b96f8f322c9361;
 constexpr uint64_t kCollisionInterior = 0xde705969afab2e5a;
 constexpr uint64_t kExtents = 0x2fab58182347222a;
