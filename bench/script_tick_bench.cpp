@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "bench_world.hpp"
+#include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "wyndrel/script_hook.hpp"
 
@@ -52,7 +53,7 @@ void NativeCallThroughStub(benchmark::State& state) {
     bench::compare(
         state, [&] { benchmark::DoNotOptimize(marrowick::call_native(kHash, arguments, results)); },
         [&] {
-            dispatch(&call, kHash);
+            dispatch(reinterpret_cast<const uint8_t*>(&call), kHash);
             benchmark::DoNotOptimize(result_area[0]);
         });
 }

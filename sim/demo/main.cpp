@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     world.hud.refuse_tips = true;
     PostNoticeText post_notice = nullptr;
     bool buy_now = false;
-    game.natives.set_handler(sim::kCurrentLanguageNative, [&](sim::NativeContext& call) {
+    game.natives.set_handler(sim::native::kGameLanguage.hash, [&](sim::NativeContext& call) {
         call.results[0] = game.language.id();
         if (buy_now && post_notice != nullptr) {
             post_notice(0, 0x2A5C11F3, "Hollyfen Hills Villa",

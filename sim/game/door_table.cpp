@@ -33,13 +33,12 @@ DoorTable::DoorTable(GameImage& image) : image_(image) {
     image_.put<uint64_t>(cells_ + kTableAt, 0);
 
     CodeWriter code(image_, kDoorCountSite);
-    code.bytes({0x8B, 0x15}).rel32_to(cells_ + kCountAt);   // mov edx, [count]
-    code.bytes({0x85, 0xD2});                               // test edx, edx
-    code.bytes({0x0F, 0x84}).rel32_to(kDoorTableSite + 7);  // je to the ret
-    code.bytes({0x48, 0x89, 0xCB});                         // mov rbx, rcx
+    code.mov32_load_rip(Reg::rdx, cells_ + kCountAt);              // the group count
+    code.test32(Reg::rdx, Reg::rdx).je_rel32(kDoorTableSite + 7);  // none: to the ret
+    code.mov(Reg::rbx, Reg::rcx);
     if (code.offset() != kDoorTableSite) throw std::logic_error("the door sites do not meet");
-    code.bytes({0x48, 0x8B, 0x05}).rel32_to(cells_ + kTableAt);  // mov rax, [table]
-    code.bytes({0xC3});
+    code.mov_load_rip(Reg::rax, cells_ + kTableAt);  // the first group
+    code.ret();
 }
 
 void DoorTable::reset(uint32_t groups) {

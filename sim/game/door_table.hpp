@@ -12,9 +12,6 @@
 
 namespace sim {
 
-// mov edx, [rip + d] (6 bytes) and mov rax, [rip + d] (7 bytes).
-inline constexpr uint64_t kDoorCountSite = 0x6867f6;
-inline constexpr uint64_t kDoorTableSite = 0x686807;
 inline constexpr size_t kDoorGroupSize = 272;
 inline constexpr size_t kDoorGroupSlots = 16;
 inline constexpr uint32_t kMostDoorGroups = 1048576;

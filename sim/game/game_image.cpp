@@ -19,6 +19,15 @@ std::vector<uint8_t> pattern_bytes(std::string_view pattern) {
     return bytes;
 }
 
+std::vector<bool> pattern_wildcards(std::string_view pattern) {
+    std::vector<bool> wild;
+    std::istringstream tokens{std::string(pattern)};
+    std::string token;
+    while (tokens >> token)
+        wild.push_back(token == "?");
+    return wild;
+}
+
 GameImage::GameImage(const ImageOptions& options) {
     void* mapped = mmap(nullptr, kImageSize, PROT_READ | PROT_WRITE | PROT_EXEC,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

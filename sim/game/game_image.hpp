@@ -10,16 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace sim {
+#include "game/game_build.hpp"
 
-inline constexpr uint64_t kImageSize = 0x0B06D000;
-inline constexpr uint32_t kTimeStamp = 0x6AF783D4;
-inline constexpr std::array<uint8_t, 16> kCodeViewGuid = {
-    0xBA, 0x12, 0x69, 0x2A, 0x4F, 0xEB, 0x7F, 0x42, 0x4C, 0x4C, 0x44, 0x20, 0x50, 0x44, 0x42, 0x2E};
-inline constexpr uint64_t kScriptUpdate = 0x3DEC110;
-inline constexpr std::string_view kScriptUpdatePattern =
-    "41 57 41 56 56 57 53 48 81 EC A0 00 00 00 89 CB E8 ? ? ? ? E8 ? ? ? ? 80 3D ? ? ? ? 01 "
-    "C6 05 ? ? ? ? 00 75 1F 48 8B 0D";
+namespace sim {
 
 // Where the double keeps its own things inside the image.
 inline constexpr uint64_t kPeHeader = 0x100;
@@ -35,7 +28,7 @@ struct ImageOptions {
     uint32_t header_image_size = static_cast<uint32_t>(kImageSize);
     bool codeview = true;
     std::array<uint8_t, 16> guid = kCodeViewGuid;
-    uint32_t age = 1;
+    uint32_t age = kCodeViewAge;
     bool script_update_pattern = true;  // false: the script update's known bytes differ (Game)
 };
 
@@ -81,6 +74,8 @@ private:
     std::map<uint64_t, size_t> holes_;  // offset to size
 };
 
+// A pattern's bytes with its wildcards as zero, and which of them are wildcards.
 std::vector<uint8_t> pattern_bytes(std::string_view pattern);
+std::vector<bool> pattern_wildcards(std::string_view pattern);
 
 }  // namespace sim

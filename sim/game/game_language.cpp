@@ -17,7 +17,7 @@ uint32_t GameLanguage::id_of(std::string_view code) {
 }
 
 GameLanguage::GameLanguage(NativeRegistry& natives) : id_(id_of("en")) {
-    natives.add(kCurrentLanguageNative, "game_language", 0, 1,
+    natives.add(native::kGameLanguage,
                 [this](NativeContext& call) { call.results[0] = id_.load(); });
 }
 

@@ -9,8 +9,6 @@
 
 namespace sim {
 
-inline constexpr uint64_t kCurrentLanguageNative = 0x397ca033246e825a;
-
 class GameLanguage {
 public:
     // Registers the native; the game starts in English.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -28,6 +29,17 @@ NativeRegistry::~NativeRegistry() {
     current_registry.compare_exchange_strong(self, nullptr);
 }
 
+float NativeContext::float_argument(size_t index) const {
+    const auto bits = static_cast<uint32_t>(arguments[index]);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void NativeRegistry::add(const NativeDef& native, Handler handler) {
+    add(native.hash, native.name, native.argument_cells, native.result_cells, std::move(handler));
+}
+
 void NativeRegistry::add(uint64_t hash, const std::string& name, uint32_t argument_cells,
                          uint32_t result_cells, Handler handler) {
     std::lock_guard lock(mutex_);
@@ -41,10 +53,9 @@ void NativeRegistry::add(uint64_t hash, const std::string& name, uint32_t argume
     }
     // mov rdx, hash; jmp to the dispatcher
     const uint64_t offset = image_.alloc_stub(24, 8);
-    CodeWriter code(image_, offset);
-    code.bytes({0x48, 0xBA});
-    image_.put<uint64_t>(code.offset(), hash);
-    CodeWriter(image_, offset + 10).jump_to(reinterpret_cast<uint64_t>(&NativeRegistry::dispatch));
+    CodeWriter(image_, offset)
+        .mov_imm64(Reg::rdx, hash)
+        .jmp_abs(reinterpret_cast<uint64_t>(&NativeRegistry::dispatch));
     natives_.emplace(hash, Native{name, argument_cells, result_cells, static_cast<uint32_t>(offset),
                                   std::make_shared<const Handler>(std::move(handler))});
     order_.push_back(hash);
@@ -108,9 +119,28 @@ std::vector<std::string> NativeRegistry::layout_errors() const {
     return layout_errors_;
 }
 
-void NativeRegistry::dispatch(marrowick::NativeCall* call, uint64_t hash) {
+namespace {
+
+template <class T>
+T context_field(const uint8_t* call, uint64_t position) {
+    T value;
+    std::memcpy(&value, call + position, sizeof value);
+    return value;
+}
+
+bool all_zero(const uint64_t* cells, size_t from, size_t to) {
+    return std::all_of(cells + from, cells + to, [](uint64_t cell) { return cell == 0; });
+}
+
+}  // namespace
+
+void NativeRegistry::dispatch(const uint8_t* call, uint64_t hash) {
     NativeRegistry* self = current();
     if (self == nullptr) return;
+    auto* arguments = context_field<uint64_t*>(call, call_context::kArguments);
+    auto* results = context_field<uint64_t*>(call, call_context::kResults);
+    const auto argument_count = context_field<uint32_t>(call, call_context::kArgumentCount);
+    const auto result_capacity = context_field<uint32_t>(call, call_context::kResultCapacity);
     std::shared_ptr<const Handler> handler;
     uint32_t result_cells = 0;
     {
@@ -119,22 +149,27 @@ void NativeRegistry::dispatch(marrowick::NativeCall* call, uint64_t hash) {
         if (found == self->natives_.end()) return;
         const Native& native = found->second;
         result_cells = native.result_cells;
-        if (call->argument_count != native.argument_cells ||
-            call->result_capacity != marrowick::kResultArea) {
+        if (argument_count != native.argument_cells ||
+            result_capacity != call_context::kResultCells) {
             self->layout_errors_.push_back(
                 fmt::format("{}: {} argument cells and a result capacity of {}", native.name,
-                            call->argument_count, call->result_capacity));
+                            argument_count, result_capacity));
+            return;
+        }
+        // The game's areas: 64 argument cells and 32 result cells, zeroed before each call.
+        if (!all_zero(arguments, argument_count, call_context::kArgumentCells) ||
+            !all_zero(results, 0, call_context::kResultCells)) {
+            self->layout_errors_.push_back(
+                fmt::format("{}: the cells around the call are not zero", native.name));
         }
         handler = native.handler;
     }
-    NativeContext context{
-        hash, {call->arguments, call->argument_count}, {call->results, marrowick::kResultArea}};
+    NativeContext context{hash, {arguments, argument_count}, {results, call_context::kResultCells}};
     if (handler && *handler) (*handler)(context);
     if (self->recording_) {
         std::lock_guard lock(self->mutex_);
-        self->calls_.push_back(
-            {hash, std::vector<uint64_t>(call->arguments, call->arguments + call->argument_count),
-             std::vector<uint64_t>(call->results, call->results + result_cells)});
+        self->calls_.push_back({hash, std::vector<uint64_t>(arguments, arguments + argument_count),
+                                std::vector<uint64_t>(results, results + result_cells)});
     }
 }
 

@@ -1,6 +1,24 @@
 // The game's natives in the double: each has a hash, a name, its argument and result cells and
 // a C++ handler, and a small stub in the image at its handler offset that jumps into one
 // dispatcher in the game's calling convention. The registry writes natives.tsv from itself.
+//
+// Adding a native:
+//   1. Give it a row in sim/game/game_build.hpp (section 6): its hash, the name natives.tsv
+//      gives it, its argument and result cells, as the game has them.
+//   2. Register a handler, before the mod's native table is written:
+//          natives.add(native::kEntityRoom, [](NativeContext& call) {
+//              call.results[0] = ...;
+//          });
+//      A world native registers through `add_native` (game/world/world_natives.hpp), which also
+//      refuses calls with too few argument cells.
+//   3. The handler reads the mod's cells from `call.arguments` and answers in `call.results`.
+//      A place of the mod's memory that a cell names is read with `read_mod_memory`
+//      (game/world/mod_memory.hpp), never by touching the address. Answers carry noise where
+//      the mod must not look: `word_answer`, `bool_answer`, `byte_answer` (world_natives.hpp).
+//   4. A test reads the calls in order from `calls()` or `calls_of(hash)`.
+//
+// The dispatcher decodes the call context from its raw bytes at the double's own positions
+// (game_build.hpp), never through the library's layout.
 #pragma once
 
 #include <atomic>
@@ -14,8 +32,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/game_build.hpp"
 #include "game/game_image.hpp"
-#include "natives/native_call.hpp"
 
 namespace sim {
 
@@ -24,7 +42,7 @@ struct NativeContext {
     uint64_t hash;
     std::span<uint64_t> arguments;  // the argument count the mod gave
     std::span<uint64_t> results;    // the whole result area the mod gave
-    float float_argument(size_t index) const { return marrowick::cell_float(arguments[index]); }
+    float float_argument(size_t index) const;
     template <class T>
     T* pointer_argument(size_t index) const {
         return reinterpret_cast<T*>(arguments[index]);
@@ -47,7 +65,10 @@ public:
     NativeRegistry(const NativeRegistry&) = delete;
     NativeRegistry& operator=(const NativeRegistry&) = delete;
 
-    // Registers a native (or replaces its handler and cells).
+    // Registers a native of the catalogue (or replaces its handler).
+    void add(const NativeDef& native, Handler handler);
+    // Registers a native under any name and cells (or replaces its handler and cells); a test
+    // takes this to give the mod a row that does not fit its calls.
     void add(uint64_t hash, const std::string& name, uint32_t argument_cells, uint32_t result_cells,
              Handler handler);
     void set_handler(uint64_t hash, Handler handler);
@@ -56,18 +77,20 @@ public:
     uint32_t handler_offset(uint64_t hash) const;
 
     // natives.tsv in the folder, first line "# build <stamp>".
-    void write_table(const std::string& folder, uint32_t build = 1794606036) const;
+    void write_table(const std::string& folder, uint32_t build = kTimeStampDecimal) const;
 
     // Every call, in order (recording can be switched off to keep the dispatch allocation-free).
     std::vector<NativeCallRecord> calls() const;
     std::vector<NativeCallRecord> calls_of(uint64_t hash) const;
     void clear_calls();
     void set_recording(bool on);
-    // Calls whose context did not have the registered cell counts.
+    // Calls whose context did not have the registered cell counts, the result capacity of 32,
+    // or zeroed cells beyond the arguments and in the result area.
     std::vector<std::string> layout_errors() const;
 
     static NativeRegistry* current();
-    static void __attribute__((ms_abi)) dispatch(marrowick::NativeCall* call, uint64_t hash);
+    // The stub's target: the call context's address (rcx) and the native's hash (rdx).
+    static void __attribute__((ms_abi)) dispatch(const uint8_t* call, uint64_t hash);
 
 private:
     struct Native {

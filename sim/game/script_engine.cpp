@@ -1,5 +1,6 @@
 #include "game/script_engine.hpp"
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +12,25 @@ namespace {
 std::atomic<ScriptEngine*> current_engine{nullptr};
 
 using FrameTaskFn = uint64_t(__attribute__((ms_abi)) *)(uint64_t, uint64_t, uint64_t, uint64_t);
+
+// The frame task's own start: room for its register work before the build's code at
+// `kFrameTaskSite`.
+constexpr uint64_t kFrameTaskStart = (kFrameTaskSite - 0x140) & ~uint64_t{0xF};
+constexpr std::array<Reg, 8> kSavedRegs{Reg::rbx, Reg::rbp, Reg::rsi, Reg::rdi,
+                                        Reg::r12, Reg::r13, Reg::r14, Reg::r15};
+constexpr std::array<Xmm, 10> kSavedXmms{Xmm::xmm6,  Xmm::xmm7,  Xmm::xmm8,  Xmm::xmm9,
+                                         Xmm::xmm10, Xmm::xmm11, Xmm::xmm12, Xmm::xmm13,
+                                         Xmm::xmm14, Xmm::xmm15};
+constexpr uint32_t kShadowSpace = 0x20;
+constexpr uint32_t kFrameStack = kShadowSpace + 16 * 10 + 8;
+constexpr uint64_t kXmmArea = 8 * kSavedRegs.size();
+constexpr size_t kRegisterArea = kXmmArea + 16 * kSavedXmms.size();
+constexpr uint64_t kKnownRegisterWord = 0x5AFE0000C0DE0000;
+
+// What lies around the values that the mod reads: the bytes after the 16-bit thread count, and
+// the bytes of a script thread record around its id and state byte.
+constexpr uint64_t kCountNeighbours = 0xA5A5A5A5A5A50000;
+constexpr uint8_t kRecordNoise = 0xA5;
 
 template <class F>
 uint64_t address_of(F function) {
@@ -25,14 +45,21 @@ ScriptEngine* ScriptEngine::current() {
 
 ScriptEngine::ScriptEngine(GameImage& image) : image_(image) {
     ret_stub_ = image_.alloc_stub(16);
-    CodeWriter(image_, ret_stub_).bytes({0xC3});
+    CodeWriter(image_, ret_stub_).ret();
     zero_byte_ = image_.alloc_data(16);
     frame_bytes_ = image_.alloc_data(0x800);
     frame_result_cell_ = image_.alloc_data(8);
+    known_registers_ = image_.alloc_data(kRegisterArea);
+    seen_registers_ = image_.alloc_data(kRegisterArea);
+    for (size_t i = 0; i < kRegisterArea / 8; ++i)
+        image_.put<uint64_t>(known_registers_ + 8 * i, kKnownRegisterWord + 0x0101010101ull * i);
     thread_array_ = image_.alloc_data(8 * kThreadArrayCapacity);
     thread_array_global_ = image_.alloc_data(8);
     image_.put<uint64_t>(thread_array_global_, image_.address(thread_array_));
     thread_count_global_ = image_.alloc_data(8);
+    // The game keeps other data beside its 16-bit count.
+    image_.put<uint64_t>(thread_count_global_, kCountNeighbours);
+    stale_thread_ = make_thread(1);
     unreadable_page_ = image_.alloc_data(4096, 4096);
     image_.make_unreadable(unreadable_page_, 4096);
 
@@ -48,95 +75,111 @@ ScriptEngine::~ScriptEngine() {
     current_engine.compare_exchange_strong(self, nullptr);
 }
 
+// The frame task: it saves the caller's callee-saved registers, puts known values into them,
+// calls the script update (the CALL that the mod redirects), stores the update's result and
+// what the registers hold now, and gives the caller its registers back.
 void ScriptEngine::write_frame_task() {
-    CodeWriter code(image_, kFrameTask);
-    code.bytes({0x53});                                     // push rbx
-    code.bytes({0x48, 0x83, 0xEC, 0x20});                   // sub rsp, 0x20
-    code.bytes({0x48, 0x8D, 0x05}).rel32_to(frame_bytes_);  // lea rax, [rip + frame bytes]
-    code.nops_to(0x29ED091);
-    code.bytes({0x8A, 0x88, 0xF6, 0x06, 0x00, 0x00});             // mov cl, [rax + 0x6F6]
-    code.bytes({0xE8}).rel32_to(kScriptUpdate);                   // call the script update
-    code.bytes({0x48, 0x89, 0x05}).rel32_to(frame_result_cell_);  // mov [rip + cell], rax
-    code.bytes({0x48, 0x83, 0xC4, 0x20, 0x5B, 0xC3});             // add rsp, 0x20; pop rbx; ret
+    CodeWriter code(image_, kFrameTaskStart);
+    for (Reg reg : kSavedRegs)
+        code.push(reg);
+    // Eight pushes after the return address: 0xC8 more bytes keep the CALL 16-byte aligned and
+    // hold the shadow space and the ten vector registers.
+    code.sub_rsp(kFrameStack);
+    for (size_t i = 0; i < kSavedXmms.size(); ++i)
+        code.movdqu_store_rsp(static_cast<int32_t>(kShadowSpace + 16 * i), kSavedXmms[i]);
+    for (size_t i = 0; i < kSavedRegs.size(); ++i)
+        code.mov_load_rip(kSavedRegs[i], known_registers_ + 8 * i);
+    for (size_t i = 0; i < kSavedXmms.size(); ++i)
+        code.movdqu_load_rip(kSavedXmms[i], known_registers_ + kXmmArea + 16 * i);
+    code.lea_rip(Reg::rax, frame_bytes_);  // the frame byte that the task's code reads
+    code.nops_to(kFrameTaskSite);
+    code.pattern(kFrameTaskPattern).rel32_to(kScriptUpdate);
+    if (code.offset() != kFrameTaskCall + 5)
+        throw std::logic_error("the frame task is misassembled");
+    code.mov_store_rip(frame_result_cell_, Reg::rax);
+    for (size_t i = 0; i < kSavedRegs.size(); ++i)
+        code.mov_store_rip(seen_registers_ + 8 * i, kSavedRegs[i]);
+    for (size_t i = 0; i < kSavedXmms.size(); ++i)
+        code.movdqu_store_rip(seen_registers_ + kXmmArea + 16 * i, kSavedXmms[i]);
+    for (size_t i = 0; i < kSavedXmms.size(); ++i)
+        code.movdqu_load_rsp(kSavedXmms[i], static_cast<int32_t>(kShadowSpace + 16 * i));
+    code.add_rsp(kFrameStack);
+    for (auto reg = kSavedRegs.rbegin(); reg != kSavedRegs.rend(); ++reg)
+        code.pop(*reg);
+    code.ret();
 }
 
 void ScriptEngine::write_script_update() {
+    // push r15, r14, rsi, rdi, rbx; sub rsp, 0xA0; mov ebx, ecx; call; call;
+    // cmp byte [rip+d], 1; mov byte [rip+d], 0; jne to the tail; mov rcx, [rip+d]
     CodeWriter code(image_, kScriptUpdate);
-    code.bytes({0x41, 0x57, 0x41, 0x56, 0x56, 0x57, 0x53});          // push r15, r14, rsi, rdi, rbx
-    code.bytes({0x48, 0x81, 0xEC, 0xA0, 0x00, 0x00, 0x00});          // sub rsp, 0xA0
-    code.bytes({0x89, 0xCB});                                        // mov ebx, ecx
-    code.bytes({0xE8}).rel32_to(ret_stub_);                          // call
-    code.bytes({0xE8}).rel32_to(ret_stub_);                          // call
-    code.bytes({0x80, 0x3D}).rel32_to(zero_byte_, 1).bytes({0x01});  // cmp byte [rip+d], 1
-    code.bytes({0xC6, 0x05}).rel32_to(zero_byte_, 1).bytes({0x00});  // mov byte [rip+d], 0
-    code.bytes({0x75, 0x1F});                                        // jne 0x3DEC159
-    code.bytes({0x48, 0x8B, 0x0D}).rel32_to(thread_array_global_);   // mov rcx, [rip+d]
-    code.bytes({0x44, 0x0F, 0xB7, 0x05}).rel32_to(thread_count_global_);  // movzx r8d, [rip+d]
-    if (code.offset() != 0x3DEC149) throw std::logic_error("the script update is misassembled");
+    code.pattern(kScriptUpdatePattern);
+    code.fill_rel32(ret_stub_).fill_rel32(ret_stub_);
+    // Both byte operands are one byte that stays 0, so the jne is always taken.
+    code.fill_rel32(zero_byte_, 1).fill_rel32(zero_byte_, 1);
+    if (code.offset() != kThreadArrayLoad + 3) {
+        throw std::logic_error("the script update is misassembled");
+    }
+    code.rel32_to(thread_array_global_);
+    code.pattern(kThreadCountLoadPattern).rel32_to(thread_count_global_);
+    if (code.offset() != kThreadCountLoadEnd) {
+        throw std::logic_error("the script update is misassembled");
+    }
 
     // Where the jne lands: undo the prologue and go to the C++ update.
-    CodeWriter tail(image_, 0x3DEC159);
-    tail.bytes({0x89, 0xD9});                                // mov ecx, ebx
-    tail.bytes({0x48, 0x81, 0xC4, 0xA0, 0x00, 0x00, 0x00});  // add rsp, 0xA0
-    tail.bytes({0x5B, 0x5F, 0x5E, 0x41, 0x5E, 0x41, 0x5F});  // pop rbx, rdi, rsi, r14, r15
-    tail.jump_to(address_of(&ScriptEngine::script_update));
+    CodeWriter tail(image_, kScriptUpdateTail);
+    tail.mov32(Reg::rcx, Reg::rbx).add_rsp(0xA0);
+    tail.pop(Reg::rbx).pop(Reg::rdi).pop(Reg::rsi).pop(Reg::r14).pop(Reg::r15);
+    tail.jmp_abs(address_of(&ScriptEngine::script_update));
 
     // Read by the mod, never run.
-    CodeWriter(image_, 0x3DEC17F).bytes({0x83, 0xBF}).u32(kThreadIdPosition).bytes({0x00});
-    CodeWriter(image_, 0x3DEC188).bytes({0x8A, 0x87}).u32(kThreadStatePosition);
-    CodeWriter(image_, 0x3DEC223).bytes({0xE8}).rel32_to(enter_ - image_.address());
-    CodeWriter(image_, 0x3DEC24A).bytes({0xE8}).rel32_to(leave_ - image_.address());
+    CodeWriter(image_, kThreadIdCompare).pattern(kThreadIdComparePattern);
+    image_.put<uint32_t>(kThreadIdCompare + 2, kThreadIdPosition);
+    CodeWriter(image_, kThreadStateLoad).pattern(kThreadStateLoadPattern).u32(kThreadStatePosition);
+    CodeWriter(image_, kEnterCall).call_rel32(enter_ - image_.address());
+    CodeWriter(image_, kLeaveCall).call_rel32(leave_ - image_.address());
 }
 
 void ScriptEngine::write_enter_leave_lookup() {
+    // mov dword [rcx], 0; ret
     const uint64_t zero_stub = image_.alloc_stub(16);
-    CodeWriter(image_, zero_stub).bytes({0xC7, 0x01, 0x00, 0x00, 0x00, 0x00, 0xC3});
+    CodeWriter(image_, zero_stub).mov_dword_at(Reg::rcx, 0).ret();
 
+    // push rsi; sub rsp, 0x20; test ecx, ecx; jne +8; id 0: answer 0; mov esi, ecx;
+    // lea rcx, [rip+d]; then the double's own: give the id back to ecx, undo, go to C++.
     const uint64_t lookup = image_.alloc_stub(64);
     CodeWriter look(image_, lookup);
-    look.bytes({0x56, 0x48, 0x83, 0xEC, 0x20});                    // push rsi; sub rsp, 0x20
-    look.bytes({0x85, 0xC9, 0x75, 0x08});                          // test ecx, ecx; jne +8
-    look.bytes({0x31, 0xC0, 0x48, 0x83, 0xC4, 0x20, 0x5E, 0xC3});  // id 0: answer 0
-    look.bytes({0x89, 0xCE});                                      // mov esi, ecx
-    look.bytes({0x48, 0x8D, 0x0D}).rel32_to(zero_byte_);           // lea rcx, [rip+d]
-    look.bytes({0x89, 0xF1});                                      // mov ecx, esi
-    look.bytes({0x48, 0x83, 0xC4, 0x20, 0x5E});                    // add rsp, 0x20; pop rsi
-    look.jump_to(address_of(&ScriptEngine::lookup));
+    look.pattern(kLookupPattern).rel32_to(zero_byte_);
+    look.mov32(Reg::rcx, Reg::rsi).add_rsp(0x20).pop(Reg::rsi);
+    look.jmp_abs(address_of(&ScriptEngine::lookup));
 
+    // push r15, r14, r12, rsi, rdi, rbx; sub rsp, 0x28; lea r15, [rsp+0x24]; mov r14, rcx;
+    // mov ebx, r9d; mov rdi, r8; mov rsi, rdx; mov rcx, r15; call (zeroes [r15]);
+    // mov ecx, [r15]; call the lookup (of id 0, which answers at once); then the double's own:
+    // the five arguments back where the caller put them, undo, go to C++.
     const uint64_t enter = image_.alloc_stub(96);
     CodeWriter in(image_, enter);
-    in.bytes({0x41, 0x57, 0x41, 0x56, 0x41, 0x54, 0x56, 0x57, 0x53});  // push r15 .. rbx
-    in.bytes({0x48, 0x83, 0xEC, 0x28});                                // sub rsp, 0x28
-    in.bytes({0x4C, 0x8D, 0x7C, 0x24, 0x24});                          // lea r15, [rsp+0x24]
-    in.bytes({0x49, 0x89, 0xCE, 0x44, 0x89, 0xCB});                    // mov r14, rcx; mov ebx, r9d
-    in.bytes({0x4C, 0x89, 0xC7, 0x48, 0x89, 0xD6});                    // mov rdi, r8; mov rsi, rdx
-    in.bytes({0x4C, 0x89, 0xF9});                                      // mov rcx, r15
-    in.bytes({0xE8}).rel32_to(zero_stub);                              // call: [r15] = 0
-    in.bytes({0x41, 0x8B, 0x0F});                                      // mov ecx, [r15]
-    in.bytes({0xE8}).rel32_to(lookup);                                 // call the lookup of id 0
-    in.bytes({0x4C, 0x89, 0xF1, 0x48, 0x89, 0xF2});                    // mov rcx, r14; mov rdx, rsi
-    in.bytes({0x49, 0x89, 0xF8, 0x41, 0x89, 0xD9});                    // mov r8, rdi; mov r9d, ebx
-    in.bytes({0x48, 0x83, 0xC4, 0x28});                                // add rsp, 0x28
-    in.bytes({0x5B, 0x5F, 0x5E, 0x41, 0x5C, 0x41, 0x5E, 0x41, 0x5F});  // pop rbx .. r15
-    in.jump_to(address_of(&ScriptEngine::enter));
+    in.pattern(kEnterPattern).fill_rel32(zero_stub).rel32_to(lookup);
+    if (in.offset() != enter + kEnterLookupCall + 5) throw std::logic_error("enter misassembled");
+    in.mov(Reg::rcx, Reg::r14).mov(Reg::rdx, Reg::rsi).mov(Reg::r8, Reg::rdi);
+    in.mov32(Reg::r9, Reg::rbx).add_rsp(0x28);
+    in.pop(Reg::rbx).pop(Reg::rdi).pop(Reg::rsi).pop(Reg::r12).pop(Reg::r14).pop(Reg::r15);
+    in.jmp_abs(address_of(&ScriptEngine::enter));
 
+    // push r14, rsi, rdi, rbp, rbx; sub rsp, 0x20; the wildcards: lea rax, [rip + cell] and
+    // two nops (the cell points at readable scratch memory); mov rsi, [rcx+0x10];
+    // mov rdi, rcx; mov r14, [rax]; mov rax, [r14 + 0x10]; then the double's own.
     const uint64_t scratch = image_.alloc_data(64);
     const uint64_t cell = image_.alloc_data(8);
     image_.put<uint64_t>(cell, image_.address(scratch));
     const uint64_t leave = image_.alloc_stub(96);
     CodeWriter out(image_, leave);
-    out.bytes({0x41, 0x56, 0x56, 0x57, 0x55, 0x53});  // push r14, rsi, rdi, rbp, rbx
-    out.bytes({0x48, 0x83, 0xEC, 0x20});              // sub rsp, 0x20
-    out.bytes({0x48, 0x8D, 0x05}).rel32_to(cell);     // lea rax, [rip + cell]
-    out.bytes({0x90, 0x90});
-    out.bytes({0x48, 0x8B, 0x71, 0x10});              // mov rsi, [rcx+0x10]
-    out.bytes({0x48, 0x89, 0xCF});                    // mov rdi, rcx
-    out.bytes({0x4C, 0x8B, 0x30});                    // mov r14, [rax]
-    out.bytes({0x49, 0x8B, 0x86}).u32(0x10);          // mov rax, [r14+0x10]
-    out.bytes({0x48, 0x89, 0xF9});                    // mov rcx, rdi
-    out.bytes({0x48, 0x83, 0xC4, 0x20});              // add rsp, 0x20
-    out.bytes({0x5B, 0x5D, 0x5F, 0x5E, 0x41, 0x5E});  // pop rbx, rbp, rdi, rsi, r14
-    out.jump_to(address_of(&ScriptEngine::leave));
+    out.pattern(kLeavePattern);
+    out.fill_code([&](CodeWriter& fill) { fill.lea_rip(Reg::rax, cell).nop().nop(); });
+    out.u32(0x10);
+    out.mov(Reg::rcx, Reg::rdi).add_rsp(0x20);
+    out.pop(Reg::rbx).pop(Reg::rbp).pop(Reg::rdi).pop(Reg::rsi).pop(Reg::r14);
+    out.jmp_abs(address_of(&ScriptEngine::leave));
 
     enter_ = image_.address(enter);
     leave_ = image_.address(leave);
@@ -145,6 +188,9 @@ void ScriptEngine::write_enter_leave_lookup() {
 
 uint64_t ScriptEngine::make_thread(uint32_t id, uint8_t state) {
     const uint64_t record = image_.alloc_data(kThreadRecordSize);
+    // The game's record holds other fields all around the id and the state byte.
+    std::vector<uint8_t> noise(kThreadRecordSize, kRecordNoise);
+    image_.put_bytes(record, noise);
     image_.put<uint32_t>(record + kThreadIdPosition, id);
     image_.put<uint8_t>(record + kThreadStatePosition, state);
     return image_.address(record);
@@ -165,6 +211,11 @@ void ScriptEngine::set_threads(const std::vector<uint64_t>& pointers) {
     threads_ = pointers;
     for (size_t i = 0; i < kThreadArrayCapacity; ++i) {
         image_.put<uint64_t>(thread_array_ + 8 * i, i < pointers.size() ? pointers[i] : 0);
+    }
+    // Past the count the array still holds a finished script's record, usable and of the
+    // lowest id: a scan must stop at the count.
+    if (pointers.size() < kThreadArrayCapacity) {
+        image_.put<uint64_t>(thread_array_ + 8 * pointers.size(), stale_thread_);
     }
     image_.put<uint16_t>(thread_count_global_, static_cast<uint16_t>(pointers.size()));
 }
@@ -191,8 +242,32 @@ void ScriptEngine::on_update(std::function<void()> hook) {
 }
 
 uint64_t ScriptEngine::run_frame(uint64_t second, uint64_t third, uint64_t fourth) {
-    auto frame_task = reinterpret_cast<FrameTaskFn>(image_.address(kFrameTask));
-    return frame_task(0x1111, second, third, fourth);
+    auto frame_task = reinterpret_cast<FrameTaskFn>(image_.address(kFrameTaskStart));
+    const uint64_t result = frame_task(0x1111, second, third, fourth);
+    check_registers();
+    return result;
+}
+
+void ScriptEngine::check_registers() {
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < kSavedRegs.size(); ++i) {
+        if (image_.get<uint64_t>(seen_registers_ + 8 * i) !=
+            image_.get<uint64_t>(known_registers_ + 8 * i)) {
+            register_faults_.insert(reg_name(kSavedRegs[i]));
+        }
+    }
+    for (size_t i = 0; i < kSavedXmms.size(); ++i) {
+        const uint64_t at = kXmmArea + 16 * i;
+        if (std::memcmp(image_.at(seen_registers_ + at), image_.at(known_registers_ + at), 16) !=
+            0) {
+            register_faults_.insert(xmm_name(kSavedXmms[i]));
+        }
+    }
+}
+
+std::vector<std::string> ScriptEngine::register_faults() const {
+    std::lock_guard lock(mutex_);
+    return {register_faults_.begin(), register_faults_.end()};
 }
 
 std::vector<EnterCall> ScriptEngine::enter_calls() const {
@@ -235,8 +310,8 @@ uint64_t ScriptEngine::enter(uint64_t thread, uint64_t second, uint8_t* context,
                 {thread, second, reinterpret_cast<uint64_t>(context), fourth, fifth});
         }
     }
-    if (self->enter_fills_) std::memcpy(context + 24, &thread, sizeof thread);
-    if (self->enter_clears_leave_flag_) context[96] = 0;
+    if (self->enter_fills_) std::memcpy(context + script_context::kEntered, &thread, sizeof thread);
+    if (self->enter_clears_leave_flag_) context[script_context::kLeavePending] = 0;
     return 1;
 }
 

@@ -2,27 +2,25 @@
 // update, the update itself, the script threads and the routines that look a thread up and
 // enter and leave its context. Every routine the mod reads or calls is real machine code: its
 // known prologue, then a few bytes of the double's own that undo it and jump into C++.
+//
+// What the mod reads lies among other bytes of the game's: the 16-bit thread count has other
+// bytes after it, a script thread record holds other bytes all around its id and its state
+// byte, and past the count the thread array still holds a finished script's record, usable
+// and of the lowest id, which the game's lookup does not know.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "game/game_build.hpp"
 #include "game/game_image.hpp"
 
 namespace sim {
-
-// Image offsets of the supported build that the mod reads.
-inline constexpr uint64_t kFrameTask = 0x29ED080;
-inline constexpr uint64_t kFrameTaskCall = 0x29ED097;
-inline constexpr uint64_t kMissionFlagCall = 0x3E90E17;
-inline constexpr uint64_t kMissionFlagRoutine = 0x3E95DE0;
-inline constexpr uint64_t kMissionFlag = 0x13C81C7;
-inline constexpr uint64_t kPropertySlotCount = 0x2B219D1;
-inline constexpr uint64_t kPropertySlotRecords = 0x2B219DD;
-inline constexpr uint64_t kPropertySlotHeader = 0x7BD5A40;
 
 struct EnterCall {
     uint64_t thread;
@@ -41,9 +39,6 @@ struct UpdateCall {
 
 class ScriptEngine {
 public:
-    static constexpr uint32_t kThreadIdPosition = 0x9C;
-    static constexpr uint32_t kThreadStatePosition = 0xB8;
-    static constexpr uint32_t kThreadRecordSize = 0x100;
     static constexpr size_t kThreadArrayCapacity = 8192;
 
     explicit ScriptEngine(GameImage& image);
@@ -68,8 +63,14 @@ public:
     void on_update(std::function<void()> hook);
 
     // One frame: the game's frame task, called on the calling thread; answers what the
-    // frame task got back from the script update.
+    // frame task got back from the script update. The frame task keeps known values in the
+    // registers that the Windows x64 convention makes callee-saved (RBX, RBP, RSI, RDI,
+    // R12-R15, XMM6-XMM15) across its CALL of the script update and records them after it;
+    // every register that came back changed is kept in `register_faults`.
     uint64_t run_frame(uint64_t second = 0x2222, uint64_t third = 0x3333, uint64_t fourth = 0x4444);
+    // The callee-saved registers that some frame's CALL did not preserve ("rbx", "xmm6", ...),
+    // each once.
+    std::vector<std::string> register_faults() const;
 
     uint64_t updates() const { return updates_.load(); }
     uint64_t lookups() const { return lookups_.load(); }
@@ -103,9 +104,7 @@ private:
     void write_frame_task();
     void write_script_update();
     void write_enter_leave_lookup();
-    void write_mission_flag_site();
-    void write_property_slot_sites();
-    void write_light_routines();
+    void check_registers();
 
     GameImage& image_;
     uint64_t ret_stub_ = 0;
@@ -115,10 +114,14 @@ private:
     uint64_t thread_count_global_ = 0;
     uint64_t frame_bytes_ = 0;
     uint64_t frame_result_cell_ = 0;
+    uint64_t known_registers_ = 0;  // the values the frame task keeps in them
+    uint64_t seen_registers_ = 0;   // what they held after the CALL
+    std::set<std::string> register_faults_;
     uint64_t enter_ = 0;
     uint64_t leave_ = 0;
     uint64_t lookup_ = 0;
     uint64_t unreadable_page_ = 0;
+    uint64_t stale_thread_ = 0;
 
     mutable std::mutex mutex_;
     std::vector<uint64_t> threads_;

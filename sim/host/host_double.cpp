@@ -21,6 +21,20 @@ namespace {
 
 std::atomic<HostDouble*> current_host{nullptr};
 
+// The library's layout of the host table, checked against the double's own offsets: the double
+// writes its fields at these offsets, whatever the layout says.
+namespace table = host_table;
+static_assert(sizeof(HostTable) == table::kSize);
+static_assert(sizeof(HostCallbacks) == host_callbacks::kSize);
+
+template <class T>
+uint64_t bits_of(T value) {
+    static_assert(sizeof(T) == 8);
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 }  // namespace
 
 HostDouble* HostDouble::current() {
@@ -30,29 +44,51 @@ HostDouble* HostDouble::current() {
 // ---- 2. Setting up the host: folders, image, services, memory near the game --------------------
 
 HostDouble::HostDouble() {
-    table_.interface_version = marrowick::kInterfaceVersion;
-    table_.table_size = marrowick::kHostTableSize;
-    table_.log_user = this;
-    table_.log = log_fn;
-    table_.read_memory = read_memory_fn;
-    table_.thread_block = thread_block_fn;
-    table_.alloc_near = alloc_near_fn;
-    table_.input_user = this;
-    table_.capture_input = capture_fn;
-    table_.capture_flags = capture_flags_fn;
-    table_.key_down = key_down_fn;
-    table_.gamepad = gamepad_fn;
-    table_.pointer_position = pointer_fn;
-    table_.show_cursor = cursor_fn;
-    table_.game_active = game_active_fn;
-    table_.patch_user = this;
-    table_.live_patch = live_patch_fn;
-    table_.screen_size = screen_size_fn;
-    table_.text_user = this;
-    table_.text_input = text_input_fn;
-    table_.take_typed = take_typed_fn;
-    callbacks_.size = marrowick::kCallbacksTableSize;
+    put_field(table::kVersionField, table::kInterfaceVersion);
+    put_field(table::kSizeField, table::kSize);
+    put_field(table::kLogUser, bits_of(&log_user_));
+    put_field(table::kLog, bits_of(&log_fn));
+    put_field(table::kReadMemory, bits_of(&read_memory_fn));
+    put_field(table::kThreadBlock, bits_of(&thread_block_fn));
+    put_field(table::kAllocNear, bits_of(&alloc_near_fn));
+    put_field(table::kInputUser, bits_of(&input_user_));
+    put_field(table::kCaptureInput, bits_of(&capture_fn));
+    put_field(table::kCaptureFlags, bits_of(&capture_flags_fn));
+    put_field(table::kKeyDown, bits_of(&key_down_fn));
+    put_field(table::kGamepad, bits_of(&gamepad_fn));
+    put_field(table::kPointerPosition, bits_of(&pointer_fn));
+    put_field(table::kShowCursor, bits_of(&cursor_fn));
+    put_field(table::kGameActive, bits_of(&game_active_fn));
+    put_field(table::kPatchUser, bits_of(&patch_user_));
+    put_field(table::kLivePatch, bits_of(&live_patch_fn));
+    put_field(table::kScreenSize, bits_of(&screen_size_fn));
+    put_field(table::kTextUser, bits_of(&text_user_));
+    put_field(table::kTextInput, bits_of(&text_input_fn));
+    put_field(table::kTakeTyped, bits_of(&take_typed_fn));
+    std::memcpy(reinterpret_cast<uint8_t*>(&callbacks_) + host_callbacks::kSizeField,
+                &host_callbacks::kSize, sizeof host_callbacks::kSize);
     current_host.store(this);
+}
+
+template <class T>
+void HostDouble::put_field(uint64_t offset, const T& value) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&table_) + offset, &value, sizeof value);
+}
+
+HostDouble* HostDouble::own_user(void* user, const UserData HostDouble::*field,
+                                 const char* service) {
+    HostDouble* self = current();
+    if (self == nullptr) return nullptr;
+    if (user == &(self->*field)) return self;
+    const char* given = "a pointer of no field";
+    for (const UserData* data :
+         {&self->log_user_, &self->input_user_, &self->patch_user_, &self->text_user_}) {
+        if (user == data) given = data->field;
+    }
+    std::lock_guard lock(self->mutex_);
+    self->user_data_faults_.push_back(std::string(service) + " got the " + given +
+                                      " user data, not the " + (self->*field).field + " one");
+    return nullptr;
 }
 
 HostDouble::~HostDouble() {
@@ -62,72 +98,47 @@ HostDouble::~HostDouble() {
 
 void HostDouble::set_mod_folder(const std::string& folder) {
     mod_folder_ = folder;
-    table_.mod_folder = mod_folder_.data();
-    table_.mod_folder_length = mod_folder_.size();
+    set_mod_folder_bytes(mod_folder_.data(), mod_folder_.size());
 }
 
 void HostDouble::set_mod_folder_bytes(const char* bytes, uint64_t length) {
-    table_.mod_folder = bytes;
-    table_.mod_folder_length = length;
+    put_field(table::kModFolder, bits_of(bytes));
+    put_field(table::kModFolderLength, length);
 }
 
 void HostDouble::set_save_folder(std::optional<std::string> folder) {
     save_folder_ = std::move(folder);
-    table_.save_folder = save_folder_ ? save_folder_->data() : nullptr;
-    table_.save_folder_length = save_folder_ ? save_folder_->size() : 0;
+    put_field(table::kSaveFolder, bits_of(save_folder_ ? save_folder_->data() : nullptr));
+    put_field(table::kSaveFolderLength, uint64_t{save_folder_ ? save_folder_->size() : 0});
 }
 
 void HostDouble::set_image_base(uint64_t base) {
-    __atomic_store_n(&table_.image_base, base, __ATOMIC_RELEASE);
+    // The mod may read the base while the host maps the image: one aligned atomic store.
+    __atomic_store_n(
+        reinterpret_cast<uint64_t*>(reinterpret_cast<uint8_t*>(&table_) + table::kImageBase), base,
+        __ATOMIC_RELEASE);
 }
 
 void HostDouble::remove(Service service) {
-    switch (service) {
-        case Service::Log:
-            table_.log = nullptr;
-            break;
-        case Service::ReadMemory:
-            table_.read_memory = nullptr;
-            break;
-        case Service::ThreadBlock:
-            table_.thread_block = nullptr;
-            break;
-        case Service::AllocNear:
-            table_.alloc_near = nullptr;
-            break;
-        case Service::CaptureInput:
-            table_.capture_input = nullptr;
-            break;
-        case Service::CaptureFlags:
-            table_.capture_flags = nullptr;
-            break;
-        case Service::KeyDown:
-            table_.key_down = nullptr;
-            break;
-        case Service::Gamepad:
-            table_.gamepad = nullptr;
-            break;
-        case Service::PointerPosition:
-            table_.pointer_position = nullptr;
-            break;
-        case Service::ShowCursor:
-            table_.show_cursor = nullptr;
-            break;
-        case Service::GameActive:
-            table_.game_active = nullptr;
-            break;
-        case Service::LivePatch:
-            table_.live_patch = nullptr;
-            break;
-        case Service::ScreenSize:
-            table_.screen_size = nullptr;
-            break;
-        case Service::TextInput:
-            table_.text_input = nullptr;
-            break;
-        case Service::TakeTyped:
-            table_.take_typed = nullptr;
-            break;
+    static constexpr std::pair<Service, uint64_t> kFields[] = {
+        {Service::Log, table::kLog},
+        {Service::ReadMemory, table::kReadMemory},
+        {Service::ThreadBlock, table::kThreadBlock},
+        {Service::AllocNear, table::kAllocNear},
+        {Service::CaptureInput, table::kCaptureInput},
+        {Service::CaptureFlags, table::kCaptureFlags},
+        {Service::KeyDown, table::kKeyDown},
+        {Service::Gamepad, table::kGamepad},
+        {Service::PointerPosition, table::kPointerPosition},
+        {Service::ShowCursor, table::kShowCursor},
+        {Service::GameActive, table::kGameActive},
+        {Service::LivePatch, table::kLivePatch},
+        {Service::ScreenSize, table::kScreenSize},
+        {Service::TextInput, table::kTextInput},
+        {Service::TakeTyped, table::kTakeTyped},
+    };
+    for (const auto& [named, offset] : kFields) {
+        if (named == service) put_field(offset, uint64_t{0});
     }
 }
 
@@ -196,6 +207,17 @@ size_t HostDouble::near_allocations() const {
     return near_allocations_;
 }
 
+std::vector<std::string> HostDouble::user_data_faults() const {
+    std::lock_guard lock(mutex_);
+    return user_data_faults_;
+}
+
+uint64_t HostDouble::callback_slot(uint64_t offset) const {
+    uint64_t slot;
+    std::memcpy(&slot, reinterpret_cast<const uint8_t*>(&callbacks_) + offset, sizeof slot);
+    return slot;
+}
+
 // ---- 4. What the player does: keys, pad, pointer, screen, text ---------------------------------
 
 void HostDouble::set_key_down(uint8_t key, bool down) {
@@ -258,7 +280,8 @@ void HostDouble::on_capture_call(std::function<void(const CaptureCall&)> hook) {
 }
 
 void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t length) {
-    auto* self = static_cast<HostDouble*>(user);
+    HostDouble* self = own_user(user, &HostDouble::log_user_, "log");
+    if (self == nullptr) return;
     // Told under the lock: a waiter that sees the line may end the double at once, and must
     // not do so while this thread is still inside the notification.
     std::lock_guard lock(self->mutex_);
@@ -299,11 +322,15 @@ void* HostDouble::alloc_near_fn(const uint8_t* bytes, uint64_t length) {
 }
 
 void HostDouble::capture_fn(void* user, uint8_t on) {
-    static_cast<HostDouble*>(user)->record_capture("capture", {on});
+    if (HostDouble* self = own_user(user, &HostDouble::input_user_, "capture")) {
+        self->record_capture("capture", {on});
+    }
 }
 
 void HostDouble::capture_flags_fn(void* user, uint8_t flags, uint8_t mouse, uint8_t keyboard) {
-    static_cast<HostDouble*>(user)->record_capture("flags", {flags, mouse, keyboard});
+    if (HostDouble* self = own_user(user, &HostDouble::input_user_, "flags")) {
+        self->record_capture("flags", {flags, mouse, keyboard});
+    }
 }
 
 bool HostDouble::key_down_fn(uint8_t key) {
@@ -318,7 +345,14 @@ bool HostDouble::gamepad_fn(uint32_t pad, void* record) {
     if (self == nullptr || pad != 0) return false;
     std::lock_guard lock(self->mutex_);
     if (!self->pad_) return false;
-    std::memcpy(record, &*self->pad_, sizeof(marrowick::HostPadRecord));
+    // The record at the host's own positions, whatever the library's layout of it says.
+    const marrowick::HostPadRecord& pad_state = *self->pad_;
+    const float floats[] = {pad_state.left_trigger, pad_state.right_trigger, pad_state.left_x,
+                            pad_state.left_y,       pad_state.right_x,       pad_state.right_y};
+    auto* bytes = static_cast<uint8_t*>(record);
+    std::memcpy(bytes + host_pad::kButtons, &pad_state.buttons, sizeof pad_state.buttons);
+    std::memcpy(bytes + host_pad::kFloats, floats, sizeof floats);
+    static_assert(host_pad::kFloats + sizeof floats == host_pad::kSize);
     return true;
 }
 
@@ -333,7 +367,9 @@ bool HostDouble::pointer_fn(float* x, float* y) {
 }
 
 void HostDouble::cursor_fn(void* user, uint8_t on) {
-    static_cast<HostDouble*>(user)->record_capture("cursor", {on});
+    if (HostDouble* self = own_user(user, &HostDouble::input_user_, "cursor")) {
+        self->record_capture("cursor", {on});
+    }
 }
 
 bool HostDouble::game_active_fn() {
@@ -345,7 +381,8 @@ bool HostDouble::game_active_fn() {
 
 bool HostDouble::live_patch_fn(void* user, uint64_t address, const uint8_t* old_bytes,
                                const uint8_t* new_bytes, uint64_t old_length, uint64_t new_length) {
-    auto* self = static_cast<HostDouble*>(user);
+    HostDouble* self = own_user(user, &HostDouble::patch_user_, "live patch");
+    if (self == nullptr) return false;
     PatchCall call{address, std::vector<uint8_t>(old_bytes, old_bytes + old_length),
                    std::vector<uint8_t>(new_bytes, new_bytes + new_length), false};
     // One aligned atomic store of 4 or 8 bytes, after checking that the code is still the
@@ -374,18 +411,22 @@ bool HostDouble::live_patch_fn(void* user, uint64_t address, const uint8_t* old_
 }
 
 void HostDouble::screen_size_fn(void* user, uint32_t* width, uint32_t* height) {
-    auto* self = static_cast<HostDouble*>(user);
+    HostDouble* self = own_user(user, &HostDouble::patch_user_, "screen size");
+    if (self == nullptr) return;
     std::lock_guard lock(self->mutex_);
     *width = self->screen_width_;
     *height = self->screen_height_;
 }
 
 void HostDouble::text_input_fn(void* user, uint8_t on) {
-    static_cast<HostDouble*>(user)->record_capture("text", {on});
+    if (HostDouble* self = own_user(user, &HostDouble::text_user_, "text input")) {
+        self->record_capture("text", {on});
+    }
 }
 
 uint64_t HostDouble::take_typed_fn(void* user, uint32_t* code_points, uint64_t capacity) {
-    auto* self = static_cast<HostDouble*>(user);
+    HostDouble* self = own_user(user, &HostDouble::text_user_, "take typed");
+    if (self == nullptr) return 0;
     std::lock_guard lock(self->mutex_);
     uint64_t count = 0;
     while (count < capacity && !self->typed_.empty()) {

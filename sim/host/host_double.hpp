@@ -1,5 +1,9 @@
 // The host double: a real HostTable and HostCallbacks with every service the mod reads, each
-// one switchable off, and records of what the mod asked of it.
+// one switchable off, and records of what the mod asked of it. The double writes each field
+// at its own offset (game/game_build.hpp) and reads the callbacks at its own offsets, so a
+// field that the library's layout puts elsewhere is missed; the table's type is the library's
+// only so that the mod and the tests can be handed it. Each of the four user-data fields holds
+// a pointer of its own, and each service checks that it got its own.
 #pragma once
 
 #include <atomic>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_build.hpp"
 #include "lib/host_table.hpp"
 
 namespace sim {
@@ -89,6 +94,11 @@ public:
     void on_capture_call(std::function<void(const CaptureCall&)> hook);
     std::vector<PatchCall> patch_calls() const;
     size_t near_allocations() const;
+    // Services called with another field's user data ("log got the input user data"); such a
+    // call does nothing and answers as a refusal.
+    std::vector<std::string> user_data_faults() const;
+    // A callback that the mod wrote into the callbacks table, read at the double's offset.
+    uint64_t callback_slot(uint64_t offset) const;
 
     // Input the mod reads.
     void set_key_down(uint8_t key, bool down);
@@ -120,9 +130,22 @@ private:
     static uint64_t take_typed_fn(void* user, uint32_t* code_points, uint64_t capacity);
 
     void record_capture(const char* service, std::vector<uint8_t> values);
+    // The double behind a user-data pointer, when the pointer is the one of `field`; else
+    // records the fault and answers null.
+    struct UserData {
+        HostDouble* host;
+        const char* field;
+    };
+    static HostDouble* own_user(void* user, const UserData HostDouble::*field, const char* service);
+    template <class T>
+    void put_field(uint64_t offset, const T& value);
 
     alignas(16) HostTable table_{};
     alignas(16) HostCallbacks callbacks_{};
+    UserData log_user_{this, "log"};
+    UserData input_user_{this, "input"};
+    UserData patch_user_{this, "patch"};
+    UserData text_user_{this, "text"};
     std::string mod_folder_;
     std::optional<std::string> save_folder_;
 
@@ -132,6 +155,7 @@ private:
     std::vector<CaptureCall> capture_calls_;
     std::function<void(const CaptureCall&)> capture_hook_;
     std::vector<PatchCall> patch_calls_;
+    std::vector<std::string> user_data_faults_;
     std::set<uint8_t> keys_down_;
     std::optional<marrowick::HostPadRecord> pad_;
     std::optional<std::pair<float, float>> pointer_;

@@ -7,15 +7,10 @@
 #include <fmt/format.h>
 
 #include "lib/game_memory.hpp"
+#include "lib/known_build.hpp"
 
 namespace marrowick {
 namespace {
-
-// mov edx, [rip + d]: the group count; mov rax, [rip + d]: the first group.
-constexpr uint64_t kCountSite = 0x6867f6;
-constexpr uint64_t kTableSite = 0x686807;
-constexpr std::array<uint8_t, 2> kCountOpcode = {0x8B, 0x15};
-constexpr std::array<uint8_t, 3> kTableOpcode = {0x48, 0x8B, 0x05};
 
 // A group: 16 control bytes, then 16 slots of a door id and its object's address. A slot is
 // full while the top bit of its control byte is clear.
@@ -32,9 +27,9 @@ std::string door_read_error(std::string_view part, uint64_t address) {
 }
 
 Result<GameDoorMap> read_game_door_table(uint64_t image_base) {
-    auto count_cell = resolve_rel32(image_base + kCountSite, kCountOpcode);
+    auto count_cell = resolve_rel32(image_base + kDoorCountLoad, kDoorCountOpcode);
     if (!count_cell) return fail(count_cell.error());
-    auto table_cell = resolve_rel32(image_base + kTableSite, kTableOpcode);
+    auto table_cell = resolve_rel32(image_base + kDoorTableLoad, kDoorTableOpcode);
     if (!table_cell) return fail(table_cell.error());
     auto count = read_game_u32(*count_cell);
     if (!count) return fail(door_read_error("record table size", *count_cell));

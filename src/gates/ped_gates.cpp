@@ -3,19 +3,12 @@
 #include <array>
 #include <cmath>
 
+#include "lib/known_build.hpp"
 #include "natives/ground_probe.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/position_cells.hpp"
 
 namespace marrowick {
-namespace {
-
-constexpr uint64_t kPedExistsNative = 0x4c80a64dfe011982;
-constexpr uint64_t kPedDownNative = 0x7736afc7cce82124;  // ped, 0
-constexpr uint64_t kPedTakenNative = 0xa7e3a4aab81b1688;
-constexpr uint64_t kPedAwayNative = 0xe3b205c046d5efd;
-
-}  // namespace
 
 Result<bool> is_ped_usable(EntityHandle ped) {
     if (ped.is_none()) return false;

@@ -3,20 +3,12 @@
 #include <array>
 
 #include "lib/game_memory.hpp"
+#include "lib/known_build.hpp"
 #include "natives/native_answers.hpp"
 
 namespace marrowick {
-namespace {
 
-constexpr uint64_t kMissionNative = 0xfdf92e7c584eed5a;
-constexpr uint64_t kCharacterSwitchNative = 0xad6886e212df34e0;
-constexpr uint64_t kCutsceneNative = 0x5729033625eda6f2;
-constexpr uint64_t kLoadingNative = 0x91c7dc428878e14f;
-constexpr uint64_t kPauseMenuNative = 0x720e1feeb8c2f549;
-constexpr uint64_t kPlayerBlockedNative = 0x6f9a64f38e2b40a7;
-constexpr uint64_t kPlayInterruptedNative = 0xb7cb1bed799f158e;
-constexpr uint64_t kPlayerControlNative = 0x430b50dc8065bd9;
-constexpr uint64_t kPlayerFreeNative = 0x93551a734004ca67;  // one cell: 0
+namespace {
 
 constexpr const char* kMissionReason = "mission active or unknown";
 

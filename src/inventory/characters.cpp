@@ -1,6 +1,6 @@
 #include "inventory/characters.hpp"
 
-#include "inventory/inventory_natives.hpp"
+#include "lib/known_build.hpp"
 #include "natives/native_table.hpp"
 #include "natives/story_characters.hpp"
 

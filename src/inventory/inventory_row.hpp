@@ -26,11 +26,8 @@ struct InventoryRow {
 };
 
 // The row of one item record that the game filled.
-inline InventoryRow inventory_row_of(const ItemRecordBytes& record) {
-    return {
-        record_value<ItemGuid>(record, kRecordGuid), record_value<ItemGuid>(record, kRecordParent),
-        record_value<int64_t>(record, kRecordQuantity), record_value<uint32_t>(record, kRecordKind),
-        record_value<uint32_t>(record, kRecordWord)};
+inline InventoryRow inventory_row_of(const ItemRecord& record) {
+    return {record.guid, record.parent, record.quantity, record.kind, record.word};
 }
 
 }  // namespace marrowick

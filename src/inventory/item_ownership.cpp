@@ -4,12 +4,13 @@
 #include <optional>
 
 #include "inventory/characters.hpp"
-#include "inventory/inventory_natives.hpp"
 #include "inventory/query_inventory.hpp"
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
+
 namespace {
 
 // The first of the protagonists' inventories that holds the item, or none.

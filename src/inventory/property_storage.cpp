@@ -1,24 +1,41 @@
 #include "inventory/property_storage.hpp"
 
 #include <array>
-#include <cstring>
+#include <cstddef>
 
-#include "inventory/inventory_natives.hpp"
 #include "inventory/inventory_row.hpp"
 #include "inventory/query_inventory.hpp"
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
+
 namespace {
 
 // The game's constant block that an add request begins with.
 constexpr std::array<uint64_t, 3> kAddBlock{0, 0, 0xd21b3990df027728};
 
-template <class T>
-void put(uint8_t* bytes, size_t position, const T& value) {
-    std::memcpy(bytes + position, &value, sizeof value);
-}
+// The add request that the game reads; its layout is the game's.
+struct AddRequest {
+    uint64_t block;  // 0, the address of the constant block
+    uint32_t word_08;
+    uint8_t zero_0c[24];
+    uint32_t item;     // 36
+    uint32_t word_28;  // 40
+    ItemGuid storage;  // 44, the property storage's GUID
+    uint32_t word_3c;  // 60
+    uint8_t zero_40[16];
+};
+
+static_assert(sizeof(AddRequest) == 80);
+static_assert(offsetof(AddRequest, word_08) == 8);
+static_assert(offsetof(AddRequest, zero_0c) == 12);
+static_assert(offsetof(AddRequest, item) == 36);
+static_assert(offsetof(AddRequest, word_28) == 40);
+static_assert(offsetof(AddRequest, storage) == 44);
+static_assert(offsetof(AddRequest, word_3c) == 60);
+static_assert(offsetof(AddRequest, zero_40) == 64);
 
 }  // namespace
 
@@ -27,16 +44,10 @@ Result<uint32_t> add_to_property_storage(uint64_t inventory, uint32_t item) {
     if (!storage) return fail(storage.error());
     if (storage->empty()) return fail("the inventory has no property storage");
 
-    // Bytes 12 to 36 and 64 to 80 stay zero.
-    alignas(8) std::array<uint8_t, 80> request{};
-    put(request.data(), 0, address_cell(kAddBlock.data()));
-    put<uint32_t>(request.data(), 8, 0xbc9403c8);
-    put<uint32_t>(request.data(), 36, item);
-    put<uint32_t>(request.data(), 40, 1);
-    put(request.data(), 44, storage->front().guid);
-    put<uint32_t>(request.data(), 60, 0xe99f1e83);
+    const AddRequest request{address_cell(kAddBlock.data()), 0xbc9403c8, {}, item, 1,
+                             storage->front().guid,          0xe99f1e83, {}};
 
-    const std::array<uint64_t, 2> arguments{inventory, address_cell(request.data())};
+    const std::array<uint64_t, 2> arguments{inventory, address_cell(&request)};
     std::array<uint64_t, 1> result{};
     if (Status called = call_native(kAddItemNative, arguments, result); !called) {
         return fail(called.error());

@@ -2,32 +2,41 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstddef>
 #include <optional>
 #include <string>
 
-#include "inventory/inventory_natives.hpp"
 #include "inventory/inventory_row.hpp"
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
+
 namespace {
 
 constexpr uint32_t kNoSlot = 0xFFFFFFFF;
 
-// The 56-byte filter: kind, second key, 28 bytes of 0xFF, 16 of 0, 4 of 0xFF.
+// The query filter that the game reads; its layout is the game's: the kind and the second key
+// (0xFFFFFFFF for any), then 28 bytes of 0xFF, 16 of 0 and 4 of 0xFF.
 struct alignas(8) QueryFilter {
-    std::array<uint8_t, 56> bytes;
+    uint32_t kind;        // 0
+    uint32_t second_key;  // 4
+    std::array<uint8_t, 28> any_08;
+    std::array<uint8_t, 16> zero_24;
+    std::array<uint8_t, 4> any_34;
 };
 
+static_assert(sizeof(QueryFilter) == 56);
+static_assert(offsetof(QueryFilter, second_key) == 4);
+static_assert(offsetof(QueryFilter, any_08) == 8);
+static_assert(offsetof(QueryFilter, zero_24) == 36);
+static_assert(offsetof(QueryFilter, any_34) == 52);
+
 QueryFilter make_filter(uint32_t kind, uint32_t second_key) {
-    QueryFilter filter{};
-    std::memcpy(filter.bytes.data(), &kind, sizeof kind);
-    std::memcpy(filter.bytes.data() + 4, &second_key, sizeof second_key);
-    std::memset(filter.bytes.data() + 8, 0xFF, 28);
-    std::memset(filter.bytes.data() + 36, 0x00, 16);
-    std::memset(filter.bytes.data() + 52, 0xFF, 4);
+    QueryFilter filter{kind, second_key, {}, {}, {}};
+    filter.any_08.fill(0xFF);
+    filter.any_34.fill(0xFF);
     return filter;
 }
 
@@ -50,8 +59,8 @@ Result<std::vector<InventoryRow>> query_inventory(uint64_t inventory, uint32_t k
     rows.reserve(wanted);
     std::optional<std::string> row_failure;
     for (size_t index = 0; index < wanted; ++index) {
-        alignas(8) ItemRecordBytes record{};
-        const std::array<uint64_t, 3> read{slot, index, address_cell(record.data())};
+        ItemRecord record{};
+        const std::array<uint64_t, 3> read{slot, index, address_cell(&record)};
         result = {};
         if (Status got = call_native(kReadRowNative, read, result); !got) {
             row_failure = got.error();

@@ -7,16 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lib/known_build.hpp"
 #include "lib/result.hpp"
 
 namespace marrowick {
-
-inline constexpr uint64_t kHelpTextNative = 0x808d0c83bece7ace;
-inline constexpr uint64_t kTipStateNative = 0x333b03b7d4be2e66;
-inline constexpr uint64_t kWithdrawTipNative = 0x28f05b3db4cb0fa;
-inline constexpr uint64_t kHudMessageNative = 0x3d12b03b73a11760;
-inline constexpr uint64_t kPromptTextNative = 0xda932caee92f54fb;
-inline constexpr uint64_t kMapIconLabelNative = 0x6d506409f43f5177;
 
 // Shows the text as a help-text tip for that many seconds; the tip's id, or the call's failure,
 // or "HUD declined tip" when the game answers 0.

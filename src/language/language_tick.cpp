@@ -6,13 +6,13 @@
 
 #include "language/language_ids.hpp"
 #include "language/ui_language.hpp"
+#include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
-namespace {
 
-constexpr uint64_t kCurrentLanguageNative = 0x397ca033246e825a;
+namespace {
 
 // Only the language tick writes these, on the script thread.
 std::atomic<uint32_t> last_game_id{0};

@@ -20,6 +20,7 @@
 #include "catalogue/special_property.hpp"
 #include "gates/player_gates.hpp"
 #include "lib/clock.hpp"
+#include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/native_answers.hpp"
@@ -32,16 +33,6 @@ namespace marrowick {
 namespace {
 
 // ---- 1. The natives, the world parts and the entity sets -----------------------------------
-
-constexpr uint64_t kStoryStep = 0xD0D3FDB70A5FEE95;
-constexpr uint64_t kIsPartOn = 0xEF42C48328864646;
-constexpr uint64_t kPartOn = 0x85651925A68983A5;
-constexpr uint64_t kPartOff = 0x4BFEB469A5C1A308;
-constexpr uint64_t kHomeInterior = 0xABBC7BD3B2060572;
-constexpr uint64_t kInteriorReady = 0x2BA240376BEA9F2D;
-constexpr uint64_t kIsSetOn = 0xEDA0A7BDCD7EF35D;
-constexpr uint64_t kSetOn = 0xEE3128C6E8B2F554;
-constexpr uint64_t kSetOff = 0xF85AE000CC47E5D3;
 
 // The value that names Key Lento's interior to the interior native.
 constexpr uint64_t kInteriorName = 0xE2289C634905FBC6;
@@ -56,7 +47,8 @@ constexpr uint32_t kStoryOtherwise = 0x98175B29;
 
 // The natives that restoring and returning need, in the order they are looked for.
 constexpr std::array<uint64_t, 7> kRestorationNatives{
-    kPartOn, kPartOff, kHomeInterior, kInteriorReady, kIsSetOn, kSetOn, kSetOff};
+    kPartOnNative,  kPartOffNative, kHomeInteriorNative, kInteriorReadyNative,
+    kIsSetOnNative, kSetOnNative,   kSetOffNative};
 
 // On while the home is fire-damaged.
 constexpr uint64_t kDamagePart = 0xB4F08AC777FA0164;
@@ -132,17 +124,17 @@ LentoState& lento_state() {
 
 Result<bool> is_story_step_done(uint32_t step) {
     const std::array<uint64_t, 1> cells{step};
-    return call_native_bool(kStoryStep, cells);
+    return call_native_bool(kStoryStepNative, cells);
 }
 
 Result<bool> is_part_on(uint64_t part) {
     const std::array<uint64_t, 1> cells{part};
-    return call_native_bool(kIsPartOn, cells);
+    return call_native_bool(kIsPartOnNative, cells);
 }
 
 Status switch_part_natively(uint64_t part, bool on) {
     const std::array<uint64_t, 1> cells{part};
-    return call_native(on ? kPartOn : kPartOff, cells, {});
+    return call_native(on ? kPartOnNative : kPartOffNative, cells, {});
 }
 
 // Switches a part to the wanted state; the first switch of a part records the state it had.
@@ -166,7 +158,7 @@ Status switch_parts(RestorationRecord& record, std::span<const WorldPart> parts)
 // The interior when it is there and ready, else none.
 Result<std::optional<uint32_t>> find_ready_interior() {
     const std::array<uint64_t, 1> name{kInteriorName};
-    auto cell = call_native_cell(kHomeInterior, name);
+    auto cell = call_native_cell(kHomeInteriorNative, name);
     if (!cell) return fail(cell.error());
     const auto interior = static_cast<uint32_t>(*cell);
     if (interior == 0) return std::optional<uint32_t>{};
@@ -174,7 +166,7 @@ Result<std::optional<uint32_t>> find_ready_interior() {
     if (!here) return fail(here.error());
     if (*here != interior) return std::optional<uint32_t>{};
     const std::array<uint64_t, 1> cells{interior};
-    auto ready = call_native_bool(kInteriorReady, cells);
+    auto ready = call_native_bool(kInteriorReadyNative, cells);
     if (!ready) return fail(ready.error());
     if (!*ready) return std::optional<uint32_t>{};
     return std::optional<uint32_t>(interior);
@@ -183,16 +175,16 @@ Result<std::optional<uint32_t>> find_ready_interior() {
 Status restore_entity_sets(uint32_t interior) {
     for (const EntitySet& set : kEntitySets) {
         const std::array<uint64_t, 2> asked{interior, set.hash};
-        auto on = call_native_bool(kIsSetOn, asked);
+        auto on = call_native_bool(kIsSetOnNative, asked);
         if (!on) return fail(on.error());
         if (*on == set.on) continue;
         Status switched;
         if (set.on) {
             const std::array<uint64_t, 4> cells{interior, set.hash, 0, 1};
-            switched = call_native(kSetOn, cells, {});
+            switched = call_native(kSetOnNative, cells, {});
         } else {
             const std::array<uint64_t, 3> cells{interior, set.hash, 1};
-            switched = call_native(kSetOff, cells, {});
+            switched = call_native(kSetOffNative, cells, {});
         }
         if (!switched) return switched;
     }

@@ -1,9 +1,12 @@
 #include "lib/game_lists.hpp"
 
+#include <cstddef>
 #include <cstring>
 
 #include "lib/game_image.hpp"
 #include "lib/game_memory.hpp"
+#include "lib/game_records.hpp"
+#include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
 
@@ -11,13 +14,12 @@ namespace marrowick {
 namespace {
 
 Result<uint64_t> find_property_table_header(uint64_t image) {
-    static constexpr uint8_t kLoad16[] = {0x0F, 0xB7, 0x15};
-    static constexpr uint8_t kLoad64[] = {0x4C, 0x8B, 0x05};
-    auto count_address = resolve_rel32(image + 0x2B219D1, kLoad16);
+    auto count_address = resolve_rel32(image + kPropertyCountLoad, kPropertyCountOpcode);
     if (!count_address) return fail(count_address.error());
-    auto records_address = resolve_rel32(image + 0x2B219DD, kLoad64);
+    auto records_address = resolve_rel32(image + kPropertyRecordsLoad, kPropertyRecordsOpcode);
     if (!records_address) return fail(records_address.error());
-    if (*records_address != image + 0x7BD5A40 || *count_address != *records_address + 8) {
+    if (*records_address != image + kPropertySlotHeader ||
+        *count_address != *records_address + offsetof(PropertySlotHeader, count)) {
         return fail("unrecognised property table operands");
     }
     return *records_address;
@@ -33,12 +35,15 @@ Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::s
     auto unreadable = [&] {
         return failf("the game's list of {} at {:#x} cannot be read", name, list);
     };
-    // The count at +8 and the element size at +16, in one read.
-    uint8_t header[12];
-    if (!read_game_memory(list + 8, header, sizeof header)) return unreadable();
-    uint32_t count, element_size;
-    std::memcpy(&count, header, sizeof count);
-    std::memcpy(&element_size, header + 8, sizeof element_size);
+    // The count and the element size, in one read of the header from the count on.
+    constexpr size_t kFrom = offsetof(CountedListHeader, count);
+    constexpr size_t kTo = offsetof(CountedListHeader, element_size) + sizeof(uint32_t);
+    CountedListHeader header{};
+    if (!read_game_memory(list + kFrom, reinterpret_cast<uint8_t*>(&header) + kFrom, kTo - kFrom)) {
+        return unreadable();
+    }
+    const uint32_t count = header.count;
+    const uint32_t element_size = header.element_size;
     if (count > most_entries || element_size != 16) {
         return failf("the list of {} holds {} of {} bytes, not entities", name, count,
                      element_size);
@@ -46,7 +51,8 @@ Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::s
     // All entries in one read from +40: two little-endian words each, or none at all.
     static_assert(sizeof(EntityListEntry) == 16);
     std::vector<EntityListEntry> entries(count);
-    if (count > 0 && !read_game_memory(list + 40, entries.data(), 16ull * count)) {
+    if (count > 0 &&
+        !read_game_memory(list + sizeof(CountedListHeader), entries.data(), 16ull * count)) {
         return unreadable();
     }
     return entries;
@@ -69,14 +75,11 @@ std::vector<PropertySlotRecord> read_game_slot_list() {
     auto header = locate_property_table(*image);
     if (!header) return {};
     // The records pointer, the 16-bit count and the 16-bit capacity, in one read.
-    uint8_t bytes[12];
-    if (!read_game_memory(*header, bytes, sizeof bytes)) return {};
-    uint64_t records;
-    uint16_t count, capacity;
-    std::memcpy(&records, bytes, sizeof records);
-    std::memcpy(&count, bytes + 8, sizeof count);
-    std::memcpy(&capacity, bytes + 10, sizeof capacity);
-    if (count < 1 || count > 64 || count > capacity || records == 0) return {};
+    PropertySlotHeader table{};
+    if (!read_game_memory(*header, &table, offsetof(PropertySlotHeader, capacity) + 2)) return {};
+    const uint16_t count = table.count;
+    if (count < 1 || count > 64 || count > table.capacity || table.records == 0) return {};
+    const uint64_t records = table.records;
     std::vector<PropertySlotRecord> slots(count);
     if (!read_game_memory(records, slots.data(), slots.size() * sizeof(PropertySlotRecord))) {
         return {};

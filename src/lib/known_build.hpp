@@ -1,12 +1,26 @@
-// The one game build that Marrowick supports.
+// The one game build that Marrowick supports: its identity, the places of its code that the
+// program recognises, reads or patches (each offset beside the pattern it must match), and the
+// natives it calls (each hash beside its argument and result cells). Every offset is from the
+// game image's base. This is the only place that writes them; the patterns are read at build
+// time, so a malformed one does not build.
 // Threads: any thread.
+//
+// Sections:
+//   1. The build
+//   2. The script update, the frame task and the script thread routines
+//   3. The mission flag, the property slot table, the door table and the lamp code
+//   4. The natives
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "lib/patterns.hpp"
+
 namespace marrowick {
+
+// ---- 1. The build ------------------------------------------------------------------------------
 
 struct KnownBuild {
     std::string_view label;
@@ -14,8 +28,6 @@ struct KnownBuild {
     uint32_t image_size;
     std::array<uint8_t, 16> codeview_guid;
     uint32_t codeview_age;
-    std::string_view script_update_pattern;
-    uint64_t script_update_offset;
 };
 
 inline constexpr KnownBuild kKnownBuild{
@@ -25,11 +37,321 @@ inline constexpr KnownBuild kKnownBuild{
     {0xBA, 0x12, 0x69, 0x2A, 0x4F, 0xEB, 0x7F, 0x42, 0x4C, 0x4C, 0x44, 0x20, 0x50, 0x44, 0x42,
      0x2E},
     1,
-    "41 57 41 56 56 57 53 48 81 EC A0 00 00 00 89 CB E8 ? ? ? ? E8 ? ? ? ? 80 3D ? ? ? ? 01 "
-    "C6 05 ? ? ? ? 00 75 1F 48 8B 0D",
-    0x3DEC110,
 };
 
-static_assert(kKnownBuild.script_update_pattern.size() == 118);
+// A place of the game's code and the bytes it must hold.
+struct CodeSite {
+    uint64_t offset;
+    BytePattern pattern;
+};
+
+// The address that a rip-relative instruction refers to, from the address of its 32-bit
+// displacement, which ends the instruction.
+constexpr uint64_t rel32_target(uint64_t displacement_address, uint32_t displacement) {
+    return displacement_address + 4 +
+           static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(displacement)));
+}
+
+// ---- 2. The script update, the frame task and the script thread routines ----------------------
+
+inline constexpr uint64_t kScriptUpdate = 0x3DEC110;
+
+// The script update's code: its start (which the build check also tests), the loads of the
+// script thread array and count, the reads of a thread's id and state, and the two CALLs of
+// the enter and leave routines.
+inline constexpr CodeSite kScriptUpdateStart{
+    kScriptUpdate,
+    BytePattern{"41 57 41 56 56 57 53 48 81 EC A0 00 00 00 89 CB E8 ? ? ? ? E8 ? ? ? ? 80 3D ? ? "
+                "? ? 01 C6 05 ? ? ? ? 00 75 1F 48 8B 0D"}};
+inline constexpr CodeSite kThreadArrayLoad{0x3DEC13A, BytePattern{"48 8B 0D"}};
+inline constexpr CodeSite kThreadCountLoad{0x3DEC141, BytePattern{"44 0F B7 05"}};
+inline constexpr CodeSite kThreadIdCompare{0x3DEC17F, BytePattern{"83 BF ? ? ? ? 00"}};
+inline constexpr CodeSite kThreadStateLoad{0x3DEC188, BytePattern{"8A 87"}};
+inline constexpr CodeSite kEnterCall{0x3DEC223, BytePattern{"E8"}};
+inline constexpr CodeSite kLeaveCall{0x3DEC24A, BytePattern{"E8"}};
+inline constexpr std::array<CodeSite, 7> kScriptUpdateSites{
+    kScriptUpdateStart, kThreadArrayLoad, kThreadCountLoad, kThreadIdCompare,
+    kThreadStateLoad,   kEnterCall,       kLeaveCall};
+
+// The operands that those instructions carry: rel32 displacements, and the positions of the id
+// and the state byte inside a script thread record.
+inline constexpr uint64_t kThreadArrayDisplacement = kThreadArrayLoad.offset + 3;
+inline constexpr uint64_t kThreadCountDisplacement = kThreadCountLoad.offset + 4;
+inline constexpr uint64_t kThreadIdOperand = kThreadIdCompare.offset + 2;
+inline constexpr uint64_t kThreadStateOperand = kThreadStateLoad.offset + 2;
+inline constexpr uint64_t kEnterDisplacement = kEnterCall.offset + 1;
+inline constexpr uint64_t kLeaveDisplacement = kLeaveCall.offset + 1;
+
+// The frame task, whose CALL of the script update the hook redirects.
+inline constexpr CodeSite kFrameTask{0x29ED091, BytePattern{"8A 88 F6 06 00 00 E8"}};
+inline constexpr uint64_t kFrameTaskCall = 0x29ED097;
+
+// The routines that the script update calls, checked at the addresses its CALLs give. The
+// enter routine's last CALL (its displacement at `kLookupDisplacement` from the routine) leads
+// to the lookup routine.
+inline constexpr BytePattern kEnterRoutine{
+    "41 57 41 56 41 54 56 57 53 48 83 EC 28 4C 8D 7C 24 24 49 89 CE 44 89 CB 4C 89 C7 48 89 D6 "
+    "4C 89 F9 E8 ? ? ? ? 41 8B 0F E8"};
+inline constexpr BytePattern kLeaveRoutine{
+    "41 56 56 57 55 53 48 83 EC 20 ? ? ? ? ? ? ? ? ? 48 8B 71 10 48 89 CF 4C 8B 30 49 8B 86"};
+inline constexpr BytePattern kLookupRoutine{
+    "56 48 83 EC 20 85 C9 75 08 31 C0 48 83 C4 20 5E C3 89 CE 48 8D 0D"};
+inline constexpr uint64_t kLookupDisplacement = 0x2A;
+
+// ---- 3. The mission flag, the property slot table, the door table and the lamp code ----------
+
+// A CALL of the routine that compares (38 0D) and then stores (88 0D at +8) the flag byte,
+// with a short jump (74 06) at +6 and a return at +14.
+inline constexpr uint64_t kMissionFlagCall = 0x3E90E17;
+inline constexpr uint64_t kMissionFlagRoutine = 0x3E95DE0;
+inline constexpr uint64_t kMissionFlag = 0x13C81C7;
+inline constexpr std::array<uint8_t, 1> kCallOpcode{0xE8};
+inline constexpr std::array<uint8_t, 2> kFlagCompareOpcode{0x38, 0x0D};
+inline constexpr std::array<uint8_t, 2> kFlagStoreOpcode{0x88, 0x0D};
+inline constexpr uint64_t kFlagStorePosition = 8;
+inline constexpr uint64_t kFlagJumpPosition = 6;
+inline constexpr uint16_t kFlagJump = 0x0674;
+inline constexpr uint64_t kFlagReturnPosition = 14;
+
+// A 16-bit load of the table's count (at the header + 8) and a 64-bit load of its records
+// pointer (the header itself).
+inline constexpr uint64_t kPropertyCountLoad = 0x2B219D1;
+inline constexpr std::array<uint8_t, 3> kPropertyCountOpcode{0x0F, 0xB7, 0x15};
+inline constexpr uint64_t kPropertyRecordsLoad = 0x2B219DD;
+inline constexpr std::array<uint8_t, 3> kPropertyRecordsOpcode{0x4C, 0x8B, 0x05};
+inline constexpr uint64_t kPropertySlotHeader = 0x7BD5A40;
+
+// The game's door table: a 32-bit load of its number of groups and a 64-bit load of the
+// address of its first group.
+inline constexpr uint64_t kDoorCountLoad = 0x6867f6;
+inline constexpr std::array<uint8_t, 2> kDoorCountOpcode{0x8B, 0x15};
+inline constexpr uint64_t kDoorTableLoad = 0x686807;
+inline constexpr std::array<uint8_t, 3> kDoorTableOpcode{0x48, 0x8B, 0x05};
+
+// The two routines that the lamp code calls come first.
+inline constexpr std::array<CodeSite, 6> kLightCode{
+    CodeSite{0x350170, BytePattern{"56 48 83 EC 20 E8 56 71 0E 00 48 85 C0 74 1E"}},
+    CodeSite{0x5162130, BytePattern{"B8 11 05 00 00 48 8D 15 74 D2 A5 05 C4 E2 78 F7 C1 4C 69 C0 "
+                                    "38 02 00 00"}},
+    CodeSite{0x3C24D19, BytePattern{"E8 62 C9 02 FD 48 85 C0 74 19 C5 F8 28 CE C5 F8 28 74 24 30 "
+                                    "8B 88 9C 00 00 00"}},
+    CodeSite{0x3C24D50,
+             BytePattern{"41 56 56 57 53 48 83 EC 38 C5 F8 29 74 24 20 C5 F8 28 F1 E8 C8 D3 53 "
+                         "01 48 85 C0 74 33 8B 78 2C 48 89 C6 48 85 FF 74 28 48 8B 5E 30 48 C1 "
+                         "E7 03 45 31 F6 4A 8B 14 33 48 89 F1 45 31 C0 E8 1E C4 B9 FC 49 83 C6 "
+                         "08 C5 FA 11 70 2C 4C 39 F7 75 E3"}},
+    CodeSite{0x7C11B0, BytePattern{"48 83 EC 28 48 8B 82 E0 00 00 00"}},
+    CodeSite{0x5EFB3B0, BytePattern{"48 85 C9 74 19 0F B6 C2 BA 7F FF FF FF 23 91 B0 00 00 00 C1 "
+                                    "E0 07 09 C2 89 91 B0 00 00 00 C3"}},
+};
+
+// ---- 4. The natives ----------------------------------------------------------------------------
+
+// A native: its hash, and the argument and result cells that natives.tsv must give it. It
+// stands for its hash wherever a hash is taken.
+struct NativeSpec {
+    uint64_t hash;
+    uint32_t argument_cells;
+    uint32_t result_cells;
+    constexpr operator uint64_t() const { return hash; }
+};
+
+// The player-state gates.
+inline constexpr NativeSpec kMissionNative{0xfdf92e7c584eed5a, 0, 1};
+inline constexpr NativeSpec kCharacterSwitchNative{0xad6886e212df34e0, 0, 1};
+inline constexpr NativeSpec kCutsceneNative{0x5729033625eda6f2, 0, 1};
+inline constexpr NativeSpec kLoadingNative{0x91c7dc428878e14f, 0, 1};
+inline constexpr NativeSpec kPauseMenuNative{0x720e1feeb8c2f549, 0, 1};
+inline constexpr NativeSpec kPlayerBlockedNative{0x6f9a64f38e2b40a7, 0, 1};
+inline constexpr NativeSpec kPlayInterruptedNative{0xb7cb1bed799f158e, 0, 1};
+inline constexpr NativeSpec kPlayerControlNative{0x430b50dc8065bd9, 0, 1};
+inline constexpr NativeSpec kPlayerFreeNative{0x93551a734004ca67, 1, 1};
+inline constexpr NativeSpec kPedExistsNative{0x4c80a64dfe011982, 2, 1};
+inline constexpr NativeSpec kPedDownNative{0x7736afc7cce82124, 3, 1};
+inline constexpr NativeSpec kPedTakenNative{0xa7e3a4aab81b1688, 2, 1};
+inline constexpr NativeSpec kPedAwayNative{0xe3b205c046d5efd, 2, 1};
+
+// Entities.
+inline constexpr NativeSpec kPresentNative{0xd1f0e9882bd42914, 2, 1};
+inline constexpr NativeSpec kVisibleNative{0x805bfb3500369134, 2, 1};
+inline constexpr NativeSpec kTypeNative{0x5b994b1f68096953, 2, 1};
+inline constexpr NativeSpec kModelNative{0x6def2c9a2589560c, 2, 1};
+inline constexpr NativeSpec kPositionNative{0x6c660bb25792a0f9, 3, 2};
+inline constexpr NativeSpec kHeadingNative{0x91d0aaf83dcf226a, 2, 1};
+inline constexpr NativeSpec kRoomNative{0x14ad5039f891b91f, 2, 1};
+inline constexpr NativeSpec kInteriorNative{0xa89b909e4be89767, 2, 1};
+inline constexpr NativeSpec kInteriorAtNative{0xa3b96f8f322c9361, 2, 1};
+inline constexpr NativeSpec kCollisionInteriorNative{0xde705969afab2e5a, 2, 1};
+inline constexpr NativeSpec kScriptEntityNative{0x5b4d4934a2e49b9e, 2, 1};
+inline constexpr NativeSpec kPopulationNative{0x492847a4521d779d, 2, 1};
+// What the game says of an object outdoors: static (1), a mission's, attached, a door (non-zero),
+// and its model.
+inline constexpr NativeSpec kStaticObjectNative{0x5f09479e79b97520, 2, 1};
+inline constexpr NativeSpec kMissionObjectNative{0xb24b442eec7e6f09, 2, 1};
+inline constexpr NativeSpec kAttachedNative{0x40a63f48119529c5, 2, 1};
+inline constexpr NativeSpec kDoorObjectNative{0xb462b7d1ccf5fd3e, 2, 1};
+inline constexpr NativeSpec kObjectModelNative{0x4745bdc452b1af1, 2, 1};
+inline constexpr NativeSpec kOwnerScriptNative{0x8f49ac9944bf22dd, 3, 2};
+inline constexpr NativeSpec kScriptPairNative{0x55b7a478431ada8f, 4, 0};
+inline constexpr NativeSpec kTripleFirstNative{0x442ff77c7fbbda3b, 3, 1};
+inline constexpr NativeSpec kTripleSecondNative{0x742f4121381b7f0, 3, 1};
+inline constexpr NativeSpec kTripleThirdNative{0xebac5302b9e1929d, 2, 1};
+inline constexpr NativeSpec kSettingNative{0x37b27ed0e86b4b03, 3, 0};
+inline constexpr NativeSpec kSecondSettingNative{0x294e68ab82610485, 3, 0};
+inline constexpr NativeSpec kSetHeadingNative{0xba3b9ae430d463f9, 3, 0};
+inline constexpr NativeSpec kPlaceNative{0x8a3bb2fcb3507760, 8, 0};
+inline constexpr NativeSpec kClaimNative{0xf7d1a79123e63d77, 4, 0};
+inline constexpr NativeSpec kDeleteNative{0x42e65b68b32c7387, 1, 0};
+inline constexpr NativeSpec kSetEntitiesNative{0xe981890a1d04a3a6, 2, 1};
+inline constexpr NativeSpec kExtentsNative{0x2fab58182347222a, 3, 0};
+inline constexpr NativeSpec kStartProbeNative{0x5ce1aa79c886f927, 8, 1};
+inline constexpr NativeSpec kProbeResultNative{0xaef704e212175383, 6, 1};
+inline constexpr NativeSpec kScreenNative{0x3374f13934af2850, 4, 1};
+inline constexpr NativeSpec kSafeMoveNative{0x6b17f62d4aaf7658, 2, 1};
+inline constexpr NativeSpec kCameraViewNative{0xD81D29F467466460, 8, 1};
+inline constexpr NativeSpec kCameraValueNative{0x1B6BD1B0CCD7EE98, 6, 0};
+
+// Peds.
+inline constexpr NativeSpec kPlayerPedNative{0x6471f11ff69d8a77, 0, 2};
+inline constexpr NativeSpec kOrderNative{0x15bcf836160842c5, 8, 0};
+inline constexpr NativeSpec kPedStateNative{0xcc532654bf7ae433, 2, 1};
+inline constexpr NativeSpec kPedFlagNative{0x566d8862467ff9e2, 2, 1};
+inline constexpr NativeSpec kNearNative{0xeebc537984918413, 6, 1};
+inline constexpr NativeSpec kPedGroupNative{0xc2afef69cd5e1c47, 2, 2};
+inline constexpr NativeSpec kPlayerGroupNative{0xda47d31e9be29968, 0, 2};
+inline constexpr NativeSpec kRelationshipGroupNative{0x9d26a0fb82422fb7, 2, 1};
+inline constexpr NativeSpec kSetRelationshipGroupNative{0x7d62226d37f58b53, 3, 0};
+inline constexpr NativeSpec kBlockingEventsNative{0x9268240b607556b2, 3, 0};
+inline constexpr NativeSpec kFixtureModelNative{0xa837dd93cb2953ee, 3, 1};
+
+// Inventories, money and the story's characters.
+inline constexpr NativeSpec kOpenQueryNative{0xc1a5c0029bf076f3, 3, 1};
+inline constexpr NativeSpec kReadRowNative{0x2c0326487d05db3c, 3, 1};
+inline constexpr NativeSpec kFreeQueryNative{0xe6bd179abd5d0cc5, 1, 1};
+inline constexpr NativeSpec kAddItemNative{0x89a26b655be4ee2c, 2, 1};
+inline constexpr NativeSpec kSpendNative{0xc18c6fa3d796192a, 2, 1};
+inline constexpr NativeSpec kItemHeldNative{0x368842118780fa2, 3, 1};
+inline constexpr NativeSpec kInventoryOfNative{0xe31904351fec1b2a, 1, 1};
+inline constexpr NativeSpec kItemValueNative{0x3b546f7668ff1710, 4, 1};
+inline constexpr NativeSpec kPlayedCharacterNative{0x6bb683fc651cce47, 1, 1};
+inline constexpr NativeSpec kPartnerCharacterNative{0xd619914e19aa62dd, 0, 1};
+
+// The story, the world's parts and the interiors' entity sets.
+inline constexpr NativeSpec kStoryStepNative{0xD0D3FDB70A5FEE95, 1, 1};
+inline constexpr NativeSpec kIsPartOnNative{0xEF42C48328864646, 1, 1};
+inline constexpr NativeSpec kPartOnNative{0x85651925A68983A5, 1, 0};
+inline constexpr NativeSpec kPartOffNative{0x4BFEB469A5C1A308, 1, 0};
+inline constexpr NativeSpec kHomeInteriorNative{0xABBC7BD3B2060572, 1, 1};
+inline constexpr NativeSpec kInteriorReadyNative{0x2BA240376BEA9F2D, 1, 1};
+inline constexpr NativeSpec kIsSetOnNative{0xEDA0A7BDCD7EF35D, 2, 1};
+inline constexpr NativeSpec kSetOnNative{0xEE3128C6E8B2F554, 4, 0};
+inline constexpr NativeSpec kSetOffNative{0xF85AE000CC47E5D3, 3, 0};
+
+// The HUD's texts.
+inline constexpr NativeSpec kHelpTextNative{0x808d0c83bece7ace, 1, 1};
+inline constexpr NativeSpec kTipStateNative{0x333b03b7d4be2e66, 2, 1};
+inline constexpr NativeSpec kWithdrawTipNative{0x28f05b3db4cb0fa, 2, 0};
+inline constexpr NativeSpec kHudMessageNative{0x3d12b03b73a11760, 5, 0};
+inline constexpr NativeSpec kPromptTextNative{0xda932caee92f54fb, 2, 0};
+inline constexpr NativeSpec kMapIconLabelNative{0x6d506409f43f5177, 2, 0};
+
+// Vehicles and the game's language.
+inline constexpr NativeSpec kModItemsNative{0xa94b764bc661fd57, 3, 0};
+inline constexpr NativeSpec kFitItemNative{0xf8d9720ab9633c40, 3, 0};
+inline constexpr NativeSpec kNearbyVehiclesNative{0x05def27d30079634, 3, 0};
+inline constexpr NativeSpec kCurrentLanguageNative{0x397ca033246e825a, 0, 1};
+
+// Every native above, for the checks of the catalogue.
+inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
+    kMissionNative,
+    kCharacterSwitchNative,
+    kCutsceneNative,
+    kLoadingNative,
+    kPauseMenuNative,
+    kPlayerBlockedNative,
+    kPlayInterruptedNative,
+    kPlayerControlNative,
+    kPlayerFreeNative,
+    kPedExistsNative,
+    kPedDownNative,
+    kPedTakenNative,
+    kPedAwayNative,
+    kPresentNative,
+    kVisibleNative,
+    kTypeNative,
+    kModelNative,
+    kPositionNative,
+    kHeadingNative,
+    kRoomNative,
+    kInteriorNative,
+    kInteriorAtNative,
+    kCollisionInteriorNative,
+    kScriptEntityNative,
+    kPopulationNative,
+    kStaticObjectNative,
+    kMissionObjectNative,
+    kAttachedNative,
+    kDoorObjectNative,
+    kObjectModelNative,
+    kOwnerScriptNative,
+    kScriptPairNative,
+    kTripleFirstNative,
+    kTripleSecondNative,
+    kTripleThirdNative,
+    kSettingNative,
+    kSecondSettingNative,
+    kPlaceNative,
+    kClaimNative,
+    kDeleteNative,
+    kSetEntitiesNative,
+    kExtentsNative,
+    kStartProbeNative,
+    kProbeResultNative,
+    kScreenNative,
+    kSafeMoveNative,
+    kCameraViewNative,
+    kCameraValueNative,
+    kPlayerPedNative,
+    kOrderNative,
+    kPedStateNative,
+    kPedFlagNative,
+    kNearNative,
+    kPedGroupNative,
+    kPlayerGroupNative,
+    kRelationshipGroupNative,
+    kSetRelationshipGroupNative,
+    kBlockingEventsNative,
+    kFixtureModelNative,
+    kOpenQueryNative,
+    kReadRowNative,
+    kFreeQueryNative,
+    kAddItemNative,
+    kSpendNative,
+    kItemHeldNative,
+    kInventoryOfNative,
+    kItemValueNative,
+    kPlayedCharacterNative,
+    kPartnerCharacterNative,
+    kModItemsNative,
+    kFitItemNative,
+    kNearbyVehiclesNative,
+    kCurrentLanguageNative,
+    kSetHeadingNative,
+    kStoryStepNative,
+    kIsPartOnNative,
+    kPartOnNative,
+    kPartOffNative,
+    kHomeInteriorNative,
+    kInteriorReadyNative,
+    kIsSetOnNative,
+    kSetOnNative,
+    kSetOffNative,
+    kHelpTextNative,
+    kTipStateNative,
+    kWithdrawTipNative,
+    kHudMessageNative,
+    kPromptTextNative,
+    kMapIconLabelNative,
+});
 
 }  // namespace marrowick

@@ -33,15 +33,27 @@ std::optional<std::vector<PatternByte>> parse_pattern(std::string_view text) {
     return bytes;
 }
 
+namespace {
+
+bool matches_at(uint64_t address, std::span<const PatternByte> pattern) {
+    std::vector<uint8_t> bytes(pattern.size(), 0);
+    if (!read_game_memory(address, bytes.data(), bytes.size())) return false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (pattern[i].concrete && pattern[i].value != bytes[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool is_pattern_at(uint64_t address, std::string_view pattern) {
     auto parsed = parse_pattern(pattern);
     if (!parsed) return false;
-    std::vector<uint8_t> bytes(parsed->size(), 0);
-    if (!read_game_memory(address, bytes.data(), bytes.size())) return false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if ((*parsed)[i].concrete && (*parsed)[i].value != bytes[i]) return false;
-    }
-    return true;
+    return matches_at(address, *parsed);
+}
+
+bool is_pattern_at(uint64_t address, const BytePattern& pattern) {
+    return matches_at(address, pattern.bytes());
 }
 
 }  // namespace marrowick

@@ -526,7 +526,7 @@ std::optional<uint64_t> find_known_image() {
         (codeview->guid != known.codeview_guid || codeview->age != known.codeview_age)) {
         return std::nullopt;
     }
-    if (!is_pattern_at(image.base() + known.script_update_offset, known.script_update_pattern)) {
+    if (!is_pattern_at(image.base() + kScriptUpdateStart.offset, kScriptUpdateStart.pattern)) {
         return std::nullopt;
     }
     return image.base();

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "lib/known_build.hpp"
 #include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 
@@ -18,7 +19,7 @@ Result<uint32_t> get_camera_view(Vector3 position, float first_angle, float seco
                                             1,
                                             2};
     std::array<uint64_t, 1> result{};
-    if (Status called = call_native(0xD81D29F467466460, arguments, result); !called) {
+    if (Status called = call_native(kCameraViewNative, arguments, result); !called) {
         return fail(called.error());
     }
     const auto handle = static_cast<uint32_t>(result[0]);
@@ -28,7 +29,7 @@ Result<uint32_t> get_camera_view(Vector3 position, float first_angle, float seco
 
 Status set_camera_value(uint32_t value) {
     const std::array<uint64_t, 6> arguments{value, 0, 0, 1, 0, 0};
-    return call_native(0x1B6BD1B0CCD7EE98, arguments, {});
+    return call_native(kCameraValueNative, arguments, {});
 }
 
 }  // namespace marrowick

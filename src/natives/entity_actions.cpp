@@ -2,19 +2,15 @@
 
 #include <array>
 
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "natives/position_cells.hpp"
 
 namespace marrowick {
-namespace {
 
-constexpr uint64_t kSettingNative = 0x37b27ed0e86b4b03;
-constexpr uint64_t kSecondSettingNative = 0x294e68ab82610485;
-constexpr uint64_t kPlaceNative = 0x8a3bb2fcb3507760;
-constexpr uint64_t kClaimNative = 0xf7d1a79123e63d77;
-constexpr uint64_t kDeleteNative = 0x42e65b68b32c7387;
+namespace {
 
 Status setting(uint64_t hash, EntityHandle entity, uint32_t value) {
     const std::array<uint64_t, 3> arguments{entity.first, entity.second, value};

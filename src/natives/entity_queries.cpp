@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/native_call.hpp"
@@ -10,25 +11,8 @@
 #include "natives/position_cells.hpp"
 
 namespace marrowick {
-namespace {
 
-constexpr uint64_t kPresentNative = 0xd1f0e9882bd42914;
-constexpr uint64_t kVisibleNative = 0x805bfb3500369134;
-constexpr uint64_t kTypeNative = 0x5b994b1f68096953;
-constexpr uint64_t kModelNative = 0x6def2c9a2589560c;
-constexpr uint64_t kPositionNative = 0x6c660bb25792a0f9;
-constexpr uint64_t kHeadingNative = 0x91d0aaf83dcf226a;
-constexpr uint64_t kRoomNative = 0x14ad5039f891b91f;
-constexpr uint64_t kInteriorNative = 0xa89b909e4be89767;
-constexpr uint64_t kInteriorAtNative = 0xa3b96f8f322c9361;
-constexpr uint64_t kCollisionInteriorNative = 0xde705969afab2e5a;
-constexpr uint64_t kScriptEntityNative = 0x5b4d4934a2e49b9e;
-constexpr uint64_t kPopulationNative = 0x492847a4521d779d;
-constexpr uint64_t kOwnerScriptNative = 0x8f49ac9944bf22dd;
-constexpr uint64_t kScriptPairNative = 0x55b7a478431ada8f;
-constexpr uint64_t kTripleFirstNative = 0x442ff77c7fbbda3b;
-constexpr uint64_t kTripleSecondNative = 0x742f4121381b7f0;
-constexpr uint64_t kTripleThirdNative = 0xebac5302b9e1929d;
+namespace {
 
 constexpr uint8_t kObjectType = 3;
 

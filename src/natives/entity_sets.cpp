@@ -2,12 +2,13 @@
 
 #include <array>
 
+#include "lib/known_build.hpp"
 #include "natives/native_answers.hpp"
 
 namespace marrowick {
+
 namespace {
 
-constexpr uint64_t kSetEntitiesNative = 0xe981890a1d04a3a6;  // interior, set; 1 out
 constexpr uint32_t kMostSetEntities = 4096;
 
 }  // namespace

@@ -1,33 +1,33 @@
 // The 96-byte item record that the game writes for one item into a buffer of ours, and the
-// game's item identity.
+// game's item identity. The record's layout is the game's; the fields that are not named
+// belong to the game.
 // Threads: any thread.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace marrowick {
 
 // A game item's identity: 16 bytes as the game writes them.
 using ItemGuid = std::array<uint8_t, 16>;
 
-inline constexpr size_t kItemRecordSize = 96;
-using ItemRecordBytes = std::array<uint8_t, kItemRecordSize>;
+struct alignas(8) ItemRecord {
+    ItemGuid guid;    // 0
+    uint32_t kind;    // 16
+    ItemGuid parent;  // 20
+    uint32_t word;    // 36
+    uint8_t game_28[8];
+    int64_t quantity;  // 48
+    uint8_t game_38[40];
+};
 
-// Positions inside the record; the other bytes belong to the game.
-inline constexpr size_t kRecordGuid = 0;
-inline constexpr size_t kRecordKind = 16;
-inline constexpr size_t kRecordParent = 20;
-inline constexpr size_t kRecordWord = 36;
-inline constexpr size_t kRecordQuantity = 48;
-
-template <class T>
-T record_value(const ItemRecordBytes& record, size_t position) {
-    T value;
-    std::memcpy(&value, record.data() + position, sizeof value);
-    return value;
-}
+static_assert(sizeof(ItemRecord) == 96);
+static_assert(offsetof(ItemRecord, guid) == 0);
+static_assert(offsetof(ItemRecord, kind) == 16);
+static_assert(offsetof(ItemRecord, parent) == 20);
+static_assert(offsetof(ItemRecord, word) == 36);
+static_assert(offsetof(ItemRecord, quantity) == 48);
 
 }  // namespace marrowick

@@ -4,13 +4,14 @@
 #include <array>
 #include <cstring>
 
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
+
 namespace {
 
-constexpr uint64_t kExtentsNative = 0x2fab58182347222a;  // model, two corner places
 constexpr uint8_t kUntouched = 0x11;
 
 // x, y, z and four spare bytes.

@@ -1,5 +1,6 @@
 #include "natives/ped_wrappers.hpp"
 
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/entity_actions.hpp"
 #include "natives/entity_queries.hpp"
@@ -9,19 +10,9 @@
 #include "natives/position_cells.hpp"
 
 namespace marrowick {
+
 namespace {
 
-constexpr uint64_t kPlayerPedNative = 0x6471f11ff69d8a77;
-constexpr uint64_t kOrderNative = 0x15bcf836160842c5;
-constexpr uint64_t kPedStateNative = 0xcc532654bf7ae433;
-constexpr uint64_t kPedFlagNative = 0x566d8862467ff9e2;
-constexpr uint64_t kNearNative = 0xeebc537984918413;
-constexpr uint64_t kPedGroupNative = 0xc2afef69cd5e1c47;
-constexpr uint64_t kPlayerGroupNative = 0xda47d31e9be29968;
-constexpr uint64_t kRelationshipGroupNative = 0x9d26a0fb82422fb7;
-constexpr uint64_t kSetRelationshipGroupNative = 0x7d62226d37f58b53;
-constexpr uint64_t kBlockingEventsNative = 0x9268240b607556b2;
-constexpr uint64_t kFixtureModelNative = 0xa837dd93cb2953ee;
 constexpr uint32_t kFixtureModel = 0xcfa764bc;
 
 Result<std::array<uint64_t, 2>> two_cells(uint64_t hash, std::span<const uint64_t> arguments) {

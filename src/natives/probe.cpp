@@ -3,16 +3,16 @@
 #include <array>
 #include <cstring>
 
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/native_table.hpp"
 #include "natives/position_cells.hpp"
 
 namespace marrowick {
+
 namespace {
 
-constexpr uint64_t kStartProbeNative = 0x5ce1aa79c886f927;   // 8 cells in, 1 out
-constexpr uint64_t kProbeResultNative = 0xaef704e212175383;  // 6 cells in, 1 out
 constexpr uint32_t kEverything = 0xFFFFFFFF;
 constexpr uint32_t kProbeDone = 2;
 

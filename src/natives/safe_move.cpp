@@ -3,15 +3,11 @@
 #include <array>
 #include <cstring>
 
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_answers.hpp"
 
 namespace marrowick {
-namespace {
-
-constexpr uint64_t kSafeMoveNative = 0x6b17f62d4aaf7658;  // 2 cells in, 1 out
-
-}  // namespace
 
 Result<uint32_t> submit_safe_move(std::span<const uint8_t> request) {
     if (request.size() < kSafeMoveWord + 8) {

@@ -2,14 +2,14 @@
 
 #include <array>
 
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/position_cells.hpp"
 
 namespace marrowick {
-namespace {
 
-constexpr uint64_t kScreenNative = 0x3374f13934af2850;  // pos, two float places; 1 out
+namespace {
 
 bool on_screen(float fraction) {
     return fraction >= 0.0f && fraction <= 1.0f;

@@ -2,16 +2,11 @@
 
 #include <array>
 
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
-namespace {
-
-constexpr uint64_t kPlayedCharacterNative = 0x6bb683fc651cce47;   // 1 cell in (0), 1 out
-constexpr uint64_t kPartnerCharacterNative = 0xd619914e19aa62dd;  // 0 in, 1 out
-
-}  // namespace
 
 Result<StoryCharacters> read_story_characters() {
     const std::array<uint64_t, 1> zero{0};

@@ -6,14 +6,13 @@
 #include <fmt/format.h>
 
 #include "lib/game_memory.hpp"
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
-namespace {
 
-constexpr uint64_t kModItemsNative = 0xa94b764bc661fd57;
-constexpr uint64_t kFitItemNative = 0xf8d9720ab9633c40;
+namespace {
 
 // The game's record: a 32-bit count at 8, the element size at 16, the elements from 40.
 constexpr uint64_t kCountAt = 8;

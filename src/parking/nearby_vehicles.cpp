@@ -3,14 +3,15 @@
 #include <array>
 
 #include "lib/game_lists.hpp"
+#include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
+
 namespace {
 
-constexpr uint64_t kNearbyVehiclesNative = 0x05def27d30079634;
 constexpr uint32_t kMostNearbyVehicles = 256;
 
 }  // namespace

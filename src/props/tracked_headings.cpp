@@ -6,13 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include "lib/known_build.hpp"
 #include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
 namespace {
 
-constexpr uint64_t kSetHeading = 0xba3b9ae430d463f9;
 constexpr float kRadiansPerDegree = 0.017453292f;
 
 struct TrackedHeading {
@@ -43,7 +43,7 @@ int32_t heading_tenths(float degrees) {
 Status set_heading_tracked(EntityHandle entity, float degrees) {
     const std::array<uint64_t, 3> cells{entity.first, entity.second,
                                         float_cell(degrees * kRadiansPerDegree)};
-    if (Status turned = call_native(kSetHeading, cells, {}); !turned) return turned;
+    if (Status turned = call_native(kSetHeadingNative, cells, {}); !turned) return turned;
     TrackedHeadings& headings = tracked_headings();
     std::lock_guard lock(headings.mutex);
     std::erase_if(headings.list,

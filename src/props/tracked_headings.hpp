@@ -11,7 +11,7 @@
 
 namespace marrowick {
 
-// Turns the entity (native 0xba3b9ae430d463f9, in radians) and records the heading in tenths
+// Turns the entity (`kSetHeadingNative`, in radians) and records the heading in tenths
 // of a degree in place of the entity's earlier entry; when the turn fails nothing is recorded.
 Status set_heading_tracked(EntityHandle entity, float degrees);
 

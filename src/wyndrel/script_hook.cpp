@@ -8,43 +8,18 @@
 #include "lib/code_patches.hpp"
 #include "lib/game_memory.hpp"
 #include "lib/host.hpp"
+#include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/patterns.hpp"
 #include "natives/game_calls.hpp"
 #include "natives/native_table.hpp"
+#include "natives/script_context.hpp"
 
 namespace marrowick {
 namespace {
 
-constexpr uint64_t kScriptUpdate = 0x3DEC110;
-constexpr uint64_t kFrameTaskCall = 0x29ED097;
 constexpr uint32_t kMostThreadsScanned = 1024;
-
-struct ScriptUpdatePattern {
-    uint64_t offset;
-    const char* pattern;
-};
-
-constexpr ScriptUpdatePattern kScriptUpdatePatterns[] = {
-    {0x3DEC110,
-     "41 57 41 56 56 57 53 48 81 EC A0 00 00 00 89 CB E8 ? ? ? ? E8 ? ? ? ? 80 3D ? ? ? ? 01 C6 "
-     "05 ? ? ? ? 00 75 1F 48 8B 0D"},
-    {0x3DEC13A, "48 8B 0D"},
-    {0x3DEC141, "44 0F B7 05"},
-    {0x3DEC17F, "83 BF ? ? ? ? 00"},
-    {0x3DEC188, "8A 87"},
-    {0x3DEC223, "E8"},
-    {0x3DEC24A, "E8"},
-};
-
-constexpr const char* kEnterPattern =
-    "41 57 41 56 41 54 56 57 53 48 83 EC 28 4C 8D 7C 24 24 49 89 CE 44 89 CB 4C 89 C7 48 89 D6 4C "
-    "89 F9 E8 ? ? ? ? 41 8B 0F E8";
-constexpr const char* kLeavePattern =
-    "41 56 56 57 55 53 48 83 EC 20 ? ? ? ? ? ? ? ? ? 48 8B 71 10 48 89 CF 4C 8B 30 49 8B 86";
-constexpr const char* kLookupPattern =
-    "56 48 83 EC 20 85 C9 75 08 31 C0 48 83 C4 20 5E C3 89 CE 48 8D 0D";
 
 constexpr const char* kLookupLabel = "the script thread lookup";
 constexpr const char* kEnterLabel = "entering the game script";
@@ -62,47 +37,43 @@ struct CachedThread {
 };
 CachedThread cached_thread;
 
-uint64_t target_of(uint64_t next_instruction, uint32_t displacement) {
-    return next_instruction +
-           static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(displacement)));
-}
-
 Result<ScriptUpdateHook> read_script_update(uint64_t image) {
-    for (const auto& check : kScriptUpdatePatterns) {
+    for (const CodeSite& check : kScriptUpdateSites) {
         if (!is_pattern_at(image + check.offset, check.pattern)) {
             return fail("the script update does not match");
         }
     }
-    if (!is_pattern_at(image + 0x29ED091, "8A 88 F6 06 00 00 E8")) {
+    if (!is_pattern_at(image + kFrameTask.offset, kFrameTask.pattern)) {
         return fail("the frame task does not match");
     }
     const char* unreadable = "the script update could not be read";
-    auto enter_displacement = read_game_u32(image + 0x3DEC224);
-    auto leave_displacement = read_game_u32(image + 0x3DEC24B);
+    auto enter_displacement = read_game_u32(image + kEnterDisplacement);
+    auto leave_displacement = read_game_u32(image + kLeaveDisplacement);
     if (!enter_displacement || !leave_displacement) return fail(unreadable);
     ScriptUpdateHook hook{};
     hook.script_update = image + kScriptUpdate;
-    hook.enter_routine = target_of(image + 0x3DEC228, *enter_displacement);
-    hook.leave_routine = target_of(image + 0x3DEC24F, *leave_displacement);
-    if (!is_pattern_at(hook.enter_routine, kEnterPattern) ||
-        !is_pattern_at(hook.leave_routine, kLeavePattern)) {
+    hook.enter_routine = rel32_target(image + kEnterDisplacement, *enter_displacement);
+    hook.leave_routine = rel32_target(image + kLeaveDisplacement, *leave_displacement);
+    if (!is_pattern_at(hook.enter_routine, kEnterRoutine) ||
+        !is_pattern_at(hook.leave_routine, kLeaveRoutine)) {
         return fail("the script update's enter and leave are not the ones known");
     }
-    auto lookup_displacement = read_game_u32(hook.enter_routine + 0x2A);
+    auto lookup_displacement = read_game_u32(hook.enter_routine + kLookupDisplacement);
     if (!lookup_displacement) return fail(unreadable);
-    hook.lookup_routine = target_of(hook.enter_routine + 0x2E, *lookup_displacement);
-    if (!is_pattern_at(hook.lookup_routine, kLookupPattern)) {
+    hook.lookup_routine =
+        rel32_target(hook.enter_routine + kLookupDisplacement, *lookup_displacement);
+    if (!is_pattern_at(hook.lookup_routine, kLookupRoutine)) {
         return fail("the script thread lookup is not the one known");
     }
-    auto array_displacement = read_game_u32(image + 0x3DEC13D);
-    auto count_displacement = read_game_u32(image + 0x3DEC145);
-    auto id_position = read_game_u32(image + 0x3DEC181);
-    auto state_position = read_game_u32(image + 0x3DEC18A);
+    auto array_displacement = read_game_u32(image + kThreadArrayDisplacement);
+    auto count_displacement = read_game_u32(image + kThreadCountDisplacement);
+    auto id_position = read_game_u32(image + kThreadIdOperand);
+    auto state_position = read_game_u32(image + kThreadStateOperand);
     if (!array_displacement || !count_displacement || !id_position || !state_position) {
         return fail(unreadable);
     }
-    hook.thread_array_global = target_of(image + 0x3DEC141, *array_displacement);
-    hook.thread_count_global = target_of(image + 0x3DEC149, *count_displacement);
+    hook.thread_array_global = rel32_target(image + kThreadArrayDisplacement, *array_displacement);
+    hook.thread_count_global = rel32_target(image + kThreadCountDisplacement, *count_displacement);
     hook.thread_id_position = *id_position;
     hook.thread_state_position = *state_position;
     return hook;
@@ -163,12 +134,10 @@ uint64_t choose_thread(const ScriptUpdateHook& hook) {
 
 // Runs one tick as the given thread; true when the tick panicked.
 bool tick_as(const ScriptUpdateHook& hook, uint64_t thread) {
-    alignas(16) std::array<uint8_t, 256> context{};
-    context[96] = 1;
-    call_enter(kEnterLabel, hook.enter_routine, thread, 0, context.data(), 1, 0);
-    uint64_t entered = 0;
-    std::memcpy(&entered, context.data() + 24, sizeof entered);
-    if (entered == 0) return false;
+    ScriptContext context{};
+    context.leave_pending = 1;
+    call_enter(kEnterLabel, hook.enter_routine, thread, 0, &context, 1, 0);
+    if (context.entered == 0) return false;
     bool panicked = false;
     {
         InScriptScope in_script;
@@ -180,7 +149,7 @@ bool tick_as(const ScriptUpdateHook& hook, uint64_t thread) {
             }
         }
     }
-    if (context[96] == 1) call_leave(kLeaveLabel, hook.leave_routine, context.data());
+    if (context.leave_pending == 1) call_leave(kLeaveLabel, hook.leave_routine, &context);
     return panicked;
 }
 
@@ -221,22 +190,20 @@ extern "C" __attribute__((ms_abi)) uint64_t script_tick_detour(uint64_t first, u
 }
 
 Result<uint64_t> find_mission_flag(uint64_t image_base) {
-    static constexpr uint8_t kCall[] = {0xE8};
-    auto target = resolve_rel32(image_base + 0x3E90E17, kCall);
+    auto target = resolve_rel32(image_base + kMissionFlagCall, kCallOpcode);
     if (!target) return fail(target.error());
     const char* unrecognised = "unrecognised mission flag site";
-    if (*target != image_base + 0x3E95DE0) return fail(unrecognised);
-    auto jump = read_game_u16(*target + 6);
+    if (*target != image_base + kMissionFlagRoutine) return fail(unrecognised);
+    auto jump = read_game_u16(*target + kFlagJumpPosition);
     uint8_t ret = 0;
-    if (!jump || *jump != 0x0674 || !read_game_memory(*target + 14, &ret, 1) || ret != 0xC3) {
+    if (!jump || *jump != kFlagJump || !read_game_memory(*target + kFlagReturnPosition, &ret, 1) ||
+        ret != 0xC3) {
         return fail(unrecognised);
     }
-    static constexpr uint8_t kCompare[] = {0x38, 0x0D};
-    auto flag = resolve_rel32(*target, kCompare);
+    auto flag = resolve_rel32(*target, kFlagCompareOpcode);
     if (!flag) return fail(flag.error());
-    if (*flag != image_base + 0x13C81C7) return fail(unrecognised);
-    static constexpr uint8_t kStore[] = {0x88, 0x0D};
-    auto stored = resolve_rel32(*target + 8, kStore);
+    if (*flag != image_base + kMissionFlag) return fail(unrecognised);
+    auto stored = resolve_rel32(*target + kFlagStorePosition, kFlagStoreOpcode);
     if (!stored) return fail(stored.error());
     if (*stored != *flag) return fail(unrecognised);
     return *flag;

@@ -2,20 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "lib/known_build.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/position_cells.hpp"
 
 namespace marrowick {
 namespace {
-
-constexpr uint64_t kStaticNative = 0x5f09479e79b97520;      // 1: static
-constexpr uint64_t kPopulationNative = 0x492847a4521d779d;  // non-zero: the game's population
-constexpr uint64_t kMissionNative = 0xb24b442eec7e6f09;     // non-zero: a mission's
-constexpr uint64_t kAttachedNative = 0x40a63f48119529c5;    // non-zero: attached
-constexpr uint64_t kDoorNative = 0xb462b7d1ccf5fd3e;        // non-zero: a door
-constexpr uint64_t kScriptNative = 0x5b4d4934a2e49b9e;      // non-zero: a script's (whole cell)
-constexpr uint64_t kObjectModelNative = 0x4745bdc452b1af1;  // the model in the low 32 bits
 
 using Reason = std::optional<std::string>;
 
@@ -46,22 +39,22 @@ Result<Reason> check_static_outdoor_object(EntityHandle entity) {
     auto visible = is_entity_visible(entity);
     if (!visible) return fail(visible.error());
     if (!*visible) return because("hidden");
-    auto is_static = entity_word(kStaticNative, entity);
+    auto is_static = entity_word(kStaticObjectNative, entity);
     if (!is_static) return fail(is_static.error());
     if (*is_static != 1) return because("not static");
     // Each of these is non-zero for an object that is not the world's own.
     const std::pair<uint64_t, const char*> others[] = {
         {kPopulationNative, "population"},
-        {kMissionNative, "a mission's"},
+        {kMissionObjectNative, "a mission's"},
         {kAttachedNative, "attached"},
-        {kDoorNative, "a door"},
+        {kDoorObjectNative, "a door"},
     };
     for (const auto& [hash, reason] : others) {
         auto word = entity_word(hash, entity);
         if (!word) return fail(word.error());
         if (*word != 0) return because(reason);
     }
-    auto script = call_native_cell(kScriptNative, entity_cells(entity));
+    auto script = call_native_cell(kScriptEntityNative, entity_cells(entity));
     if (!script) return fail(script.error());
     if (*script != 0) return because("a script's");
     return Reason();

@@ -27,7 +27,7 @@ TEST(Catalogue, TheShippedTablesAndKeyLentoThroughTheRealLibrary) {
     world.world_parts.make_home_damaged(kInterior);
     world.world_parts.home_interior = kInterior;
     world.world_parts.ready_interiors.insert(kInterior);
-    const marrowick::Vector3 inside = sim::key_lento::kInside;
+    const sim::Vector3 inside = sim::key_lento::kInside;
     world.interiors.push_back({{inside.x - 1, inside.y - 1, inside.z - 1},
                                {inside.x + 1, inside.y + 1, inside.z + 1},
                                kInterior});

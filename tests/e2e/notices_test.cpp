@@ -54,7 +54,7 @@ protected:
         world.install(game.game->natives);
         // The language native asks nothing of the tick; it posts what the test asks for.
         game.game->natives.set_handler(
-            sim::kCurrentLanguageNative, [this](sim::NativeContext& call) {
+            sim::native::kGameLanguage.hash, [this](sim::NativeContext& call) {
                 call.results[0] = game.game->language.id();
                 if (pending && post) {
                     post(pending->kind, pending->key, pending->text, pending->detail);

@@ -48,7 +48,8 @@ TEST(ScriptTick, TheLanguageFollowsTheGameFromTheNextFrame) {
     game.game->language.set("ja");
     game.game->thread.run_frames(1);
     EXPECT_TRUE(game.host.has_logged("language: Japanese (game id 8cc421eb)"));
-    EXPECT_EQ(game.game->natives.calls_of(0x397ca033246e825a).size(), 6u) << "every tick asks";
+    EXPECT_EQ(game.game->natives.calls_of(sim::native::kGameLanguage.hash).size(), 6u)
+        << "every tick asks";
 }
 
 TEST(ScriptTick, ThePatchedLibraryStaysLoaded) {

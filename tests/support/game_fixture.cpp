@@ -1,5 +1,7 @@
 #include "support/game_fixture.hpp"
 
+#include <gtest/gtest.h>
+
 namespace testing_support {
 
 GameFixture::GameFixture(const sim::ImageOptions& options)
@@ -11,6 +13,14 @@ GameFixture::GameFixture(const sim::ImageOptions& options)
     host.set_save_folder(save_folder);
     host.set_near_region(image->near_region(), image->near_region_size());
     host.set_image_base(image->address());
+}
+
+GameFixture::~GameFixture() {
+    if (expect_double_faults) return;
+    for (const std::string& reg : game->scripts.register_faults())
+        ADD_FAILURE() << "the frame task's CALL did not keep " << reg;
+    for (const std::string& fault : host.user_data_faults())
+        ADD_FAILURE() << "host: " << fault;
 }
 
 void GameFixture::write_natives() const {

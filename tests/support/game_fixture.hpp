@@ -13,6 +13,11 @@ namespace testing_support {
 
 struct GameFixture {
     explicit GameFixture(const sim::ImageOptions& options = {});
+    // Fails the test for every fault that the doubles saw: a callee-saved register that a
+    // frame's CALL did not keep, a host service called with another field's user data.
+    ~GameFixture();
+    GameFixture(const GameFixture&) = delete;
+    GameFixture& operator=(const GameFixture&) = delete;
 
     // natives.tsv in the mod folder, from the game's registry as it is now.
     void write_natives() const;
@@ -25,6 +30,8 @@ struct GameFixture {
     std::unique_ptr<sim::Game> game;
     sim::GameImage* image;
     sim::HostDouble host;
+    // Set by a test that makes such faults on purpose.
+    bool expect_double_faults = false;
 };
 
 // Whether a log line is one of the lines after which start-up starts nothing more.

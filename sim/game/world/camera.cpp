@@ -7,28 +7,27 @@
 namespace sim {
 
 void Camera::install(NativeRegistry& natives, Problems& problems) {
-    add_native(natives, problems, 0x3374f13934af2850, "world_to_screen", 4, 1,
-               [this, &problems](NativeContext& call) {
-                   call.results[0] = byte_answer(false);
-                   const Vector3 p = position_argument(call, 0, problems, "world_to_screen");
-                   auto x_place = read_mod_bytes<4>(call.arguments[2]);
-                   auto y_place = read_mod_bytes<4>(call.arguments[3]);
-                   if (!x_place || !y_place || !all_bytes(*x_place, 0, 4, 0) ||
-                       !all_bytes(*y_place, 0, 4, 0)) {
-                       return problems.add("world_to_screen: the places were not cleared");
-                   }
-                   const float radians = heading * 3.14159265f / 180.0f;
-                   const float fx = -std::sin(radians), fy = std::cos(radians);
-                   const float dx = p.x - at.x, dy = p.y - at.y, dz = p.z - at.z;
-                   const float depth = dx * fx + dy * fy;
-                   if (depth <= 0.1f) return;
-                   const float across = dx * fy - dy * fx;  // along the camera's right
-                   const float x = 0.5f + 0.5f * across / (depth * tan_half_fov);
-                   const float y = 0.5f - 0.5f * dz / (depth * tan_half_fov);
-                   write_mod_memory(call.arguments[2], &x, sizeof x);
-                   write_mod_memory(call.arguments[3], &y, sizeof y);
-                   call.results[0] = byte_answer(true);
-               });
+    add_native(natives, problems, native::kWorldToScreen, [this, &problems](NativeContext& call) {
+        call.results[0] = byte_answer(false);
+        const Vector3 p = position_argument(call, 0, problems, "world_to_screen");
+        auto x_place = read_mod_bytes<4>(call.arguments[2]);
+        auto y_place = read_mod_bytes<4>(call.arguments[3]);
+        if (!x_place || !y_place || !all_bytes(*x_place, 0, 4, 0) ||
+            !all_bytes(*y_place, 0, 4, 0)) {
+            return problems.add("world_to_screen: the places were not cleared");
+        }
+        const float radians = heading * 3.14159265f / 180.0f;
+        const float fx = -std::sin(radians), fy = std::cos(radians);
+        const float dx = p.x - at.x, dy = p.y - at.y, dz = p.z - at.z;
+        const float depth = dx * fx + dy * fy;
+        if (depth <= 0.1f) return;
+        const float across = dx * fy - dy * fx;  // along the camera's right
+        const float x = 0.5f + 0.5f * across / (depth * tan_half_fov);
+        const float y = 0.5f - 0.5f * dz / (depth * tan_half_fov);
+        write_mod_memory(call.arguments[2], &x, sizeof x);
+        write_mod_memory(call.arguments[3], &y, sizeof y);
+        call.results[0] = byte_answer(true);
+    });
 }
 
 }  // namespace sim

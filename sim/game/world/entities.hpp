@@ -77,6 +77,10 @@ public:
     Entity& add(Entity entity);
     // The entity of exactly these two cells (also a deleted one), or null.
     Entity* find(const EntityHandle& handle);
+    // The same for a handle of the mod's own type (in tests).
+    template <class Other>
+    requires requires(Other other) { other.first, other.second, other.is_none(); }
+    Entity* find(const Other& handle) { return find(EntityHandle{handle.first, handle.second}); }
     Entity& player();
     // Makes a ped the player's (added when there is none).
     EntityHandle player_handle();

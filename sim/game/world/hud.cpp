@@ -75,40 +75,37 @@ HudTip* Hud::find(uint32_t tip_id) {
 }
 
 void Hud::install(NativeRegistry& natives, Problems& problems) {
-    add_native(
-        natives, problems, kHelpTextNative, "help_text", 1, 1,
-        [this, &problems](NativeContext& call) {
-            call.results[0] = word_answer(0);
-            auto request = read_mod_bytes<40>(call.arguments[0]);
-            if (!request) return problems.add("help_text: the request cannot be read");
-            check_style(bytes_value<uint64_t>(*request, 0), problems);
-            if (!all_bytes(*request, 8, 12, 0) || !all_bytes(*request, 16, 32, 0)) {
-                problems.add("help_text: the request's zero fields are not 0");
-            }
-            auto text = read_content(bytes_value<uint64_t>(*request, 32), problems, "help_text");
-            if (!text) return;
-            HudTip tip{0, std::move(*text), bytes_value<float>(*request, 12), new_tip_state, false};
-            if (!refuse_tips) {
-                tip.id = next_tip_;
-                next_tip_ += 0x100;
-            }
-            call.results[0] = word_answer(tip.id);
-            tips.push_back(std::move(tip));
-        });
+    add_native(natives, problems, native::kHelpText, [this, &problems](NativeContext& call) {
+        call.results[0] = word_answer(0);
+        auto request = read_mod_bytes<40>(call.arguments[0]);
+        if (!request) return problems.add("help_text: the request cannot be read");
+        check_style(bytes_value<uint64_t>(*request, 0), problems);
+        if (!all_bytes(*request, 8, 12, 0) || !all_bytes(*request, 16, 32, 0)) {
+            problems.add("help_text: the request's zero fields are not 0");
+        }
+        auto text = read_content(bytes_value<uint64_t>(*request, 32), problems, "help_text");
+        if (!text) return;
+        HudTip tip{0, std::move(*text), bytes_value<float>(*request, 12), new_tip_state, false};
+        if (!refuse_tips) {
+            tip.id = next_tip_;
+            next_tip_ += 0x100;
+        }
+        call.results[0] = word_answer(tip.id);
+        tips.push_back(std::move(tip));
+    });
     auto tip_cells = [&problems](const NativeContext& call, const char* name) {
         if (call.arguments[0] != 4) problems.addf("{}: the first cell is not 4", name);
         if ((call.arguments[1] >> 32) != 0)
             problems.addf("{}: the tip's cell has a high half", name);
         return static_cast<uint32_t>(call.arguments[1]);
     };
-    add_native(natives, problems, kTipStateNative, "tip_state", 2, 1,
-               [this, &problems, tip_cells](NativeContext& call) {
-                   const HudTip* tip = find(tip_cells(call, "tip_state"));
-                   if (tip == nullptr) problems.add("tip_state: a tip the HUD never gave");
-                   call.results[0] =
-                       word_answer(static_cast<uint32_t>(tip ? tip->state : TipState::Over));
-               });
-    add_native(natives, problems, kWithdrawTipNative, "withdraw_tip", 2, 0,
+    add_native(
+        natives, problems, native::kTipState, [this, &problems, tip_cells](NativeContext& call) {
+            const HudTip* tip = find(tip_cells(call, "tip_state"));
+            if (tip == nullptr) problems.add("tip_state: a tip the HUD never gave");
+            call.results[0] = word_answer(static_cast<uint32_t>(tip ? tip->state : TipState::Over));
+        });
+    add_native(natives, problems, native::kWithdrawTip,
                [this, &problems, tip_cells](NativeContext& call) {
                    HudTip* tip = find(tip_cells(call, "withdraw_tip"));
                    if (tip == nullptr)
@@ -116,19 +113,17 @@ void Hud::install(NativeRegistry& natives, Problems& problems) {
                    tip->withdrawn = true;
                    tip->state = TipState::Over;
                });
-    add_native(natives, problems, kHudMessageNative, "hud_message", 5, 0,
-               [this, &problems](NativeContext& call) {
-                   const uint64_t expected[4] = {1, 1, 1, 0xffffffff};
-                   for (size_t i = 0; i < 4; ++i) {
-                       if (call.arguments[i + 1] != expected[i]) {
-                           problems.addf("hud_message: cell {} is {:#x}", i + 1,
-                                         call.arguments[i + 1]);
-                       }
-                   }
-                   if (auto text = read_content(call.arguments[0], problems, "hud_message")) {
-                       messages.push_back(std::move(*text));
-                   }
-               });
+    add_native(natives, problems, native::kHudMessage, [this, &problems](NativeContext& call) {
+        const uint64_t expected[4] = {1, 1, 1, 0xffffffff};
+        for (size_t i = 0; i < 4; ++i) {
+            if (call.arguments[i + 1] != expected[i]) {
+                problems.addf("hud_message: cell {} is {:#x}", i + 1, call.arguments[i + 1]);
+            }
+        }
+        if (auto text = read_content(call.arguments[0], problems, "hud_message")) {
+            messages.push_back(std::move(*text));
+        }
+    });
     auto text_of = [this, &problems](std::vector<HudText>& into, const char* name) {
         return [&into, &problems, name](NativeContext& call) {
             if (auto text = read_content(call.arguments[1], problems, name)) {
@@ -136,10 +131,8 @@ void Hud::install(NativeRegistry& natives, Problems& problems) {
             }
         };
     };
-    add_native(natives, problems, kPromptTextNative, "prompt_text", 2, 0,
-               text_of(prompts, "prompt_text"));
-    add_native(natives, problems, kMapIconLabelNative, "map_icon_label", 2, 0,
-               text_of(icon_labels, "map_icon_label"));
+    add_native(natives, problems, native::kPromptText, text_of(prompts, "prompt_text"));
+    add_native(natives, problems, native::kMapIconLabel, text_of(icon_labels, "map_icon_label"));
 }
 
 }  // namespace sim

@@ -13,12 +13,12 @@
 
 namespace sim {
 
-inline constexpr uint64_t kHelpTextNative = 0x808d0c83bece7ace;
-inline constexpr uint64_t kTipStateNative = 0x333b03b7d4be2e66;
-inline constexpr uint64_t kWithdrawTipNative = 0x28f05b3db4cb0fa;
-inline constexpr uint64_t kHudMessageNative = 0x3d12b03b73a11760;
-inline constexpr uint64_t kPromptTextNative = 0xda932caee92f54fb;
-inline constexpr uint64_t kMapIconLabelNative = 0x6d506409f43f5177;
+inline constexpr uint64_t kHelpTextNative = native::kHelpText.hash;
+inline constexpr uint64_t kTipStateNative = native::kTipState.hash;
+inline constexpr uint64_t kWithdrawTipNative = native::kWithdrawTip.hash;
+inline constexpr uint64_t kHudMessageNative = native::kHudMessage.hash;
+inline constexpr uint64_t kPromptTextNative = native::kPromptText.hash;
+inline constexpr uint64_t kMapIconLabelNative = native::kMapIconLabel.hash;
 
 // What the tip-state native answers for a tip.
 enum class TipState : uint32_t {

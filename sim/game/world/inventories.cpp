@@ -17,21 +17,11 @@ namespace {
 
 // ---- 1. The natives, the records and the list form ---------------------------------------------
 
-constexpr uint64_t kOpenQuery = 0xc1a5c0029bf076f3;
-constexpr uint64_t kReadRow = 0x2c0326487d05db3c;
-constexpr uint64_t kFreeQuery = 0xe6bd179abd5d0cc5;
-constexpr uint64_t kAddItem = 0x89a26b655be4ee2c;
-constexpr uint64_t kSpend = 0xc18c6fa3d796192a;
-constexpr uint64_t kHeld = 0x368842118780fa2;
-constexpr uint64_t kInventoryOf = 0xe31904351fec1b2a;
-constexpr uint64_t kPlayedCharacter = 0x6bb683fc651cce47;
-constexpr uint64_t kPartnerCharacter = 0xd619914e19aa62dd;
-constexpr uint64_t kItemValue = 0x3b546f7668ff1710;
-
-constexpr uint32_t kAny = 0xFFFFFFFF;
+constexpr uint32_t kAny = query_filter::kAny;
 constexpr uint32_t kNoSlot = 0xFFFFFFFF;
-constexpr size_t kRecordSize = 96;
+constexpr size_t kRecordSize = item_record::kSize;
 constexpr uint8_t kRecordNoise = 0xC3;
+constexpr uint64_t kCountCellNoise = 0x0C0C000000000000;
 constexpr uint64_t kMostListEntries = 1024;
 
 using Entry = std::array<uint8_t, 16>;
@@ -40,20 +30,21 @@ using Record = std::array<uint8_t, kRecordSize>;
 // A game list: a 0, the count, the entry size 16, sixteen zero bytes, then the entries.
 std::optional<std::vector<Entry>> read_game_list(uint64_t address, const char* what,
                                                  Problems& problems) {
-    auto header = read_mod_bytes<40>(address);
+    auto header = read_mod_bytes<counted_list::kEntries>(address);
     if (!header) {
         problems.addf("{}: the list at {:#x} cannot be read", what, address);
         return std::nullopt;
     }
-    const auto count = bytes_value<uint64_t>(*header, 8);
-    const auto size = bytes_value<uint64_t>(*header, 16);
-    if (bytes_value<uint64_t>(*header, 0) != 0 || size != 16 || !all_bytes(*header, 24, 40, 0) ||
+    const auto count = bytes_value<uint64_t>(*header, counted_list::kCount);
+    const auto size = bytes_value<uint64_t>(*header, counted_list::kElementSize);
+    if (bytes_value<uint64_t>(*header, 0) != 0 || size != counted_list::kEntrySize ||
+        !all_bytes(*header, counted_list::kElementSize + 8, counted_list::kEntries, 0) ||
         count > kMostListEntries) {
         problems.addf("{}: the list header says {} entries of {} bytes", what, count, size);
         return std::nullopt;
     }
     std::vector<Entry> entries(count);
-    if (!read_mod_memory(address + 40, entries.data(), count * sizeof(Entry))) {
+    if (!read_mod_memory(address + counted_list::kEntries, entries.data(), count * sizeof(Entry))) {
         problems.addf("{}: the list's entries cannot be read", what);
         return std::nullopt;
     }
@@ -61,7 +52,7 @@ std::optional<std::vector<Entry>> read_game_list(uint64_t address, const char* w
 }
 
 bool is_block(uint64_t address, uint64_t value) {
-    auto block = read_mod_bytes<24>(address);
+    auto block = read_mod_bytes<24>(address);  // two zero words and the block's own
     return block && bytes_value<uint64_t>(*block, 0) == 0 &&
            bytes_value<uint64_t>(*block, 8) == 0 && bytes_value<uint64_t>(*block, 16) == value;
 }
@@ -69,11 +60,11 @@ bool is_block(uint64_t address, uint64_t value) {
 Record record_of(const Item& item) {
     Record record;
     record.fill(kRecordNoise);
-    put_bytes_value(record, 0, item.guid);
-    put_bytes_value(record, 16, item.kind);
-    put_bytes_value(record, 20, item.parent);
-    put_bytes_value(record, 36, item.word);
-    put_bytes_value(record, 48, item.quantity);
+    put_bytes_value(record, item_record::kGuid, item.guid);
+    put_bytes_value(record, item_record::kKind, item.kind);
+    put_bytes_value(record, item_record::kParent, item.parent);
+    put_bytes_value(record, item_record::kWord, item.word);
+    put_bytes_value(record, item_record::kQuantity, item.quantity);
     return record;
 }
 
@@ -121,10 +112,11 @@ Inventories::Slot* Inventories::slot_of(uint64_t cell) {
 
 void Inventories::open_query(NativeContext& call, Problems& problems) {
     call.results[0] = word_answer(kNoSlot);
-    auto filter = read_mod_bytes<56>(call.arguments[1]);
+    auto filter = read_mod_bytes<query_filter::kSize>(call.arguments[1]);
     if (!filter) return problems.add("query: the filter cannot be read");
-    if (!all_bytes(*filter, 8, 36, 0xFF) || !all_bytes(*filter, 36, 52, 0) ||
-        !all_bytes(*filter, 52, 56, 0xFF)) {
+    if (!all_bytes(*filter, query_filter::kAnyFrom, query_filter::kZeroFrom, 0xFF) ||
+        !all_bytes(*filter, query_filter::kZeroFrom, query_filter::kLastAnyFrom, 0) ||
+        !all_bytes(*filter, query_filter::kLastAnyFrom, query_filter::kSize, 0xFF)) {
         return problems.add("query: the filter's fixed bytes are not the game's");
     }
     const uint64_t count_address = call.arguments[2];
@@ -137,8 +129,8 @@ void Inventories::open_query(NativeContext& call, Problems& problems) {
     auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.open; });
     if (no_free_slot || free == slots_.end()) return;
 
-    const auto kind = bytes_value<uint32_t>(*filter, 0);
-    const auto key = bytes_value<uint32_t>(*filter, 4);
+    const auto kind = bytes_value<uint32_t>(*filter, query_filter::kKind);
+    const auto key = bytes_value<uint32_t>(*filter, query_filter::kSecondKey);
     std::vector<Item> rows;
     if (auto found = items.find(call.arguments[0]); found != items.end()) {
         for (const Item& item : found->second) {
@@ -147,7 +139,8 @@ void Inventories::open_query(NativeContext& call, Problems& problems) {
             }
         }
     }
-    const auto count = static_cast<uint32_t>(rows.size());
+    // The number of rows in the low half of the cell; the game leaves other bits above it.
+    const uint64_t count = kCountCellNoise | rows.size();
     if (!write_mod_memory(count_address, &count, sizeof count)) {
         return problems.add("query: the count cell cannot be written");
     }
@@ -170,7 +163,7 @@ void Inventories::read_row(NativeContext& call, Problems& problems) {
     if (!write_mod_memory(call.arguments[2], record.data(), record.size())) {
         return problems.add("row: the record place cannot be written");
     }
-    call.results[0] = word_answer(1);
+    call.results[0] = bool_answer(true);
 }
 
 void Inventories::free_slot(NativeContext& call, Problems& problems) {
@@ -182,23 +175,24 @@ void Inventories::free_slot(NativeContext& call, Problems& problems) {
     if (refuse_free) return;
     slot->open = false;
     slot->rows.clear();
-    call.results[0] = word_answer(1);
+    call.results[0] = bool_answer(true);
 }
 
 void Inventories::spend(NativeContext& call, Problems& problems) {
     call.results[0] = word_answer(0);
     const uint64_t inventory = call.arguments[0];
-    auto request = read_mod_bytes<40>(call.arguments[1]);
+    using namespace spend_request;
+    auto request = read_mod_bytes<kSize>(call.arguments[1]);
     if (!request) return problems.add("spend: the request cannot be read");
-    if (!is_block(bytes_value<uint64_t>(*request, 0), 0x23d1470118d0f6ad) ||
-        bytes_value<uint32_t>(*request, 8) != 0xb17844b4 ||
-        bytes_value<uint64_t>(*request, 12) != 0 ||
-        bytes_value<uint32_t>(*request, 20) != 0x028fc7fc ||
-        bytes_value<uint32_t>(*request, 28) != 0x039094f0) {
+    if (!is_block(bytes_value<uint64_t>(*request, kBlock), kBlockWord) ||
+        bytes_value<uint32_t>(*request, kFirstWord) != kFirstWordValue ||
+        bytes_value<uint64_t>(*request, kZero) != 0 ||
+        bytes_value<uint32_t>(*request, kSecondWord) != kSecondWordValue ||
+        bytes_value<uint32_t>(*request, kThirdWord) != kThirdWordValue) {
         return problems.add("spend: the request's constant words are not the game's");
     }
-    const auto amount = bytes_value<uint32_t>(*request, 24);
-    auto outer = read_game_list(bytes_value<uint64_t>(*request, 32), "spend outer", problems);
+    const auto amount = bytes_value<uint32_t>(*request, kAmount);
+    auto outer = read_game_list(bytes_value<uint64_t>(*request, kList), "spend outer", problems);
     if (!outer) return;
     if (outer->empty()) return problems.add("spend: the outer list is empty");
     std::vector<Guid> guids;
@@ -237,16 +231,18 @@ void Inventories::spend(NativeContext& call, Problems& problems) {
 void Inventories::add_item(NativeContext& call, Problems& problems) {
     call.results[0] = word_answer(0);
     const uint64_t inventory = call.arguments[0];
-    auto request = read_mod_bytes<80>(call.arguments[1]);
+    using namespace add_request;
+    auto request = read_mod_bytes<kSize>(call.arguments[1]);
     if (!request) return problems.add("add: the request cannot be read");
-    if (!is_block(bytes_value<uint64_t>(*request, 0), 0xd21b3990df027728) ||
-        bytes_value<uint32_t>(*request, 8) != 0xbc9403c8 || !all_bytes(*request, 12, 36, 0) ||
-        bytes_value<uint32_t>(*request, 40) != 1 ||
-        bytes_value<uint32_t>(*request, 60) != 0xe99f1e83 || !all_bytes(*request, 64, 80, 0)) {
+    if (!is_block(bytes_value<uint64_t>(*request, kBlock), kBlockWord) ||
+        bytes_value<uint32_t>(*request, kFirstWord) != kFirstWordValue ||
+        !all_bytes(*request, kZeroFrom, kItem, 0) || bytes_value<uint32_t>(*request, kOne) != 1 ||
+        bytes_value<uint32_t>(*request, kSecondWord) != kSecondWordValue ||
+        !all_bytes(*request, kLastZeroFrom, kSize, 0)) {
         return problems.add("add: the request's constant words are not the game's");
     }
-    const auto item = bytes_value<uint32_t>(*request, 36);
-    const auto storage_guid = bytes_value<Guid>(*request, 44);
+    const auto item = bytes_value<uint32_t>(*request, kItem);
+    const auto storage_guid = bytes_value<Guid>(*request, kStorage);
     const Item* storage = find(inventory, storage_guid);
     if (refuse_add || storage == nullptr || storage->kind != kPropertyStorageKind) return;
     add(inventory, Item{make_guid(next_guid_++), item, 0, storage_guid, 0, 1});
@@ -264,7 +260,7 @@ void Inventories::held(NativeContext& call, Problems& problems) {
             return item.kind == call.arguments[1] && item.quantity > 0;
         });
     }
-    call.results[0] = word_answer(held ? 1 : 0);
+    call.results[0] = bool_answer(held);
 }
 
 void Inventories::item_value(NativeContext& call, Problems& problems) {
@@ -291,28 +287,22 @@ void Inventories::install(NativeRegistry& natives, Problems& problems) {
         return
             [this, &problems, handler](NativeContext& call) { (this->*handler)(call, problems); };
     };
-    add_native(natives, problems, kOpenQuery, "inventory_open_query", 3, 1,
-               bind(&Inventories::open_query));
-    add_native(natives, problems, kReadRow, "inventory_read_row", 3, 1,
-               bind(&Inventories::read_row));
-    add_native(natives, problems, kFreeQuery, "inventory_free_query", 1, 1,
-               bind(&Inventories::free_slot));
-    add_native(natives, problems, kAddItem, "inventory_add", 2, 1, bind(&Inventories::add_item));
-    add_native(natives, problems, kSpend, "inventory_spend", 2, 1, bind(&Inventories::spend));
-    add_native(natives, problems, kHeld, "inventory_held", 3, 1, bind(&Inventories::held));
-    add_native(natives, problems, kItemValue, "inventory_item_value", 4, 1,
-               bind(&Inventories::item_value));
-    add_native(natives, problems, kInventoryOf, "character_inventory", 1, 1,
-               [this](NativeContext& call) {
-                   auto found = inventory_of.find(static_cast<uint32_t>(call.arguments[0]));
-                   call.results[0] = found == inventory_of.end() ? 0 : found->second;
-               });
-    add_native(natives, problems, kPlayedCharacter, "played_character", 1, 1,
-               [this, &problems](NativeContext& call) {
-                   if (call.arguments[0] != 0) problems.add("played character: the cell is not 0");
-                   call.results[0] = word_answer(played);
-               });
-    add_native(natives, problems, kPartnerCharacter, "partner_character", 0, 1,
+    add_native(natives, problems, native::kOpenQuery, bind(&Inventories::open_query));
+    add_native(natives, problems, native::kReadRow, bind(&Inventories::read_row));
+    add_native(natives, problems, native::kFreeQuery, bind(&Inventories::free_slot));
+    add_native(natives, problems, native::kAddItem, bind(&Inventories::add_item));
+    add_native(natives, problems, native::kSpend, bind(&Inventories::spend));
+    add_native(natives, problems, native::kItemHeld, bind(&Inventories::held));
+    add_native(natives, problems, native::kItemValue, bind(&Inventories::item_value));
+    add_native(natives, problems, native::kCharacterInventory, [this](NativeContext& call) {
+        auto found = inventory_of.find(static_cast<uint32_t>(call.arguments[0]));
+        call.results[0] = found == inventory_of.end() ? 0 : found->second;
+    });
+    add_native(natives, problems, native::kPlayedCharacter, [this, &problems](NativeContext& call) {
+        if (call.arguments[0] != 0) problems.add("played character: the cell is not 0");
+        call.results[0] = word_answer(played);
+    });
+    add_native(natives, problems, native::kPartnerCharacter,
                [this](NativeContext& call) { call.results[0] = word_answer(partner); });
 }
 

@@ -90,20 +90,18 @@ const ModelShape* Models::find(uint64_t model) const {
 }
 
 void Models::install(NativeRegistry& natives, Problems& problems) {
-    add_native(natives, problems, 0x2fab58182347222a, "model_extents", 3, 0,
-               [this, &problems](NativeContext& call) {
-                   if ((call.arguments[0] >> 32) != 0) {
-                       problems.add("model_extents: the model cell has a high half");
-                   }
-                   const ModelShape* shape = find(call.arguments[0]);
-                   if (shape == nullptr) return;
-                   // x, y, z of each corner; the four spare bytes stay as they are.
-                   if (!write_mod_memory(call.arguments[1], &shape->minimum, 12) ||
-                       (shape->writes_maximum &&
-                        !write_mod_memory(call.arguments[2], &shape->maximum, 12))) {
-                       problems.add("model_extents: a corner place cannot be written");
-                   }
-               });
+    add_native(natives, problems, native::kModelExtents, [this, &problems](NativeContext& call) {
+        if ((call.arguments[0] >> 32) != 0) {
+            problems.add("model_extents: the model cell has a high half");
+        }
+        const ModelShape* shape = find(call.arguments[0]);
+        if (shape == nullptr) return;
+        // x, y, z of each corner; the four spare bytes stay as they are.
+        if (!write_mod_memory(call.arguments[1], &shape->minimum, 12) ||
+            (shape->writes_maximum && !write_mod_memory(call.arguments[2], &shape->maximum, 12))) {
+            problems.add("model_extents: a corner place cannot be written");
+        }
+    });
 }
 
 }  // namespace sim

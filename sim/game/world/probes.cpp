@@ -9,8 +9,8 @@
 namespace sim {
 namespace {
 
-constexpr uint64_t kStartProbe = 0x5ce1aa79c886f927;
-constexpr uint64_t kProbeResult = 0xaef704e212175383;
+constexpr uint64_t kFlagNoise = 0x0F1A000000000000;
+constexpr uint32_t kHitFlag = 0x10000;
 
 float axis(const Vector3& v, int i) {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
@@ -79,7 +79,7 @@ Probes::Outcome Probes::cast(const ProbeRecord& probe, Entities& entities,
 
 void Probes::install(NativeRegistry& natives, Problems& problems, Entities& entities,
                      Models& models) {
-    add_native(natives, problems, kStartProbe, "probe_start", 8, 1,
+    add_native(natives, problems, native::kProbeStart,
                [this, &problems, &entities, &models](NativeContext& call) {
                    ProbeRecord probe{position_argument(call, 0, problems, "probe_start"),
                                      position_argument(call, 2, problems, "probe_start"),
@@ -91,34 +91,33 @@ void Probes::install(NativeRegistry& natives, Problems& problems, Entities& enti
                    probes.push_back(probe);
                    const uint32_t handle = next_handle_++;
                    pending_[handle] = cast(probe, entities, models);
-                   call.results[0] = handle;
+                   call.results[0] = word_answer(handle);
                });
-    add_native(
-        natives, problems, kProbeResult, "probe_result", 6, 1,
-        [this, &problems](NativeContext& call) {
-            call.results[0] = word_answer(0);
-            if (call.arguments[5] != 1) problems.add("probe_result: the last cell is not 1");
-            auto found = pending_.find(static_cast<uint32_t>(call.arguments[0]));
-            if ((call.arguments[0] >> 32) != 0 || found == pending_.end()) {
-                return problems.addf("probe_result: no probe {:#x}", call.arguments[0]);
+    add_native(natives, problems, native::kProbeResult, [this, &problems](NativeContext& call) {
+        call.results[0] = word_answer(0);
+        if (call.arguments[5] != 1) problems.add("probe_result: the last cell is not 1");
+        auto found = pending_.find(static_cast<uint32_t>(call.arguments[0]));
+        if ((call.arguments[0] >> 32) != 0 || found == pending_.end()) {
+            return problems.addf("probe_result: no probe {:#x}", call.arguments[0]);
+        }
+        for (size_t place = 1; place <= 4; ++place) {
+            auto bytes = read_mod_bytes<32>(call.arguments[place]);
+            if (!bytes || !all_bytes(*bytes, 0, 32, 0)) {
+                return problems.addf("probe_result: place {} was not cleared", place);
             }
-            for (size_t place = 1; place <= 4; ++place) {
-                auto bytes = read_mod_bytes<32>(call.arguments[place]);
-                if (!bytes || !all_bytes(*bytes, 0, 32, 0)) {
-                    return problems.addf("probe_result: place {} was not cleared", place);
-                }
-            }
-            const Outcome outcome = found->second;
-            pending_.erase(found);
-            const uint32_t flag = outcome.hit ? 1 : 0;
-            const Vector3 up{0, 0, 1};
-            const std::array<uint64_t, 2> entity{outcome.entity.first, outcome.entity.second};
-            write_mod_memory(call.arguments[1], &flag, sizeof flag);
-            write_mod_memory(call.arguments[2], &outcome.point, 12);
-            write_mod_memory(call.arguments[3], &up, 12);
-            write_mod_memory(call.arguments[4], entity.data(), sizeof entity);
-            call.results[0] = word_answer(status);
-        });
+        }
+        const Outcome outcome = found->second;
+        pending_.erase(found);
+        // The hit flag is 32-bit; the game keeps other bits beside it.
+        const uint64_t flag = kFlagNoise | (outcome.hit ? kHitFlag : 0);
+        const Vector3 up{0, 0, 1};
+        const std::array<uint64_t, 2> entity{outcome.entity.first, outcome.entity.second};
+        write_mod_memory(call.arguments[1], &flag, sizeof flag);
+        write_mod_memory(call.arguments[2], &outcome.point, 12);
+        write_mod_memory(call.arguments[3], &up, 12);
+        write_mod_memory(call.arguments[4], entity.data(), sizeof entity);
+        call.results[0] = word_answer(status);
+    });
 }
 
 }  // namespace sim

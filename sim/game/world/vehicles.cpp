@@ -9,11 +9,7 @@
 namespace sim {
 namespace {
 
-constexpr uint64_t kModItems = 0xa94b764bc661fd57;
-constexpr uint64_t kFitItem = 0xf8d9720ab9633c40;
-constexpr uint64_t kNearbyVehicles = 0x05def27d30079634;
-
-constexpr size_t kRecordHeader = 40;
+constexpr size_t kRecordHeader = counted_list::kEntries;
 constexpr uint8_t kRecordNoise = 0xA7;
 constexpr uint32_t kWordNoise = 0x5EED5EED;
 // In the first page, which is never mapped.
@@ -69,7 +65,7 @@ uint64_t Vehicles::place_nearby_list(const Entity& ped, Entities& entities) {
 }
 
 void Vehicles::install(NativeRegistry& natives, Problems& problems, Entities& entities) {
-    add_native(natives, problems, kModItems, "vehicle_mod_items", 3, 0,
+    add_native(natives, problems, native::kVehicleModItems,
                [this, &problems, &entities](NativeContext& call) {
                    if (!is_cleared_word(call.arguments[2])) {
                        return problems.add("vehicle_mod_items: the address place was not cleared");
@@ -82,7 +78,7 @@ void Vehicles::install(NativeRegistry& natives, Problems& problems, Entities& en
                    }
                    write_mod_memory(call.arguments[2], &address, sizeof address);
                });
-    add_native(natives, problems, kFitItem, "vehicle_fit_item", 3, 0,
+    add_native(natives, problems, native::kVehicleFitItem,
                [this, &problems, &entities](NativeContext& call) {
                    if ((call.arguments[2] >> 32) != 0) {
                        problems.add("vehicle_fit_item: the item cell has a high half");
@@ -96,7 +92,7 @@ void Vehicles::install(NativeRegistry& natives, Problems& problems, Entities& en
                    }
                    vehicle->mod_items.push_back(item);
                });
-    add_native(natives, problems, kNearbyVehicles, "nearby_vehicles", 3, 0,
+    add_native(natives, problems, native::kNearbyVehicles,
                [this, &problems, &entities](NativeContext& call) {
                    if (!is_cleared_word(call.arguments[2])) {
                        return problems.add("nearby_vehicles: the address place was not cleared");

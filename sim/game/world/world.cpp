@@ -5,6 +5,8 @@
 namespace sim {
 namespace {
 
+constexpr uint64_t kListNoise = 0x5EED5EED00000000;
+
 // The first zone that holds the point; 0 for none.
 uint32_t zone_at(const std::vector<InteriorZone>& zones, const Vector3& p) {
     for (const InteriorZone& zone : zones) {
@@ -29,48 +31,45 @@ void World::install(NativeRegistry& natives) {
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
 
-    add_native(natives, problems, 0xa3b96f8f322c9361, "interior_at", 2, 1,
-               [this](NativeContext& call) {
-                   const Vector3 p = position_argument(call, 0, problems, "interior_at");
-                   call.results[0] = word_answer(zone_at(interiors, p));
-               });
-    add_native(natives, problems, 0xde705969afab2e5a, "collision_interior_at", 2, 1,
-               [this](NativeContext& call) {
-                   const Vector3 p = position_argument(call, 0, problems, "collision_interior_at");
-                   call.results[0] = word_answer(zone_at(collision_interiors, p));
-               });
-    add_native(natives, problems, 0xe981890a1d04a3a6, "interior_set_entities", 2, 1,
-               [this](NativeContext& call) {
-                   call.results[0] = 0;
-                   if ((call.arguments[0] >> 32) != 0 || (call.arguments[1] >> 32) != 0) {
-                       problems.add("interior_set_entities: a cell has a high half");
-                   }
-                   auto found = entity_sets.find({static_cast<uint32_t>(call.arguments[0]),
-                                                  static_cast<uint32_t>(call.arguments[1])});
-                   if (found == entity_sets.end()) return;
-                   // The game's counted array: a 0, the count, the entry size, 16 bytes, entries.
-                   std::vector<uint64_t>& list = handed_lists_.emplace_back(5, 0);
-                   list[1] = found->second.size();
-                   list[2] = 16;
-                   for (const EntityHandle& entity : found->second) {
-                       list.push_back(entity.first);
-                       list.push_back(entity.second);
-                   }
-                   call.results[0] = reinterpret_cast<uint64_t>(list.data());
-               });
-    add_native(natives, problems, 0x6b17f62d4aaf7658, "safe_move", 2, 1,
-               [this](NativeContext& call) {
-                   call.results[0] = word_answer(0);
-                   uint64_t word = 0;
-                   if (!read_mod_memory(call.arguments[1] + 64, &word, sizeof word)) {
-                       return problems.add("safe_move: the request cannot be read");
-                   }
-                   if (word != call.arguments[0]) {
-                       problems.add("safe_move: the first cell is not the request's word");
-                   }
-                   safe_moves.push_back({call.arguments[0], call.arguments[1]});
-                   call.results[0] = word_answer(safe_move_result);
-               });
+    add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
+        const Vector3 p = position_argument(call, 0, problems, "interior_at");
+        call.results[0] = word_answer(zone_at(interiors, p));
+    });
+    add_native(natives, problems, native::kCollisionInteriorAt, [this](NativeContext& call) {
+        const Vector3 p = position_argument(call, 0, problems, "collision_interior_at");
+        call.results[0] = word_answer(zone_at(collision_interiors, p));
+    });
+    add_native(natives, problems, native::kInteriorSetEntities, [this](NativeContext& call) {
+        call.results[0] = 0;
+        if ((call.arguments[0] >> 32) != 0 || (call.arguments[1] >> 32) != 0) {
+            problems.add("interior_set_entities: a cell has a high half");
+        }
+        auto found = entity_sets.find(
+            {static_cast<uint32_t>(call.arguments[0]), static_cast<uint32_t>(call.arguments[1])});
+        if (found == entity_sets.end()) return;
+        // The game's counted array: the count and the entry size 16 (other bits
+        // of the game's beside both), then the entries from byte 40.
+        std::vector<uint64_t>& list = handed_lists_.emplace_back(5, 0);
+        list[counted_list::kCount / 8] = kListNoise | found->second.size();
+        list[counted_list::kElementSize / 8] = kListNoise | counted_list::kEntrySize;
+        for (const EntityHandle& entity : found->second) {
+            list.push_back(entity.first);
+            list.push_back(entity.second);
+        }
+        call.results[0] = reinterpret_cast<uint64_t>(list.data());
+    });
+    add_native(natives, problems, native::kSafeMove, [this](NativeContext& call) {
+        call.results[0] = word_answer(0);
+        uint64_t word = 0;
+        if (!read_mod_memory(call.arguments[1] + safe_move_request::kWord, &word, sizeof word)) {
+            return problems.add("safe_move: the request cannot be read");
+        }
+        if (word != call.arguments[0]) {
+            problems.add("safe_move: the first cell is not the request's word");
+        }
+        safe_moves.push_back({call.arguments[0], call.arguments[1]});
+        call.results[0] = word_answer(safe_move_result);
+    });
 }
 
 }  // namespace sim

@@ -5,11 +5,6 @@ namespace {
 
 using namespace world_part_natives;
 
-// True with its low byte zero and noise above: the mod tests the low 32 bits.
-uint64_t bool_answer(bool value) {
-    return kHighNoise | (value ? 0x100u : 0u);
-}
-
 // A 32-bit value in its cell: the high half must be zero.
 uint32_t word_argument(const NativeContext& call, size_t index, Problems& problems,
                        const char* name) {
@@ -47,12 +42,11 @@ bool WorldParts::is_home_restored(uint32_t interior) const {
 }
 
 void WorldParts::install(NativeRegistry& natives, Problems& problems) {
-    add_native(natives, problems, kStoryStep, "story_step_done", 1, 1,
-               [this, &problems](NativeContext& call) {
-                   const uint32_t step = word_argument(call, 0, problems, "story_step_done");
-                   call.results[0] = bool_answer(story_done.contains(step));
-               });
-    add_native(natives, problems, kIsPartOn, "world_part_on", 1, 1, [this](NativeContext& call) {
+    add_native(natives, problems, native::kStoryStepDone, [this, &problems](NativeContext& call) {
+        const uint32_t step = word_argument(call, 0, problems, "story_step_done");
+        call.results[0] = bool_answer(story_done.contains(step));
+    });
+    add_native(natives, problems, native::kWorldPartOn, [this](NativeContext& call) {
         auto found = parts.find(call.arguments[0]);
         call.results[0] = bool_answer(found != parts.end() && found->second);
     });
@@ -62,26 +56,23 @@ void WorldParts::install(NativeRegistry& natives, Problems& problems) {
             part_switches.push_back({call.arguments[0], on});
         };
     };
-    add_native(natives, problems, kPartOn, "world_part_switch_on", 1, 0, switcher(true));
-    add_native(natives, problems, kPartOff, "world_part_switch_off", 1, 0, switcher(false));
-    add_native(natives, problems, kHomeInterior, "home_interior", 1, 1,
-               [this, &problems](NativeContext& call) {
-                   expect_cell(call, 0, key_lento::kInteriorName, problems, "home_interior");
-                   call.results[0] = word_answer(
-                       call.arguments[0] == key_lento::kInteriorName ? home_interior : 0);
-               });
-    add_native(natives, problems, kInteriorReady, "interior_ready", 1, 1,
-               [this, &problems](NativeContext& call) {
-                   const uint32_t interior = word_argument(call, 0, problems, "interior_ready");
-                   call.results[0] = bool_answer(ready_interiors.contains(interior));
-               });
-    add_native(natives, problems, kIsSetOn, "entity_set_on", 2, 1,
-               [this, &problems](NativeContext& call) {
-                   const uint32_t interior = word_argument(call, 0, problems, "entity_set_on");
-                   const uint32_t set = word_argument(call, 1, problems, "entity_set_on");
-                   auto found = sets.find({interior, set});
-                   call.results[0] = bool_answer(found != sets.end() && found->second);
-               });
+    add_native(natives, problems, native::kWorldPartSwitchOn, switcher(true));
+    add_native(natives, problems, native::kWorldPartSwitchOff, switcher(false));
+    add_native(natives, problems, native::kHomeInterior, [this, &problems](NativeContext& call) {
+        expect_cell(call, 0, key_lento::kInteriorName, problems, "home_interior");
+        call.results[0] =
+            word_answer(call.arguments[0] == key_lento::kInteriorName ? home_interior : 0);
+    });
+    add_native(natives, problems, native::kInteriorReady, [this, &problems](NativeContext& call) {
+        const uint32_t interior = word_argument(call, 0, problems, "interior_ready");
+        call.results[0] = bool_answer(ready_interiors.contains(interior));
+    });
+    add_native(natives, problems, native::kEntitySetOn, [this, &problems](NativeContext& call) {
+        const uint32_t interior = word_argument(call, 0, problems, "entity_set_on");
+        const uint32_t set = word_argument(call, 1, problems, "entity_set_on");
+        auto found = sets.find({interior, set});
+        call.results[0] = bool_answer(found != sets.end() && found->second);
+    });
     // Switching a set: the interior and the set, then the game's constant cells (0, 1 to switch
     // it on; 1 to switch it off).
     auto set_switcher = [this, &problems](bool on, const char* name) {
@@ -98,9 +89,9 @@ void WorldParts::install(NativeRegistry& natives, Problems& problems) {
             set_switches.push_back({interior, set, on});
         };
     };
-    add_native(natives, problems, kSetOn, "entity_set_switch_on", 4, 0,
+    add_native(natives, problems, native::kEntitySetSwitchOn,
                set_switcher(true, "entity_set_switch_on"));
-    add_native(natives, problems, kSetOff, "entity_set_switch_off", 3, 0,
+    add_native(natives, problems, native::kEntitySetSwitchOff,
                set_switcher(false, "entity_set_switch_off"));
 }
 

@@ -70,15 +70,15 @@ inline constexpr uint32_t kStoryOtherwise = 0x98175B29;
 
 // The natives of this file.
 namespace world_part_natives {
-inline constexpr uint64_t kStoryStep = 0xD0D3FDB70A5FEE95;
-inline constexpr uint64_t kIsPartOn = 0xEF42C48328864646;
-inline constexpr uint64_t kPartOn = 0x85651925A68983A5;
-inline constexpr uint64_t kPartOff = 0x4BFEB469A5C1A308;
-inline constexpr uint64_t kHomeInterior = 0xABBC7BD3B2060572;
-inline constexpr uint64_t kInteriorReady = 0x2BA240376BEA9F2D;
-inline constexpr uint64_t kIsSetOn = 0xEDA0A7BDCD7EF35D;
-inline constexpr uint64_t kSetOn = 0xEE3128C6E8B2F554;
-inline constexpr uint64_t kSetOff = 0xF85AE000CC47E5D3;
+inline constexpr uint64_t kStoryStep = native::kStoryStepDone.hash;
+inline constexpr uint64_t kIsPartOn = native::kWorldPartOn.hash;
+inline constexpr uint64_t kPartOn = native::kWorldPartSwitchOn.hash;
+inline constexpr uint64_t kPartOff = native::kWorldPartSwitchOff.hash;
+inline constexpr uint64_t kHomeInterior = native::kHomeInterior.hash;
+inline constexpr uint64_t kInteriorReady = native::kInteriorReady.hash;
+inline constexpr uint64_t kIsSetOn = native::kEntitySetOn.hash;
+inline constexpr uint64_t kSetOn = native::kEntitySetSwitchOn.hash;
+inline constexpr uint64_t kSetOff = native::kEntitySetSwitchOff.hash;
 }  // namespace world_part_natives
 
 struct PartSwitch {

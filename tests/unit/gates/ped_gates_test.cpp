@@ -45,19 +45,27 @@ TEST_F(PedGates, NoEntityIsUnusableWithoutAskingTheGame) {
 }
 
 TEST_F(PedGates, EachTestOfAUsablePed) {
+    // The four tests in their order; the first that says no ends the asking.
+    const std::vector<uint64_t> order{sim::native::kPedExists.hash, sim::native::kPedDown.hash,
+                                      sim::native::kPedTaken.hash, sim::native::kPedAway.hash};
     struct Case {
         const char* what;
         bool sim::Entity::*flag;
         bool value;
+        size_t asked;
     };
-    const Case cases[] = {{"gone", &sim::Entity::ped_exists, false},
-                          {"down", &sim::Entity::ped_down, true},
-                          {"taken", &sim::Entity::ped_taken, true},
-                          {"away", &sim::Entity::ped_away, true}};
+    const Case cases[] = {{"gone", &sim::Entity::ped_exists, false, 1},
+                          {"down", &sim::Entity::ped_down, true, 2},
+                          {"taken", &sim::Entity::ped_taken, true, 3},
+                          {"away", &sim::Entity::ped_away, true, 4}};
     EXPECT_EQ(usable(ped), "true");
+    EXPECT_EQ(called(), order);
     for (const Case& c : cases) {
         entity().*c.flag = c.value;
+        natives().clear_calls();
         EXPECT_EQ(usable(ped), "false") << c.what;
+        EXPECT_EQ(called(), std::vector<uint64_t>(order.begin(), order.begin() + c.asked))
+            << c.what;
         entity().*c.flag = !c.value;
     }
     EXPECT_EQ(usable({ped.second, ped.first}), "false") << "the cells go in their order";

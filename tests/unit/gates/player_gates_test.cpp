@@ -12,8 +12,15 @@ using marrowick::BlockReason;
 using ::testing::IsEmpty;
 using testing_support::show;
 
-constexpr uint64_t kMission = 0xfdf92e7c584eed5a;
-constexpr uint64_t kCutscene = 0x5729033625eda6f2;
+namespace native = sim::native;
+constexpr uint64_t kMission = native::kGateMission.hash;
+constexpr uint64_t kSwitch = native::kGateCharacterSwitch.hash;
+constexpr uint64_t kCutscene = native::kGateCutscene.hash;
+constexpr uint64_t kLoading = native::kGateLoading.hash;
+constexpr uint64_t kPause = native::kGatePauseMenu.hash;
+constexpr uint64_t kBlocked = native::kGatePlayerBlocked.hash;
+constexpr uint64_t kControl = native::kGatePlayerControl.hash;
+constexpr uint64_t kFree = native::kGatePlayerFree.hash;
 
 std::string reason(const BlockReason& reason) {
     return reason.value_or("none");
@@ -22,6 +29,12 @@ std::string reason(const BlockReason& reason) {
 class PlayerGates : public testing_support::WorldTest {
 protected:
     uint64_t flag() const { return game.image->address(sim::kMissionFlag); }
+    // The natives that one gate asked, in order.
+    std::vector<uint64_t> asked_by(const std::function<void(uint64_t flag)>& gate) {
+        natives().clear_calls();
+        run([&] { gate(flag()); });
+        return called();
+    }
     struct Answers {
         std::string busy, blocked, in_play, pause_menu, can_act, blocked_player, interrupted;
     };
@@ -113,6 +126,62 @@ TEST_F(PlayerGates, EachSwitchOfTheGame) {
         EXPECT_EQ(got.can_act, c.expected.can_act) << c.what;
         EXPECT_EQ(got.blocked_player, c.expected.blocked_player) << c.what;
         EXPECT_EQ(got.interrupted, c.expected.interrupted) << c.what;
+    }
+}
+
+TEST_F(PlayerGates, EachGateAsksInItsOwnOrderAndStopsAtTheFirstAnswerThatDecides) {
+    using namespace marrowick;
+    using Gate = std::function<void(uint64_t)>;
+    const Gate busy = [](uint64_t f) { (void)player_busy_reason(f); };
+    const Gate blocked = [](uint64_t f) { (void)player_blocked_reason(f); };
+    const Gate in_play = [](uint64_t) { (void)is_game_in_play(); };
+    const Gate pause_menu = [](uint64_t f) { (void)is_pause_menu_usable(f); };
+    const Gate can_act = [](uint64_t) { (void)can_player_act(); };
+    struct Case {
+        const char* what;
+        const Gate* gate;
+        std::function<void(sim::Gates&)> set;
+        std::vector<uint64_t> asked;
+    };
+    auto none = [](sim::Gates&) {};
+    const Case cases[] = {
+        {"busy, free", &busy, none, {kMission, kSwitch}},
+        {"busy, mission", &busy, [](sim::Gates& g) { g.mission = true; }, {kMission}},
+        {"in play, free", &in_play, none, {kCutscene, kLoading, kPause}},
+        {"in play, cutscene", &in_play, [](sim::Gates& g) { g.cutscene = true; }, {kCutscene}},
+        {"in play, loading",
+         &in_play,
+         [](sim::Gates& g) { g.loading = true; },
+         {kCutscene, kLoading}},
+        {"blocked, free", &blocked, none, {kMission, kSwitch, kCutscene, kLoading, kPause}},
+        {"blocked, switching",
+         &blocked,
+         [](sim::Gates& g) { g.character_switch = true; },
+         {kMission, kSwitch}},
+        {"pause menu, closed", &pause_menu, none, {kMission, kSwitch, kPause}},
+        {"pause menu, open",
+         &pause_menu,
+         [](sim::Gates& g) { g.pause_menu = true; },
+         {kMission, kSwitch, kPause, kBlocked, kLoading, kCutscene}},
+        {"pause menu, open and blocked",
+         &pause_menu,
+         [](sim::Gates& g) { g.pause_menu = g.player_blocked = true; },
+         {kMission, kSwitch, kPause, kBlocked}},
+        {"pause menu, open and loading",
+         &pause_menu,
+         [](sim::Gates& g) { g.pause_menu = g.loading = true; },
+         {kMission, kSwitch, kPause, kBlocked, kLoading}},
+        {"can act, free", &can_act, none, {kBlocked, kControl, kFree}},
+        {"can act, blocked", &can_act, [](sim::Gates& g) { g.player_blocked = true; }, {kBlocked}},
+        {"can act, no control",
+         &can_act,
+         [](sim::Gates& g) { g.player_control = false; },
+         {kBlocked, kControl}},
+    };
+    for (const Case& c : cases) {
+        world.gates = sim::Gates{};
+        c.set(world.gates);
+        EXPECT_EQ(asked_by(*c.gate), c.asked) << c.what;
     }
 }
 

@@ -13,12 +13,12 @@ using marrowick::ItemGuid;
 using ::testing::ElementsAre;
 using testing_support::show;
 
-constexpr uint32_t kFirst = 0x72b3ff4;
-constexpr uint32_t kSecond = 0xd058819f;
+constexpr uint32_t kFirst = sim::kFirstProtagonist;
+constexpr uint32_t kSecond = sim::kSecondProtagonist;
 constexpr uint64_t kFirstInventory = 0x1111'0000'0001;
 constexpr uint64_t kSecondInventory = 0x2222'0000'0002;
-constexpr uint64_t kInventoryOf = 0xe31904351fec1b2a;
-constexpr uint64_t kHeld = 0x368842118780fa2;
+constexpr uint64_t kInventoryOf = sim::native::kCharacterInventory.hash;
+constexpr uint64_t kHeld = sim::native::kItemHeld.hash;
 constexpr uint32_t kGarage = 0x6a6a0001;
 
 class InventoryCharacters : public testing_support::WorldTest {

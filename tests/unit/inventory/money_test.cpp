@@ -17,7 +17,7 @@ using ::testing::IsEmpty;
 using testing_support::show;
 
 constexpr uint64_t kInventory = 0x77;
-constexpr uint32_t kMoney = 0x7c407083;
+constexpr uint32_t kMoney = sim::kMoneyKind;
 constexpr uint32_t kOuter = 0x33d93b8c;
 constexpr uint32_t kInnerKey = 0x58dd14da;
 constexpr uint32_t kChecking = 0xdb44180c;

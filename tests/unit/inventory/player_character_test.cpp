@@ -17,8 +17,8 @@ constexpr uint64_t kSecondInventory = 0x2222'0000'0002;
 class FindPlayerCharacter : public testing_support::WorldTest {
 protected:
     FindPlayerCharacter() {
-        world.inventories.inventory_of = {{0x72b3ff4, kFirstInventory},
-                                          {0xd058819f, kSecondInventory}};
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kFirstInventory},
+                                          {sim::kSecondProtagonist, kSecondInventory}};
     }
 };
 
@@ -39,7 +39,8 @@ TEST_F(FindPlayerCharacter, ThePlayerCharacterNeedsEveryPartKnown) {
          "unknown character"},
         {"not a protagonist", [&] { world.inventories.played = 0x1234; }, player,
          "unknown character"},
-        {"partner tells", [&] { world.inventories.partner = 0xd058819f; }, player, "known"},
+        {"partner tells", [&] { world.inventories.partner = sim::kSecondProtagonist; }, player,
+         "known"},
         {"no inventory", [&] { world.inventories.inventory_of.clear(); }, player,
          "unknown character"},
     };

@@ -14,13 +14,13 @@ using testing_support::show;
 
 constexpr uint64_t kFirstInventory = 0x1111'0000'0001;
 constexpr uint64_t kSecondInventory = 0x2222'0000'0002;
-constexpr uint64_t kHeld = 0x368842118780fa2;
+constexpr uint64_t kHeld = sim::native::kItemHeld.hash;
 
 class PropertyHolding : public testing_support::WorldTest {
 protected:
     PropertyHolding() {
-        world.inventories.inventory_of = {{0x72b3ff4, kFirstInventory},
-                                          {0xd058819f, kSecondInventory}};
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kFirstInventory},
+                                          {sim::kSecondProtagonist, kSecondInventory}};
     }
     std::string held(const PropertyIdentity& property, std::vector<uint32_t> owned) {
         const std::array<uint64_t, 2> inventories{kFirstInventory, kSecondInventory};

@@ -12,16 +12,18 @@ using ::testing::IsEmpty;
 using testing_support::show;
 
 constexpr uint64_t kInventory = 0xabc0;
-constexpr uint64_t kAdd = 0x89a26b655be4ee2c;
+constexpr uint64_t kAdd = sim::native::kAddItem.hash;
 constexpr uint32_t kGarage = 0x6a6a0001;
 
 class InventoryStorage : public testing_support::WorldTest {
 protected:
     InventoryStorage() {
-        world.inventories.inventory_of = {{0x72b3ff4, kInventory}, {0xd058819f, 0xdef0}};
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kInventory},
+                                          {sim::kSecondProtagonist, 0xdef0}};
     }
     sim::Guid add_storage(uint64_t number) {
-        return world.inventories.add(kInventory, {sim::make_guid(number), 0xbad2e902, 0, {}, 0, 1})
+        return world.inventories
+            .add(kInventory, {sim::make_guid(number), sim::kPropertyStorageKind, 0, {}, 0, 1})
             .guid;
     }
     marrowick::Result<uint32_t> add(uint32_t item) {

@@ -15,9 +15,10 @@ using ::testing::IsEmpty;
 using testing_support::show;
 
 constexpr uint64_t kInventory = 0x1234'5678'9abc;
-constexpr uint64_t kOpen = 0xc1a5c0029bf076f3;
-constexpr uint64_t kRow = 0x2c0326487d05db3c;
-constexpr uint64_t kFree = 0xe6bd179abd5d0cc5;
+constexpr uint32_t kMoney = sim::kMoneyKind;
+constexpr uint64_t kOpen = sim::native::kOpenQuery.hash;
+constexpr uint64_t kRow = sim::native::kReadRow.hash;
+constexpr uint64_t kFree = sim::native::kFreeQuery.hash;
 constexpr uint64_t kFirstSlot = sim::Inventories::kFirstSlot;
 
 class InventoryQuery : public testing_support::WorldTest {
@@ -44,18 +45,18 @@ protected:
 };
 
 TEST_F(InventoryQuery, RowsCopyEveryFieldOfTheGamesRecord) {
-    sim::Item& money = item(1, 0x7c407083, 0x11);
+    sim::Item& money = item(1, kMoney, 0x11);
     money.parent = sim::make_guid(77);
     money.word = 0xfeedf00d;
     money.quantity = -(int64_t{1} << 40);
-    auto rows = query(0x7c407083, kAnyKey);
+    auto rows = query(kMoney, kAnyKey);
     ASSERT_TRUE(rows) << rows.error();
     ASSERT_EQ(rows->size(), 1u);
     const InventoryRow& row = rows->front();
     EXPECT_EQ(row.guid, money.guid);
     EXPECT_EQ(row.parent, money.parent);
     EXPECT_EQ(row.quantity, -(int64_t{1} << 40));
-    EXPECT_EQ(row.kind, 0x7c407083u);
+    EXPECT_EQ(row.kind, uint32_t{kMoney});
     EXPECT_EQ(row.word, 0xfeedf00du);
     EXPECT_EQ(world.inventories.open_slots(), 0u);
 }
@@ -88,8 +89,8 @@ TEST_F(InventoryQuery, TheFilterSelectsByKindAndSecondKey) {
 
 TEST_F(InventoryQuery, ACountOf100GivesTheFirst64RowsAndFreesTheSlot) {
     for (uint64_t n = 1; n <= 100; ++n)
-        item(n, 0x7c407083);
-    auto rows = query(0x7c407083, kAnyKey);
+        item(n, kMoney);
+    auto rows = query(kMoney, kAnyKey);
     ASSERT_TRUE(rows) << rows.error();
     ASSERT_EQ(rows->size(), 64u);
     EXPECT_EQ(rows->front().quantity, 1);
@@ -101,7 +102,7 @@ TEST_F(InventoryQuery, ACountOf100GivesTheFirst64RowsAndFreesTheSlot) {
 
 TEST_F(InventoryQuery, ACountOf0GivesNothingAndFreesTheSlot) {
     item(1, 0xaaaa);
-    auto rows = query(0x7c407083, kAnyKey);
+    auto rows = query(kMoney, kAnyKey);
     ASSERT_TRUE(rows) << rows.error();
     EXPECT_THAT(*rows, IsEmpty());
     EXPECT_THAT(natives().calls_of(kRow), IsEmpty());
@@ -110,39 +111,72 @@ TEST_F(InventoryQuery, ACountOf0GivesNothingAndFreesTheSlot) {
 }
 
 TEST_F(InventoryQuery, ASlotTheGameDoesNotFreeFailsTheQueryAndDropsItsRows) {
-    item(1, 0x7c407083);
+    item(1, kMoney);
     world.inventories.refuse_free = true;
-    EXPECT_EQ(show(query(0x7c407083, kAnyKey)), "error: query slot 7 was not freed");
+    EXPECT_EQ(show(query(kMoney, kAnyKey)), "error: query slot 7 was not freed");
     EXPECT_EQ(natives().calls_of(kRow).size(), 1u) << "the rows were read first";
     EXPECT_EQ(world.inventories.open_slots(), 1u) << "the game still holds it";
 }
 
 TEST_F(InventoryQuery, NoFreeSlotAsksNothingFurther) {
-    item(1, 0x7c407083);
+    item(1, kMoney);
     world.inventories.no_free_slot = true;
-    EXPECT_EQ(show(query(0x7c407083, kAnyKey)), "error: no query slot was free");
+    EXPECT_EQ(show(query(kMoney, kAnyKey)), "error: no query slot was free");
     EXPECT_THAT(called(), ElementsAre(kOpen));
 }
 
 TEST_F(InventoryQuery, AFailedRowStopsTheReadingButTheSlotIsStillFreed) {
-    item(1, 0x7c407083);
-    item(2, 0x7c407083);
+    item(1, kMoney);
+    item(2, kMoney);
     break_native(kRow);
-    EXPECT_EQ(show(query(0x7c407083, kAnyKey)), "error: " + testing_support::broken_text(3, 1));
+    EXPECT_EQ(show(query(kMoney, kAnyKey)), "error: " + testing_support::broken_text(3, 1));
     EXPECT_THAT(called(), ElementsAre(kOpen, kFree)) << "one failed row ends the reading";
     EXPECT_EQ(world.inventories.open_slots(), 0u);
 }
 
 TEST_F(InventoryQuery, AFailedFreeIsTheAnswer) {
-    item(1, 0x7c407083);
+    item(1, kMoney);
     break_native(kFree);
-    EXPECT_EQ(show(query(0x7c407083, kAnyKey)), "error: " + testing_support::broken_text(1, 1));
+    EXPECT_EQ(show(query(kMoney, kAnyKey)), "error: " + testing_support::broken_text(1, 1));
     EXPECT_THAT(called(), ElementsAre(kOpen, kRow));
+}
+
+TEST_F(InventoryQuery, TheFreeSpeaksBeforeAFailedRow) {
+    // Which failure answers when several happen: the free's own failure, then a slot the game
+    // kept, then the row that failed.
+    item(1, kMoney);
+    break_native(kRow);
+    world.inventories.refuse_free = true;
+    EXPECT_EQ(show(query(kMoney, kAnyKey)), "error: query slot 7 was not freed");
+    EXPECT_THAT(called(), ElementsAre(kOpen, kFree));
+}
+
+TEST_F(InventoryQuery, AFailedFreeSpeaksBeforeAFailedRow) {
+    item(1, kMoney);
+    break_native(kRow);
+    break_native(kFree);
+    EXPECT_EQ(show(query(kMoney, kAnyKey)), "error: " + testing_support::broken_text(1, 1));
+    EXPECT_THAT(called(), ElementsAre(kOpen));
+}
+
+TEST_F(InventoryQuery, TheRowsAreAskedInOrderOfTheOpenedSlot) {
+    item(1, kMoney);
+    item(2, kMoney);
+    item(3, kMoney);
+    auto rows = query(kMoney, kAnyKey);
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_THAT(called(), ElementsAre(kOpen, kRow, kRow, kRow, kFree));
+    std::vector<std::pair<uint64_t, uint64_t>> asked;
+    for (const auto& call : natives().calls_of(kRow))
+        asked.emplace_back(call.arguments[0], call.arguments[1]);
+    EXPECT_THAT(asked, ElementsAre(std::pair<uint64_t, uint64_t>{kFirstSlot, 0},
+                                   std::pair<uint64_t, uint64_t>{kFirstSlot, 1},
+                                   std::pair<uint64_t, uint64_t>{kFirstSlot, 2}));
 }
 
 TEST_F(InventoryQuery, AFailedOpenIsTheAnswer) {
     break_native(kOpen);
-    EXPECT_EQ(show(query(0x7c407083, kAnyKey)), "error: " + testing_support::broken_text(3, 1));
+    EXPECT_EQ(show(query(kMoney, kAnyKey)), "error: " + testing_support::broken_text(3, 1));
     EXPECT_THAT(called(), IsEmpty());
 }
 

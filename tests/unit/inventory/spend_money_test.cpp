@@ -15,7 +15,7 @@ using ::testing::IsEmpty;
 using testing_support::show;
 
 constexpr uint64_t kInventory = 0x5150;
-constexpr uint64_t kSpend = 0xc18c6fa3d796192a;
+constexpr uint64_t kSpend = sim::native::kSpend.hash;
 
 class InventorySpend : public testing_support::WorldTest {
 protected:
@@ -27,10 +27,13 @@ protected:
         items.add(kInventory, outer);
         items.add(kInventory, big_holder);
         items.add(kInventory, small_holder);
-        small = items.add(kInventory, {sim::make_guid(10), 0x7c407083, 0, small_holder.guid, 0, 80})
-                    .guid;
-        big = items.add(kInventory, {sim::make_guid(11), 0x7c407083, 0, big_holder.guid, 0, 100})
-                  .guid;
+        small =
+            items
+                .add(kInventory, {sim::make_guid(10), sim::kMoneyKind, 0, small_holder.guid, 0, 80})
+                .guid;
+        big =
+            items.add(kInventory, {sim::make_guid(11), sim::kMoneyKind, 0, big_holder.guid, 0, 100})
+                .guid;
     }
     int64_t quantity(const sim::Guid& guid) {
         return world.inventories.find(kInventory, guid)->quantity;

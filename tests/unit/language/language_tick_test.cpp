@@ -20,7 +20,7 @@ using ::testing::ElementsAre;
 using testing_support::GameFixture;
 using testing_support::run_in_tick;
 
-constexpr uint64_t kLanguageNative = 0x397ca033246e825a;
+constexpr uint64_t kLanguageNative = sim::native::kGameLanguage.hash;
 
 std::vector<std::string> language_lines(const GameFixture& game) {
     std::vector<std::string> lines;

@@ -225,17 +225,18 @@ TEST_F(GameMemory, APropertyTableSiteWithAnotherInstruction) {
 TEST_F(GameMemory, LightRoutines) {
     auto routines = marrowick::check_light_routines(game.image->address());
     ASSERT_TRUE(routines);
-    EXPECT_EQ(routines->first, at(0x350170));
-    EXPECT_EQ(routines->second, at(0x5162130));
+    EXPECT_EQ(routines->first, at(sim::kFirstLightRoutine));
+    EXPECT_EQ(routines->second, at(sim::kSecondLightRoutine));
 }
 
 TEST_F(GameMemory, LightRoutinesNameTheFirstCodeThatDiffers) {
-    *game.image->at(0x7C11B0 + 3) ^= 1;
-    *game.image->at(0x5EFB3B0) ^= 1;
+    const uint64_t fifth = sim::kLightCode[4].offset, sixth = sim::kLightCode[5].offset;
+    *game.image->at(fifth + 3) ^= 1;
+    *game.image->at(sixth) ^= 1;
     auto routines = marrowick::check_light_routines(game.image->address());
     ASSERT_FALSE(routines);
-    EXPECT_EQ(routines.error(), "lights unread, the code at 7c11b0 differs");
-    *game.image->at(0x7C11B0 + 3) ^= 1;
+    EXPECT_EQ(routines.error(), fmt::format("lights unread, the code at {:x} differs", fifth));
+    *game.image->at(fifth + 3) ^= 1;
     EXPECT_FALSE(marrowick::check_light_routines(game.image->address())) << "checked once";
 }
 

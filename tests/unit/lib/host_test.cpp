@@ -1,5 +1,6 @@
 // The host services of the bridge: code patches, memory near the game, the save folder, and
 // what is left of them after the host unloads the mod.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "lib/host.hpp"
 #include "support/game_fixture.hpp"
 #include "wyndrel/callbacks.hpp"
+#include "wyndrel/input_capture.hpp"
 
 namespace {
 
@@ -104,6 +106,29 @@ TEST(HostServices, SaveFolderIsCreatedWithItsParents) {
     game.host.set_save_folder(game.root.path() + "/cut" + std::string(1, '\0') + "/profile");
     EXPECT_EQ(make_host_save_folder(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(game.root.path() + "/cut"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostServices, EachServiceGetsTheUserDataOfItsOwnField) {
+    GameFixture game;
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    marrowick::host_log("a line");
+    const uint64_t site = game.image->address(0x2000);
+    std::array<uint8_t, 4> old_bytes{}, new_bytes{1, 2, 3, 4};
+    EXPECT_TRUE(patch_game_code(site, old_bytes, new_bytes));
+    ASSERT_TRUE(marrowick::begin_input_capture(1, marrowick::CaptureMode{1, 1, 1, 1}));
+    marrowick::report_input_capture();
+
+    EXPECT_TRUE(game.host.has_logged("a line"));
+    EXPECT_EQ(game.game->image.get<uint32_t>(0x2000), 0x04030201u);
+    std::vector<std::string> services;
+    for (const sim::CaptureCall& call : game.host.capture_calls())
+        services.push_back(call.service);
+    EXPECT_THAT(services, ::testing::ElementsAre("capture", "flags", "cursor", "text"));
+    EXPECT_THAT(game.host.user_data_faults(), ::testing::IsEmpty());
 }
 
 }  // namespace

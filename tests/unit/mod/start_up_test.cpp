@@ -242,7 +242,7 @@ TEST_F(StartUp, WithoutNativesTheTickIsStillInstalled) {
 }
 
 TEST_F(StartUp, TheInstallIsRetriedAndEachNewFailureLoggedOnce) {
-    uint8_t& frame_task_byte = *game.image->at(0x29ED091);
+    uint8_t& frame_task_byte = *game.image->at(sim::kFrameTaskSite);
     frame_task_byte ^= 0xFF;
     clock.on_sleep([&] {
         if (clock.seconds() >= 5 && clock.seconds() < 10) {
@@ -262,7 +262,7 @@ TEST_F(StartUp, TheInstallIsRetriedAndEachNewFailureLoggedOnce) {
 }
 
 TEST_F(StartUp, TheInstallGivesUpAfter60Seconds) {
-    *game.image->at(0x29ED091) ^= 0xFF;
+    *game.image->at(sim::kFrameTaskSite) ^= 0xFF;
     run();
     auto all = lines();
     std::vector<std::string> tail(all.end() - 2, all.end());

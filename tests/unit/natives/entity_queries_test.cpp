@@ -12,8 +12,8 @@ using marrowick::EntityHandle;
 using ::testing::ElementsAre;
 using testing_support::show;
 
-constexpr uint64_t kClaim = 0xf7d1a79123e63d77;
-constexpr uint64_t kDelete = 0x42e65b68b32c7387;
+constexpr uint64_t kClaim = sim::native::kEntityClaim.hash;
+constexpr uint64_t kDelete = sim::native::kEntityDelete.hash;
 
 class WrappersEntity : public testing_support::WorldTest {
 protected:

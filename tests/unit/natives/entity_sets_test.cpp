@@ -7,7 +7,7 @@
 
 namespace {
 
-using marrowick::EntityHandle;
+using sim::EntityHandle;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing_support::show;

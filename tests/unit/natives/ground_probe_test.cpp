@@ -97,7 +97,7 @@ TEST_F(GroundProbe, TheGroundsHeightIsAnswered) {
 }
 
 TEST_F(GroundProbe, AFailedProbeIsTheAnswer) {
-    break_native(0xaef704e212175383);
+    break_native(sim::native::kProbeResult.hash);
     auto hit = probe();
     ASSERT_FALSE(hit);
     EXPECT_EQ(hit.error(), testing_support::broken_text(6, 1));

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint64_t kFirstInventory = 0x1111'0000'0001;
-constexpr uint64_t kItemValue = 0x3b546f7668ff1710;
+constexpr uint64_t kItemValue = sim::native::kItemValue.hash;
 
 using ItemValue = testing_support::WorldTest;
 
@@ -36,7 +36,7 @@ TEST_F(ItemValue, AnItemsValueOnlyForTheAskedGuid) {
 
     // A game that says yes but fills in another item's record.
     natives().set_handler(kItemValue, [](sim::NativeContext& call) {
-        marrowick::ItemRecordBytes record{};
+        std::array<uint8_t, sim::item_record::kSize> record{};
         record[0] = 0x99;
         std::memcpy(reinterpret_cast<void*>(call.arguments[2]), record.data(), record.size());
         call.results[0] = 1;

@@ -9,6 +9,7 @@
 #include "lib/files.hpp"
 #include "lib/host.hpp"
 #include "natives/camera.hpp"
+#include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/bad_files.hpp"
@@ -232,11 +233,11 @@ TEST_F(Natives, WithoutATableEveryCallFails) {
 TEST_F(Natives, CameraWrappers) {
     std::vector<uint64_t> seen;
     uint64_t answer = 0x1234;
-    game.game->natives.add(0xD81D29F467466460, "camera_view", 8, 1, [&](sim::NativeContext& call) {
+    game.game->natives.add(sim::native::kCameraView, [&](sim::NativeContext& call) {
         seen.assign(call.arguments.begin(), call.arguments.end());
         call.results[0] = answer;
     });
-    game.game->natives.add(0x1B6BD1B0CCD7EE98, "camera_value", 6, 0, [&](sim::NativeContext& call) {
+    game.game->natives.add(sim::native::kCameraValue, [&](sim::NativeContext& call) {
         seen.assign(call.arguments.begin(), call.arguments.end());
     });
     game.write_natives();

@@ -72,7 +72,7 @@ TEST_F(WrappersProbe, NothingMetOrAnUnfinishedProbeIsNoHit) {
 }
 
 TEST_F(WrappersProbe, AFailedStartAsksNothingFurther) {
-    break_native(0x5ce1aa79c886f927);
+    break_native(sim::native::kProbeStart.hash);
     auto hit = probe({0, 0, 10}, {0, 0, -10}, {});
     ASSERT_FALSE(hit);
     EXPECT_EQ(hit.error(), testing_support::broken_text(8, 1));

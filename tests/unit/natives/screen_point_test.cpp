@@ -36,7 +36,7 @@ TEST_F(WrappersScreen, OnlyPointsWithinTheScreensBoundsAreOnIt) {
         ASSERT_TRUE(answers[i]) << answers[i].error();
         EXPECT_EQ(*answers[i], cases[i].expected) << "case " << i;
     }
-    const auto calls = natives().calls_of(0x3374f13934af2850);
+    const auto calls = natives().calls_of(sim::native::kWorldToScreen.hash);
     ASSERT_EQ(calls.size(), std::size(cases));
     EXPECT_EQ(calls[3].results[0] & 0xFF, 1u) << "the game said yes to the point off the edge";
 }

@@ -86,11 +86,12 @@ protected:
         world.interiors.push_back({{90, 90, -10}, {110, 110, 10}, 0x99});
         world.collision_interiors.push_back({{95, 95, -10}, {105, 105, 10}, 0x100});
         world.entities.player_group = {5, 6};
-        world.entity_sets[{0x99, 7}] = {this->crate, this->car};
-        world.inventories.played = 0x72b3ff4;
-        world.inventories.partner = 0xd058819f;
-        world.inventories.inventory_of = {{0x72b3ff4, kFirstInventory},
-                                          {0xd058819f, kSecondInventory}};
+        world.entity_sets[{0x99, 7}] = {{this->crate.first, this->crate.second},
+                                        {this->car.first, this->car.second}};
+        world.inventories.played = sim::kFirstProtagonist;
+        world.inventories.partner = sim::kSecondProtagonist;
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kFirstInventory},
+                                          {sim::kSecondProtagonist, kSecondInventory}};
         world.inventories.add(kSecondInventory, {sim::make_guid(3), 0x6a6a, 0, {}, 0, 1});
         world.inventories.add(kFirstInventory,
                               {sim::make_guid(4), 0x7e41c1e, 0, sim::make_guid(5), 0x77, 1234});
@@ -241,14 +242,14 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
                  return fmt::format("{:#x} {:#x}", c.played, c.partner);
              });
          },
-         "0x72b3ff4 0xd058819f"},
+         fmt::format("{:#x} {:#x}", sim::kFirstProtagonist, sim::kSecondProtagonist)},
         {"find_active_protagonist",
          [&] {
              return show_with(find_active_protagonist(), [](const std::optional<uint32_t>& id) {
                  return id ? fmt::format("{:#x}", *id) : "none";
              });
          },
-         "0x72b3ff4"},
+         fmt::format("{:#x}", sim::kFirstProtagonist)},
         {"find_player_character",
          [&] {
              return show_with(find_player_character(player), [&](const PlayerCharacter& c) {
@@ -312,8 +313,8 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
 
     // What the changing wrappers did to the world.
     sim::Entity& crate_now = *world.entities.find(crate);
-    EXPECT_THAT(crate_now.settings,
-                ElementsAre(Pair(0x37b27ed0e86b4b03, 5u), Pair(0x294e68ab82610485, 6u)));
+    EXPECT_THAT(crate_now.settings, ElementsAre(Pair(sim::native::kEntitySetting.hash, 5u),
+                                                Pair(sim::native::kEntitySecondSetting.hash, 6u)));
     EXPECT_EQ(crate_now.position, (Vector3{11, 12, 13}));
     EXPECT_TRUE(crate_now.claimed && crate_now.deleted);
     EXPECT_TRUE(world.entities.find(car)->deleted);

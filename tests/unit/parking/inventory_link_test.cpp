@@ -39,8 +39,8 @@ TEST(InventoryLinks, TheirTexts) {
 class VehicleLinks : public testing_support::WorldTest {
 protected:
     VehicleLinks() {
-        world.inventories.inventory_of = {{0x72b3ff4, kFirstInventory},
-                                          {0xd058819f, kSecondInventory}};
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kFirstInventory},
+                                          {sim::kSecondProtagonist, kSecondInventory}};
         // A vehicle item under a personal storage, one under a garage's, one without parent.
         world.inventories.add(kSecondInventory,
                               {sim::make_guid(1), 0x77, 0, sim::make_guid(2), 0, 1});

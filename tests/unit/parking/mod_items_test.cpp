@@ -13,8 +13,8 @@ using marrowick::ItemFitting;
 using ::testing::ElementsAre;
 using testing_support::show;
 
-constexpr uint64_t kFitItem = 0xf8d9720ab9633c40;
-constexpr uint64_t kModItems = 0xa94b764bc661fd57;
+constexpr uint64_t kFitItem = sim::native::kVehicleFitItem.hash;
+constexpr uint64_t kModItems = sim::native::kVehicleModItems.hash;
 
 std::string show_items(const marrowick::Result<std::vector<uint32_t>>& items) {
     if (!items) return "error: " + items.error();

@@ -19,7 +19,7 @@ using marrowick::CountPair;
 using marrowick::ParkedCounts;
 using marrowick::ParkedVehicle;
 
-constexpr uint64_t kNearbyVehicles = 0x05def27d30079634;
+constexpr uint64_t kNearbyVehicles = sim::native::kNearbyVehicles.hash;
 constexpr uint32_t kFar = 0xa, kHome = 0xb, kGarage = 0xc;
 constexpr uint64_t kInventory = 0x1111;
 
@@ -48,7 +48,8 @@ protected:
                         "c\t0\t30\t0\n");
         EXPECT_TRUE(marrowick::load_parking_table(game.root.file("tables"), 1));
         world.entities.player().position = {0, 0, 0};
-        world.inventories.inventory_of = {{0x72b3ff4, kInventory}, {0xd058819f, 0x2222}};
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kInventory},
+                                          {sim::kSecondProtagonist, 0x2222}};
         world.inventories.add(kInventory, {sim::make_guid(5), 0x77, 0, sim::make_guid(6), 0, 1});
         world.inventories.add(kInventory, {sim::make_guid(6), 0xab5bbf65, 0, {}, 0, 1});
     }

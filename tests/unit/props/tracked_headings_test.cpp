@@ -15,7 +15,7 @@ using marrowick::heading_tenths;
 using marrowick::set_heading_tracked;
 using testing_support::show;
 
-constexpr uint64_t kSetHeading = 0xba3b9ae430d463f9;
+constexpr uint64_t kSetHeading = sim::native::kEntitySetHeading.hash;
 
 TEST(TrackedHeadings, TenthsRoundHalfAwayFromZeroAndSaturate) {
     EXPECT_EQ(heading_tenths(90.04f), 900);

@@ -106,14 +106,19 @@ TEST(Entry, ExactSizesAreAcceptedAndTheCallbacksFilled) {
     ASSERT_EQ(enter(&game.host.table(), &game.host.callbacks()), 1);
     ASSERT_TRUE(game.wait_for_start_up_end());
 
-    const auto& callbacks = game.host.callbacks();
-    EXPECT_EQ(callbacks.empty_08, 0u);
-    EXPECT_EQ(callbacks.empty_30, 0u);
-    EXPECT_NE(callbacks.on_frame_input, nullptr);
-    EXPECT_NE(callbacks.on_draw, nullptr);
-    EXPECT_NE(callbacks.on_key, nullptr);
-    EXPECT_NE(callbacks.on_mouse, nullptr);
-    EXPECT_NE(callbacks.on_unload, nullptr);
+    // Each slot at the host's own offset holds its own callback.
+    namespace slot = sim::host_callbacks;
+    auto address = [](auto* function) { return reinterpret_cast<uint64_t>(function); };
+    const std::pair<uint64_t, uint64_t> slots[] = {
+        {slot::kFirstEmpty, 0},
+        {slot::kOnFrameInput, address(&marrowick::on_frame_input)},
+        {slot::kOnDraw, address(&marrowick::on_draw)},
+        {slot::kOnKey, address(&marrowick::on_key)},
+        {slot::kOnMouse, address(&marrowick::on_mouse)},
+        {slot::kSecondEmpty, 0},
+        {slot::kOnUnload, address(&marrowick::on_unload)}};
+    for (const auto& [offset, expected] : slots)
+        EXPECT_EQ(game.host.callback_slot(offset), expected) << "slot " << offset;
     EXPECT_EQ(marrowick::current_host(), &game.host.table());
 }
 

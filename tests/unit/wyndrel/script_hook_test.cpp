@@ -77,10 +77,11 @@ TEST_F(ScriptHook, EachFrameRunsTheUpdateThenOneTickInTheScriptContext) {
 TEST_F(ScriptHook, ASecondHookAnswersThatSomethingElseHookedIt) {
     install();
     const uint64_t base = game.image->address();
-    const uint64_t patched = base + 0x29ED09C + game.image->get<int32_t>(0x29ED098);
+    const uint64_t patched =
+        base + sim::kFrameTaskCall + 5 + game.image->get<int32_t>(sim::kFrameTaskCall + 1);
     EXPECT_EQ(hook_error(),
               fmt::format("the call goes to {:#x}, not {:#x}: something else hooked it", patched,
-                          base + 0x3DEC110));
+                          base + sim::kScriptUpdate));
     frames(3);
     EXPECT_EQ(ticks, 3) << "still one tick a frame";
 }
@@ -176,6 +177,32 @@ TEST_F(ScriptHook, APanicStopsTheTickForGoodButNotTheGame) {
               1);
 }
 
+// A tick that uses every register that the Linux convention lets a function change but the
+// game's convention has the callee keep: the detour must keep them for the game.
+void clobbering_tick() {
+    ++ticks;
+    asm volatile(
+        "mov $0x5151, %%rsi\n\tmov $0x5252, %%rdi\n\tmov $0x5353, %%rbx\n\t"
+        "mov $0x5454, %%r12\n\tmov $0x5555, %%r13\n\tmov $0x5656, %%r14\n\t"
+        "mov $0x5757, %%r15\n\t"
+        "pcmpeqd %%xmm6, %%xmm6\n\tpcmpeqd %%xmm7, %%xmm7\n\tpcmpeqd %%xmm8, %%xmm8\n\t"
+        "pcmpeqd %%xmm9, %%xmm9\n\tpcmpeqd %%xmm10, %%xmm10\n\tpcmpeqd %%xmm11, %%xmm11\n\t"
+        "pcmpeqd %%xmm12, %%xmm12\n\tpcmpeqd %%xmm13, %%xmm13\n\t"
+        "pcmpeqd %%xmm14, %%xmm14\n\tpcmpeqd %%xmm15, %%xmm15"
+        :
+        :
+        : "rsi", "rdi", "rbx", "r12", "r13", "r14", "r15", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+          "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+}
+
+TEST_F(ScriptHook, TheGamesCalleeSavedRegistersSurviveTheDetourAndTheTick) {
+    ASSERT_TRUE(hook_script_update(game.image->address(), clobbering_tick));
+    frames(3);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_THAT(scripts().register_faults(), ::testing::IsEmpty())
+        << "RBX, RBP, RSI, RDI, R12-R15 and XMM6-XMM15 across the frame task's CALL";
+}
+
 std::atomic<bool> nest_in_tick{false};
 
 // ---- 2. Nested calls and the game's thread -----------------------------------------------------
@@ -253,15 +280,18 @@ TEST_P(ScriptHookCheck, RefusesTheCodeThatDiffers) {
 INSTANTIATE_TEST_SUITE_P(
     Code, ScriptHookCheck,
     ::testing::Values(
-        CodeChange{"UpdateStart", 0x3DEC110, 0, "the script update does not match"},
-        CodeChange{"UpdateCompare", 0x3DEC130, 0, "the script update does not match"},
-        CodeChange{"ThreadArrayLoad", 0x3DEC13B, 0, "the script update does not match"},
-        CodeChange{"ThreadCountLoad", 0x3DEC142, 0, "the script update does not match"},
-        CodeChange{"IdCompare", 0x3DEC185, 0, "the script update does not match"},
-        CodeChange{"StateLoad", 0x3DEC189, 0, "the script update does not match"},
-        CodeChange{"EnterCall", 0x3DEC223, 0, "the script update does not match"},
-        CodeChange{"LeaveCall", 0x3DEC24A, 0, "the script update does not match"},
-        CodeChange{"FrameTask", 0x29ED096, 0, "the frame task does not match"},
+        CodeChange{"UpdateStart", sim::kScriptUpdate, 0, "the script update does not match"},
+        CodeChange{"UpdateCompare", sim::kScriptUpdate + 0x20, 0,
+                   "the script update does not match"},
+        CodeChange{"ThreadArrayLoad", sim::kThreadArrayLoad + 1, 0,
+                   "the script update does not match"},
+        CodeChange{"ThreadCountLoad", sim::kThreadCountLoad + 1, 0,
+                   "the script update does not match"},
+        CodeChange{"IdCompare", sim::kThreadIdCompare + 6, 0, "the script update does not match"},
+        CodeChange{"StateLoad", sim::kThreadStateLoad + 1, 0, "the script update does not match"},
+        CodeChange{"EnterCall", sim::kEnterCall, 0, "the script update does not match"},
+        CodeChange{"LeaveCall", sim::kLeaveCall, 0, "the script update does not match"},
+        CodeChange{"FrameTask", sim::kFrameTaskSite + 5, 0, "the frame task does not match"},
         CodeChange{"Enter", 12, 1, "the script update's enter and leave are not the ones known"},
         CodeChange{"Leave", 31, 2, "the script update's enter and leave are not the ones known"},
         CodeChange{"Lookup", 20, 3, "the script thread lookup is not the one known"}),
@@ -271,8 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScriptHook, MissionFlag) {
     const uint64_t base = game.image->address();
-    EXPECT_EQ(marrowick::find_mission_flag(base), base + 0x13C81C7);
+    EXPECT_EQ(marrowick::find_mission_flag(base), base + sim::kMissionFlag);
 }
+
+constexpr uint64_t kFlagRoutine = sim::kMissionFlagRoutine;
 
 struct FlagChange {
     const char* name;
@@ -291,9 +323,10 @@ TEST_P(MissionFlagSite, Mismatch) {
     const FlagChange& change = GetParam();
     if (change.what == 0) *game.image->at(change.offset) ^= 0xFF;
     if (change.what == 1)
-        game.image->put<int32_t>(0x3E95DE2, game.image->get<int32_t>(0x3E95DE2) + 1);
+        game.image->put<int32_t>(kFlagRoutine + 2, game.image->get<int32_t>(kFlagRoutine + 2) + 1);
     if (change.what == 2)
-        game.image->put<int32_t>(0x3E95DEA, game.image->get<int32_t>(0x3E95DEA) + 1);
+        game.image->put<int32_t>(kFlagRoutine + 10,
+                                 game.image->get<int32_t>(kFlagRoutine + 10) + 1);
     const uint64_t base = game.image->address();
     auto flag = marrowick::find_mission_flag(base);
     ASSERT_FALSE(flag);
@@ -306,27 +339,27 @@ std::string unrecognised(uint64_t) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sites, MissionFlagSite,
-    ::testing::Values(FlagChange{"NotACall", 0x3E90E17, 0,
+    ::testing::Values(FlagChange{"NotACall", sim::kMissionFlagCall, 0,
                                  [](uint64_t base) {
                                      return fmt::format(
                                          "the code at {:#x} is not the instruction this build has",
-                                         base + 0x3E90E17);
+                                         base + sim::kMissionFlagCall);
                                  }},
-                      FlagChange{"CallsElsewhere", 0x3E90E18, 0, unrecognised},
-                      FlagChange{"NoShortJump", 0x3E95DE6, 0, unrecognised},
-                      FlagChange{"NoReturn", 0x3E95DEE, 0, unrecognised},
-                      FlagChange{"NoCompare", 0x3E95DE0, 0,
+                      FlagChange{"CallsElsewhere", sim::kMissionFlagCall + 1, 0, unrecognised},
+                      FlagChange{"NoShortJump", kFlagRoutine + 6, 0, unrecognised},
+                      FlagChange{"NoReturn", kFlagRoutine + 14, 0, unrecognised},
+                      FlagChange{"NoCompare", kFlagRoutine, 0,
                                  [](uint64_t base) {
                                      return fmt::format(
                                          "the code at {:#x} is not the instruction this build has",
-                                         base + 0x3E95DE0);
+                                         base + kFlagRoutine);
                                  }},
                       FlagChange{"OtherFlag", 0, 1, unrecognised},
-                      FlagChange{"NoStore", 0x3E95DE9, 0,
+                      FlagChange{"NoStore", kFlagRoutine + 9, 0,
                                  [](uint64_t base) {
                                      return fmt::format(
                                          "the code at {:#x} is not the instruction this build has",
-                                         base + 0x3E95DE8);
+                                         base + kFlagRoutine + 8);
                                  }},
                       FlagChange{"StoresElsewhere", 0, 2, unrecognised}),
     [](const auto& info) { return std::string(info.param.name); });

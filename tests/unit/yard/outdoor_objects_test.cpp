@@ -13,19 +13,19 @@ namespace {
 using marrowick::EntityHandle;
 using ::testing::ElementsAre;
 
-constexpr uint64_t kPresent = 0xd1f0e9882bd42914;
-constexpr uint64_t kType = 0x5b994b1f68096953;
-constexpr uint64_t kInterior = 0xa89b909e4be89767;
-constexpr uint64_t kVisible = 0x805bfb3500369134;
-constexpr uint64_t kStatic = 0x5f09479e79b97520;
-constexpr uint64_t kPopulation = 0x492847a4521d779d;
-constexpr uint64_t kMission = 0xb24b442eec7e6f09;
-constexpr uint64_t kAttached = 0x40a63f48119529c5;
-constexpr uint64_t kDoor = 0xb462b7d1ccf5fd3e;
-constexpr uint64_t kScript = 0x5b4d4934a2e49b9e;
-constexpr uint64_t kPosition = 0x6c660bb25792a0f9;
-constexpr uint64_t kHeading = 0x91d0aaf83dcf226a;
-constexpr uint64_t kObjectModel = 0x4745bdc452b1af1;
+constexpr uint64_t kPresent = sim::native::kEntityPresent.hash;
+constexpr uint64_t kType = sim::native::kEntityType.hash;
+constexpr uint64_t kInterior = sim::native::kEntityInterior.hash;
+constexpr uint64_t kVisible = sim::native::kEntityVisible.hash;
+constexpr uint64_t kStatic = sim::native::kEntityStatic.hash;
+constexpr uint64_t kPopulation = sim::native::kEntityPopulation.hash;
+constexpr uint64_t kMission = sim::native::kEntityMission.hash;
+constexpr uint64_t kAttached = sim::native::kEntityAttached.hash;
+constexpr uint64_t kDoor = sim::native::kEntityDoor.hash;
+constexpr uint64_t kScript = sim::native::kEntityScript.hash;
+constexpr uint64_t kPosition = sim::native::kEntityPosition.hash;
+constexpr uint64_t kHeading = sim::native::kEntityHeading.hash;
+constexpr uint64_t kObjectModel = sim::native::kObjectModel.hash;
 
 class OutdoorObjects : public testing_support::WorldTest {
 protected:

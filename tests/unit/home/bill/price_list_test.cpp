@@ -20,7 +20,7 @@ using marrowick::list_furniture_price;
 using marrowick::ModelExtents;
 using marrowick::round_furniture_price;
 
-constexpr uint64_t kModelExtentsNative = 0x2fab58182347222a;
+constexpr uint64_t kModelExtentsNative = sim::native::kModelExtents.hash;
 
 // A box of the given sides standing on the origin.
 ModelExtents box(float dx, float dy, float dz) {

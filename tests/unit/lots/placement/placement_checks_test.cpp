@@ -27,11 +27,11 @@ using marrowick::Vector3;
 using ::testing::ElementsAre;
 
 constexpr uint32_t kHome = 0x1a2b0001;
-constexpr uint64_t kInteriorAt = 0xa3b96f8f322c9361;
-constexpr uint64_t kCollisionInterior = 0xde705969afab2e5a;
-constexpr uint64_t kExtents = 0x2fab58182347222a;
-constexpr uint64_t kEntityModel = 0x6def2c9a2589560c;
-constexpr uint64_t kStatic = 0x5f09479e79b97520;
+constexpr uint64_t kInteriorAt = sim::native::kInteriorAt.hash;
+constexpr uint64_t kCollisionInterior = sim::native::kCollisionInteriorAt.hash;
+constexpr uint64_t kExtents = sim::native::kModelExtents.hash;
+constexpr uint64_t kEntityModel = sim::native::kEntityModel.hash;
+constexpr uint64_t kStatic = sim::native::kEntityStatic.hash;
 
 // The square of 10 m at height 0.
 const std::vector<Vector3> kSquare{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
@@ -282,7 +282,9 @@ protected:
         box({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1});
     }
     sim::Entity& planter() { return *world.entities.find(object); }
-    void box(Vector3 minimum, Vector3 maximum) { world.models.shapes[kCube] = {minimum, maximum}; }
+    void box(sim::Vector3 minimum, sim::Vector3 maximum) {
+        world.models.shapes[kCube] = {minimum, maximum};
+    }
     // The furnishings row of the object's model cell, with its kind column and label.
     void furnishing(const std::string& column, const std::string& label) {
         game.root.write(
@@ -314,8 +316,8 @@ TEST_F(YardObjects, AStaticOutdoorObjectOnTheLotIsMovable) {
 
 TEST_F(YardObjects, TheSizesAndOverhangOfNamedFurnitureAndOfOtherObjects) {
     struct Case {
-        Vector3 minimum, maximum;
-        Vector3 at;
+        sim::Vector3 minimum, maximum;
+        sim::Vector3 at;
         const char* unnamed;
         const char* named;
     };

@@ -1,0 +1,486 @@
+// The double's own catalogue of the supported game build, written apart from the library's:
+// the image's identity, the places of the game's code that the mod reads or patches with the
+// patterns they hold, the layouts of the records that the game fixes (as byte positions, since
+// the double decodes every record from raw bytes), the host's table, and the natives with
+// their names and cells. Because the two copies are written apart, a wrong constant in the
+// library meets the right one here and a test fails. Offsets are from the image's base.
+//
+// Sections:
+//   1. The image
+//   2. The script update, the frame task and the script thread routines
+//   3. The mission flag, the property slot table and the lamp code
+//   4. The records that the game fixes
+//   5. The host's tables
+//   6. The natives
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace sim {
+
+// ---- 1. The image ------------------------------------------------------------------------------
+
+inline constexpr uint64_t kImageSize = 0x0B06D000;
+inline constexpr uint32_t kTimeStamp = 0x6AF783D4;
+// The same stamp as natives.tsv writes it.
+inline constexpr uint32_t kTimeStampDecimal = 1794606036;
+static_assert(kTimeStamp == kTimeStampDecimal);
+inline constexpr std::array<uint8_t, 16> kCodeViewGuid = {
+    0xBA, 0x12, 0x69, 0x2A, 0x4F, 0xEB, 0x7F, 0x42, 0x4C, 0x4C, 0x44, 0x20, 0x50, 0x44, 0x42, 0x2E};
+inline constexpr uint32_t kCodeViewAge = 1;
+
+// A place of the game's code with the pattern that the mod checks there.
+struct CodePlace {
+    uint64_t offset;
+    std::string_view pattern;
+};
+
+// ---- 2. The script update, the frame task and the script thread routines ----------------------
+
+inline constexpr uint64_t kScriptUpdate = 0x3DEC110;
+inline constexpr std::string_view kScriptUpdatePattern =
+    "41 57 41 56 56 57 53 48 81 EC A0 00 00 00 89 CB E8 ? ? ? ? E8 ? ? ? ? 80 3D ? ? ? ? 01 "
+    "C6 05 ? ? ? ? 00 75 1F 48 8B 0D";
+// Where the script update's jne lands: past everything the mod reads of the prologue.
+inline constexpr uint64_t kScriptUpdateTail = 0x3DEC159;
+// mov rcx, [rip + d]: the global that holds the script thread array.
+inline constexpr uint64_t kThreadArrayLoad = 0x3DEC13A;
+inline constexpr std::string_view kThreadArrayLoadPattern = "48 8B 0D";
+// movzx r8d, word [rip + d]: the 16-bit global that holds the number of script threads.
+inline constexpr uint64_t kThreadCountLoad = 0x3DEC141;
+inline constexpr std::string_view kThreadCountLoadPattern = "44 0F B7 05";
+inline constexpr uint64_t kThreadCountLoadEnd = 0x3DEC149;
+// cmp dword [rdi + id position], 0 and mov al, [rdi + state position].
+inline constexpr uint64_t kThreadIdCompare = 0x3DEC17F;
+inline constexpr std::string_view kThreadIdComparePattern = "83 BF ? ? ? ? 00";
+inline constexpr uint64_t kThreadStateLoad = 0x3DEC188;
+inline constexpr std::string_view kThreadStateLoadPattern = "8A 87";
+// The CALLs of the enter and leave routines.
+inline constexpr uint64_t kEnterCall = 0x3DEC223;
+inline constexpr uint64_t kLeaveCall = 0x3DEC24A;
+
+// The frame task: mov cl, [rax + 0x6F6], then the CALL of the script update.
+inline constexpr uint64_t kFrameTaskSite = 0x29ED091;
+inline constexpr std::string_view kFrameTaskPattern = "8A 88 F6 06 00 00 E8";
+inline constexpr uint64_t kFrameTaskCall = 0x29ED097;
+inline constexpr uint64_t kFrameTaskFrameByte = 0x6F6;
+
+inline constexpr std::string_view kEnterPattern =
+    "41 57 41 56 41 54 56 57 53 48 83 EC 28 4C 8D 7C 24 24 49 89 CE 44 89 CB 4C 89 C7 48 89 D6 4C "
+    "89 F9 E8 ? ? ? ? 41 8B 0F E8";
+// The enter routine's last CALL, which goes to the lookup routine, at this distance.
+inline constexpr uint64_t kEnterLookupCall = 0x29;
+inline constexpr std::string_view kLeavePattern =
+    "41 56 56 57 55 53 48 83 EC 20 ? ? ? ? ? ? ? ? ? 48 8B 71 10 48 89 CF 4C 8B 30 49 8B 86";
+// The leave routine's nine wildcard bytes, at this distance.
+inline constexpr uint64_t kLeaveWildcards = 10;
+inline constexpr std::string_view kLookupPattern =
+    "56 48 83 EC 20 85 C9 75 08 31 C0 48 83 C4 20 5E C3 89 CE 48 8D 0D";
+
+// A script thread record: the id and the state byte at the positions that the script update's
+// code carries (the double's own choice of positions, which the mod must read from the code).
+inline constexpr uint32_t kThreadIdPosition = 0x9C;
+inline constexpr uint32_t kThreadStatePosition = 0xB8;
+inline constexpr uint32_t kThreadRecordSize = 0x100;
+
+// ---- 3. The mission flag, the property slot table and the lamp code ---------------------------
+
+inline constexpr uint64_t kMissionFlagCall = 0x3E90E17;
+inline constexpr uint64_t kMissionFlagRoutine = 0x3E95DE0;
+inline constexpr uint64_t kMissionFlag = 0x13C81C7;
+
+inline constexpr uint64_t kPropertySlotCount = 0x2B219D1;    // 0F B7 15: movzx edx, word
+inline constexpr uint64_t kPropertySlotRecords = 0x2B219DD;  // 4C 8B 05: mov r8, qword
+inline constexpr uint64_t kPropertySlotHeader = 0x7BD5A40;
+
+inline constexpr std::array<CodePlace, 6> kLightCode{
+    CodePlace{0x350170, "56 48 83 EC 20 E8 56 71 0E 00 48 85 C0 74 1E"},
+    CodePlace{0x5162130, "B8 11 05 00 00 48 8D 15 74 D2 A5 05 C4 E2 78 F7 C1 4C 69 C0 38 02 00 00"},
+    CodePlace{0x3C24D19,
+              "E8 62 C9 02 FD 48 85 C0 74 19 C5 F8 28 CE C5 F8 28 74 24 30 8B 88 9C 00 00 00"},
+    CodePlace{0x3C24D50,
+              "41 56 56 57 53 48 83 EC 38 C5 F8 29 74 24 20 C5 F8 28 F1 E8 C8 D3 53 01 48 85 C0 "
+              "74 33 8B 78 2C 48 89 C6 48 85 FF 74 28 48 8B 5E 30 48 C1 E7 03 45 31 F6 4A 8B 14 "
+              "33 48 89 F1 45 31 C0 E8 1E C4 B9 FC 49 83 C6 08 C5 FA 11 70 2C 4C 39 F7 75 E3"},
+    CodePlace{0x7C11B0, "48 83 EC 28 48 8B 82 E0 00 00 00"},
+    CodePlace{0x5EFB3B0,
+              "48 85 C9 74 19 0F B6 C2 BA 7F FF FF FF 23 91 B0 00 00 00 C1 E0 07 09 C2 89 91 B0 00 "
+              "00 00 C3"},
+};
+// The game's door table: mov edx, [rip + d] (8B 15, the number of groups) and mov rax,
+// [rip + d] (48 8B 05, the first group).
+inline constexpr uint64_t kDoorCountSite = 0x6867f6;
+inline constexpr uint64_t kDoorTableSite = 0x686807;
+
+// The two routines that the lamp code calls.
+inline constexpr uint64_t kFirstLightRoutine = 0x350170;
+inline constexpr uint64_t kSecondLightRoutine = 0x5162130;
+
+// ---- 4. The records that the game fixes --------------------------------------------------------
+
+// The call context a native's handler gets: the argument and result cell addresses, the
+// argument count, the result capacity.
+namespace call_context {
+inline constexpr uint64_t kArguments = 0;
+inline constexpr uint64_t kResults = 8;
+inline constexpr uint64_t kArgumentCount = 16;
+inline constexpr uint64_t kResultCapacity = 20;
+inline constexpr uint64_t kSize = 24;
+inline constexpr uint32_t kArgumentCells = 64;
+inline constexpr uint32_t kResultCells = 32;
+}  // namespace call_context
+
+// The script context record that the enter routine fills.
+namespace script_context {
+inline constexpr uint64_t kSize = 256;
+inline constexpr uint64_t kEntered = 24;       // 64-bit, non-zero once entered
+inline constexpr uint64_t kLeavePending = 96;  // a byte, 1 while the context must be left
+}  // namespace script_context
+
+// The item record the game writes into the mod's 96 bytes.
+namespace item_record {
+inline constexpr uint64_t kSize = 96;
+inline constexpr uint64_t kGuid = 0;
+inline constexpr uint64_t kKind = 16;
+inline constexpr uint64_t kParent = 20;
+inline constexpr uint64_t kWord = 36;
+inline constexpr uint64_t kQuantity = 48;
+}  // namespace item_record
+
+// The 56-byte inventory query filter.
+namespace query_filter {
+inline constexpr uint64_t kSize = 56;
+inline constexpr uint64_t kKind = 0;
+inline constexpr uint64_t kSecondKey = 4;
+inline constexpr uint64_t kAnyFrom = 8;  // 0xFF up to kZeroFrom
+inline constexpr uint64_t kZeroFrom = 36;
+inline constexpr uint64_t kLastAnyFrom = 52;
+inline constexpr uint32_t kAny = 0xFFFFFFFF;
+}  // namespace query_filter
+
+// The 40-byte spend request and the 80-byte add request.
+namespace spend_request {
+inline constexpr uint64_t kSize = 40;
+inline constexpr uint64_t kBlock = 0;
+inline constexpr uint64_t kFirstWord = 8;
+inline constexpr uint64_t kZero = 12;  // 64-bit
+inline constexpr uint64_t kSecondWord = 20;
+inline constexpr uint64_t kAmount = 24;
+inline constexpr uint64_t kThirdWord = 28;
+inline constexpr uint64_t kList = 32;
+inline constexpr uint64_t kBlockWord = 0x23d1470118d0f6ad;
+inline constexpr uint32_t kFirstWordValue = 0xb17844b4;
+inline constexpr uint32_t kSecondWordValue = 0x028fc7fc;
+inline constexpr uint32_t kThirdWordValue = 0x039094f0;
+}  // namespace spend_request
+
+namespace add_request {
+inline constexpr uint64_t kSize = 80;
+inline constexpr uint64_t kBlock = 0;
+inline constexpr uint64_t kFirstWord = 8;
+inline constexpr uint64_t kZeroFrom = 12;
+inline constexpr uint64_t kItem = 36;
+inline constexpr uint64_t kOne = 40;
+inline constexpr uint64_t kStorage = 44;
+inline constexpr uint64_t kSecondWord = 60;
+inline constexpr uint64_t kLastZeroFrom = 64;
+inline constexpr uint64_t kBlockWord = 0xd21b3990df027728;
+inline constexpr uint32_t kFirstWordValue = 0xbc9403c8;
+inline constexpr uint32_t kSecondWordValue = 0xe99f1e83;
+}  // namespace add_request
+
+// The safe's move request: the 64-bit word that the native's first cell repeats.
+namespace safe_move_request {
+inline constexpr uint64_t kWord = 64;
+}  // namespace safe_move_request
+
+// A counted list: the game's lists that natives hand out (32-bit count and element size) and
+// the list form that the mod's requests carry (64-bit words: 0, count, 16, 16 zero bytes).
+namespace counted_list {
+inline constexpr uint64_t kCount = 8;
+inline constexpr uint64_t kElementSize = 16;
+inline constexpr uint64_t kEntries = 40;
+inline constexpr uint64_t kEntrySize = 16;
+}  // namespace counted_list
+
+// The header of the property slot table and its records.
+namespace property_slots {
+inline constexpr uint64_t kRecords = 0;    // 64-bit address
+inline constexpr uint64_t kCount = 8;      // 16-bit
+inline constexpr uint64_t kCapacity = 10;  // 16-bit
+inline constexpr uint64_t kHeaderSize = 12;
+inline constexpr uint64_t kRecordSize = 64;
+inline constexpr uint16_t kMostRecords = 64;
+}  // namespace property_slots
+
+// ---- 5. The host's tables ----------------------------------------------------------------------
+
+namespace host_table {
+inline constexpr uint32_t kInterfaceVersion = 1;
+inline constexpr uint32_t kSize = 1104;
+inline constexpr uint64_t kVersionField = 0x000;
+inline constexpr uint64_t kSizeField = 0x004;
+inline constexpr uint64_t kImageBase = 0x008;
+inline constexpr uint64_t kSaveFolder = 0x028;
+inline constexpr uint64_t kSaveFolderLength = 0x030;
+inline constexpr uint64_t kLogUser = 0x038;
+inline constexpr uint64_t kLog = 0x040;
+inline constexpr uint64_t kReadMemory = 0x0F8;
+inline constexpr uint64_t kThreadBlock = 0x120;
+inline constexpr uint64_t kAllocNear = 0x168;
+inline constexpr uint64_t kInputUser = 0x170;
+inline constexpr uint64_t kCaptureInput = 0x178;
+inline constexpr uint64_t kCaptureFlags = 0x180;
+inline constexpr uint64_t kKeyDown = 0x188;
+inline constexpr uint64_t kGamepad = 0x190;
+inline constexpr uint64_t kPointerPosition = 0x1A0;
+inline constexpr uint64_t kShowCursor = 0x1A8;
+inline constexpr uint64_t kGameActive = 0x1B0;
+inline constexpr uint64_t kModFolder = 0x2C0;
+inline constexpr uint64_t kModFolderLength = 0x2C8;
+inline constexpr uint64_t kPatchUser = 0x2F0;
+inline constexpr uint64_t kLivePatch = 0x318;
+inline constexpr uint64_t kScreenSize = 0x320;
+inline constexpr uint64_t kTextUser = 0x418;
+inline constexpr uint64_t kTextInput = 0x430;
+inline constexpr uint64_t kTakeTyped = 0x438;
+}  // namespace host_table
+
+// The gamepad record that the host fills: 16-bit buttons, then six 32-bit floats (the two
+// triggers, the left stick's x and y, the right stick's x and y).
+namespace host_pad {
+inline constexpr uint64_t kSize = 28;
+inline constexpr uint64_t kButtons = 0;
+inline constexpr uint64_t kFloats = 4;
+}  // namespace host_pad
+
+namespace host_callbacks {
+inline constexpr uint32_t kSize = 64;
+inline constexpr uint64_t kSizeField = 0x00;
+inline constexpr uint64_t kFirstEmpty = 0x08;
+inline constexpr uint64_t kOnFrameInput = 0x10;
+inline constexpr uint64_t kOnDraw = 0x18;
+inline constexpr uint64_t kOnKey = 0x20;
+inline constexpr uint64_t kOnMouse = 0x28;
+inline constexpr uint64_t kSecondEmpty = 0x30;
+inline constexpr uint64_t kOnUnload = 0x38;
+}  // namespace host_callbacks
+
+// ---- 6. The natives ----------------------------------------------------------------------------
+
+// A native of the game: its hash, the name that natives.tsv gives it, its argument and result
+// cells.
+struct NativeDef {
+    uint64_t hash;
+    const char* name;
+    uint32_t argument_cells;
+    uint32_t result_cells;
+};
+
+namespace native {
+
+// The player-state gates.
+inline constexpr NativeDef kGateMission{0xfdf92e7c584eed5a, "gate_mission", 0, 1};
+inline constexpr NativeDef kGateCharacterSwitch{0xad6886e212df34e0, "gate_character_switch", 0, 1};
+inline constexpr NativeDef kGateCutscene{0x5729033625eda6f2, "gate_cutscene", 0, 1};
+inline constexpr NativeDef kGateLoading{0x91c7dc428878e14f, "gate_loading", 0, 1};
+inline constexpr NativeDef kGatePauseMenu{0x720e1feeb8c2f549, "gate_pause_menu", 0, 1};
+inline constexpr NativeDef kGatePlayerBlocked{0x6f9a64f38e2b40a7, "gate_player_blocked", 0, 1};
+inline constexpr NativeDef kGatePlayInterrupted{0xb7cb1bed799f158e, "gate_play_interrupted", 0, 1};
+inline constexpr NativeDef kGatePlayerControl{0x430b50dc8065bd9, "gate_player_control", 0, 1};
+inline constexpr NativeDef kGatePlayerFree{0x93551a734004ca67, "gate_player_free", 1, 1};
+inline constexpr NativeDef kPedExists{0x4c80a64dfe011982, "ped_exists", 2, 1};
+inline constexpr NativeDef kPedDown{0x7736afc7cce82124, "ped_down", 3, 1};
+inline constexpr NativeDef kPedTaken{0xa7e3a4aab81b1688, "ped_taken", 2, 1};
+inline constexpr NativeDef kPedAway{0xe3b205c046d5efd, "ped_away", 2, 1};
+
+// Entities.
+inline constexpr NativeDef kEntityPresent{0xd1f0e9882bd42914, "entity_present", 2, 1};
+inline constexpr NativeDef kEntityVisible{0x805bfb3500369134, "entity_visible", 2, 1};
+inline constexpr NativeDef kEntityType{0x5b994b1f68096953, "entity_type", 2, 1};
+inline constexpr NativeDef kEntityModel{0x6def2c9a2589560c, "entity_model", 2, 1};
+inline constexpr NativeDef kEntityPosition{0x6c660bb25792a0f9, "entity_position", 3, 2};
+inline constexpr NativeDef kEntityHeading{0x91d0aaf83dcf226a, "entity_heading", 2, 1};
+inline constexpr NativeDef kEntityRoom{0x14ad5039f891b91f, "entity_room", 2, 1};
+inline constexpr NativeDef kEntityInterior{0xa89b909e4be89767, "entity_interior", 2, 1};
+inline constexpr NativeDef kInteriorAt{0xa3b96f8f322c9361, "interior_at", 2, 1};
+inline constexpr NativeDef kCollisionInteriorAt{0xde705969afab2e5a, "collision_interior_at", 2, 1};
+inline constexpr NativeDef kEntityScript{0x5b4d4934a2e49b9e, "entity_script", 2, 1};
+inline constexpr NativeDef kEntityPopulation{0x492847a4521d779d, "entity_population", 2, 1};
+// What the game says of an object outdoors.
+inline constexpr NativeDef kEntityStatic{0x5f09479e79b97520, "entity_static", 2, 1};
+inline constexpr NativeDef kEntityMission{0xb24b442eec7e6f09, "entity_mission", 2, 1};
+inline constexpr NativeDef kEntityAttached{0x40a63f48119529c5, "entity_attached", 2, 1};
+inline constexpr NativeDef kEntityDoor{0xb462b7d1ccf5fd3e, "entity_door", 2, 1};
+inline constexpr NativeDef kObjectModel{0x4745bdc452b1af1, "object_model", 2, 1};
+inline constexpr NativeDef kEntityOwnerScript{0x8f49ac9944bf22dd, "entity_owner_script", 3, 2};
+inline constexpr NativeDef kEntityScriptPair{0x55b7a478431ada8f, "entity_script_pair", 4, 0};
+inline constexpr NativeDef kEntityFirstTest{0x442ff77c7fbbda3b, "entity_first_test", 3, 1};
+inline constexpr NativeDef kEntitySecondTest{0x742f4121381b7f0, "entity_second_test", 3, 1};
+inline constexpr NativeDef kEntityThirdTest{0xebac5302b9e1929d, "entity_third_test", 2, 1};
+inline constexpr NativeDef kEntitySetting{0x37b27ed0e86b4b03, "entity_setting", 3, 0};
+inline constexpr NativeDef kEntitySecondSetting{0x294e68ab82610485, "entity_second_setting", 3, 0};
+inline constexpr NativeDef kEntitySetHeading{0xba3b9ae430d463f9, "entity_set_heading", 3, 0};
+inline constexpr NativeDef kEntityPlace{0x8a3bb2fcb3507760, "entity_place", 8, 0};
+inline constexpr NativeDef kEntityClaim{0xf7d1a79123e63d77, "entity_claim", 4, 0};
+inline constexpr NativeDef kEntityDelete{0x42e65b68b32c7387, "entity_delete", 1, 0};
+inline constexpr NativeDef kInteriorSetEntities{0xe981890a1d04a3a6, "interior_set_entities", 2, 1};
+inline constexpr NativeDef kModelExtents{0x2fab58182347222a, "model_extents", 3, 0};
+inline constexpr NativeDef kProbeStart{0x5ce1aa79c886f927, "probe_start", 8, 1};
+inline constexpr NativeDef kProbeResult{0xaef704e212175383, "probe_result", 6, 1};
+inline constexpr NativeDef kWorldToScreen{0x3374f13934af2850, "world_to_screen", 4, 1};
+inline constexpr NativeDef kSafeMove{0x6b17f62d4aaf7658, "safe_move", 2, 1};
+inline constexpr NativeDef kCameraView{0xd81d29f467466460, "camera_view", 8, 1};
+inline constexpr NativeDef kCameraValue{0x1b6bd1b0ccd7ee98, "camera_value", 6, 0};
+
+// Peds.
+inline constexpr NativeDef kPlayerPed{0x6471f11ff69d8a77, "player_ped", 0, 2};
+inline constexpr NativeDef kPedOrder{0x15bcf836160842c5, "ped_order", 8, 0};
+inline constexpr NativeDef kPedState{0xcc532654bf7ae433, "ped_state", 2, 1};
+inline constexpr NativeDef kPedFlag{0x566d8862467ff9e2, "ped_flag", 2, 1};
+inline constexpr NativeDef kPedNear{0xeebc537984918413, "ped_near", 6, 1};
+inline constexpr NativeDef kPedGroup{0xc2afef69cd5e1c47, "ped_group", 2, 2};
+inline constexpr NativeDef kPlayerGroup{0xda47d31e9be29968, "player_group", 0, 2};
+inline constexpr NativeDef kPedRelationshipGroup{0x9d26a0fb82422fb7, "ped_relationship_group", 2,
+                                                 1};
+inline constexpr NativeDef kSetPedRelationshipGroup{0x7d62226d37f58b53,
+                                                    "SET_PED_RELATIONSHIP_GROUP_HASH", 3, 0};
+inline constexpr NativeDef kBlockingEvents{0x9268240b607556b2,
+                                           "SET_BLOCKING_OF_NON_TEMPORARY_EVENTS", 3, 0};
+inline constexpr NativeDef kFixtureModel{0xa837dd93cb2953ee, "fixture_model", 3, 1};
+
+// Inventories, money and the story's characters.
+inline constexpr NativeDef kOpenQuery{0xc1a5c0029bf076f3, "inventory_open_query", 3, 1};
+inline constexpr NativeDef kReadRow{0x2c0326487d05db3c, "inventory_read_row", 3, 1};
+inline constexpr NativeDef kFreeQuery{0xe6bd179abd5d0cc5, "inventory_free_query", 1, 1};
+inline constexpr NativeDef kAddItem{0x89a26b655be4ee2c, "inventory_add", 2, 1};
+inline constexpr NativeDef kSpend{0xc18c6fa3d796192a, "inventory_spend", 2, 1};
+inline constexpr NativeDef kItemHeld{0x368842118780fa2, "inventory_held", 3, 1};
+inline constexpr NativeDef kCharacterInventory{0xe31904351fec1b2a, "character_inventory", 1, 1};
+inline constexpr NativeDef kItemValue{0x3b546f7668ff1710, "inventory_item_value", 4, 1};
+inline constexpr NativeDef kPlayedCharacter{0x6bb683fc651cce47, "played_character", 1, 1};
+inline constexpr NativeDef kPartnerCharacter{0xd619914e19aa62dd, "partner_character", 0, 1};
+
+// The story, the world's parts and the interiors' entity sets.
+inline constexpr NativeDef kStoryStepDone{0xd0d3fdb70a5fee95, "story_step_done", 1, 1};
+inline constexpr NativeDef kWorldPartOn{0xef42c48328864646, "world_part_on", 1, 1};
+inline constexpr NativeDef kWorldPartSwitchOn{0x85651925a68983a5, "world_part_switch_on", 1, 0};
+inline constexpr NativeDef kWorldPartSwitchOff{0x4bfeb469a5c1a308, "world_part_switch_off", 1, 0};
+inline constexpr NativeDef kHomeInterior{0xabbc7bd3b2060572, "home_interior", 1, 1};
+inline constexpr NativeDef kInteriorReady{0x2ba240376bea9f2d, "interior_ready", 1, 1};
+inline constexpr NativeDef kEntitySetOn{0xeda0a7bdcd7ef35d, "entity_set_on", 2, 1};
+inline constexpr NativeDef kEntitySetSwitchOn{0xee3128c6e8b2f554, "entity_set_switch_on", 4, 0};
+inline constexpr NativeDef kEntitySetSwitchOff{0xf85ae000cc47e5d3, "entity_set_switch_off", 3, 0};
+
+// The HUD's texts.
+inline constexpr NativeDef kHelpText{0x808d0c83bece7ace, "help_text", 1, 1};
+inline constexpr NativeDef kTipState{0x333b03b7d4be2e66, "tip_state", 2, 1};
+inline constexpr NativeDef kWithdrawTip{0x28f05b3db4cb0fa, "withdraw_tip", 2, 0};
+inline constexpr NativeDef kHudMessage{0x3d12b03b73a11760, "hud_message", 5, 0};
+inline constexpr NativeDef kPromptText{0xda932caee92f54fb, "prompt_text", 2, 0};
+inline constexpr NativeDef kMapIconLabel{0x6d506409f43f5177, "map_icon_label", 2, 0};
+
+// Vehicles and the game's language.
+inline constexpr NativeDef kVehicleModItems{0xa94b764bc661fd57, "vehicle_mod_items", 3, 0};
+inline constexpr NativeDef kVehicleFitItem{0xf8d9720ab9633c40, "vehicle_fit_item", 3, 0};
+inline constexpr NativeDef kNearbyVehicles{0x05def27d30079634, "nearby_vehicles", 3, 0};
+inline constexpr NativeDef kGameLanguage{0x397ca033246e825a, "game_language", 0, 1};
+
+}  // namespace native
+
+// Every native above.
+inline constexpr auto kNatives = std::to_array<NativeDef>({
+    native::kGateMission,
+    native::kGateCharacterSwitch,
+    native::kGateCutscene,
+    native::kGateLoading,
+    native::kGatePauseMenu,
+    native::kGatePlayerBlocked,
+    native::kGatePlayInterrupted,
+    native::kGatePlayerControl,
+    native::kGatePlayerFree,
+    native::kPedExists,
+    native::kPedDown,
+    native::kPedTaken,
+    native::kPedAway,
+    native::kEntityPresent,
+    native::kEntityVisible,
+    native::kEntityType,
+    native::kEntityModel,
+    native::kEntityPosition,
+    native::kEntityHeading,
+    native::kEntityRoom,
+    native::kEntityInterior,
+    native::kInteriorAt,
+    native::kCollisionInteriorAt,
+    native::kEntityScript,
+    native::kEntityPopulation,
+    native::kEntityStatic,
+    native::kEntityMission,
+    native::kEntityAttached,
+    native::kEntityDoor,
+    native::kObjectModel,
+    native::kEntityOwnerScript,
+    native::kEntityScriptPair,
+    native::kEntityFirstTest,
+    native::kEntitySecondTest,
+    native::kEntityThirdTest,
+    native::kEntitySetting,
+    native::kEntitySecondSetting,
+    native::kEntityPlace,
+    native::kEntityClaim,
+    native::kEntityDelete,
+    native::kInteriorSetEntities,
+    native::kModelExtents,
+    native::kProbeStart,
+    native::kProbeResult,
+    native::kWorldToScreen,
+    native::kSafeMove,
+    native::kCameraView,
+    native::kCameraValue,
+    native::kPlayerPed,
+    native::kPedOrder,
+    native::kPedState,
+    native::kPedFlag,
+    native::kPedNear,
+    native::kPedGroup,
+    native::kPlayerGroup,
+    native::kPedRelationshipGroup,
+    native::kSetPedRelationshipGroup,
+    native::kBlockingEvents,
+    native::kFixtureModel,
+    native::kOpenQuery,
+    native::kReadRow,
+    native::kFreeQuery,
+    native::kAddItem,
+    native::kSpend,
+    native::kItemHeld,
+    native::kCharacterInventory,
+    native::kItemValue,
+    native::kPlayedCharacter,
+    native::kPartnerCharacter,
+    native::kVehicleModItems,
+    native::kVehicleFitItem,
+    native::kNearbyVehicles,
+    native::kGameLanguage,
+    native::kEntitySetHeading,
+    native::kStoryStepDone,
+    native::kWorldPartOn,
+    native::kWorldPartSwitchOn,
+    native::kWorldPartSwitchOff,
+    native::kHomeInterior,
+    native::kInteriorReady,
+    native::kEntitySetOn,
+    native::kEntitySetSwitchOn,
+    native::kEntitySetSwitchOff,
+    native::kHelpText,
+    native::kTipState,
+    native::kWithdrawTip,
+    native::kHudMessage,
+    native::kPromptText,
+    native::kMapIconLabel,
+});
+
+}  // namespace sim

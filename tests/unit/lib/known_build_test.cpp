@@ -1,0 +1,128 @@
+// The library's catalogue of the supported build against the game double's own copy, written
+// apart: a constant mistyped in either meets the other here. And the patterns, read at build
+// time, against the reader of pattern texts.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/game_build.hpp"
+#include "game/game_image.hpp"
+#include "lib/known_build.hpp"
+#include "lib/patterns.hpp"
+
+namespace {
+
+using marrowick::BytePattern;
+using marrowick::PatternByte;
+
+// Read at build time: a malformed pattern does not build (tests/compile/malformed_pattern.cpp
+// shows it), and a well-formed one is its bytes.
+constexpr BytePattern kCheckedPattern{"48 8b +d ? FF"};
+static_assert(kCheckedPattern.size() == 5);
+static_assert(kCheckedPattern.bytes()[2] == PatternByte{true, 0x0D});
+static_assert(kCheckedPattern.bytes()[3] == PatternByte{false, 0});
+
+// The bytes of a pattern as the double writes them, its wildcards as 0.
+std::vector<PatternByte> double_bytes(std::string_view text) {
+    const std::vector<uint8_t> bytes = sim::pattern_bytes(text);
+    const std::vector<bool> wild = sim::pattern_wildcards(text);
+    std::vector<PatternByte> pattern;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        pattern.push_back({!wild[i], bytes[i]});
+    return pattern;
+}
+
+std::vector<PatternByte> bytes_of(const BytePattern& pattern) {
+    return {pattern.bytes().begin(), pattern.bytes().end()};
+}
+
+TEST(KnownBuild, TheIdentityIsTheDoublesImage) {
+    EXPECT_EQ(marrowick::kKnownBuild.time_stamp, sim::kTimeStamp);
+    EXPECT_EQ(marrowick::kKnownBuild.image_size, sim::kImageSize);
+    EXPECT_EQ(marrowick::kKnownBuild.codeview_guid, sim::kCodeViewGuid);
+    EXPECT_EQ(marrowick::kKnownBuild.codeview_age, sim::kCodeViewAge);
+}
+
+TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
+    struct Site {
+        const char* name;
+        const marrowick::CodeSite& library;
+        sim::CodePlace game;
+    };
+    const Site sites[] = {
+        {"script update",
+         marrowick::kScriptUpdateStart,
+         {sim::kScriptUpdate, sim::kScriptUpdatePattern}},
+        {"thread array",
+         marrowick::kThreadArrayLoad,
+         {sim::kThreadArrayLoad, sim::kThreadArrayLoadPattern}},
+        {"thread count",
+         marrowick::kThreadCountLoad,
+         {sim::kThreadCountLoad, sim::kThreadCountLoadPattern}},
+        {"thread id",
+         marrowick::kThreadIdCompare,
+         {sim::kThreadIdCompare, sim::kThreadIdComparePattern}},
+        {"thread state",
+         marrowick::kThreadStateLoad,
+         {sim::kThreadStateLoad, sim::kThreadStateLoadPattern}},
+        {"enter call", marrowick::kEnterCall, {sim::kEnterCall, "E8"}},
+        {"leave call", marrowick::kLeaveCall, {sim::kLeaveCall, "E8"}},
+        {"frame task", marrowick::kFrameTask, {sim::kFrameTaskSite, sim::kFrameTaskPattern}},
+    };
+    for (const Site& site : sites) {
+        EXPECT_EQ(site.library.offset, site.game.offset) << site.name;
+        EXPECT_EQ(bytes_of(site.library.pattern), double_bytes(site.game.pattern)) << site.name;
+    }
+    EXPECT_EQ(marrowick::kScriptUpdate, sim::kScriptUpdate);
+    EXPECT_EQ(marrowick::kFrameTaskCall, sim::kFrameTaskCall);
+    EXPECT_EQ(bytes_of(marrowick::kEnterRoutine), double_bytes(sim::kEnterPattern));
+    EXPECT_EQ(bytes_of(marrowick::kLeaveRoutine), double_bytes(sim::kLeavePattern));
+    EXPECT_EQ(bytes_of(marrowick::kLookupRoutine), double_bytes(sim::kLookupPattern));
+    EXPECT_EQ(marrowick::kLookupDisplacement, sim::kEnterLookupCall + 1);
+
+    ASSERT_EQ(marrowick::kLightCode.size(), sim::kLightCode.size());
+    for (size_t i = 0; i < sim::kLightCode.size(); ++i) {
+        EXPECT_EQ(marrowick::kLightCode[i].offset, sim::kLightCode[i].offset) << i;
+        EXPECT_EQ(bytes_of(marrowick::kLightCode[i].pattern),
+                  double_bytes(sim::kLightCode[i].pattern))
+            << i;
+    }
+    EXPECT_EQ(marrowick::kMissionFlagCall, sim::kMissionFlagCall);
+    EXPECT_EQ(marrowick::kMissionFlagRoutine, sim::kMissionFlagRoutine);
+    EXPECT_EQ(marrowick::kMissionFlag, sim::kMissionFlag);
+    EXPECT_EQ(marrowick::kPropertyCountLoad, sim::kPropertySlotCount);
+    EXPECT_EQ(marrowick::kPropertyRecordsLoad, sim::kPropertySlotRecords);
+    EXPECT_EQ(marrowick::kPropertySlotHeader, sim::kPropertySlotHeader);
+    EXPECT_EQ(marrowick::kDoorCountLoad, sim::kDoorCountSite);
+    EXPECT_EQ(marrowick::kDoorTableLoad, sim::kDoorTableSite);
+}
+
+TEST(KnownBuild, PatternsReadAtBuildTimeAreWhatTheTextReaderReads) {
+    std::vector<const BytePattern*> patterns{&marrowick::kEnterRoutine, &marrowick::kLeaveRoutine,
+                                             &marrowick::kLookupRoutine,
+                                             &marrowick::kFrameTask.pattern};
+    for (const marrowick::CodeSite& site : marrowick::kScriptUpdateSites)
+        patterns.push_back(&site.pattern);
+    for (const marrowick::CodeSite& site : marrowick::kLightCode)
+        patterns.push_back(&site.pattern);
+    for (const BytePattern* pattern : patterns) {
+        auto parsed = marrowick::parse_pattern(pattern->text());
+        ASSERT_TRUE(parsed) << pattern->text();
+        EXPECT_EQ(*parsed, bytes_of(*pattern)) << pattern->text();
+    }
+}
+
+TEST(KnownBuild, EveryNativeIsTheDoublesWithTheSameCells) {
+    for (const marrowick::NativeSpec& native : marrowick::kKnownNatives) {
+        auto found =
+            std::find_if(sim::kNatives.begin(), sim::kNatives.end(),
+                         [&](const sim::NativeDef& def) { return def.hash == native.hash; });
+        ASSERT_NE(found, sim::kNatives.end()) << std::hex << native.hash << " is not the game's";
+        EXPECT_EQ(native.argument_cells, found->argument_cells) << found->name;
+        EXPECT_EQ(native.result_cells, found->result_cells) << found->name;
+    }
+    EXPECT_EQ(marrowick::kKnownNatives.size(), sim::kNatives.size()) << "one row each";
+}
+
+}  // namespace

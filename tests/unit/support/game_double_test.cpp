@@ -1,0 +1,135 @@
+// The doubles' own checks: that they see the faults they are there to see. A check that never
+// fires would let every test pass.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/uio.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "game/code_writer.hpp"
+#include "support/game_fixture.hpp"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing_support::GameFixture;
+
+TEST(GameDouble, TheFrameTaskNamesTheRegistersThatACallDidNotKeep) {
+    GameFixture game;
+    game.expect_double_faults = true;
+    sim::GameImage& image = *game.image;
+    game.game->scripts.run_frame();
+    EXPECT_THAT(game.game->scripts.register_faults(), IsEmpty()) << "the game's own update";
+
+    // A routine in the CALL's way that changes RBX, R12 and XMM9 before the update runs.
+    const uint64_t bad = image.alloc_stub(64);
+    sim::CodeWriter code(image, bad);
+    code.mov_imm64(sim::Reg::rbx, 1).mov_imm64(sim::Reg::r12, 2);
+    code.movdqu_load_rip(sim::Xmm::xmm9, bad);
+    code.jmp_abs(image.address(sim::kScriptUpdate));
+    sim::CodeWriter(image, sim::kFrameTaskCall + 1).rel32_to(bad);
+    const uint64_t result = game.game->scripts.run_frame();
+    EXPECT_EQ(result, sim::ScriptEngine::update_result(2)) << "the update still ran";
+    EXPECT_THAT(game.game->scripts.register_faults(), ElementsAre("r12", "rbx", "xmm9"));
+}
+
+TEST(GameDouble, TheDispatcherReadsTheCallContextAtTheGamesPositions) {
+    GameFixture game;
+    std::vector<uint64_t> seen;
+    game.game->natives.add(0x42, "answer", 2, 1, [&](sim::NativeContext& call) {
+        seen.assign(call.arguments.begin(), call.arguments.end());
+        call.results[0] = 42;
+    });
+    // The context as the game lays it out, written byte by byte.
+    uint64_t arguments[sim::call_context::kArgumentCells] = {7, 8};
+    uint64_t results[sim::call_context::kResultCells] = {};
+    uint8_t context[sim::call_context::kSize] = {};
+    const uint64_t argument_address = reinterpret_cast<uint64_t>(arguments);
+    const uint64_t result_address = reinterpret_cast<uint64_t>(results);
+    const uint32_t count = 2, capacity = sim::call_context::kResultCells;
+    std::memcpy(context + sim::call_context::kArguments, &argument_address, 8);
+    std::memcpy(context + sim::call_context::kResults, &result_address, 8);
+    std::memcpy(context + sim::call_context::kArgumentCount, &count, 4);
+    std::memcpy(context + sim::call_context::kResultCapacity, &capacity, 4);
+    sim::NativeRegistry::dispatch(context, 0x42);
+    EXPECT_THAT(seen, ElementsAre(7u, 8u));
+    EXPECT_EQ(results[0], 42u);
+    EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
+
+    // Cells left over from an earlier call around the arguments, and a capacity of 31.
+    arguments[5] = 1;
+    sim::NativeRegistry::dispatch(context, 0x42);
+    const uint32_t short_capacity = capacity - 1;
+    std::memcpy(context + sim::call_context::kResultCapacity, &short_capacity, 4);
+    sim::NativeRegistry::dispatch(context, 0x42);
+    EXPECT_THAT(game.game->natives.layout_errors(),
+                ElementsAre("answer: the cells around the call are not zero",
+                            "answer: 2 argument cells and a result capacity of 31"));
+}
+
+TEST(HostDouble, AServiceGivenAnotherFieldsUserDataDoesNothingAndSaysSo) {
+    GameFixture game;
+    game.expect_double_faults = true;
+    const sim::HostTable& table = game.host.table();
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&game.host.table());
+    auto field = [&](uint64_t offset) {
+        uint64_t value;
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return value;
+    };
+    namespace t = sim::host_table;
+    const std::set<uint64_t> users{field(t::kLogUser), field(t::kInputUser), field(t::kPatchUser),
+                                   field(t::kTextUser)};
+    EXPECT_EQ(users.size(), 4u) << "four user-data pointers of their own";
+
+    using Log = void (*)(void*, uint32_t, const char*, uint64_t);
+    using Switch = void (*)(void*, uint8_t);
+    auto* log = reinterpret_cast<Log>(field(t::kLog));
+    auto* capture = reinterpret_cast<Switch>(field(t::kCaptureInput));
+    auto* text_input = reinterpret_cast<Switch>(field(t::kTextInput));
+    log(reinterpret_cast<void*>(field(t::kInputUser)), 2, "x", 1);
+    capture(reinterpret_cast<void*>(field(t::kTextUser)), 1);
+    text_input(reinterpret_cast<void*>(field(t::kPatchUser)), 1);
+    log(reinterpret_cast<void*>(field(t::kLogUser)), 2, "y", 1);
+    EXPECT_THAT(game.host.log_texts(), ElementsAre("y"));
+    EXPECT_THAT(game.host.capture_calls(), IsEmpty());
+    EXPECT_THAT(game.host.user_data_faults(),
+                ElementsAre("log got the input user data, not the log one",
+                            "capture got the text user data, not the input one",
+                            "text input got the patch user data, not the text one"));
+    (void)table;
+}
+
+}  // namespace
+
+namespace {
+
+// The game double is written apart from the library: it includes no header of the library
+// but the host table's layout, whose offsets it checks against its own.
+TEST(GameDouble, IncludesNoHeaderOfTheLibraryButTheHostTable) {
+    namespace fs = std::filesystem;
+    const fs::path sim = fs::path(MARROWICK_SOURCE_DIR) / "sim";
+    const std::regex include("^#include \"([^\"]+)\"");
+    std::vector<std::string> foreign;
+    for (const auto& entry : fs::recursive_directory_iterator(sim)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path());
+        std::string line;
+        while (std::getline(file, line)) {
+            std::smatch match;
+            if (!std::regex_search(line, match, include)) continue;
+            const std::string header = match[1];
+            if (fs::exists(sim / header) || header == "lib/host_table.hpp") continue;
+            foreign.push_back(fs::relative(entry.path(), sim).string() + ": " + header);
+        }
+    }
+    EXPECT_THAT(foreign, IsEmpty());
+}
+
+}  // namespace
