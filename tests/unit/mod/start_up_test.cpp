@@ -514,4 +514,18 @@ TEST_F(StartUp, AnUnusableTablesFileLeavesNoTablesFolder) {
     EXPECT_FALSE(logged_stop());
 }
 
+// A refused table only leaves its feature without it: the furnishings' failure names the path,
+// the lots' the file.
+TEST_F(StartUp, RefusedFurnishingsAndLotsAreLoggedAndStartUpGoesOn) {
+    game.root.write("mods/furnishings.tsv", "# marrowick room pieces 1\nzz\tclutter\tcup\n");
+    game.root.write("mods/lots.tsv", "# marrowick lots 1 \n");
+    run();
+    EXPECT_TRUE(game.host.has_logged("rooms' built pieces: none offered (" + game.mod_folder +
+                                     "/furnishings.tsv: line 2: not a model, a kind and a label)"));
+    EXPECT_TRUE(game.host.has_logged(
+        "homes' rooms and lots: none (lots.tsv: the first line is not `# marrowick lots 1`)"));
+    EXPECT_FALSE(logged_stop());
+    EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
+}
+
 }  // namespace
