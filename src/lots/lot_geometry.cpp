@@ -17,10 +17,6 @@ constexpr float kSamplesPerMetre = 4.0f;
 constexpr size_t kMostSamples = 400;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-bool is_finite(const Vector3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // U x V on x and y.
 float cross(float ux, float uy, float vx, float vy) {
     return ux * vy - uy * vx;

@@ -41,10 +41,6 @@ constexpr float kSameHeading = 1.0f;
 
 using Quad = std::array<Vector3, 4>;
 
-bool is_finite(const Vector3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 float cross(float ux, float uy, float vx, float vy) {
     return ux * vy - uy * vx;
 }
