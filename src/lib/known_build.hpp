@@ -255,11 +255,17 @@ inline constexpr NativeSpec kHudMessageNative{0x3d12b03b73a11760, 5, 0};
 inline constexpr NativeSpec kPromptTextNative{0xda932caee92f54fb, 2, 0};
 inline constexpr NativeSpec kMapIconLabelNative{0x6d506409f43f5177, 2, 0};
 
-// Vehicles and the game's language.
+// Vehicles, the game's language and the player's vehicle.
 inline constexpr NativeSpec kModItemsNative{0xa94b764bc661fd57, 3, 0};
 inline constexpr NativeSpec kFitItemNative{0xf8d9720ab9633c40, 3, 0};
 inline constexpr NativeSpec kNearbyVehiclesNative{0x05def27d30079634, 3, 0};
 inline constexpr NativeSpec kCurrentLanguageNative{0x397ca033246e825a, 0, 1};
+inline constexpr NativeSpec kPlayerVehicleNative{0xf4f4e615d069188d, 0, 2};
+
+// The decals that line the parking bays.
+inline constexpr NativeSpec kDecalSettingNative{0xc402774945653aa1, 1, 0};
+inline constexpr NativeSpec kDecalNative{0xd5fd8059a5add7f7, 1, 1};
+inline constexpr NativeSpec kRemoveDecalNative{0xd14f4477b658dfaa, 1, 0};
 
 // Every native above, for the checks of the catalogue.
 inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
@@ -352,6 +358,10 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kHudMessageNative,
     kPromptTextNative,
     kMapIconLabelNative,
+    kPlayerVehicleNative,
+    kDecalSettingNative,
+    kDecalNative,
+    kRemoveDecalNative,
 });
 
 }  // namespace marrowick

@@ -28,6 +28,7 @@ void World::install(NativeRegistry& natives) {
     models.install(natives, problems);
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
+    decals.install(natives, problems);
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
 
