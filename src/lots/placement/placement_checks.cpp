@@ -10,6 +10,7 @@
 #include "lib/numbers.hpp"
 #include "lots/lot_geometry.hpp"
 #include "natives/entity_queries.hpp"
+#include "parking/parking_table.hpp"
 #include "props/furnishings.hpp"
 #include "yard/outdoor_objects.hpp"
 
@@ -127,7 +128,8 @@ std::optional<RefusedPlacement> check_bays(const Quad& footprint, const Pose& po
                                            const std::vector<ParkingSpace>& spaces) {
     for (const ParkingSpace& space : spaces) {
         if (std::fabs(space.z - pose.at.z) > kBayHeightReach) continue;
-        auto depth = overlap_depth(footprint, parking_bay_corners(space));
+        auto depth = overlap_depth(footprint, spot_outline(space.width, space.length, space.heading,
+                                                           {space.x, space.y, space.z}));
         if (!depth || !std::isfinite(*depth)) continue;
         return refused(
             PlacementRefusal::Bay,
@@ -149,14 +151,6 @@ std::array<Vector3, 4> place_box_corners(const std::array<PlanePoint, 4>& corner
         placed[k] = {c.x * cosine - c.y * sine + x, c.x * sine + c.y * cosine + y, z};
     }
     return placed;
-}
-
-std::array<Vector3, 4> parking_bay_corners(const ParkingSpace& space) {
-    const float w = space.width / 2;
-    const float l = space.length / 2;
-    const float r = space.heading * kDegreesToRadians;
-    return place_box_corners({{{w, l}, {-w, l}, {-w, -l}, {w, -l}}}, space.x, space.y, std::cos(r),
-                             std::sin(r), space.z);
 }
 
 std::array<Vector3, 4> box_footprint(const ModelExtents& box, const Pose& pose) {

@@ -20,7 +20,6 @@
 #include "natives/entity_handle.hpp"
 #include "natives/model_extents.hpp"
 #include "natives/pose.hpp"
-#include "parking/parking_table.hpp"
 
 namespace marrowick {
 
@@ -90,10 +89,6 @@ struct PlanePoint {
 };
 std::array<Vector3, 4> place_box_corners(const std::array<PlanePoint, 4>& corners, float x, float y,
                                          float cosine, float sine, float z);
-
-// The corners of a parking space's bay, (+w/2, +l/2), (-w/2, +l/2), (-w/2, -l/2), (+w/2, -l/2)
-// in its own frame, turned by its heading, at its height: the outline that lot marking paints.
-std::array<Vector3, 4> parking_bay_corners(const ParkingSpace& space);
 
 // The footprint of a box at a pose: its corners (min.x, min.y), (max.x, min.y), (max.x, max.y),
 // (min.x, max.y) turned by the heading.

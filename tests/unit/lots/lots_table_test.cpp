@@ -9,7 +9,6 @@
 #include "catalogue/catalogue.hpp"
 #include "lots/lot_geometry.hpp"
 #include "lots/lots_table.hpp"
-#include "lots/placement/placement_checks.hpp"
 #include "parking/parking_table.hpp"
 #include "support/temp_dir.hpp"
 
@@ -222,7 +221,9 @@ TEST(ShippedLots, EachLotHoldsItsEntranceAndItsBays) {
             EXPECT_TRUE(marrowick::point_in_lot(lot, room, 0)) << place.name << " room";
         for (const marrowick::ParkingSpace& space : spaces) {
             if (space.place != place.key) continue;
-            EXPECT_TRUE(marrowick::is_footprint_in_lot(lot, marrowick::parking_bay_corners(space)))
+            EXPECT_TRUE(marrowick::is_footprint_in_lot(
+                lot, marrowick::spot_outline(space.width, space.length, space.heading,
+                                             {space.x, space.y, space.z})))
                 << place.name << " bay at " << space.x << " " << space.y;
         }
     }
