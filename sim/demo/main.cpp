@@ -224,8 +224,5 @@ int main(int argc, char** argv) {
         std::printf(" %s", entry.path().filename().c_str());
     }
     std::printf("\n");
-    // As Wyndrel does before it lets its table go: the banner may still be shown, and from now
-    // on the notices worker finds no host.
-    host.callbacks().on_unload(nullptr);
     return settled && installed && banner_shown ? 0 : 1;
 }

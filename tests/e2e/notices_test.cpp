@@ -78,9 +78,6 @@ protected:
         EXPECT_THAT(world.problems.list(), IsEmpty());
         EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
         EXPECT_THAT(overlay.problems(), IsEmpty());
-        // As Wyndrel does before it lets its table go: the notices worker may still be showing a
-        // banner, and from now on it finds no host.
-        game.host.callbacks().on_unload(nullptr);
     }
 
     testing_support::GameFixture game;
