@@ -336,8 +336,15 @@ inline constexpr NativeDef kEntityHeading{0x91d0aaf83dcf226a, "entity_heading", 
 inline constexpr NativeDef kEntityRoom{0x14ad5039f891b91f, "entity_room", 2, 1};
 inline constexpr NativeDef kEntityInterior{0xa89b909e4be89767, "entity_interior", 2, 1};
 inline constexpr NativeDef kInteriorAt{0xa3b96f8f322c9361, "interior_at", 2, 1};
+inline constexpr NativeDef kCollisionInteriorAt{0xde705969afab2e5a, "collision_interior_at", 2, 1};
 inline constexpr NativeDef kEntityScript{0x5b4d4934a2e49b9e, "entity_script", 2, 1};
 inline constexpr NativeDef kEntityPopulation{0x492847a4521d779d, "entity_population", 2, 1};
+// What the game says of an object outdoors.
+inline constexpr NativeDef kEntityStatic{0x5f09479e79b97520, "entity_static", 2, 1};
+inline constexpr NativeDef kEntityMission{0xb24b442eec7e6f09, "entity_mission", 2, 1};
+inline constexpr NativeDef kEntityAttached{0x40a63f48119529c5, "entity_attached", 2, 1};
+inline constexpr NativeDef kEntityDoor{0xb462b7d1ccf5fd3e, "entity_door", 2, 1};
+inline constexpr NativeDef kObjectModel{0x4745bdc452b1af1, "object_model", 2, 1};
 inline constexpr NativeDef kEntityOwnerScript{0x8f49ac9944bf22dd, "entity_owner_script", 3, 2};
 inline constexpr NativeDef kEntityScriptPair{0x55b7a478431ada8f, "entity_script_pair", 4, 0};
 inline constexpr NativeDef kEntityFirstTest{0x442ff77c7fbbda3b, "entity_first_test", 3, 1};
@@ -445,8 +452,14 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kEntityRoom,
     native::kEntityInterior,
     native::kInteriorAt,
+    native::kCollisionInteriorAt,
     native::kEntityScript,
     native::kEntityPopulation,
+    native::kEntityStatic,
+    native::kEntityMission,
+    native::kEntityAttached,
+    native::kEntityDoor,
+    native::kObjectModel,
     native::kEntityOwnerScript,
     native::kEntityScriptPair,
     native::kEntityFirstTest,

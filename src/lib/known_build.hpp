@@ -181,8 +181,16 @@ inline constexpr NativeSpec kHeadingNative{0x91d0aaf83dcf226a, 2, 1};
 inline constexpr NativeSpec kRoomNative{0x14ad5039f891b91f, 2, 1};
 inline constexpr NativeSpec kInteriorNative{0xa89b909e4be89767, 2, 1};
 inline constexpr NativeSpec kInteriorAtNative{0xa3b96f8f322c9361, 2, 1};
+inline constexpr NativeSpec kCollisionInteriorNative{0xde705969afab2e5a, 2, 1};
 inline constexpr NativeSpec kScriptEntityNative{0x5b4d4934a2e49b9e, 2, 1};
 inline constexpr NativeSpec kPopulationNative{0x492847a4521d779d, 2, 1};
+// What the game says of an object outdoors: static (1), a mission's, attached, a door (non-zero),
+// and its model.
+inline constexpr NativeSpec kStaticObjectNative{0x5f09479e79b97520, 2, 1};
+inline constexpr NativeSpec kMissionObjectNative{0xb24b442eec7e6f09, 2, 1};
+inline constexpr NativeSpec kAttachedNative{0x40a63f48119529c5, 2, 1};
+inline constexpr NativeSpec kDoorObjectNative{0xb462b7d1ccf5fd3e, 2, 1};
+inline constexpr NativeSpec kObjectModelNative{0x4745bdc452b1af1, 2, 1};
 inline constexpr NativeSpec kOwnerScriptNative{0x8f49ac9944bf22dd, 3, 2};
 inline constexpr NativeSpec kScriptPairNative{0x55b7a478431ada8f, 4, 0};
 inline constexpr NativeSpec kTripleFirstNative{0x442ff77c7fbbda3b, 3, 1};
@@ -285,8 +293,14 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kRoomNative,
     kInteriorNative,
     kInteriorAtNative,
+    kCollisionInteriorNative,
     kScriptEntityNative,
     kPopulationNative,
+    kStaticObjectNative,
+    kMissionObjectNative,
+    kAttachedNative,
+    kDoorObjectNative,
+    kObjectModelNative,
     kOwnerScriptNative,
     kScriptPairNative,
     kTripleFirstNative,

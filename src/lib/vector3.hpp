@@ -13,6 +13,11 @@ struct Vector3 {
     bool operator==(const Vector3&) const = default;
 };
 
+// Every coordinate a number, none infinite.
+inline bool is_finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // The straight-line distance between two points, in 32-bit floats.
 inline float distance3(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x;

@@ -8,7 +8,6 @@
 namespace marrowick {
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kPiecesPerMetre = 0.125f;
 constexpr float kRowSpacing = 0.025f;
 constexpr float kLineWidth = 0.12f;
@@ -19,21 +18,6 @@ float ground_length(const Vector3& from, const Vector3& to) {
 }
 
 }  // namespace
-
-std::array<Vector3, 4> spot_outline(float width, float length, float heading, Vector3 centre) {
-    const float theta = heading * kDegreesToRadians;
-    const float s = std::sin(theta);
-    const float k = std::cos(theta);
-    const float u = width / 2;
-    const float v = length / 2;
-    const std::array<std::array<float, 2>, 4> local{{{u, v}, {-u, v}, {-u, -v}, {u, -v}}};
-    std::array<Vector3, 4> corners;
-    for (size_t i = 0; i < corners.size(); ++i) {
-        const auto [a, b] = local[i];
-        corners[i] = {centre.x + a * k - b * s, centre.y + a * s + b * k, centre.z};
-    }
-    return corners;
-}
 
 std::vector<Vector3> densify_outline(std::span<const Vector3> corners) {
     std::vector<Vector3> points;

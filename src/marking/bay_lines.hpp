@@ -31,11 +31,6 @@ struct Stroke {
 // How a bay is painted: free, or taken by the player's vehicle.
 enum class MarkStyle : uint8_t { Free = 0, Taken = 1 };
 
-// The four corners of a bay of the width (across the heading) and length (along it), turned by
-// the heading in degrees about its centre: front left, front right, back right, back left as
-// the local corners (+w/2, +l/2), (-w/2, +l/2), (-w/2, -l/2), (+w/2, -l/2) run.
-std::array<Vector3, 4> spot_outline(float width, float length, float heading, Vector3 centre);
-
 // The closed outline with each edge cut into pieces of at most 8 m: every edge gives its start
 // and the points between its pieces; the first point is not repeated at the end.
 std::vector<Vector3> densify_outline(std::span<const Vector3> corners);

@@ -44,12 +44,14 @@
 #include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "lib/version.hpp"
+#include "lots/lots_table.hpp"
 #include "marking/marks_table.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
 #include "owned/owned_keys.hpp"
 #include "parking/parked_file.hpp"
 #include "parking/parking_table.hpp"
+#include "props/furnishings.hpp"
 #include "settings/settings.hpp"
 #include "wyndrel/script_hook.hpp"
 #include "wyndrel/single_copy.hpp"
@@ -378,6 +380,15 @@ Result<std::string> load_door_table(const TableLoad& load) {
     return load_doors(load.tables_folder, load.image_base);
 }
 
+// The furnishings need no more than the folder.
+Result<std::string> load_furnishings_table(const TableLoad& load) {
+    return load_furnishings(load.tables_folder);
+}
+
+Result<std::string> load_lots(const TableLoad& load) {
+    return load_lots_table(load.tables_folder);
+}
+
 Result<std::string> load_parking_spaces(const TableLoad& load) {
     return load_parking_table(load.tables_folder, load.image_base);
 }
@@ -391,9 +402,9 @@ constexpr TableLoader kTableLoaders[] = {
     {nullptr, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
     {load_door_table, "load_doors, with the image base", "doors kept open for owners: {}",
      "doors kept open for owners: none ({})"},
-    {nullptr, "load_furnishings, with the image base", "rooms' built pieces: {}",
+    {load_furnishings_table, "load_furnishings", "rooms' built pieces: {}",
      "rooms' built pieces: none offered ({})"},
-    {nullptr, "load_lots_table", "homes' rooms and lots: {}", "homes' rooms and lots: none ({})"},
+    {load_lots, "load_lots_table", "homes' rooms and lots: {}", "homes' rooms and lots: none ({})"},
     {nullptr, "load_presets_table, with the image base", "interior presets: {}",
      "interior presets: none ({})"},
     {load_parking_spaces, "load_parking_table, with the image base", "parking at kept places: {}",

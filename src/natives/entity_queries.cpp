@@ -90,6 +90,12 @@ Result<uint32_t> get_interior_at(Vector3 at) {
     return low32(*cell);
 }
 
+Result<uint32_t> get_collision_interior_at(Vector3 at) {
+    auto cell = call_native_cell(kCollisionInteriorNative, position_cells(at));
+    if (!cell) return fail(cell.error());
+    return low32(*cell);
+}
+
 Result<EntityOwnership> read_entity_ownership(EntityHandle entity) {
     auto script = call_native_cell(kScriptEntityNative, entity_cells(entity));
     if (!script) return fail(script.error());

@@ -45,6 +45,8 @@ Result<uint32_t> get_entity_room(EntityHandle entity);
 Result<uint32_t> get_entity_interior(EntityHandle entity);
 // 0 when the point is in no interior.
 Result<uint32_t> get_interior_at(Vector3 at);
+// The interior that the game's collision at the point belongs to; 0 when none.
+Result<uint32_t> get_collision_interior_at(Vector3 at);
 Result<EntityOwnership> read_entity_ownership(EntityHandle entity);
 // None when the game names no owner script.
 Result<std::optional<OwnerScript>> get_entity_owner_script(EntityHandle entity);

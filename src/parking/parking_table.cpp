@@ -187,6 +187,21 @@ bool is_point_in_bay(const ParkingSpace& space, float x, float y, float z) {
            std::fabs(c * dx + s * dy) <= space.width * 0.5f && std::fabs(z - space.z) <= 2.0f;
 }
 
+std::array<Vector3, 4> spot_outline(float width, float length, float heading, Vector3 centre) {
+    const float theta = heading * kDegreesToRadians;
+    const float s = std::sin(theta);
+    const float k = std::cos(theta);
+    const float u = width / 2;
+    const float v = length / 2;
+    const std::array<std::array<float, 2>, 4> local{{{u, v}, {-u, v}, {-u, -v}, {u, -v}}};
+    std::array<Vector3, 4> corners;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const auto [a, b] = local[i];
+        corners[i] = {centre.x + a * k - b * s, centre.y + a * s + b * k, centre.z};
+    }
+    return corners;
+}
+
 float planar_distance(float ax, float ay, float bx, float by) {
     const float dx = ax - bx;
     const float dy = ay - by;

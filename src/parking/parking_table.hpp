@@ -2,6 +2,7 @@
 // shared list behind a reader-writer lock, and the bay test that all its readers share.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <shared_mutex>
@@ -77,6 +78,12 @@ struct SpaceIndex {
 // plane; the earlier of equally near spaces.
 SpaceIndex find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place, float x, float y,
                          float z);
+
+// The four corners of a bay of the width (across the heading) and length (along it), turned by
+// the heading in degrees about its centre: front left, front right, back right, back left as
+// the local corners (+w/2, +l/2), (-w/2, +l/2), (-w/2, -l/2), (+w/2, -l/2) run. Lot marking
+// paints this outline, and the placement checks keep pieces off it.
+std::array<Vector3, 4> spot_outline(float width, float length, float heading, Vector3 centre);
 
 // The distance of two points in the plane.
 float planar_distance(float ax, float ay, float bx, float by);

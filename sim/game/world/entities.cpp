@@ -8,6 +8,8 @@ namespace sim {
 namespace {
 
 constexpr uint64_t kTypeNoise = 0x7700;
+// The static test wants exactly 1: no is a word whose low byte alone would say yes.
+constexpr uint32_t kNotOneWithLowByte = 0x101;
 
 float distance(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -94,6 +96,16 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
     per_entity(native::kPedExists, flag_of(&Entity::ped_exists, false));
     per_entity(native::kPedTaken, flag_of(&Entity::ped_taken, false));
     per_entity(native::kPedAway, flag_of(&Entity::ped_away, false));
+    // The outdoor-object tests.
+    per_entity(native::kEntityStatic, [](const Entity* e) {
+        return word_answer(e != nullptr && e->static_object ? 1 : kNotOneWithLowByte);
+    });
+    per_entity(native::kEntityMission, flag_of(&Entity::mission, false));
+    per_entity(native::kEntityAttached, flag_of(&Entity::attached, false));
+    per_entity(native::kEntityDoor, flag_of(&Entity::door, false));
+    per_entity(native::kObjectModel, [](const Entity* e) {
+        return word_answer(e ? static_cast<uint32_t>(e->model) : 0);
+    });
     per_entity(native::kEntityThirdTest,
                [](const Entity* e) { return byte_answer(e != nullptr && e->triple[2]); });
 

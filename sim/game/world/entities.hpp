@@ -32,6 +32,12 @@ struct Entity {
     uint32_t interior = 0;
     bool present = true;
     bool visible = true;
+    // What the game says of an object outdoors: whether it stands static, and whether it is a
+    // mission's, attached to something or a door.
+    bool static_object = false;
+    bool mission = false;
+    bool attached = false;
+    bool door = false;
     bool solid = true;  // probes meet its model's box
     // Ownership as the game reports it.
     uint64_t script_entity = 0;

@@ -7,6 +7,17 @@ namespace {
 
 constexpr uint64_t kListNoise = 0x5EED5EED00000000;
 
+// The first zone that holds the point; 0 for none.
+uint32_t zone_at(const std::vector<InteriorZone>& zones, const Vector3& p) {
+    for (const InteriorZone& zone : zones) {
+        if (p.x >= zone.minimum.x && p.x <= zone.maximum.x && p.y >= zone.minimum.y &&
+            p.y <= zone.maximum.y && p.z >= zone.minimum.z && p.z <= zone.maximum.z) {
+            return zone.id;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 void World::next_frame() {
@@ -31,15 +42,11 @@ void World::install(NativeRegistry& natives) {
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
         const Vector3 p = position_argument(call, 0, problems, "interior_at");
-        uint32_t id = 0;
-        for (const InteriorZone& zone : interiors) {
-            if (p.x >= zone.minimum.x && p.x <= zone.maximum.x && p.y >= zone.minimum.y &&
-                p.y <= zone.maximum.y && p.z >= zone.minimum.z && p.z <= zone.maximum.z) {
-                id = zone.id;
-                break;
-            }
-        }
-        call.results[0] = word_answer(id);
+        call.results[0] = word_answer(zone_at(interiors, p));
+    });
+    add_native(natives, problems, native::kCollisionInteriorAt, [this](NativeContext& call) {
+        const Vector3 p = position_argument(call, 0, problems, "collision_interior_at");
+        call.results[0] = word_answer(zone_at(collision_interiors, p));
     });
     add_native(natives, problems, native::kInteriorSetEntities, [this](NativeContext& call) {
         call.results[0] = 0;

@@ -55,7 +55,9 @@ public:
     Decals decals;
     Vehicles vehicles;
     WorldParts world_parts;
+    // The interiors by their coordinates, and those that the game's collision belongs to.
     std::vector<InteriorZone> interiors;
+    std::vector<InteriorZone> collision_interiors;
     std::map<std::pair<uint32_t, uint32_t>, std::vector<EntityHandle>> entity_sets;
     std::vector<SafeMove> safe_moves;
     uint32_t safe_move_result = 1;

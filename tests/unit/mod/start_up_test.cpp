@@ -82,7 +82,11 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
                     "settings: 80%, 1 fixed prices", "packs: # marrowick homes 1 e001 1 core=1",
                     "catalogue: 1 places, 3 listings, pack homes: 2, safehouses: 2",
-                    "doors kept open for owners: 5 doors", "parking at kept places: 4 spots",
+                    "doors kept open for owners: 5 doors",
+                    "rooms' built pieces: 7 models of built pieces to offer, and 2 of clutter",
+                    "homes' rooms and lots: 5 rooms, 26 lot corners, 4 neighbourhood corners, "
+                    "owned homes clear residents and their parked cars",
+                    "parking at kept places: 4 spots",
                     "marking: 2 paints to line a spot's bounds with",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
                     "home: 44 designs, 60 furniture models",
@@ -550,6 +554,20 @@ TEST_F(StartUp, AnUnusableTablesFileLeavesNoTablesFolder) {
     run();
     EXPECT_TRUE(game.host.has_logged("tables: none read (marrowick-tables.txt names no folder)"));
     EXPECT_FALSE(logged_stop());
+}
+
+// A refused table only leaves its feature without it: the furnishings' failure names the path,
+// the lots' the file.
+TEST_F(StartUp, RefusedFurnishingsAndLotsAreLoggedAndStartUpGoesOn) {
+    game.root.write("mods/furnishings.tsv", "# marrowick room pieces 1\nzz\tclutter\tcup\n");
+    game.root.write("mods/lots.tsv", "# marrowick lots 1 \n");
+    run();
+    EXPECT_TRUE(game.host.has_logged("rooms' built pieces: none offered (" + game.mod_folder +
+                                     "/furnishings.tsv: line 2: not a model, a kind and a label)"));
+    EXPECT_TRUE(game.host.has_logged(
+        "homes' rooms and lots: none (lots.tsv: the first line is not `# marrowick lots 1`)"));
+    EXPECT_FALSE(logged_stop());
+    EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
 }
 
 }  // namespace

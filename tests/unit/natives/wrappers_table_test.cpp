@@ -84,6 +84,7 @@ protected:
 
         world.models.shapes[kCrateModel] = {{-1, -1, 0}, {1, 1, 2}};
         world.interiors.push_back({{90, 90, -10}, {110, 110, 10}, 0x99});
+        world.collision_interiors.push_back({{95, 95, -10}, {105, 105, 10}, 0x100});
         world.entities.player_group = {5, 6};
         world.entity_sets[{0x99, 7}] = {{this->crate.first, this->crate.second},
                                         {this->car.first, this->car.second}};
@@ -150,6 +151,12 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
              return show(get_interior_at({100, 100, 0})) + " " + show(get_interior_at({}));
          },
          "153 0"},
+        {"get_collision_interior_at",
+         [&] {
+             return show(get_collision_interior_at({100, 100, 0})) + " " +
+                    show(get_collision_interior_at({92, 92, 0}));
+         },
+         "256 0"},
         {"read_entity_ownership",
          [&] {
              return show_with(read_entity_ownership(crate), [](const EntityOwnership& o) {
