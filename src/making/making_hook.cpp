@@ -166,7 +166,9 @@ void ask_game(const MakingHookCell& cell, uint64_t thread_block, const CreationT
 }
 
 // The waiting task, asked for in the calling script's context when that script's program
-// declares its task type; otherwise it keeps waiting.
+// declares its task type; otherwise it keeps waiting. The slot stays locked until the task is
+// on the watch list (or has failed), so that the script thread never finds it in neither
+// place and asks for the same vehicle again.
 void make_waiting_task(const MakingHookCell& cell) {
     TaskSlot& slot = task_slot();
     std::unique_lock lock(slot.mutex, std::try_to_lock);
@@ -183,7 +185,6 @@ void make_waiting_task(const MakingHookCell& cell) {
     slot.task.reset();
     slot.handle.reset();
     slot.task_waiting.store(false, std::memory_order_release);
-    lock.unlock();
     logf("making: asking the game for {} (program {:#x}, token {})", describe_creation(task),
          program, *token);
     ask_game(cell, thread_block, task, std::move(handle), *token);

@@ -52,6 +52,7 @@ void Creations::install(NativeRegistry& natives, Problems& problems, Entities& e
                                                uint64_t task_type, uint8_t entity_type,
                                                CreationRequest request) {
         call.results[0] = 0;
+        if (on_request) on_request();
         const uint64_t token_cell = call.arguments[native.argument_cells - 1];
         check_low_half(call, native.argument_cells - 1, problems, native.name);
         request.token = static_cast<uint32_t>(token_cell);

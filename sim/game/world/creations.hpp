@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     bool give_no_task = false;
     // How far below the asked point the game puts what it makes.
     float ground_drop = 0.25f;
+    // Runs inside each creation native's call, on the game's thread that calls it.
+    std::function<void()> on_request;
 
     void install(NativeRegistry& natives, Problems& problems, Entities& entities);
 };

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "game/game_build.hpp"
+#include "making/creation_state.hpp"
 #include "making/creation_tasks.hpp"
 #include "pets/pets_table.hpp"
 #include "props/tracked_headings.hpp"
@@ -114,6 +116,28 @@ TEST_F(Creation, OnlyTheSameModelPlaceAndHeadingShareAVehicleInFlight) {
     ASSERT_TRUE(again) << again.error();
     EXPECT_TRUE(again->is_same(*first));
     EXPECT_EQ(world.creations.requests.size(), 1u);
+}
+
+TEST_F(Creation, WhileTheGameIsAskedTheTaskIsNeitherGoneNorFree) {
+    // The script thread runs beside the game's thread that is inside the creation native: the
+    // task has left the slot and is not yet watched. Were the slot free then, the script thread
+    // would find the same vehicle nowhere and ask for it again.
+    std::optional<bool> slot_free;
+    world.creations.on_request = [&] {
+        std::thread script_thread([&] {
+            std::unique_lock slot(marrowick::task_slot().mutex, std::try_to_lock);
+            slot_free = slot.owns_lock();
+        });
+        script_thread.join();
+    };
+    auto first = ask_vehicle(kCarModel, kBay, kBayHeading);
+    ASSERT_TRUE(first) << first.error();
+    frames(1);
+    EXPECT_EQ(slot_free, std::optional<bool>(false))
+        << "the script thread waits for the slot until the vehicle is watched";
+    auto again = ask_vehicle(kCarModel, kBay, kBayHeading);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_TRUE(again->is_same(*first));
 }
 
 // ---- 2. One task at a time --------------------------------------------------------------------
