@@ -146,7 +146,10 @@ int main(int argc, char** argv) {
     });
     game.natives.write_table(mod_folder.string());
 
-    sim::HostDouble host;
+    // Like a real host's table, the host double stays for the whole process: the library's
+    // workers (a notice banner's, say) may still read it while the demo ends.
+    static sim::HostDouble* const host_for_the_process = new sim::HostDouble();
+    sim::HostDouble& host = *host_for_the_process;
     host.set_mod_folder(mod_folder.string());
     host.set_save_folder(save_folder.string());
     host.set_near_region(game.image.near_region(), game.image.near_region_size());

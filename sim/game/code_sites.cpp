@@ -1,5 +1,6 @@
 #include "game/code_sites.hpp"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "game/code_writer.hpp"
@@ -15,6 +16,15 @@ constexpr uint64_t kFlagNeighbours = 0x5A5A5A5A5A5A5A5A;
 constexpr uint32_t kHeaderNeighbours = 0xA55AA55A;
 
 }  // namespace
+
+std::array<uint8_t, 64> make_property_slot(uint32_t item, uint8_t flag) {
+    std::array<uint8_t, 64> record;
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<uint8_t>(0xA5 ^ (i * 7));
+    std::memcpy(record.data() + property_slots::kItem, &item, sizeof item);
+    record[property_slots::kFlag] = flag;
+    return record;
+}
 
 CodeSites::CodeSites(GameImage& image) : image_(image) {
     // A call of the mission-flag routine: cmp [flag], cl; je +6; mov [flag], cl; ret.

@@ -10,6 +10,11 @@
 
 namespace sim {
 
+// A record of the property slot table with the item and the flag byte at their places
+// (property_slots in game_build.hpp); the other bytes hold the game's own values, noise to the
+// mod.
+std::array<uint8_t, 64> make_property_slot(uint32_t item, uint8_t flag);
+
 class CodeSites {
 public:
     explicit CodeSites(GameImage& image);

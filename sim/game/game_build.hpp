@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -304,7 +305,36 @@ inline constexpr uint64_t kCapacity = 10;  // 16-bit
 inline constexpr uint64_t kHeaderSize = 12;
 inline constexpr uint64_t kRecordSize = 64;
 inline constexpr uint16_t kMostRecords = 64;
+// A record: the game's item at its start, and a flag byte that is 0 while the slot is in use.
+inline constexpr uint64_t kItem = 0;  // 32-bit
+inline constexpr uint64_t kFlag = 60;
 }  // namespace property_slots
+
+// The record that the game makes one decal from (the decal natives take its address); every
+// byte not named here is 0.
+namespace decal_request {
+inline constexpr size_t kSize = 128;
+inline constexpr size_t kSetting = 0;  // 32-bit, the next four bytes 0
+inline constexpr size_t kCentreX = 32;
+inline constexpr size_t kCentreY = 36;
+inline constexpr size_t kHeight = 40;
+inline constexpr size_t kAcrossX = 64;
+inline constexpr size_t kAcrossY = 68;
+inline constexpr size_t kWidth = 80;
+inline constexpr size_t kLength = 84;
+inline constexpr size_t kRed = 92;
+inline constexpr size_t kGreen = 96;
+inline constexpr size_t kBlue = 100;
+// The positions that always hold the same float, and the two bytes that are always 1.
+struct FixedFloat {
+    size_t position;
+    float value;
+};
+inline constexpr std::array<FixedFloat, 5> kFixedFloats{
+    {{56, -1.0f}, {88, 2.5f}, {104, 1.0f}, {108, -1.0f}, {112, 1.0f}}};
+inline constexpr std::array<size_t, 2> kOneBytes{116, 117};
+inline constexpr float kLineWidth = 0.12f;
+}  // namespace decal_request
 
 // ---- 6. The host's tables ----------------------------------------------------------------------
 
@@ -471,11 +501,17 @@ inline constexpr NativeDef kCreateVehicle{0xe964952958def7b3, "create_vehicle", 
 inline constexpr NativeDef kCreateObject{0xb5d931480f975ee7, "create_object", 11, 1};
 inline constexpr NativeDef kCreatePed{0x84fac91ed5fe7b56, "create_ped", 14, 1};
 
-// Vehicles and the game's language.
+// Vehicles, the game's language and the player's vehicle.
 inline constexpr NativeDef kVehicleModItems{0xa94b764bc661fd57, "vehicle_mod_items", 3, 0};
 inline constexpr NativeDef kVehicleFitItem{0xf8d9720ab9633c40, "vehicle_fit_item", 3, 0};
 inline constexpr NativeDef kNearbyVehicles{0x05def27d30079634, "nearby_vehicles", 3, 0};
 inline constexpr NativeDef kGameLanguage{0x397ca033246e825a, "game_language", 0, 1};
+inline constexpr NativeDef kPlayerVehicle{0xf4f4e615d069188d, "player_vehicle", 0, 2};
+
+// The decals on the ground.
+inline constexpr NativeDef kDecalReadySetting{0xc402774945653aa1, "decal_ready_setting", 1, 0};
+inline constexpr NativeDef kDecalMake{0xd5fd8059a5add7f7, "decal_make", 1, 1};
+inline constexpr NativeDef kDecalRemove{0xd14f4477b658dfaa, "decal_remove", 1, 0};
 
 }  // namespace native
 
@@ -564,6 +600,10 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kHudMessage,
     native::kPromptText,
     native::kMapIconLabel,
+    native::kPlayerVehicle,
+    native::kDecalReadySetting,
+    native::kDecalMake,
+    native::kDecalRemove,
     native::kCreateVehicle,
     native::kCreateObject,
     native::kCreatePed,

@@ -308,11 +308,17 @@ inline constexpr NativeSpec kCreateVehicleNative{0xe964952958def7b3, 14, 1};
 inline constexpr NativeSpec kCreateObjectNative{0xb5d931480f975ee7, 11, 1};
 inline constexpr NativeSpec kCreatePedNative{0x84fac91ed5fe7b56, 14, 1};
 
-// Vehicles and the game's language.
+// Vehicles, the game's language and the player's vehicle.
 inline constexpr NativeSpec kModItemsNative{0xa94b764bc661fd57, 3, 0};
 inline constexpr NativeSpec kFitItemNative{0xf8d9720ab9633c40, 3, 0};
 inline constexpr NativeSpec kNearbyVehiclesNative{0x05def27d30079634, 3, 0};
 inline constexpr NativeSpec kCurrentLanguageNative{0x397ca033246e825a, 0, 1};
+inline constexpr NativeSpec kPlayerVehicleNative{0xf4f4e615d069188d, 0, 2};
+
+// The decals that line the parking bays.
+inline constexpr NativeSpec kDecalSettingNative{0xc402774945653aa1, 1, 0};
+inline constexpr NativeSpec kDecalNative{0xd5fd8059a5add7f7, 1, 1};
+inline constexpr NativeSpec kRemoveDecalNative{0xd14f4477b658dfaa, 1, 0};
 
 // Every native above, for the checks of the catalogue.
 inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
@@ -399,6 +405,10 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kHudMessageNative,
     kPromptTextNative,
     kMapIconLabelNative,
+    kPlayerVehicleNative,
+    kDecalSettingNative,
+    kDecalNative,
+    kRemoveDecalNative,
     kCreateVehicleNative,
     kCreateObjectNative,
     kCreatePedNative,

@@ -43,18 +43,23 @@ std::string format_log_file_line(double seconds, std::string_view text) {
 }
 
 void log_line(std::string_view text) {
-    host_log(text);
+    // The time is taken first: once the host has the line, this thread reads nothing more of
+    // the program's state (a caller that waits for the line may go on at once).
     const LogFile* file = log_file.get();
-    if (file == nullptr) return;
-    const Instant* opened = log_clock.get();
-    double seconds = 0;
-    if (opened != nullptr) {
-        auto elapsed = now() - *opened;
-        auto whole = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
-        auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - whole);
-        seconds = static_cast<double>(whole.count()) + static_cast<double>(nanos.count()) / 1e9;
+    std::string line;
+    if (file != nullptr) {
+        const Instant* opened = log_clock.get();
+        double seconds = 0;
+        if (opened != nullptr) {
+            auto elapsed = now() - *opened;
+            auto whole = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+            auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - whole);
+            seconds = static_cast<double>(whole.count()) + static_cast<double>(nanos.count()) / 1e9;
+        }
+        line = format_log_file_line(seconds, text);
     }
-    std::string line = format_log_file_line(seconds, text);
+    host_log(text);
+    if (file == nullptr) return;
     std::lock_guard lock(log_mutex());
     if (file->fd >= 0) write_all(file->fd, line);
 }

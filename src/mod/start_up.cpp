@@ -42,6 +42,7 @@
 #include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "lib/version.hpp"
+#include "marking/marks_table.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
 #include "owned/owned_keys.hpp"
@@ -364,6 +365,10 @@ Result<std::string> load_parking_spaces(const TableLoad& load) {
     return load_parking_table(load.tables_folder, load.image_base);
 }
 
+Result<std::string> load_marks(const TableLoad& load) {
+    return load_marks_table(load.tables_folder);
+}
+
 // Each is given the tables folder; a failure only leaves its feature without its table.
 constexpr TableLoader kTableLoaders[] = {
     {nullptr, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
@@ -376,7 +381,7 @@ constexpr TableLoader kTableLoaders[] = {
      "interior presets: none ({})"},
     {load_parking_spaces, "load_parking_table, with the image base", "parking at kept places: {}",
      "parking at kept places: none ({})"},
-    {nullptr, "load_marks_table", "marking: {}", "marking: no spot is marked ({})"},
+    {load_marks, "load_marks_table", "marking: {}", "marking: no spot is marked ({})"},
     {nullptr, "load_furniture_table, with the image base", "placing: {}",
      "placing: no furniture to offer ({})"},
     {nullptr, "load_pieces_table", "pieces: {}", "pieces: none changed ({})"},

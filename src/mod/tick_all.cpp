@@ -6,6 +6,7 @@
 #include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
 #include "making/making_tick.hpp"
+#include "marking/marking_tick.hpp"
 
 namespace marrowick {
 namespace {
@@ -42,7 +43,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "yard_tick: yard and outside edits"},
     {nullptr, "home_tick: the current home, the editor and the furniture bill"},
     {nullptr, "partner_tick: the visiting partner"},
-    {nullptr, "marking_tick: lot marking"},
+    {marking_tick, "marking_tick: lot marking"},
     {nullptr, "placing_tick: placing pieces into rooms"},
     {nullptr, "fixtures_tick: fixture prompts and actions"},
     {nullptr, "lamps_tick: lamps and light switches"},

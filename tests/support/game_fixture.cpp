@@ -2,13 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace testing_support {
+namespace {
+
+sim::HostDouble& host_for_the_process() {
+    // Reachable to the end, so the leak checker counts none of them as lost.
+    static auto* hosts = new std::vector<std::unique_ptr<sim::HostDouble>>();
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    return *hosts->emplace_back(std::make_unique<sim::HostDouble>());
+}
+
+}  // namespace
 
 GameFixture::GameFixture(const sim::ImageOptions& options)
     : mod_folder(root.mkdir("mods")),
       save_folder(root.path() + "/profile"),
       game(std::make_unique<sim::Game>(options)),
-      image(&game->image) {
+      image(&game->image),
+      host(host_for_the_process()) {
     host.set_mod_folder(mod_folder);
     host.set_save_folder(save_folder);
     host.set_near_region(image->near_region(), image->near_region_size());

@@ -31,7 +31,10 @@ struct GameFixture {
     std::string save_folder;
     std::unique_ptr<sim::Game> game;
     sim::GameImage* image;
-    sim::HostDouble host;
+    // Like the real host's table, the host double outlives the fixture: it stays for the rest of
+    // the test's process, so that a thread of the library that is still running (a notice
+    // banner's worker, the layout saver) never reads a table that was freed.
+    sim::HostDouble& host;
     // Set by a test that makes such faults on purpose.
     bool expect_double_faults = false;
 };

@@ -38,6 +38,17 @@ Entity& Entities::player() {
     return *find(player_handle());
 }
 
+Entity& Entities::add_player_vehicle(const Vector3& at) {
+    const EntityHandle driver = player_handle();
+    Entity made;
+    made.type = kVehicleType;
+    made.position = at;
+    Entity& vehicle = add(std::move(made));
+    vehicle.owner_script = {driver.first, driver.second};
+    player_vehicle = vehicle.handle;
+    return vehicle;
+}
+
 void Entities::install(NativeRegistry& natives, Problems& problems) {
     // A native of one entity that answers one cell from it (0 when the entity is unknown or
     // gone).
@@ -192,6 +203,10 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         const EntityHandle player = player_handle();
         call.results[0] = player.first;
         call.results[1] = player.second;
+    });
+    add_native(natives, problems, native::kPlayerVehicle, [this](NativeContext& call) {
+        call.results[0] = player_vehicle.first;
+        call.results[1] = player_vehicle.second;
     });
     add_native(natives, problems, native::kPedNear, [=, this](NativeContext& call) {
         check_cell(call, 4, 1, "ped_near");

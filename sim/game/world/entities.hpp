@@ -36,6 +36,7 @@ struct Entity {
     // Ownership as the game reports it.
     uint64_t script_entity = 0;
     uint32_t population = 0;
+    // The owner native's two cells; for a vehicle, the ped it answers to (its driver's handle).
     std::array<uint64_t, 2> owner_script{};
     uint32_t script_number = 0xFFFFFFFF;
     std::array<uint8_t, 16> script_name{};
@@ -78,9 +79,13 @@ public:
     Entity& player();
     // Makes a ped the player's (added when there is none).
     EntityHandle player_handle();
+    // Adds a vehicle at the point that the player drives, and makes it the player's vehicle.
+    Entity& add_player_vehicle(const Vector3& at);
 
     std::deque<Entity>& all() { return list_; }
     std::array<uint64_t, 2> player_group{};
+    // The vehicle that the game names as the player's (both cells 0: none).
+    EntityHandle player_vehicle;
     float near_distance = 2.0f;  // the near-point native's distance
 
     void install(NativeRegistry& natives, Problems& problems);

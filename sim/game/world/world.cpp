@@ -17,6 +17,7 @@ void World::install(NativeRegistry& natives) {
     models.install(natives, problems);
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
+    decals.install(natives, problems);
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
     creations.install(natives, problems, entities);

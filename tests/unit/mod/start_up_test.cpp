@@ -83,6 +83,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "settings: 80%, 1 fixed prices", "packs: # marrowick homes 1 e001 1 core=1",
                     "catalogue: 1 places, 3 listings, pack homes: 2, safehouses: 2",
                     "doors kept open for owners: 5 doors", "parking at kept places: 4 spots",
+                    "marking: 2 paints to line a spot's bounds with",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
                     "home: 44 designs, 60 furniture models",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "

@@ -1,0 +1,91 @@
+#include "marking/marks_table.hpp"
+
+#include <mutex>
+#include <shared_mutex>
+
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/text.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr std::string_view kHeader = "# marrowick marks 2";
+constexpr std::string_view kFileName = "marks.tsv";
+
+struct MarksTable {
+    std::shared_mutex lock;
+    std::vector<MarkRow> rows;
+    uint32_t load_count = 0;
+};
+
+MarksTable& marks_table() {
+    static auto* table = new MarksTable();
+    return *table;
+}
+
+std::string_view without_line_end(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+}
+
+// The hash and the fill of the first two fields; further fields are ignored.
+std::optional<MarkRow> parse_mark_row(std::string_view line) {
+    const std::vector<std::string_view> fields = split(line, '\t');
+    if (fields.size() < 2) return std::nullopt;
+    auto hash = parse_hex<uint32_t>(trim(fields[0]));
+    auto fill = parse_float(trim(fields[1]));
+    // Written so that a NaN fails too.
+    if (!hash || !fill || !(*fill > 0.0f && *fill <= 1.0f)) return std::nullopt;
+    return MarkRow{*hash, *fill};
+}
+
+}  // namespace
+
+Result<std::vector<MarkRow>> parse_marks_table(std::string_view text) {
+    const size_t header_end = text.find('\n');
+    if (without_line_end(text.substr(0, header_end)) != kHeader) {
+        return failf("the first line is not `{}`", kHeader);
+    }
+    std::vector<MarkRow> rows;
+    if (header_end == std::string_view::npos) return rows;
+    size_t number = 1;
+    for (std::string_view line : split(text.substr(header_end + 1), '\n')) {
+        ++number;
+        line = without_line_end(line);
+        if (trim(line).empty() || line.starts_with('#')) continue;
+        auto row = parse_mark_row(line);
+        if (!row) {
+            return failf("line {}: not a decal setting's hash and the part of its length it fills",
+                         number);
+        }
+        rows.push_back(*row);
+    }
+    return rows;
+}
+
+Result<std::string> load_marks_table(const std::string& tables_folder) {
+    const std::string path = join_path(tables_folder, kFileName);
+    auto text = read_file_if_present(path);
+    if (!text) return failf("{}: {}", path, text.error());
+    std::vector<MarkRow> rows;
+    if (*text) {
+        auto parsed = parse_marks_table(**text);
+        if (!parsed) return failf("{}: {}", kFileName, parsed.error());
+        rows = std::move(*parsed);
+    }
+    const size_t count = rows.size();
+    MarksTable& table = marks_table();
+    std::unique_lock lock(table.lock);
+    table.rows = std::move(rows);
+    ++table.load_count;
+    return fmt::format("{} paints to line a spot's bounds with", count);
+}
+
+MarksCopy copy_marks_table() {
+    MarksTable& table = marks_table();
+    std::shared_lock lock(table.lock);
+    return {table.rows, table.load_count};
+}
+
+}  // namespace marrowick
