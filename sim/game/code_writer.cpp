@@ -259,6 +259,13 @@ CodeWriter& CodeWriter::call_rel32(uint64_t target_offset) {
     return rel32_to(target_offset);
 }
 
+CodeWriter& CodeWriter::call_reg(Reg target) {
+    rex(false, 0, number(target));
+    byte(0xFF);
+    byte(static_cast<uint8_t>(0xD0 | (number(target) & 7)));
+    return *this;
+}
+
 CodeWriter& CodeWriter::jmp_abs(uint64_t address) {
     bytes({0xFF, 0x25, 0, 0, 0, 0});
     image_.put<uint64_t>(offset_, address);

@@ -55,6 +55,12 @@ enum class Xmm : uint8_t {
 const char* reg_name(Reg reg);
 const char* xmm_name(Xmm xmm);
 
+// The absolute address of a C++ function, for `jmp_abs` and `mov_imm64`.
+template <class F>
+uint64_t address_of(F function) {
+    return reinterpret_cast<uint64_t>(function);
+}
+
 class CodeWriter {
 public:
     CodeWriter(GameImage& image, uint64_t offset) : image_(image), offset_(offset) {}
@@ -113,6 +119,8 @@ public:
     CodeWriter& movdqu_load_rsp(Xmm destination, int32_t displacement);
     CodeWriter& movdqu_store_rsp(int32_t displacement, Xmm source);
     CodeWriter& call_rel32(uint64_t target_offset);
+    // call reg: an absolute address held in a register.
+    CodeWriter& call_reg(Reg target);
     // jmp [rip + 0] over the 64-bit target that follows: 14 bytes.
     CodeWriter& jmp_abs(uint64_t address);
     CodeWriter& ret();

@@ -8,8 +8,10 @@ Game::Game(const ImageOptions& options)
       sites(image),
       doors(image),
       natives(image),
+      creation(image, natives),
       language(natives),
       thread(scripts) {
+    scripts.set_game_scripts([this] { creation.frame(); });
     if (!options.script_update_pattern) {
         // The script update's known bytes end with 48 8B 0D; make the last one differ.
         *image.at(kScriptUpdate + 0x2C) ^= 0xFF;

@@ -1,9 +1,11 @@
 // The whole game double: its image, its script machinery and code sites, its door table, its
-// natives (the language native among them) and the thread that runs its frames.
+// natives (the language native among them), its machinery of entity creation and the thread
+// that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
 #include "game/door_table.hpp"
+#include "game/game_creation.hpp"
 #include "game/game_image.hpp"
 #include "game/game_language.hpp"
 #include "game/game_thread.hpp"
@@ -21,6 +23,7 @@ public:
     CodeSites sites;
     DoorTable doors;
     NativeRegistry natives;
+    GameCreation creation;
     GameLanguage language;
     GameThread thread;
 

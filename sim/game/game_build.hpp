@@ -9,9 +9,10 @@
 //   1. The image
 //   2. The script update, the frame task and the script thread routines
 //   3. The mission flag, the property slot table and the lamp code
-//   4. The records that the game fixes
-//   5. The host's tables
-//   6. The natives
+//   4. Entity creation: PLAYER_PED_ID's handler, the creation task routines and their records
+//   5. The records that the game fixes
+//   6. The host's tables
+//   7. The natives
 #pragma once
 
 #include <array>
@@ -119,7 +120,97 @@ inline constexpr uint64_t kDoorTableSite = 0x686807;
 inline constexpr uint64_t kFirstLightRoutine = 0x350170;
 inline constexpr uint64_t kSecondLightRoutine = 0x5162130;
 
-// ---- 4. The records that the game fixes --------------------------------------------------------
+// ---- 4. Entity creation: PLAYER_PED_ID's handler, the creation task routines and their records
+
+namespace creation {
+// push rsi, rdi, rbx; sub rsp, 0x30; cmp dword [rcx + 0x10], 0; mov rsi, rcx; js +0x37;
+// lea rdi, [rip + d]; mov rcx, rdi; call; lea rbx, [rsp + 0x20]; mov rcx, rbx; call (the inner
+// CALL, its displacement after the pattern) the routine that gives the player's ped.
+inline constexpr uint64_t kPlayerPedHandler = 0x4504480;
+inline constexpr std::string_view kPlayerPedPattern =
+    "56 57 53 48 83 EC 30 83 79 10 00 48 89 CE 78 37 48 8D 3D ? ? ? ? 48 89 F9 E8 ? ? ? ? 48 8D "
+    "5C 24 20 48 89 D9 E8";
+inline constexpr uint64_t kPlayerPedInnerCall = 0x45044A7;
+inline constexpr uint64_t kPlayerPedRoutine = 0x5172940;
+// Where the handler's js lands, from its start.
+inline constexpr uint64_t kPlayerPedExit = 0x47;
+
+// push r15, r14, r12, rsi, rdi, rbx; sub rsp, 0x38; mov rdi, rdx: fills a strong handle (a
+// buffer, the task object).
+inline constexpr uint64_t kStrongHandleFill = 0x381A110;
+inline constexpr std::string_view kStrongHandleFillPattern =
+    "41 57 41 56 41 54 56 57 53 48 83 EC 38 48 89 D7";
+// The same pushes; sub rsp, 0x28; cmp dword [rcx], 0: releases one (the buffer).
+inline constexpr uint64_t kStrongHandleRelease = 0x205D410;
+inline constexpr std::string_view kStrongHandleReleasePattern =
+    "41 57 41 56 41 54 56 57 53 48 83 EC 28 83 39 00";
+inline constexpr uint64_t kStrongHandleSize = 32;
+
+// The task types that a program declares.
+inline constexpr uint64_t kVehicleTaskType = 0xb160382e3f59ff92;
+inline constexpr uint64_t kObjectTaskType = 0x5a67ca801eb43ec7;
+inline constexpr uint64_t kPetTaskType = 0x50c400f33d4a0d55;
+}  // namespace creation
+
+// A game thread block: the owner of the object pool and the thread's script context.
+namespace thread_block {
+inline constexpr uint64_t kPoolOwner = 0x1470;
+inline constexpr uint64_t kScriptContext = 0x1478;
+inline constexpr uint64_t kSize = 0x1480;
+}  // namespace thread_block
+
+// A script context's first word is its function table; the table's fifth entry answers the
+// script program.
+namespace script_context_object {
+inline constexpr uint64_t kFunctionTable = 0;
+inline constexpr uint64_t kProgramEntry = 4 * 8;
+}  // namespace script_context_object
+
+// A script program: the number of its type ranges (32-bit) and the address of their table.
+namespace script_program {
+inline constexpr uint64_t kRangeCount = 0x144;
+inline constexpr uint64_t kRangeTable = 0x148;
+inline constexpr uint64_t kSize = 0x150;
+inline constexpr uint32_t kMostRanges = 64;
+}  // namespace script_program
+
+// A type range: the address of an object whose +48 holds the records' address, the first and
+// the end index (32-bit); records of 136 bytes with the type at +16.
+namespace type_range {
+inline constexpr uint64_t kEntrySize = 24;
+inline constexpr uint64_t kRange = 0;
+inline constexpr uint64_t kFirst = 16;
+inline constexpr uint64_t kEnd = 20;
+inline constexpr uint64_t kRecords = 48;
+inline constexpr uint64_t kRangeSize = 64;
+inline constexpr uint64_t kRecordSize = 136;
+inline constexpr uint64_t kRecordType = 16;
+inline constexpr uint32_t kMostRecords = 200000;
+}  // namespace type_range
+
+// The game's object pool in the pool's owner: the entries' base and their size (32-bit). A
+// strong handle's first 32-bit word names an entry by (word >> 4) & 0xFFFFFF; an entry's low 56
+// bits are its object's address.
+namespace object_pool {
+inline constexpr uint64_t kBase = 0x1610;
+inline constexpr uint64_t kElementSize = 0x161C;
+inline constexpr uint64_t kOwnerSize = 0x1628;
+inline constexpr uint32_t kIndexShift = 4;
+inline constexpr uint32_t kIndexMask = 0xFFFFFF;
+inline constexpr uint64_t kAddressMask = 0x00FFFFFFFFFFFFFF;
+}  // namespace object_pool
+
+// A game creation task object: the status byte, the error word (32-bit) and the made entity
+// (two cells).
+namespace creation_task {
+inline constexpr uint64_t kStatus = 0x12;
+inline constexpr uint64_t kError = 0x20;
+inline constexpr uint64_t kEntity = 0x28;
+inline constexpr uint64_t kSize = 0x40;
+inline constexpr uint8_t kDone = 5;
+}  // namespace creation_task
+
+// ---- 5. The records that the game fixes --------------------------------------------------------
 
 // The call context a native's handler gets: the argument and result cell addresses, the
 // argument count, the result capacity.
@@ -245,7 +336,7 @@ inline constexpr std::array<size_t, 2> kOneBytes{116, 117};
 inline constexpr float kLineWidth = 0.12f;
 }  // namespace decal_request
 
-// ---- 5. The host's tables ----------------------------------------------------------------------
+// ---- 6. The host's tables ----------------------------------------------------------------------
 
 namespace host_table {
 inline constexpr uint32_t kInterfaceVersion = 1;
@@ -298,7 +389,7 @@ inline constexpr uint64_t kSecondEmpty = 0x30;
 inline constexpr uint64_t kOnUnload = 0x38;
 }  // namespace host_callbacks
 
-// ---- 6. The natives ----------------------------------------------------------------------------
+// ---- 7. The natives ----------------------------------------------------------------------------
 
 // A native of the game: its hash, the name that natives.tsv gives it, its argument and result
 // cells.
@@ -414,6 +505,11 @@ inline constexpr NativeDef kHudMessage{0x3d12b03b73a11760, "hud_message", 5, 0};
 inline constexpr NativeDef kPromptText{0xda932caee92f54fb, "prompt_text", 2, 0};
 inline constexpr NativeDef kMapIconLabel{0x6d506409f43f5177, "map_icon_label", 2, 0};
 
+// Creation, in a game script's context with its task type's token last.
+inline constexpr NativeDef kCreateVehicle{0xe964952958def7b3, "create_vehicle", 14, 1};
+inline constexpr NativeDef kCreateObject{0xb5d931480f975ee7, "create_object", 11, 1};
+inline constexpr NativeDef kCreatePed{0x84fac91ed5fe7b56, "create_ped", 14, 1};
+
 // Vehicles, the game's language and the player's vehicle.
 inline constexpr NativeDef kVehicleModItems{0xa94b764bc661fd57, "vehicle_mod_items", 3, 0};
 inline constexpr NativeDef kVehicleFitItem{0xf8d9720ab9633c40, "vehicle_fit_item", 3, 0};
@@ -524,6 +620,9 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kDecalReadySetting,
     native::kDecalMake,
     native::kDecalRemove,
+    native::kCreateVehicle,
+    native::kCreateObject,
+    native::kCreatePed,
 });
 
 }  // namespace sim

@@ -74,9 +74,19 @@ void NativeRegistry::remove(uint64_t hash) {
     order_.erase(std::remove(order_.begin(), order_.end(), hash), order_.end());
 }
 
+void NativeRegistry::place_handler(uint64_t hash, uint32_t offset) {
+    std::lock_guard lock(mutex_);
+    placed_handlers_[hash] = offset;
+}
+
 uint32_t NativeRegistry::handler_offset(uint64_t hash) const {
     std::lock_guard lock(mutex_);
-    return natives_.at(hash).offset;
+    return handler_offset_locked(hash);
+}
+
+uint32_t NativeRegistry::handler_offset_locked(uint64_t hash) const {
+    auto placed = placed_handlers_.find(hash);
+    return placed != placed_handlers_.end() ? placed->second : natives_.at(hash).offset;
 }
 
 void NativeRegistry::write_table(const std::string& folder, uint32_t build) const {
@@ -86,8 +96,8 @@ void NativeRegistry::write_table(const std::string& folder, uint32_t build) cons
     out << "# hash\tname\thandler\targument cells\tresult cells\n";
     for (uint64_t hash : order_) {
         const Native& native = natives_.at(hash);
-        out << fmt::format("{:016x}\t{}\t{:x}\t{}\t{}\n", hash, native.name, native.offset,
-                           native.argument_cells, native.result_cells);
+        out << fmt::format("{:016x}\t{}\t{:x}\t{}\t{}\n", hash, native.name,
+                           handler_offset_locked(hash), native.argument_cells, native.result_cells);
     }
 }
 

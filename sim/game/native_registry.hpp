@@ -74,6 +74,9 @@ public:
     void set_handler(uint64_t hash, Handler handler);
     // Leaves a native out of natives.tsv (its stub stays, as a build without it would).
     void remove(uint64_t hash);
+    // The native's handler is the game's own code at this offset, which reaches `dispatch`
+    // itself (its stub stays unused); natives.tsv names that offset.
+    void place_handler(uint64_t hash, uint32_t offset);
     uint32_t handler_offset(uint64_t hash) const;
 
     // natives.tsv in the folder, first line "# build <stamp>".
@@ -101,10 +104,13 @@ private:
         std::shared_ptr<const Handler> handler;
     };
 
+    uint32_t handler_offset_locked(uint64_t hash) const;
+
     GameImage& image_;
     mutable std::mutex mutex_;
     std::unordered_map<uint64_t, Native> natives_;
     std::vector<uint64_t> order_;
+    std::unordered_map<uint64_t, uint32_t> placed_handlers_;
     std::vector<NativeCallRecord> calls_;
     std::vector<std::string> layout_errors_;
     std::atomic<bool> recording_{true};

@@ -16,15 +16,6 @@ using FrameTaskFn = uint64_t(__attribute__((ms_abi)) *)(uint64_t, uint64_t, uint
 // The frame task's own start: room for its register work before the build's code at
 // `kFrameTaskSite`.
 constexpr uint64_t kFrameTaskStart = (kFrameTaskSite - 0x140) & ~uint64_t{0xF};
-constexpr std::array<Reg, 8> kSavedRegs{Reg::rbx, Reg::rbp, Reg::rsi, Reg::rdi,
-                                        Reg::r12, Reg::r13, Reg::r14, Reg::r15};
-constexpr std::array<Xmm, 10> kSavedXmms{Xmm::xmm6,  Xmm::xmm7,  Xmm::xmm8,  Xmm::xmm9,
-                                         Xmm::xmm10, Xmm::xmm11, Xmm::xmm12, Xmm::xmm13,
-                                         Xmm::xmm14, Xmm::xmm15};
-constexpr uint32_t kShadowSpace = 0x20;
-constexpr uint32_t kFrameStack = kShadowSpace + 16 * 10 + 8;
-constexpr uint64_t kXmmArea = 8 * kSavedRegs.size();
-constexpr size_t kRegisterArea = kXmmArea + 16 * kSavedXmms.size();
 constexpr uint64_t kKnownRegisterWord = 0x5AFE0000C0DE0000;
 
 // What lies around the values that the mod reads: the bytes after the 16-bit thread count, and
@@ -32,27 +23,19 @@ constexpr uint64_t kKnownRegisterWord = 0x5AFE0000C0DE0000;
 constexpr uint64_t kCountNeighbours = 0xA5A5A5A5A5A50000;
 constexpr uint8_t kRecordNoise = 0xA5;
 
-template <class F>
-uint64_t address_of(F function) {
-    return reinterpret_cast<uint64_t>(function);
-}
-
 }  // namespace
 
 ScriptEngine* ScriptEngine::current() {
     return current_engine.load();
 }
 
-ScriptEngine::ScriptEngine(GameImage& image) : image_(image) {
+ScriptEngine::ScriptEngine(GameImage& image)
+    : image_(image), frame_registers_(image, kKnownRegisterWord) {
     ret_stub_ = image_.alloc_stub(16);
     CodeWriter(image_, ret_stub_).ret();
     zero_byte_ = image_.alloc_data(16);
     frame_bytes_ = image_.alloc_data(0x800);
     frame_result_cell_ = image_.alloc_data(8);
-    known_registers_ = image_.alloc_data(kRegisterArea);
-    seen_registers_ = image_.alloc_data(kRegisterArea);
-    for (size_t i = 0; i < kRegisterArea / 8; ++i)
-        image_.put<uint64_t>(known_registers_ + 8 * i, kKnownRegisterWord + 0x0101010101ull * i);
     thread_array_ = image_.alloc_data(8 * kThreadArrayCapacity);
     thread_array_global_ = image_.alloc_data(8);
     image_.put<uint64_t>(thread_array_global_, image_.address(thread_array_));
@@ -80,33 +63,14 @@ ScriptEngine::~ScriptEngine() {
 // what the registers hold now, and gives the caller its registers back.
 void ScriptEngine::write_frame_task() {
     CodeWriter code(image_, kFrameTaskStart);
-    for (Reg reg : kSavedRegs)
-        code.push(reg);
-    // Eight pushes after the return address: 0xC8 more bytes keep the CALL 16-byte aligned and
-    // hold the shadow space and the ten vector registers.
-    code.sub_rsp(kFrameStack);
-    for (size_t i = 0; i < kSavedXmms.size(); ++i)
-        code.movdqu_store_rsp(static_cast<int32_t>(kShadowSpace + 16 * i), kSavedXmms[i]);
-    for (size_t i = 0; i < kSavedRegs.size(); ++i)
-        code.mov_load_rip(kSavedRegs[i], known_registers_ + 8 * i);
-    for (size_t i = 0; i < kSavedXmms.size(); ++i)
-        code.movdqu_load_rip(kSavedXmms[i], known_registers_ + kXmmArea + 16 * i);
+    frame_registers_.write_enter(code);
     code.lea_rip(Reg::rax, frame_bytes_);  // the frame byte that the task's code reads
     code.nops_to(kFrameTaskSite);
     code.pattern(kFrameTaskPattern).rel32_to(kScriptUpdate);
     if (code.offset() != kFrameTaskCall + 5)
         throw std::logic_error("the frame task is misassembled");
     code.mov_store_rip(frame_result_cell_, Reg::rax);
-    for (size_t i = 0; i < kSavedRegs.size(); ++i)
-        code.mov_store_rip(seen_registers_ + 8 * i, kSavedRegs[i]);
-    for (size_t i = 0; i < kSavedXmms.size(); ++i)
-        code.movdqu_store_rip(seen_registers_ + kXmmArea + 16 * i, kSavedXmms[i]);
-    for (size_t i = 0; i < kSavedXmms.size(); ++i)
-        code.movdqu_load_rsp(kSavedXmms[i], static_cast<int32_t>(kShadowSpace + 16 * i));
-    code.add_rsp(kFrameStack);
-    for (auto reg = kSavedRegs.rbegin(); reg != kSavedRegs.rend(); ++reg)
-        code.pop(*reg);
-    code.ret();
+    frame_registers_.write_leave(code);
 }
 
 void ScriptEngine::write_script_update() {
@@ -241,6 +205,11 @@ void ScriptEngine::on_update(std::function<void()> hook) {
     on_update_ = std::move(hook);
 }
 
+void ScriptEngine::set_game_scripts(std::function<void()> scripts) {
+    std::lock_guard lock(mutex_);
+    game_scripts_ = std::move(scripts);
+}
+
 uint64_t ScriptEngine::run_frame(uint64_t second, uint64_t third, uint64_t fourth) {
     auto frame_task = reinterpret_cast<FrameTaskFn>(image_.address(kFrameTaskStart));
     const uint64_t result = frame_task(0x1111, second, third, fourth);
@@ -250,19 +219,7 @@ uint64_t ScriptEngine::run_frame(uint64_t second, uint64_t third, uint64_t fourt
 
 void ScriptEngine::check_registers() {
     std::lock_guard lock(mutex_);
-    for (size_t i = 0; i < kSavedRegs.size(); ++i) {
-        if (image_.get<uint64_t>(seen_registers_ + 8 * i) !=
-            image_.get<uint64_t>(known_registers_ + 8 * i)) {
-            register_faults_.insert(reg_name(kSavedRegs[i]));
-        }
-    }
-    for (size_t i = 0; i < kSavedXmms.size(); ++i) {
-        const uint64_t at = kXmmArea + 16 * i;
-        if (std::memcmp(image_.at(seen_registers_ + at), image_.at(known_registers_ + at), 16) !=
-            0) {
-            register_faults_.insert(xmm_name(kSavedXmms[i]));
-        }
-    }
+    frame_registers_.check(register_faults_);
 }
 
 std::vector<std::string> ScriptEngine::register_faults() const {
@@ -288,14 +245,17 @@ uint64_t ScriptEngine::script_update(uint32_t first, uint64_t second, uint64_t t
                                      uint64_t fourth) {
     ScriptEngine* self = current();
     const uint64_t call = ++self->updates_;
+    const std::function<void()>* scripts = nullptr;
     std::function<void()> hook;
     {
         std::lock_guard lock(self->mutex_);
         if (self->update_calls_.size() < 4096) {
             self->update_calls_.push_back({first, second, third, fourth});
         }
+        if (self->game_scripts_) scripts = &self->game_scripts_;
         hook = self->on_update_;
     }
+    if (scripts != nullptr) (*scripts)();
     if (hook) hook();
     return update_result(call);
 }

@@ -19,6 +19,7 @@
 
 #include "game/game_build.hpp"
 #include "game/game_image.hpp"
+#include "game/register_guard.hpp"
 
 namespace sim {
 
@@ -61,6 +62,9 @@ public:
     void set_enter_clears_leave_flag(bool clears);
     // Runs inside the game's script update, before it returns (on the game's thread).
     void on_update(std::function<void()> hook);
+    // The game's own scripts, run inside every script update before `on_update`'s hook; set
+    // once, before the first frame.
+    void set_game_scripts(std::function<void()> scripts);
 
     // One frame: the game's frame task, called on the calling thread; answers what the
     // frame task got back from the script update. The frame task keeps known values in the
@@ -114,8 +118,7 @@ private:
     uint64_t thread_count_global_ = 0;
     uint64_t frame_bytes_ = 0;
     uint64_t frame_result_cell_ = 0;
-    uint64_t known_registers_ = 0;  // the values the frame task keeps in them
-    uint64_t seen_registers_ = 0;   // what they held after the CALL
+    RegisterGuard frame_registers_;
     std::set<std::string> register_faults_;
     uint64_t enter_ = 0;
     uint64_t leave_ = 0;
@@ -128,6 +131,7 @@ private:
     std::vector<EnterCall> enter_calls_;
     std::vector<UpdateCall> update_calls_;
     std::function<void()> on_update_;
+    std::function<void()> game_scripts_;
     std::atomic<bool> enter_fills_{true};
     std::atomic<bool> enter_clears_leave_flag_{false};
     std::atomic<uint64_t> updates_{0};

@@ -256,9 +256,9 @@ void HostDouble::set_game_active(bool active) {
     game_active_ = active;
 }
 
-void HostDouble::set_thread_block(void* block) {
+void HostDouble::set_thread_block_source(std::function<uint64_t()> source) {
     std::lock_guard lock(mutex_);
-    thread_block_ = block;
+    thread_block_source_ = std::move(source);
 }
 
 // ---- 5. The services in the table --------------------------------------------------------------
@@ -302,8 +302,12 @@ bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t le
 void* HostDouble::thread_block_fn() {
     HostDouble* self = current();
     if (self == nullptr) return nullptr;
-    std::lock_guard lock(self->mutex_);
-    return self->thread_block_;
+    std::function<uint64_t()> source;
+    {
+        std::lock_guard lock(self->mutex_);
+        source = self->thread_block_source_;
+    }
+    return source ? reinterpret_cast<void*>(source()) : nullptr;
 }
 
 void* HostDouble::alloc_near_fn(const uint8_t* bytes, uint64_t length) {

@@ -107,7 +107,9 @@ public:
     void set_screen_size(uint32_t width, uint32_t height);
     void type_text(const std::u32string& text);
     void set_game_active(bool active);
-    void set_thread_block(void* block);
+    // What the thread block service answers: the calling game thread's block, from the game's
+    // side (null: no block).
+    void set_thread_block_source(std::function<uint64_t()> source);
 
     static HostDouble* current();
 
@@ -163,7 +165,7 @@ private:
     uint32_t screen_height_ = 1080;
     std::deque<uint32_t> typed_;
     bool game_active_ = true;
-    void* thread_block_ = nullptr;
+    std::function<uint64_t()> thread_block_source_;
     uint8_t* near_begin_ = nullptr;
     size_t near_size_ = 0;
     size_t near_used_ = 0;

@@ -46,6 +46,12 @@ std::optional<ScreenSize> host_screen_size() {
     return size;
 }
 
+uint64_t host_thread_block() {
+    const HostTable* host = current_host();
+    if (host == nullptr || host->thread_block == nullptr) return 0;
+    return reinterpret_cast<uint64_t>(host->thread_block());
+}
+
 void host_log(std::string_view text) {
     const HostTable* host = current_host();
     if (host == nullptr || host->log == nullptr) return;

@@ -42,6 +42,10 @@ struct ScreenSize {
 // The screen's size in pixels from the host; none without a host or the service. Any thread.
 std::optional<ScreenSize> host_screen_size();
 
+// The thread block of the calling game thread as the host gives it; 0 without a host, the
+// service or a block. Any thread (a game thread that runs a game script, in practice).
+uint64_t host_thread_block();
+
 // Hands a line to the host's log at level 2 when the host offers one. Any thread.
 void host_log(std::string_view text);
 

@@ -9,7 +9,8 @@
 //   1. The build
 //   2. The script update, the frame task and the script thread routines
 //   3. The mission flag, the property slot table, the door table and the lamp code
-//   4. The natives
+//   4. Entity creation: PLAYER_PED_ID's handler, the creation task routines, the game's records
+//   5. The natives
 #pragma once
 
 #include <array>
@@ -145,7 +146,62 @@ inline constexpr std::array<CodeSite, 6> kLightCode{
                                     "E0 07 09 C2 89 91 B0 00 00 00 C3"}},
 };
 
-// ---- 4. The natives ----------------------------------------------------------------------------
+// ---- 4. Entity creation: PLAYER_PED_ID's handler, the creation task routines, the game's records
+
+// PLAYER_PED_ID's handler. Its pattern ends with the opcode of its inner CALL (at
+// `kPlayerPedInnerCall`, the displacement after it), which in the unchanged game goes to the
+// routine that gives the player's ped; the making hook redirects that CALL.
+inline constexpr CodeSite kPlayerPedHandler{
+    0x4504480, BytePattern{"56 57 53 48 83 EC 30 83 79 10 00 48 89 CE 78 37 48 8D 3D ? ? ? ? 48 89 "
+                           "F9 E8 ? ? ? ? 48 8D 5C 24 20 48 89 D9 E8"}};
+inline constexpr uint64_t kPlayerPedInnerCall = 0x45044A7;
+inline constexpr uint64_t kPlayerPedRoutine = 0x5172940;
+// How much of the handler a log line shows when it is not the game's own.
+inline constexpr uint32_t kPlayerPedShownBytes = 48;
+
+// The routines that fill a creation task's strong handle (a 32-byte buffer, the task object)
+// and release one (the buffer).
+inline constexpr CodeSite kStrongHandleFill{
+    0x381A110, BytePattern{"41 57 41 56 41 54 56 57 53 48 83 EC 38 48 89 D7"}};
+inline constexpr CodeSite kStrongHandleRelease{
+    0x205D410, BytePattern{"41 57 41 56 41 54 56 57 53 48 83 EC 28 83 39 00"}};
+inline constexpr uint32_t kStrongHandleSize = 32;
+
+// A game thread block: the address of the object that holds the game's object pool, and the
+// thread's script context, whose function table's fifth entry answers the script program.
+inline constexpr uint64_t kBlockPoolOwner = 0x1470;
+inline constexpr uint64_t kBlockScriptContext = 0x1478;
+inline constexpr uint64_t kContextProgramEntry = 32;
+
+// A script program: its number of type ranges (32-bit) and the address of their table
+// (making/script_program.hpp lays out a range and a task type record).
+inline constexpr uint64_t kProgramRangeCount = 0x144;
+inline constexpr uint64_t kProgramRangeTable = 0x148;
+inline constexpr uint32_t kMostTypeRanges = 64;
+inline constexpr uint32_t kMostRangeRecords = 200000;
+
+// The game's object pool: its base and its element size (32-bit), in the pool's owner. A
+// strong handle's first 32-bit word names its entry: (word >> 4) & 0xFFFFFF; the entry's low
+// 56 bits are the object's address.
+inline constexpr uint64_t kPoolBase = 0x1610;
+inline constexpr uint64_t kPoolElementSize = 0x161C;
+inline constexpr uint32_t kPoolIndexShift = 4;
+inline constexpr uint32_t kPoolIndexMask = 0xFFFFFF;
+inline constexpr uint64_t kPoolAddressMask = 0x00FFFFFFFFFFFFFF;
+
+// A game creation task object: its status byte (done at 5), its error word (32-bit) and the
+// created entity (two cells).
+inline constexpr uint64_t kTaskStatus = 0x12;
+inline constexpr uint64_t kTaskError = 0x20;
+inline constexpr uint64_t kTaskEntity = 0x28;
+inline constexpr uint8_t kTaskDone = 5;
+
+// The task types that a script program must declare for each creation.
+inline constexpr uint64_t kVehicleTaskType = 0xb160382e3f59ff92;
+inline constexpr uint64_t kObjectTaskType = 0x5a67ca801eb43ec7;
+inline constexpr uint64_t kPetTaskType = 0x50c400f33d4a0d55;
+
+// ---- 5. The natives ----------------------------------------------------------------------------
 
 // A native: its hash, and the argument and result cells that natives.tsv must give it. It
 // stands for its hash wherever a hash is taken.
@@ -257,6 +313,11 @@ inline constexpr NativeSpec kHudMessageNative{0x3d12b03b73a11760, 5, 0};
 inline constexpr NativeSpec kPromptTextNative{0xda932caee92f54fb, 2, 0};
 inline constexpr NativeSpec kMapIconLabelNative{0x6d506409f43f5177, 2, 0};
 
+// Creation, inside a game script's context with its task type's token last.
+inline constexpr NativeSpec kCreateVehicleNative{0xe964952958def7b3, 14, 1};
+inline constexpr NativeSpec kCreateObjectNative{0xb5d931480f975ee7, 11, 1};
+inline constexpr NativeSpec kCreatePedNative{0x84fac91ed5fe7b56, 14, 1};
+
 // Vehicles, the game's language and the player's vehicle.
 inline constexpr NativeSpec kModItemsNative{0xa94b764bc661fd57, 3, 0};
 inline constexpr NativeSpec kFitItemNative{0xf8d9720ab9633c40, 3, 0};
@@ -365,6 +426,9 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kDecalSettingNative,
     kDecalNative,
     kRemoveDecalNative,
+    kCreateVehicleNative,
+    kCreateObjectNative,
+    kCreatePedNative,
 });
 
 }  // namespace marrowick

@@ -10,6 +10,7 @@
 #include "lento/lento.hpp"
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"
+#include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
 
 namespace marrowick {
@@ -49,7 +50,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "sale_tick: the for-sale signs and their prompts"},
     {nullptr, "parking_tick: the parking spaces of owned places"},
     {nullptr, "cars_tick: the vehicles left in the bays"},
-    {nullptr, "run_creation_task: the entity-creation tasks and their results"},
+    {run_creation_task, "run_creation_task: the entity-creation tasks and their results"},
     {nullptr, "pets_tick: adopted pets and farm animals"},
     {nullptr, "props_tick: the sale sign props"},
     {nullptr, "yard_tick: yard and outside edits"},

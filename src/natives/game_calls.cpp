@@ -17,6 +17,7 @@ private:
 };
 
 using OneArgument = uint64_t(__attribute__((ms_abi)) *)(uint64_t argument);
+using TwoArguments = uint64_t(__attribute__((ms_abi)) *)(uint64_t first, uint64_t second);
 using FiveArguments = uint64_t(__attribute__((ms_abi)) *)(uint64_t first, uint64_t second,
                                                           void* third, uint64_t fourth,
                                                           uint64_t fifth);
@@ -47,6 +48,11 @@ uint64_t call_leave(const char* label, uint64_t address, void* argument) {
 uint64_t call_one_value(const char* label, uint64_t address, uint64_t argument) {
     Label scope(label);
     return reinterpret_cast<OneArgument>(address)(argument);
+}
+
+uint64_t call_two_values(const char* label, uint64_t address, uint64_t first, uint64_t second) {
+    Label scope(label);
+    return reinterpret_cast<TwoArguments>(address)(first, second);
 }
 
 std::optional<std::string_view> current_game_call() {

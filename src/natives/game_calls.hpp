@@ -1,8 +1,8 @@
 // The shapes in which the program calls the game's own code: the game's Windows x64 calling
 // convention, each call labelled for the time it runs, so that a report of what this thread
 // was doing inside the game can name it.
-// Threads: the script thread, inside the game's script update; `current_game_call` any thread, for
-// itself.
+// Threads: the script thread, inside the game's script update, and a game thread inside the
+// creation hook; `current_game_call` any thread, for itself.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,9 @@ uint64_t call_leave(const char* label, uint64_t address, void* argument);
 
 // A game function of one 64-bit argument returning a 64-bit value.
 uint64_t call_one_value(const char* label, uint64_t address, uint64_t argument);
+
+// A game function of two 64-bit arguments returning a 64-bit value.
+uint64_t call_two_values(const char* label, uint64_t address, uint64_t first, uint64_t second);
 
 // What this thread is doing inside the game's code right now; none outside the game's code.
 std::optional<std::string_view> current_game_call();

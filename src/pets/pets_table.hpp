@@ -12,6 +12,7 @@
 
 #include "lib/clock.hpp"
 #include "lib/vector3.hpp"
+#include "making/task/creation_task.hpp"
 #include "natives/entity_handle.hpp"
 #include "pets/pet_files.hpp"
 
@@ -35,17 +36,6 @@ struct CalmState {
     uint32_t group_resets = 0;     // times the group was set again
     uint32_t blocking_resets = 0;  // times the event block was set again
     bool calm_on = false;
-};
-
-// The creation as asked: kind pet, the breed's coat key as the outfit, the species as the
-// model, made at `made_at` with a heading.
-struct PetCreationRequest {
-    uint32_t kind = 4;
-    uint32_t id = 0;
-    uint64_t outfit = 0;
-    uint64_t model = 0;
-    Vector3 at;
-    float heading = 0;
 };
 
 // The save folder and the file row an animal came from.
@@ -80,7 +70,9 @@ struct PetRecord {
     uint64_t last_action = 0;
     // None while no idle action runs.
     std::optional<Instant> last_action_at;
-    PetCreationRequest request;
+    // The creation as asked: kind pet, the breed's coat key as the extra value, the species as
+    // the model, made at `made_at` with a heading.
+    CreationTask request{CreationKind::Pet, 0, 0, 0, {}, 0};
     // The outcome text logged last for this record.
     std::string last_text;
     PetState state = PetState::New;

@@ -29,12 +29,15 @@ GameFixture::GameFixture(const sim::ImageOptions& options)
     host.set_save_folder(save_folder);
     host.set_near_region(image->near_region(), image->near_region_size());
     host.set_image_base(image->address());
+    host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
 }
 
 GameFixture::~GameFixture() {
     if (expect_double_faults) return;
     for (const std::string& reg : game->scripts.register_faults())
         ADD_FAILURE() << "the frame task's CALL did not keep " << reg;
+    for (const std::string& fault : game->creation.faults())
+        ADD_FAILURE() << "game: " << fault;
     for (const std::string& fault : host.user_data_faults())
         ADD_FAILURE() << "host: " << fault;
 }

@@ -14,7 +14,9 @@ namespace testing_support {
 struct GameFixture {
     explicit GameFixture(const sim::ImageOptions& options = {});
     // Fails the test for every fault that the doubles saw: a callee-saved register that a
-    // frame's CALL did not keep, a host service called with another field's user data.
+    // frame's CALL or a game script's call of PLAYER_PED_ID did not keep, a handler that did not
+    // get its inner CALL's answer, a strong handle misused, a host service called with another
+    // field's user data.
     ~GameFixture();
     GameFixture(const GameFixture&) = delete;
     GameFixture& operator=(const GameFixture&) = delete;

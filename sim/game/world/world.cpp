@@ -39,6 +39,7 @@ void World::install(NativeRegistry& natives) {
     decals.install(natives, problems);
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
+    creations.install(natives, problems, entities);
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
         const Vector3 p = position_argument(call, 0, problems, "interior_at");

@@ -1,10 +1,10 @@
 // The game double's small world: the characters' inventories and money, the player's ped and
 // the other entities, the player-state switches, the HUD, the ground and the entity boxes that
 // probes meet, the camera, model extents, the decals on the ground, interiors, entity sets and
-// the safe's moves, the world parts, the story's progress and the game's own save. Every native
-// that reads or changes them is registered with its real hash and cell counts by `install`, and
-// reads what the mod hands it where the mod says it lies; what it finds malformed is in
-// `problems`.
+// the safe's moves, the world parts, the story's progress, the game's own save and the creation
+// natives. Every native that reads or changes them is registered with its real hash and cell
+// counts by `install`, and reads what the mod hands it where the mod says it lies; what it finds
+// malformed is in `problems`.
 //
 // The test changes the world between ticks and the natives change it during a tick, never both
 // at once (the frame hand-over of the game's thread orders the two).
@@ -18,6 +18,7 @@
 
 #include "game/script_engine.hpp"
 #include "game/world/camera.hpp"
+#include "game/world/creations.hpp"
 #include "game/world/decals.hpp"
 #include "game/world/entities.hpp"
 #include "game/world/gates.hpp"
@@ -55,6 +56,7 @@ public:
     Decals decals;
     Vehicles vehicles;
     WorldParts world_parts;
+    Creations creations;
     // The interiors by their coordinates, and those that the game's collision belongs to.
     std::vector<InteriorZone> interiors;
     std::vector<InteriorZone> collision_interiors;

@@ -14,6 +14,7 @@ namespace {
 std::mutex work_mutex;
 std::function<void()> pending;
 std::atomic<bool> installed{false};
+std::atomic<void (*)()> every{nullptr};
 
 void test_tick() {
     std::function<void()> work;
@@ -23,12 +24,14 @@ void test_tick() {
         pending = nullptr;
     }
     if (work) work();
+    if (auto tick = every.load()) tick();
 }
 
 }  // namespace
 
-void install_test_tick(GameFixture& game) {
+void install_test_tick(GameFixture& game, void (*every_tick)()) {
     if (installed.exchange(true)) return;
+    every = every_tick;
     if (marrowick::current_host() == nullptr) marrowick::claim_host(&game.host.table());
     game.write_natives();
     if (!marrowick::load_native_table(game.mod_folder, game.image->address())) {

@@ -10,9 +10,10 @@
 namespace testing_support {
 
 // Installs the script tick (once per process) with a callback that runs the work handed to
-// `run_in_tick`, and claims the host slot for the fixture's host when nobody holds it. The
-// native table is loaded from the fixture's registry as it is at the first call.
-void install_test_tick(GameFixture& game);
+// `run_in_tick` and then, in every tick, `every_tick` when one is given, and claims the host
+// slot for the fixture's host when nobody holds it. The native table is loaded from the
+// fixture's registry as it is at the first call; the first call's `every_tick` stays.
+void install_test_tick(GameFixture& game, void (*every_tick)() = nullptr);
 
 // Runs `work` inside the next tick and waits for it; false when no tick ran it within a few
 // frames (the work is then dropped).

@@ -10,6 +10,7 @@
 #include "game/game_image.hpp"
 #include "lib/known_build.hpp"
 #include "lib/patterns.hpp"
+#include "making/script_program.hpp"
 
 namespace {
 
@@ -69,6 +70,15 @@ TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
         {"enter call", marrowick::kEnterCall, {sim::kEnterCall, "E8"}},
         {"leave call", marrowick::kLeaveCall, {sim::kLeaveCall, "E8"}},
         {"frame task", marrowick::kFrameTask, {sim::kFrameTaskSite, sim::kFrameTaskPattern}},
+        {"PLAYER_PED_ID's handler",
+         marrowick::kPlayerPedHandler,
+         {sim::creation::kPlayerPedHandler, sim::creation::kPlayerPedPattern}},
+        {"strong handle fill",
+         marrowick::kStrongHandleFill,
+         {sim::creation::kStrongHandleFill, sim::creation::kStrongHandleFillPattern}},
+        {"strong handle release",
+         marrowick::kStrongHandleRelease,
+         {sim::creation::kStrongHandleRelease, sim::creation::kStrongHandleReleasePattern}},
     };
     for (const Site& site : sites) {
         EXPECT_EQ(site.library.offset, site.game.offset) << site.name;
@@ -96,12 +106,48 @@ TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
     EXPECT_EQ(marrowick::kPropertySlotHeader, sim::kPropertySlotHeader);
     EXPECT_EQ(marrowick::kDoorCountLoad, sim::kDoorCountSite);
     EXPECT_EQ(marrowick::kDoorTableLoad, sim::kDoorTableSite);
+    EXPECT_EQ(marrowick::kPlayerPedInnerCall, sim::creation::kPlayerPedInnerCall);
+    EXPECT_EQ(marrowick::kPlayerPedRoutine, sim::creation::kPlayerPedRoutine);
+}
+
+TEST(KnownBuild, TheCreationRecordsAreTheDoubles) {
+    EXPECT_EQ(marrowick::kStrongHandleSize, sim::creation::kStrongHandleSize);
+    EXPECT_EQ(marrowick::kBlockPoolOwner, sim::thread_block::kPoolOwner);
+    EXPECT_EQ(marrowick::kBlockScriptContext, sim::thread_block::kScriptContext);
+    EXPECT_EQ(marrowick::kContextProgramEntry, sim::script_context_object::kProgramEntry);
+    EXPECT_EQ(marrowick::kProgramRangeCount, sim::script_program::kRangeCount);
+    EXPECT_EQ(marrowick::kProgramRangeTable, sim::script_program::kRangeTable);
+    EXPECT_EQ(marrowick::kMostTypeRanges, sim::script_program::kMostRanges);
+    EXPECT_EQ(sizeof(marrowick::TypeRangeEntry), sim::type_range::kEntrySize);
+    EXPECT_EQ(offsetof(marrowick::TypeRangeEntry, range), sim::type_range::kRange);
+    EXPECT_EQ(offsetof(marrowick::TypeRangeEntry, first), sim::type_range::kFirst);
+    EXPECT_EQ(offsetof(marrowick::TypeRangeEntry, end), sim::type_range::kEnd);
+    EXPECT_EQ(marrowick::kRangeRecords, sim::type_range::kRecords);
+    EXPECT_EQ(sizeof(marrowick::TaskTypeRecord), sim::type_range::kRecordSize);
+    EXPECT_EQ(offsetof(marrowick::TaskTypeRecord, type), sim::type_range::kRecordType);
+    EXPECT_EQ(marrowick::kMostRangeRecords, sim::type_range::kMostRecords);
+    EXPECT_EQ(marrowick::kPoolBase, sim::object_pool::kBase);
+    EXPECT_EQ(marrowick::kPoolElementSize, sim::object_pool::kElementSize);
+    EXPECT_EQ(marrowick::kPoolIndexShift, sim::object_pool::kIndexShift);
+    EXPECT_EQ(marrowick::kPoolIndexMask, sim::object_pool::kIndexMask);
+    EXPECT_EQ(marrowick::kPoolAddressMask, sim::object_pool::kAddressMask);
+    EXPECT_EQ(marrowick::kTaskStatus, sim::creation_task::kStatus);
+    EXPECT_EQ(marrowick::kTaskError, sim::creation_task::kError);
+    EXPECT_EQ(marrowick::kTaskEntity, sim::creation_task::kEntity);
+    EXPECT_EQ(marrowick::kTaskDone, sim::creation_task::kDone);
+    EXPECT_EQ(marrowick::kVehicleTaskType, sim::creation::kVehicleTaskType);
+    EXPECT_EQ(marrowick::kObjectTaskType, sim::creation::kObjectTaskType);
+    EXPECT_EQ(marrowick::kPetTaskType, sim::creation::kPetTaskType);
 }
 
 TEST(KnownBuild, PatternsReadAtBuildTimeAreWhatTheTextReaderReads) {
-    std::vector<const BytePattern*> patterns{&marrowick::kEnterRoutine, &marrowick::kLeaveRoutine,
+    std::vector<const BytePattern*> patterns{&marrowick::kEnterRoutine,
+                                             &marrowick::kLeaveRoutine,
                                              &marrowick::kLookupRoutine,
-                                             &marrowick::kFrameTask.pattern};
+                                             &marrowick::kFrameTask.pattern,
+                                             &marrowick::kPlayerPedHandler.pattern,
+                                             &marrowick::kStrongHandleFill.pattern,
+                                             &marrowick::kStrongHandleRelease.pattern};
     for (const marrowick::CodeSite& site : marrowick::kScriptUpdateSites)
         patterns.push_back(&site.pattern);
     for (const marrowick::CodeSite& site : marrowick::kLightCode)

@@ -39,6 +39,31 @@ TEST(GameDouble, TheFrameTaskNamesTheRegistersThatACallDidNotKeep) {
     EXPECT_THAT(game.game->scripts.register_faults(), ElementsAre("r12", "rbx", "xmm9"));
 }
 
+TEST(GameDouble, AGameScriptsCallOfPlayerPedNamesAHookThatKeepsNeitherRegistersNorTheAnswer) {
+    GameFixture game;
+    game.expect_double_faults = true;
+    sim::GameImage& image = *game.image;
+    sim::GameCreation& creation = game.game->creation;
+    creation.set_scripts({creation.make_thread_block(creation.make_program({}))});
+    game.game->thread.run_frames(1);
+    EXPECT_EQ(creation.routine_calls(), 1u);
+    EXPECT_THAT(creation.faults(), IsEmpty()) << "the game's own call";
+
+    // In the inner CALL's way: a routine that changes RBX, R13 and XMM7 and answers 5 without
+    // calling the game's routine.
+    const uint64_t bad = image.alloc_stub(64);
+    sim::CodeWriter code(image, bad);
+    code.mov_imm64(sim::Reg::rbx, 1).mov_imm64(sim::Reg::r13, 2);
+    code.movdqu_load_rip(sim::Xmm::xmm7, bad).mov_imm64(sim::Reg::rax, 5).ret();
+    sim::CodeWriter(image, sim::creation::kPlayerPedInnerCall).call_rel32(bad);
+    game.game->thread.run_frames(1);
+    EXPECT_THAT(creation.faults(),
+                ElementsAre("a game script's call of PLAYER_PED_ID did not keep r13",
+                            "a game script's call of PLAYER_PED_ID did not keep xmm7",
+                            "the handler got 0x5 from its inner CALL, not the routine's answer 0x0",
+                            "the handler's rbx did not keep its record across the inner CALL"));
+}
+
 TEST(GameDouble, TheDispatcherReadsTheCallContextAtTheGamesPositions) {
     GameFixture game;
     std::vector<uint64_t> seen;

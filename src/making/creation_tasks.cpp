@@ -1,0 +1,145 @@
+#include "making/creation_tasks.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+#include "lib/clock.hpp"
+#include "making/creation_state.hpp"
+#include "making/making_hook.hpp"
+
+namespace marrowick {
+namespace {
+
+bool is_at(const Vector3& a, const Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Removes and answers the first finished result that fits, keeping the order of the rest.
+template <class Fits>
+std::optional<CreationResult> take_first(Fits fits) {
+    FinishedList& finished = finished_list();
+    std::lock_guard lock(finished.mutex);
+    auto found = std::find_if(finished.list.begin(), finished.list.end(), fits);
+    if (found == finished.list.end()) return std::nullopt;
+    CreationResult result = *found;
+    finished.list.erase(found);
+    return result;
+}
+
+std::optional<EntityHandle> entity_of(const std::optional<CreationResult>& result) {
+    if (!result) return std::nullopt;
+    return result->entity;
+}
+
+bool is_tagged(const CreationTask& task, uint32_t request_id) {
+    return task.kind == CreationKind::TaggedObject && task.request_id == request_id;
+}
+
+}  // namespace
+
+Status start_creation_task(uint64_t image_base, const CreationTask& task,
+                           std::optional<CreationHandle> handle) {
+    if ((handle || task.kind >= CreationKind::TaggedObject) &&
+        !creation_helpers_match(image_base)) {
+        return fail("creation task helpers do not match");
+    }
+    if (Status installed = install_making_hook(image_base); !installed) return installed;
+    if (is_creation_busy()) return fail("another vehicle or object is being asked for");
+    TaskSlot& slot = task_slot();
+    std::lock_guard lock(slot.mutex);
+    slot.task = task;
+    slot.stored_at = now();
+    slot.handle = std::move(handle);
+    slot.task_waiting.store(true, std::memory_order_release);
+    return {};
+}
+
+Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t model, Vector3 at,
+                                                float heading) {
+    {
+        WatchList& watch = watch_list();
+        std::lock_guard lock(watch.mutex);
+        for (const WatchedCreation& watched : watch.list) {
+            const CreationTask& task = watched.task;
+            if (task.kind == CreationKind::Vehicle && watched.handle && task.model == model &&
+                is_at(task.at, at) && task.heading == heading) {
+                return *watched.handle;
+            }
+        }
+    }
+    CreationHandle handle;
+    const CreationTask task{CreationKind::Vehicle, 0, 0, model, at, heading};
+    if (Status started = start_creation_task(image_base, task, handle); !started) {
+        return fail(started.error());
+    }
+    return handle;
+}
+
+bool is_creation_busy() {
+    {
+        TaskSlot& slot = task_slot();
+        std::lock_guard lock(slot.mutex);
+        if (slot.task) return true;
+    }
+    WatchList& watch = watch_list();
+    std::lock_guard lock(watch.mutex);
+    return std::any_of(watch.list.begin(), watch.list.end(),
+                       [](const WatchedCreation& watched) { return !watched.delay_reported; });
+}
+
+std::optional<EntityHandle> take_home_creation() {
+    return entity_of(take_first(
+        [](const CreationResult& result) { return result.task.kind == CreationKind::HomePiece; }));
+}
+
+std::optional<EntityHandle> take_object_creation(uint64_t model, Vector3 at) {
+    return entity_of(take_first([&](const CreationResult& result) {
+        return result.task.kind != CreationKind::TaggedObject && result.task.model == model &&
+               is_at(result.task.at, at);
+    }));
+}
+
+std::optional<CreationResult> take_any_creation() {
+    return take_first([](const CreationResult& result) {
+        return result.task.kind != CreationKind::TaggedObject;
+    });
+}
+
+TaggedCreation take_tagged_creation(uint32_t request_id) {
+    {
+        FinishedList& finished = finished_list();
+        std::lock_guard lock(finished.mutex);
+        for (CreationResult& result : finished.list) {
+            if (!is_tagged(result.task, request_id)) continue;
+            const EntityHandle entity = result.entity;
+            result = finished.list.back();
+            finished.list.pop_back();
+            return entity;
+        }
+    }
+    {
+        TaskSlot& slot = task_slot();
+        std::lock_guard lock(slot.mutex);
+        if (slot.task && is_tagged(*slot.task, request_id)) return CreationPending{};
+    }
+    WatchList& watch = watch_list();
+    std::lock_guard lock(watch.mutex);
+    for (const WatchedCreation& watched : watch.list) {
+        if (is_tagged(watched.task, request_id)) return CreationPending{};
+    }
+    return CreationUnknown{};
+}
+
+bool cancel_pet_creation() {
+    TaskSlot& slot = task_slot();
+    std::optional<CreationHandle> dropped;
+    std::lock_guard lock(slot.mutex);
+    if (!slot.task || slot.task->kind != CreationKind::Pet) return false;
+    slot.task.reset();
+    dropped = std::move(slot.handle);
+    slot.handle.reset();
+    slot.task_waiting.store(false, std::memory_order_release);
+    return true;
+}
+
+}  // namespace marrowick

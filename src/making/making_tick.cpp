@@ -1,0 +1,188 @@
+#include "making/making_tick.hpp"
+
+#include <chrono>
+#include <iterator>
+#include <string>
+
+#include "lib/clock.hpp"
+#include "lib/game_memory.hpp"
+#include "lib/known_build.hpp"
+#include "lib/log.hpp"
+#include "making/creation_state.hpp"
+#include "natives/entity_actions.hpp"
+#include "natives/entity_queries.hpp"
+#include "natives/game_calls.hpp"
+#include "pets/pets_table.hpp"
+#include "props/tracked_headings.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr const char* kReleaseLabel = "releasing a creation task's strong handle";
+constexpr Duration kWatchLimit = std::chrono::seconds(5);
+constexpr Duration kWaitLimit = std::chrono::seconds(10);
+constexpr float kDegreesPerRadian = 57.29578f;
+
+int64_t millis_since(Instant since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now() - since).count();
+}
+
+// The object to look at: the pool entry that the strong handle names, or the task object.
+std::optional<uint64_t> watched_object(const WatchedCreation& watched) {
+    if (!watched.strong_handle) return watched.task_object;
+    auto base = read_game_u64(watched.pool_owner + kPoolBase);
+    auto size = read_game_u32(watched.pool_owner + kPoolElementSize);
+    if (!base || !size) return std::nullopt;
+    const uint64_t index =
+        (watched.strong_handle->first_word() >> kPoolIndexShift) & kPoolIndexMask;
+    auto entry = read_game_u64(*base + index * *size);
+    if (!entry) return std::nullopt;
+    return *entry & kPoolAddressMask;
+}
+
+void release(WatchedCreation& watched) {
+    if (!watched.strong_handle) return;
+    call_one_value(kReleaseLabel, watched.image_base + kStrongHandleRelease.offset,
+                   reinterpret_cast<uint64_t>(watched.strong_handle->bytes.data()));
+    watched.strong_handle.reset();
+}
+
+// Ends a record that will not finish: its strong handle is released, its handle let go.
+void drop(WatchedCreation& watched, const char* what, const std::string& status) {
+    logf("making: {}: the task {} (status {}); the object is not known",
+         describe_creation(watched.task), what, status);
+    release(watched);
+}
+
+// The made entity, checked and handed on.
+void finish(WatchedCreation& watched, uint64_t object) {
+    const std::string description = describe_creation(watched.task);
+    const uint32_t error = read_game_u32(object + kTaskError).value_or(0xFFFFFFFF);
+    std::array<uint64_t, 2> cells{};
+    if (!read_game_memory(object + kTaskEntity, cells.data(), sizeof cells)) cells = {};
+    const EntityHandle entity{cells[0], cells[1]};
+    release(watched);
+    const CreationTask& task = watched.task;
+    if ((watched.handle || task.kind >= CreationKind::TaggedObject) && error != 0) {
+        logf("making: {}: creation failed with {:#x}", description, error);
+        return;
+    }
+    auto present = is_entity_present(entity);
+    Result<uint64_t> model = present && *present ? get_entity_model(entity) : Result<uint64_t>(0);
+    if (!present || !model) {
+        logf("making: {}: done, the entity not read: {}", description,
+             !present ? present.error() : model.error());
+        return;
+    }
+    const int64_t millis = millis_since(watched.asked_at);
+    if (!*present || (*model & 0xFFFFFFFF) != task.model) {
+        logf("making: {}: done in {} ms, error {:#x}, but {:#x} {:#x} is not it", description,
+             millis, error, entity.first, entity.second);
+        return;
+    }
+    if (watched.handle) {
+        watched.handle->fill(entity);
+        logf("making: {}: parked car made in {} ms, entity {:#x} {:#x}", description, millis,
+             entity.first, entity.second);
+        return;
+    }
+    if (task.kind == CreationKind::Pet) {
+        logf("making: {}: made in {} ms, entity {:#x} {:#x}", description, millis, entity.first,
+             entity.second);
+        deliver_pet_creation(entity);
+        return;
+    }
+    const Status turned = set_heading_tracked(entity, task.heading * kDegreesPerRadian);
+    const Status placed = place_entity_at(entity, task.at);
+    std::string note;
+    if (!turned || !placed) note = "; not turned: " + (!turned ? turned.error() : placed.error());
+    logf("making: {}: made in {} ms, entity {:#x} {:#x}{}", description, millis, entity.first,
+         entity.second, note);
+    FinishedList& finished = finished_list();
+    std::lock_guard lock(finished.mutex);
+    finished.list.push_back({task, entity});
+}
+
+// Looks at one watched creation; false when it has ended.
+bool watch(WatchedCreation& watched) {
+    const std::optional<uint64_t> object = watched_object(watched);
+    std::optional<uint64_t> first_word;
+    uint8_t status = 0;
+    bool status_read = false;
+    if (object) {
+        first_word = read_game_u64(*object);
+        status_read = read_game_memory(*object + kTaskStatus, &status, 1);
+    }
+    const std::string status_text = status_read ? std::to_string(status) : "unreadable";
+    if (!first_word || *first_word == 0 || *first_word != watched.first_word) {
+        drop(watched, "moved or was freed", status_text);
+        return false;
+    }
+    if (status_read && status == kTaskDone) {
+        finish(watched, *object);
+        return false;
+    }
+    if (now() - watched.asked_at < kWatchLimit) return true;
+    const CreationKind kind = watched.task.kind;
+    if (watched.strong_handle &&
+        (kind == CreationKind::Vehicle || kind == CreationKind::TaggedObject)) {
+        if (!watched.delay_reported) {
+            logf("making: {} delayed (status {}), still watching", describe_creation(watched.task),
+                 status_text);
+            watched.delay_reported = true;
+        }
+        return true;
+    }
+    drop(watched, "did not finish", status_text);
+    return false;
+}
+
+void watch_creations() {
+    WatchList& watch_records = watch_list();
+    std::vector<WatchedCreation> list;
+    {
+        std::lock_guard lock(watch_records.mutex);
+        if (watch_records.list.empty()) return;
+        list.swap(watch_records.list);
+    }
+    // The last asked for first; the natives are called without the list's lock, which the hook
+    // takes to append.
+    for (size_t i = list.size(); i-- > 0;) {
+        if (!watch(list[i])) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    std::lock_guard lock(watch_records.mutex);
+    // What the hook appended meanwhile was asked for later.
+    std::move(watch_records.list.begin(), watch_records.list.end(), std::back_inserter(list));
+    watch_records.list.swap(list);
+}
+
+// The task that no game script picked up within 10 s.
+void drop_waiting_task() {
+    TaskSlot& slot = task_slot();
+    if (!slot.task_waiting.load(std::memory_order_acquire)) return;
+    std::optional<CreationHandle> dropped;
+    std::optional<CreationTask> task;
+    {
+        std::lock_guard lock(slot.mutex);
+        if (!slot.task || now() - slot.stored_at < kWaitLimit) return;
+        task = slot.task;
+        dropped = std::move(slot.handle);
+        slot.task.reset();
+        slot.handle.reset();
+        slot.task_waiting.store(false, std::memory_order_release);
+    }
+    logf(
+        "making: {} was not asked for: no game script whose program has its task type called "
+        "in {} s",
+        describe_creation(*task),
+        std::chrono::duration_cast<std::chrono::seconds>(kWaitLimit).count());
+}
+
+}  // namespace
+
+void run_creation_task() {
+    watch_creations();
+    drop_waiting_task();
+}
+
+}  // namespace marrowick
