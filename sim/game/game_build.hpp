@@ -505,6 +505,11 @@ inline constexpr NativeDef kHudMessage{0x3d12b03b73a11760, "hud_message", 5, 0};
 inline constexpr NativeDef kPromptText{0xda932caee92f54fb, "prompt_text", 2, 0};
 inline constexpr NativeDef kMapIconLabel{0x6d506409f43f5177, "map_icon_label", 2, 0};
 
+// The interaction prompts that the game puts up at a point, takes down and reports pressed.
+inline constexpr NativeDef kPromptMake{0x80354d9fd1e3c19f, "prompt_make", 11, 1};
+inline constexpr NativeDef kPromptRemove{0x5960d85e51d7d4e1, "prompt_remove", 1, 0};
+inline constexpr NativeDef kPromptPressed{0xbbcac00c33d6cc3c, "prompt_pressed", 1, 1};
+
 // Creation, in a game script's context with its task type's token last.
 inline constexpr NativeDef kCreateVehicle{0xe964952958def7b3, "create_vehicle", 14, 1};
 inline constexpr NativeDef kCreateObject{0xb5d931480f975ee7, "create_object", 11, 1};
@@ -616,6 +621,9 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kHudMessage,
     native::kPromptText,
     native::kMapIconLabel,
+    native::kPromptMake,
+    native::kPromptRemove,
+    native::kPromptPressed,
     native::kPlayerVehicle,
     native::kDecalReadySetting,
     native::kDecalMake,

@@ -420,19 +420,17 @@ Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review,
     return buy_locked(pending, key, review, answer);
 }
 
-void buy_at_sign(PropertyKey key) {
-    auto bought = buy_listing(key, PurchaseReview{}, ReviewAnswer::None);
-    if (bought) {
-        logf("sale: pressed at the sign: {}", *bought);
-    } else {
-        logf("sale: pressed at the sign, not bought: {}", bought.error());
-    }
-}
-
 bool is_purchase_under_way() {
     PendingPurchase& pending = pending_purchase();
     std::lock_guard lock(pending.mutex);
     return pending.record.phase != Phase::None;
+}
+
+std::optional<PropertyKey> purchase_under_way_key() {
+    PendingPurchase& pending = pending_purchase();
+    std::lock_guard lock(pending.mutex);
+    if (pending.record.phase == Phase::None) return std::nullopt;
+    return pending.record.subject.key;
 }
 
 // ---- 6. The poll ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "buy/purchase_ledger.hpp"
@@ -47,16 +48,14 @@ enum class ReviewAnswer : uint32_t {
 // review (a default `PurchaseReview`) and `ReviewAnswer::None`.
 Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review, ReviewAnswer answer);
 
-// A press at a sale sign's prompt: the purchase of the key without a review or an answer, its
-// line logged as the sign logs it ("sale: pressed at the sign: {}" or "sale: pressed at the sign,
-// not bought: {}").
-void buy_at_sign(PropertyKey key);
-
 // Step 5 of the tick: looks at the purchase under way at most every 0.2 s and waits up to 10 s
 // for the money to fall by the price, then up to 10 s for the item to arrive.
 void poll_purchase();
 
 // Whether a purchase is under way (its spend or add request awaits the game).
 bool is_purchase_under_way();
+
+// The key of the purchase under way, read under its mutex; none while no purchase is.
+std::optional<PropertyKey> purchase_under_way_key();
 
 }  // namespace marrowick

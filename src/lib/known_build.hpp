@@ -313,6 +313,14 @@ inline constexpr NativeSpec kHudMessageNative{0x3d12b03b73a11760, 5, 0};
 inline constexpr NativeSpec kPromptTextNative{0xda932caee92f54fb, 2, 0};
 inline constexpr NativeSpec kMapIconLabelNative{0x6d506409f43f5177, 2, 0};
 
+// The purchase prompts at the for-sale signs: made at a point with the prompt kind's word first
+// (a 32-bit handle, 0 when refused), removed by their handle, and asked whether the player
+// pressed them (the low byte of the answer).
+inline constexpr NativeSpec kMakePromptNative{0x80354d9fd1e3c19f, 11, 1};
+inline constexpr NativeSpec kRemovePromptNative{0x5960d85e51d7d4e1, 1, 0};
+inline constexpr NativeSpec kPromptPressedNative{0xbbcac00c33d6cc3c, 1, 1};
+inline constexpr uint64_t kSalePromptKind = 0x86466347;
+
 // Creation, inside a game script's context with its task type's token last.
 inline constexpr NativeSpec kCreateVehicleNative{0xe964952958def7b3, 14, 1};
 inline constexpr NativeSpec kCreateObjectNative{0xb5d931480f975ee7, 11, 1};
@@ -422,6 +430,9 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kHudMessageNative,
     kPromptTextNative,
     kMapIconLabelNative,
+    kMakePromptNative,
+    kRemovePromptNative,
+    kPromptPressedNative,
     kPlayerVehicleNative,
     kDecalSettingNative,
     kDecalNative,

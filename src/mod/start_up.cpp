@@ -52,6 +52,7 @@
 #include "parking/parked_file.hpp"
 #include "parking/parking_table.hpp"
 #include "props/furnishings.hpp"
+#include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
 #include "wyndrel/script_hook.hpp"
 #include "wyndrel/single_copy.hpp"
@@ -380,6 +381,10 @@ Result<std::string> load_door_table(const TableLoad& load) {
     return load_doors(load.tables_folder, load.image_base);
 }
 
+Result<std::string> load_signs(const TableLoad& load) {
+    return load_signs_table(load.tables_folder);
+}
+
 // The furnishings need no more than the folder.
 Result<std::string> load_furnishings_table(const TableLoad& load) {
     return load_furnishings(load.tables_folder);
@@ -399,7 +404,7 @@ Result<std::string> load_marks(const TableLoad& load) {
 
 // Each is given the tables folder; a failure only leaves its feature without its table.
 constexpr TableLoader kTableLoaders[] = {
-    {nullptr, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
+    {load_signs, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
     {load_door_table, "load_doors, with the image base", "doors kept open for owners: {}",
      "doors kept open for owners: none ({})"},
     {load_furnishings_table, "load_furnishings", "rooms' built pieces: {}",

@@ -12,6 +12,7 @@
 #include "lib/folders.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "sale/sale_tick.hpp"
 
 namespace marrowick {
 namespace {
@@ -47,7 +48,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "landing_tick: the landing after a quick warp"},
     {nullptr, "ui_hub_tick: the watch on the game's UI event hub"},
     {nullptr, "directory_tick: the directory, its opening, closing and commands"},
-    {nullptr, "sale_tick: the for-sale signs and their prompts"},
+    {sale_tick, "sale_tick: the for-sale signs and their prompts"},
     {nullptr, "parking_tick: the parking spaces of owned places"},
     {nullptr, "cars_tick: the vehicles left in the bays"},
     {run_creation_task, "run_creation_task: the entity-creation tasks and their results"},

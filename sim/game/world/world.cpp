@@ -1,5 +1,7 @@
 #include "game/world/world.hpp"
 
+#include <cmath>
+
 #include "game/world/mod_memory.hpp"
 
 namespace sim {
@@ -20,8 +22,23 @@ uint32_t zone_at(const std::vector<InteriorZone>& zones, const Vector3& p) {
 
 }  // namespace
 
+void World::walk_player_to(const Vector3& to, float metres_per_frame) {
+    walk_ = Walk{to, metres_per_frame};
+}
+
 void World::next_frame() {
     inventories.next_frame();
+    if (!walk_) return;
+    Vector3& at = entities.player().position;
+    const float dx = walk_->to.x - at.x, dy = walk_->to.y - at.y, dz = walk_->to.z - at.z;
+    const float left = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (left <= walk_->metres_per_frame) {
+        at = walk_->to;
+        walk_.reset();
+        return;
+    }
+    const float part = walk_->metres_per_frame / left;
+    at = {at.x + dx * part, at.y + dy * part, at.z + dz * part};
 }
 
 void World::follow_frames(ScriptEngine& scripts) {
@@ -37,6 +54,7 @@ void World::install(NativeRegistry& natives) {
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
     decals.install(natives, problems);
+    prompts.install(natives, problems);
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
     creations.install(natives, problems, entities);

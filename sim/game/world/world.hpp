@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "game/world/inventories.hpp"
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
+#include "game/world/prompts.hpp"
 #include "game/world/vehicles.hpp"
 #include "game/world/world_natives.hpp"
 #include "game/world/world_parts.hpp"
@@ -54,6 +56,7 @@ public:
     Probes probes;
     Camera camera;
     Decals decals;
+    Prompts prompts;
     Vehicles vehicles;
     WorldParts world_parts;
     Creations creations;
@@ -69,12 +72,22 @@ public:
 
     // Registers every native of the world (before the mod's native table is written).
     void install(NativeRegistry& natives);
-    // One frame of the world: the spend and add requests whose frames are up are carried out.
+    // The player walks in a straight line towards the point, that many metres each frame, and
+    // stops there.
+    void walk_player_to(const Vector3& to, float metres_per_frame);
+    bool is_player_walking() const { return walk_.has_value(); }
+    // One frame of the world: the spend and add requests whose frames are up are carried out,
+    // and the walking player takes a step.
     void next_frame();
     // Runs `next_frame` inside every script update of the game, before the tick.
     void follow_frames(ScriptEngine& scripts);
 
 private:
+    struct Walk {
+        Vector3 to;
+        float metres_per_frame;
+    };
+    std::optional<Walk> walk_;
     std::deque<std::vector<uint64_t>> handed_lists_;
 };
 

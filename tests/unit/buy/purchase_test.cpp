@@ -506,19 +506,6 @@ TEST_F(Purchase, AReviewOnlyGoesAheadOnTheReviewedTerms) {
     }
 }
 
-TEST_F(Purchase, APressAtTheSignBuysWithoutAReviewAndLogsItsLine) {
-    run([] { marrowick::buy_at_sign(kCottage); });
-    run([] { marrowick::buy_at_sign(kCottage); });
-    std::vector<std::string> sale;
-    for (const std::string& text : game.host.log_texts()) {
-        if (text.starts_with("sale:")) sale.push_back(text);
-    }
-    EXPECT_THAT(sale,
-                ElementsAre("sale: pressed at the sign: Cottage bought. Free. Your balance "
-                            "and home credit are unchanged.",
-                            "sale: pressed at the sign, not bought: Cottage is owned already"));
-}
-
 // ---- 5. The earlier payment and the player's answer ----------------------------------------
 
 TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {

@@ -1,0 +1,76 @@
+#include "game/world/prompts.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace sim {
+
+std::vector<Prompt> Prompts::live() const {
+    std::vector<Prompt> prompts;
+    std::copy_if(made.begin(), made.end(), std::back_inserter(prompts),
+                 [](const Prompt& prompt) { return !prompt.removed; });
+    return prompts;
+}
+
+Prompt* Prompts::find(uint64_t handle) {
+    for (Prompt& prompt : made) {
+        if (prompt.handle == handle) return &prompt;
+    }
+    return nullptr;
+}
+
+bool Prompts::press(uint32_t handle) {
+    Prompt* prompt = find(handle);
+    if (prompt == nullptr || prompt->removed) return false;
+    prompt->pressed = true;
+    return true;
+}
+
+void Prompts::make(NativeContext& call, Problems& problems) {
+    call.results[0] = word_answer(0);
+    if (call.arguments[0] != kSalePromptKind) {
+        problems.addf("prompt_make: the first cell is {:#x}, not the prompt kind's word",
+                      call.arguments[0]);
+    }
+    for (size_t cell = 3; cell < call.arguments.size(); ++cell) {
+        if (call.arguments[cell] != 0) {
+            problems.addf("prompt_make: cell {} is {:#x}, not 0", cell, call.arguments[cell]);
+        }
+    }
+    const Vector3 at = position_argument(call, 1, problems, "prompt_make");
+    if (refuse) {
+        ++refused;
+        return;
+    }
+    made.push_back({next_handle_, call.arguments[0], at, false, false});
+    call.results[0] = word_answer(next_handle_);
+    next_handle_ += 0x100;
+}
+
+void Prompts::install(NativeRegistry& natives, Problems& problems) {
+    add_native(natives, problems, native::kPromptMake,
+               [this, &problems](NativeContext& call) { make(call, problems); });
+    add_native(natives, problems, native::kPromptRemove, [this, &problems](NativeContext& call) {
+        removals.push_back(call.arguments[0]);
+        Prompt* prompt = find(call.arguments[0]);
+        if (prompt == nullptr) {
+            return problems.addf("prompt_remove: {:#x} is no prompt's handle", call.arguments[0]);
+        }
+        if (prompt->removed) problems.addf("prompt_remove: {:#x} is down already", prompt->handle);
+        prompt->removed = true;
+    });
+    // Not pressed is a zero low byte with noise beside it; pressed, a one in the low byte.
+    add_native(natives, problems, native::kPromptPressed, [this, &problems](NativeContext& call) {
+        ++press_questions;
+        call.results[0] = kHighNoise | kByteNoise;
+        Prompt* prompt = find(call.arguments[0]);
+        if (prompt == nullptr || prompt->removed) {
+            return problems.addf("prompt_pressed: {:#x} is no prompt that is up",
+                                 call.arguments[0]);
+        }
+        if (prompt->pressed) call.results[0] = kHighNoise | byte_answer(true);
+        prompt->pressed = false;
+    });
+}
+
+}  // namespace sim

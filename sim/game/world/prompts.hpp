@@ -1,0 +1,57 @@
+// The interaction prompts that the game puts up at a point of the world: made from the kind's
+// word and a point (the cells read as the game reads them), taken down by their handle, and
+// asked each frame whether the player pressed them. The test lists the prompts, makes the game
+// refuse new ones and presses a prompt as the player would; a press is reported to the next
+// question about that prompt and then forgotten.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/world/world_natives.hpp"
+
+namespace sim {
+
+// The natives (native::kPromptMake, kPromptRemove, kPromptPressed): the kind's word, the point
+// as two cells and eight zero cells (answering a 32-bit handle, 0 when refused); the handle;
+// the handle (answering pressed in the low byte).
+
+// The word that names the for-sale signs' purchase prompt.
+inline constexpr uint64_t kSalePromptKind = 0x86466347;
+
+struct Prompt {
+    uint32_t handle = 0;
+    uint64_t kind = 0;
+    Vector3 at;
+    bool removed = false;
+    bool pressed = false;  // pressed by the player and not yet asked about
+};
+
+class Prompts {
+public:
+    // Every prompt the game made, in order (removed ones stay, marked removed).
+    std::vector<Prompt> made;
+    // Every handle a removal was sent for, in order.
+    std::vector<uint64_t> removals;
+    // New prompts are refused (the game answers 0), as a game with no room for more does.
+    bool refuse = false;
+    uint32_t refused = 0;
+    // How often the game was asked whether a prompt was pressed.
+    uint32_t press_questions = 0;
+
+    // The prompts that are still up, in the order they were made.
+    std::vector<Prompt> live() const;
+    // The prompt of the handle; null when the game never made it.
+    Prompt* find(uint64_t handle);
+    // The player presses the prompt's key: false when no such prompt is up.
+    bool press(uint32_t handle);
+
+    void install(NativeRegistry& natives, Problems& problems);
+
+private:
+    void make(NativeContext& call, Problems& problems);
+    // Handles have a zero low byte, so that a handle read as a flag or cut to a byte goes wrong.
+    uint32_t next_handle_ = 0x00C1A500;
+};
+
+}  // namespace sim

@@ -1,0 +1,311 @@
+// The sale step.
+//
+// Sections:
+//   1. The sale's state
+//   2. The prompts in the game
+//   3. The scan: retiring, then offering
+//   4. The presses
+//   5. The tick
+#include "sale/sale_tick.hpp"
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "buy/purchase.hpp"
+#include "catalogue/catalogue.hpp"
+#include "directory/model/directory_selection.hpp"
+#include "fixtures/flags/activity_flags.hpp"
+#include "home/flags/editor_flag.hpp"
+#include "language/hud_markup.hpp"
+#include "language/hud_texts.hpp"
+#include "language/translations.hpp"
+#include "lib/clock.hpp"
+#include "lib/known_build.hpp"
+#include "lib/log.hpp"
+#include "lib/numbers.hpp"
+#include "natives/entity_queries.hpp"
+#include "natives/native_answers.hpp"
+#include "natives/native_table.hpp"
+#include "natives/ped_wrappers.hpp"
+#include "natives/position_cells.hpp"
+#include "owned/owned_keys.hpp"
+#include "props/sign_props.hpp"
+#include "sale/signs_table.hpp"
+#include "settings/settings.hpp"
+
+namespace marrowick {
+namespace {
+
+// ---- 1. The sale's state -------------------------------------------------------------------
+
+constexpr Duration kScanInterval = std::chrono::seconds(1);
+
+// A prompt that the tick put up at a sign.
+struct SignPrompt {
+    std::string label;  // the words shown; empty while the game has not taken them
+    std::optional<uint32_t> price;
+    uint64_t handle = 0;  // the creation native's 32-bit answer
+    PropertyKey key = 0;
+    SaleSign sign;
+};
+
+struct SaleState {
+    std::mutex mutex;
+    std::vector<SignPrompt> prompts;  // at most one per key
+    std::vector<SaleSign> nearby;     // within reach at the last scan
+    std::optional<Instant> next_scan;
+    bool scan_ok = false;  // the last scan ran to its end
+    std::string status;    // the last failure, logged when it changes
+};
+
+SaleState& sale_state() {
+    static auto* state = new SaleState();
+    return *state;
+}
+
+// ---- 2. The prompts in the game ------------------------------------------------------------
+
+// The shortest text of the float that reads back the same, with at least one decimal.
+std::string decimal_text(float value) {
+    std::string text = format_plain_float(value);
+    if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string point_text(const Vector3& at) {
+    return fmt::format("[{}, {}, {}]", decimal_text(at.x), decimal_text(at.y), decimal_text(at.z));
+}
+
+// The handle of a new prompt at the point; 0 when the game refused it.
+Result<uint64_t> make_prompt(const Vector3& at) {
+    const auto position = position_cells(at);
+    const std::array<uint64_t, 11> cells{kSalePromptKind, position[0], position[1]};
+    auto answer = call_native_cell(kMakePromptNative, cells);
+    if (!answer) return fail(answer.error());
+    return static_cast<uint32_t>(*answer);
+}
+
+Status remove_prompt(uint64_t handle) {
+    const std::array<uint64_t, 1> cells{handle};
+    return call_native(kRemovePromptNative, cells, {});
+}
+
+Result<bool> is_prompt_pressed(uint64_t handle) {
+    const std::array<uint64_t, 1> cells{handle};
+    return call_native_byte_bool(kPromptPressedNative, cells);
+}
+
+// ---- 3. The scan: retiring, then offering --------------------------------------------------
+
+// What one scan reads once: whether someone is busy, the owned keys, the player's position,
+// and the home credit when a price needs it.
+struct ScanView {
+    bool busy = false;
+    bool signs_on = false;
+    std::vector<PropertyKey> owned;
+    Vector3 player;
+    std::optional<uint32_t> credit;
+};
+
+// A prompt stays while its home is for sale here at the same price with the same sign, and,
+// unless someone is busy, while its sign prop stands or the player is out of reach.
+bool keeps_prompt(const SignPrompt& prompt, const std::vector<Property>& table,
+                  const ScanView& view) {
+    if (!view.signs_on) return false;
+    bool for_sale = false;
+    for (const Property& row : table) {
+        if (row.key != prompt.key || row.price != prompt.price) continue;
+        if (!is_for_sale_here(row, view.owned)) continue;
+        const std::optional<SaleSign> sign = sale_sign_position(row);
+        if (sign && *sign == prompt.sign) {
+            for_sale = true;
+            break;
+        }
+    }
+    if (!for_sale) return false;
+    return view.busy || !is_near_sale_sign(prompt.sign, view.player, kSaleSignReach) ||
+           is_sign_prop_standing(prompt.sign);
+}
+
+Status retire_stale_prompts(SaleState& state, const std::vector<Property>& table,
+                            const ScanView& view) {
+    for (size_t i = 0; i < state.prompts.size();) {
+        SignPrompt& prompt = state.prompts[i];
+        if (keeps_prompt(prompt, table, view)) {
+            ++i;
+            continue;
+        }
+        if (Status removed = remove_prompt(prompt.handle); !removed) return removed;
+        logf("sale: retired sign prompt {:08x}", prompt.key);
+        if (i + 1 != state.prompts.size()) prompt = std::move(state.prompts.back());
+        state.prompts.pop_back();
+    }
+    return {};
+}
+
+Result<std::string> prompt_label(const Property& row, ScanView& view) {
+    const uint32_t price = *row.price;
+    if (price == 0) return tr_format("Claim {} for free", row.name);
+    if (!view.credit) {
+        auto credit = read_home_credit();
+        if (!credit) return fail(credit.error());
+        view.credit = *credit;
+    }
+    if (price > *view.credit) return tr_format("Buy {}, {}", row.name, format_money(price));
+    return tr_format("Buy {}, {} in home credit", row.name, format_money(price));
+}
+
+SignPrompt* find_prompt(SaleState& state, PropertyKey key) {
+    for (SignPrompt& prompt : state.prompts) {
+        if (prompt.key == key) return &prompt;
+    }
+    return nullptr;
+}
+
+// Puts up a prompt at the sign and gives it its words; words the game did not take are only
+// logged, and the next scan gives them again.
+Status offer_prompt(SaleState& state, const Property& row, const SaleSign& sign,
+                    const std::string& label) {
+    const Vector3 at = sign_front_point(sign);
+    auto handle = make_prompt(at);
+    if (!handle) return fail(handle.error());
+    if (*handle == 0) return failf("the game refused a prompt at {}", row.name);
+    SignPrompt prompt{label, row.price, *handle, row.key, sign};
+    if (Status worded = set_prompt_text(*handle, label); worded) {
+        logf("sale: \"{}\" offered on the sign of {} at {} (interaction {})", label, row.name,
+             point_text(at), *handle);
+    } else {
+        logf("sale: a sign prompt for {} (interaction {}) without its words: {}", row.name,
+             *handle, worded.error());
+        prompt.label.clear();
+    }
+    state.prompts.push_back(std::move(prompt));
+    return {};
+}
+
+Status offer_prompts(SaleState& state, const std::vector<Property>& table, ScanView& view) {
+    for (const Property& row : table) {
+        if (!is_for_sale_here(row, view.owned)) continue;
+        const std::optional<SaleSign> sign = sale_sign_position(row);
+        if (!sign || !is_near_sale_sign(*sign, view.player, kSaleSignReach)) continue;
+        state.nearby.push_back(*sign);
+        auto label = prompt_label(row, view);
+        if (!label) return fail(label.error());
+        if (SignPrompt* prompt = find_prompt(state, row.key)) {
+            if (prompt->label == *label) continue;
+            if (Status worded = set_prompt_text(prompt->handle, *label); !worded) return worded;
+            prompt->label = std::move(*label);
+            continue;
+        }
+        if (view.busy || !is_sign_prop_standing(*sign)) continue;
+        if (Status offered = offer_prompt(state, row, *sign, *label); !offered) return offered;
+    }
+    return {};
+}
+
+// Steps 4 to 6: on a failure the table's lock is let go, `nearby` is empty and `scan_ok` false;
+// the prompts already up stay.
+Status scan(SaleState& state, bool busy) {
+    state.next_scan = now() + kScanInterval;
+    state.scan_ok = false;
+    state.nearby.clear();
+    ScanView view;
+    view.busy = busy;
+    auto owned = visible_owned_keys();
+    if (!owned) return fail(owned.error());
+    view.owned = std::move(*owned);
+    Status scanned = [&]() -> Status {
+        PropertyRowsReadGuard table = read_property_table();
+        view.signs_on = is_feature_on(feature::kSaleSigns);
+        auto ped = get_player_ped();
+        if (!ped) return fail(ped.error());
+        auto position = get_entity_position(*ped);
+        if (!position) return fail(position.error());
+        view.player = *position;
+        if (Status retired = retire_stale_prompts(state, *table, view); !retired) return retired;
+        if (!view.signs_on) return {};
+        return offer_prompts(state, *table, view);
+    }();
+    if (!scanned) {
+        state.nearby.clear();
+        return scanned;
+    }
+    state.scan_ok = true;
+    return {};
+}
+
+// ---- 4. The presses ------------------------------------------------------------------------
+
+void buy_at_sign(PropertyKey key) {
+    if (purchase_under_way_key() == key) return;
+    auto bought = buy_listing(key, PurchaseReview{}, ReviewAnswer::None);
+    if (bought) {
+        logf("sale: pressed at the sign: {}", *bought);
+    } else {
+        logf("sale: pressed at the sign, not bought: {}", bought.error());
+    }
+}
+
+// Every prompt is asked in turn; a press counts only after a good scan, on a prompt with its
+// words whose sign prop stands, and only when presses are acted on at all.
+Status watch_presses(SaleState& state, bool act) {
+    for (size_t i = 0; i < state.prompts.size(); ++i) {
+        auto pressed = is_prompt_pressed(state.prompts[i].handle);
+        if (!pressed) return fail(pressed.error());
+        if (!*pressed || !act) continue;
+        const SignPrompt& prompt = state.prompts[i];
+        if (!state.scan_ok || prompt.label.empty() || !is_sign_prop_standing(prompt.sign)) {
+            continue;
+        }
+        buy_at_sign(prompt.key);
+    }
+    return {};
+}
+
+bool is_someone_busy() {
+    return fixture_activity_under_way.load() != 0 || gym_session.load() != 0 ||
+           editor_open.load() != 0;
+}
+
+// The 4 s after a choice in the directory, so that the key that chose does not also buy.
+bool is_directory_choice_fresh() {
+    const uint64_t until = directory_selected_until.load();
+    return until != 0 && program_millis() < until;
+}
+
+}  // namespace
+
+// ---- 5. The tick ---------------------------------------------------------------------------
+
+void publish_nearby_signs(const std::vector<SaleSign>& signs) {
+    set_wanted_sign_props(signs);
+}
+
+bool is_sign_prop_standing(const SaleSign& sign) {
+    return is_sign_prop_shown(sign);
+}
+
+void sale_tick() {
+    SaleState& state = sale_state();
+    std::lock_guard lock(state.mutex);
+    const bool busy = is_someone_busy();
+    const bool act = !busy && !is_directory_choice_fresh();
+
+    Status done;
+    const bool changed = take_properties_changed();
+    if (changed || !state.next_scan || now() >= *state.next_scan) done = scan(state, busy);
+    if (done && !state.prompts.empty()) done = watch_presses(state, act);
+    // After a press failure that followed a good scan the hand-over waits for the next tick.
+    static const std::vector<SaleSign> none;
+    if (done || !state.scan_ok) publish_nearby_signs(state.scan_ok ? state.nearby : none);
+
+    const std::string_view failure = done ? std::string_view() : std::string_view(done.error());
+    if (failure != state.status) {
+        if (!failure.empty()) logf("sale: {}", failure);
+        state.status = failure;
+    }
+}
+
+}  // namespace marrowick

@@ -1,0 +1,120 @@
+#include "sale/signs_table.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <shared_mutex>
+
+#include <fmt/format.h>
+
+#include "catalogue/catalogue.hpp"
+#include "lib/files.hpp"
+#include "lib/folders.hpp"
+#include "lib/numbers.hpp"
+#include "lib/text.hpp"
+#include "settings/offers_table.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr std::string_view kFileName = "signs.tsv";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr float kLargestCoordinate = 100000.0f;
+
+struct SignsTable {
+    std::shared_mutex lock;
+    std::vector<SaleSign> rows;
+};
+
+SignsTable& signs_table() {
+    static auto* table = new SignsTable();
+    return *table;
+}
+
+bool is_skipped(std::string_view line) {
+    return trim(line).empty() || line.starts_with('#');
+}
+
+std::optional<float> coordinate(std::string_view field) {
+    auto value = parse_float_text(field);
+    if (!value || !std::isfinite(*value) || std::fabs(*value) > kLargestCoordinate) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Five fields, none trimmed: the key in hexadecimal, x, y, z and the heading in degrees.
+std::optional<SaleSign> parse_sign_row(std::string_view line) {
+    const std::vector<std::string_view> fields = split(line, '\t');
+    if (fields.size() != 5) return std::nullopt;
+    auto key = parse_hex<PropertyKey>(fields[0]);
+    auto x = coordinate(fields[1]);
+    auto y = coordinate(fields[2]);
+    auto z = coordinate(fields[3]);
+    auto heading = parse_float_text(fields[4]);
+    // Written so that a NaN fails too.
+    if (!key || !x || !y || !z || !heading || !(*heading >= 0.0f && *heading < 360.0f)) {
+        return std::nullopt;
+    }
+    return SaleSign{*key, *x, *y, *z, *heading};
+}
+
+}  // namespace
+
+Result<std::vector<SaleSign>> parse_signs_table(std::string_view text) {
+    while (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    const std::vector<std::string_view> lines = split_at_line_feeds(text);
+    if (lines.front() != kSignsHeader) return fail("missing signs header");
+    std::vector<SaleSign> rows;
+    for (size_t index = 1; index < lines.size(); ++index) {
+        if (is_skipped(lines[index])) continue;
+        auto row = parse_sign_row(lines[index]);
+        if (!row) return failf("invalid sign at line {}", index + 1);
+        if (std::any_of(rows.begin(), rows.end(),
+                        [&](const SaleSign& earlier) { return earlier.key == row->key; })) {
+            return failf("duplicate sign for {:08x}", row->key);
+        }
+        rows.push_back(*row);
+    }
+    return rows;
+}
+
+Result<std::string> load_signs_table(const std::string& tables_folder) {
+    auto bytes = read_file_if_present(join_path(tables_folder, kFileName));
+    if (!bytes) return fail(bytes.error());
+    std::vector<SaleSign> rows;
+    if (*bytes) {
+        auto parsed = parse_signs_table(**bytes);
+        if (!parsed) return fail(parsed.error());
+        rows = std::move(*parsed);
+    }
+    const size_t count = rows.size();
+    {
+        SignsTable& table = signs_table();
+        std::unique_lock lock(table.lock);
+        table.rows = std::move(rows);
+    }
+    mark_properties_changed();
+    return fmt::format("{} custom sign positions", count);
+}
+
+std::optional<SaleSign> sale_sign_position(const Property& property) {
+    if (property.source != PropertySource::Home) return std::nullopt;
+    {
+        SignsTable& table = signs_table();
+        std::shared_lock lock(table.lock);
+        for (const SaleSign& row : table.rows) {
+            if (row.key == property.key) return row;
+        }
+    }
+    return SaleSign{property.key, property.x - 0.655f, property.y, property.z - 0.9f, 0.0f};
+}
+
+bool is_for_sale_here(const Property& property, const std::vector<PropertyKey>& owned) {
+    return property.source == PropertySource::Home && property.price.has_value() &&
+           is_offered(property.key) &&
+           std::find(owned.begin(), owned.end(), property.key) == owned.end();
+}
+
+}  // namespace marrowick
