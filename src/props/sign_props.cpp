@@ -43,8 +43,9 @@ bool is_sign_prop_shown(const SaleSign& sign) {
     SignProps& props = sign_props();
     std::lock_guard lock(props.mutex);
     if (!props.standing) return false;
-    return std::any_of(props.standing->begin(), props.standing->end(),
-                       [&](const StandingSignProp& prop) { return prop.ready && prop.sign == sign; });
+    return std::any_of(
+        props.standing->begin(), props.standing->end(),
+        [&](const StandingSignProp& prop) { return prop.ready && prop.sign == sign; });
 }
 
 void record_sign_prop(const SaleSign& sign, bool ready) {

@@ -177,8 +177,8 @@ Status offer_prompt(SaleState& state, const Property& row, const SaleSign& sign,
         logf("sale: \"{}\" offered on the sign of {} at {} (interaction {})", label, row.name,
              point_text(at), *handle);
     } else {
-        logf("sale: a sign prompt for {} (interaction {}) without its words: {}", row.name,
-             *handle, worded.error());
+        logf("sale: a sign prompt for {} (interaction {}) without its words: {}", row.name, *handle,
+             worded.error());
         prompt.label.clear();
     }
     state.prompts.push_back(std::move(prompt));

@@ -26,8 +26,7 @@ inline constexpr float kDegreesToRadians = 0.017453292f;
 // 0.655 m ahead of the sign along its heading and 0.96 m above it.
 inline Vector3 sign_front_point(const SaleSign& sign) {
     const float theta = sign.heading * kDegreesToRadians;
-    return {sign.x + 0.655f * std::cos(theta), sign.y + 0.655f * std::sin(theta),
-            sign.z + 0.96f};
+    return {sign.x + 0.655f * std::cos(theta), sign.y + 0.655f * std::sin(theta), sign.z + 0.96f};
 }
 
 // The sign's front point within the radius (metres, straight line) of the point; the radius
