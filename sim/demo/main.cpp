@@ -1,23 +1,25 @@
 // The demo: the simulated game with Marrowick loaded into it the way Wyndrel loads it. The
 // game maps its image, the host loads the library and calls its entry, start-up finds the
 // supported build and hooks the script update, and then the game runs frames while the host's
-// overlay draws its own. The mod folder holds the shipped tables of data/. At the end the player
-// buys 14 Larkspur Rise from checking: the library writes the ledger line, asks the game to
-// spend the price, watches the money fall, writes the home into the owned file and posts the
-// purchase notice. The game's HUD is busy and refuses the notice's tip, so the library paints it
-// as a banner that the overlay composites over the game's frame; that frame is saved as a PNG
-// (the second argument, or marrowick-demo-frame.png in the current folder). The demo ends with
-// the owned file and the ledger. The player's folders live in a temporary folder that the demo
-// removes when it ends.
+// overlay draws its own. The mod folder holds the shipped tables of data/. Then the player walks
+// up to the for-sale sign of 14 Larkspur Rise: within 48 m of it the library puts up the sign's
+// purchase prompt, the player presses it, and the library buys the home from checking: it writes
+// the ledger line, asks the game to spend the price, watches the money fall, writes the home into
+// the owned file, posts the purchase notice and retires the prompt. The game's HUD is busy and
+// refuses the notice's tip, so the library paints it as a banner that the overlay composites over
+// the game's frame; that frame is saved as a PNG (the second argument, or
+// marrowick-demo-frame.png in the current folder). The demo ends with the owned file and the
+// ledger. The player's folders live in a temporary folder that the demo removes when it ends.
 //
-// The purchase runs as the sale sign's prompt will run it, inside a tick: the library's
-// `buy_at_sign` with the home's key (`buy_listing` without a review or an answer, its line
-// logged), found in the library's symbol table (the library exports nothing but its entry) and
-// called by the game's language native, which the tick's first step asks.
+// The sign props that stand the sign in the world are not built yet: the demo stands in for
+// them through the sign props' record, saying that the prop at the home's shipped sign stands
+// and is shown (the library's `record_sign_prop`, found in the library's symbol table; the
+// library exports nothing but its entry). Without that the library puts up no prompt.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,10 +68,21 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The library's own `marrowick::buy_at_sign(PropertyKey)`.
-using BuyAtSign = void (*)(uint32_t key);
-// 14 Larkspur Rise in data/listings.tsv, and the player's checking account.
+// The library's `marrowick::SaleSign` as `marrowick::record_sign_prop(const SaleSign&, bool)`
+// takes it: the key, then x, y, z and the heading in degrees as 32-bit floats.
+struct SignRecord {
+    uint32_t key;
+    float x, y, z, heading;
+};
+using RecordSignProp = void (*)(const SignRecord& sign, bool ready);
+// 14 Larkspur Rise in data/listings.tsv with its sign in data/signs.tsv, and the player's
+// checking account.
 constexpr uint32_t kHomeKey = 0x1a2b0001;
+constexpr SignRecord kHomeSign{kHomeKey, -1203.5f, -331.25f, 37.6f, 215.5f};
+// Where the player starts, on the street 70 m from the sign, and where the walk ends, beside it.
+constexpr sim::Vector3 kStreet{-1160.0f, -386.5f, 37.6f};
+constexpr sim::Vector3 kBesideTheSign{-1202.8f, -333.0f, 37.6f};
+constexpr float kWalkPerFrame = 0.2f;
 constexpr uint64_t kPlayerInventory = 0x51A0;
 constexpr int64_t kCheckingBalance = 1500000;
 
@@ -143,15 +156,7 @@ int main(int argc, char** argv) {
     const sim::Guid checking = world.inventories.open_accounts(kPlayerInventory, kCheckingBalance);
     world.inventories.spend_timing = {3, false};
     world.follow_frames(game.scripts);
-    BuyAtSign buy_at_sign = nullptr;
-    bool buy_now = false;
-    game.natives.set_handler(sim::native::kGameLanguage.hash, [&](sim::NativeContext& call) {
-        call.results[0] = game.language.id();
-        if (buy_now && buy_at_sign != nullptr) {
-            buy_now = false;
-            buy_at_sign(kHomeKey);
-        }
-    });
+    world.entities.player().position = kStreet;
     game.natives.write_table(mod_folder.string());
 
     // Like a real host's table, the host double stays for the whole process: the library's
@@ -192,22 +197,38 @@ int main(int argc, char** argv) {
         game.thread.run_frames(kFrames - kFrames / 2);
 
         std::printf(
-            "The player buys 14 Larkspur Rise, as its sale sign's prompt will, from $%lld in "
+            "The player walks from the street to the sale sign of 14 Larkspur Rise with $%lld in "
             "checking; the game's HUD refuses the notice's tip.\n",
             static_cast<long long>(kCheckingBalance));
-        if (auto address = sim::find_library_symbol(library, reinterpret_cast<const void*>(entry),
-                                                    sim::kBuyAtSignSymbol)) {
-            buy_at_sign = reinterpret_cast<BuyAtSign>(*address);
-            buy_now = true;
-        } else {
+        const auto address = sim::find_library_symbol(library, reinterpret_cast<const void*>(entry),
+                                                      sim::kRecordSignPropSymbol);
+        if (!address) {
             std::fprintf(stderr, "marrowick-demo: the library's symbol table has no %s\n",
-                         sim::kBuyAtSignSymbol);
+                         sim::kRecordSignPropSymbol);
+        } else {
+            // In place of the sign props: the prop at the home's sign stands, shown.
+            reinterpret_cast<RecordSignProp> (*address)(kHomeSign, true);
+            world.walk_player_to(kBesideTheSign, kWalkPerFrame);
         }
-        // The game and the overlay run side by side until the banner is on the overlay.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (buy_at_sign != nullptr && std::chrono::steady_clock::now() < deadline) {
+        // The game and the overlay run side by side: the prompt appears, the player presses it,
+        // and the banner comes onto the overlay.
+        bool pressed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (address && std::chrono::steady_clock::now() < deadline) {
             game.thread.run_frames(1);
             overlay.draw_frame(host.callbacks().on_draw);
+            const std::vector<sim::Prompt> prompts = world.prompts.live();
+            if (!pressed && !prompts.empty()) {
+                const sim::Vector3 at = world.entities.player().position;
+                const sim::Vector3 sign = prompts.front().at;
+                const float away = std::sqrt((at.x - sign.x) * (at.x - sign.x) +
+                                             (at.y - sign.y) * (at.y - sign.y) +
+                                             (at.z - sign.z) * (at.z - sign.z));
+                std::printf(
+                    "%.1f m from the sign, its prompt reads \"%s\"; the player presses it.\n", away,
+                    world.hud.prompts.empty() ? "" : world.hud.prompts.back().text.c_str());
+                pressed = world.prompts.press(prompts.front().handle);
+            }
             if (host.wait_for_log(is_on_screen, 0)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }

@@ -1,7 +1,8 @@
 // The functions of a loaded library by their names in the library file's own symbol table
 // (.symtab), which the library keeps but does not export: the library exports only its entry.
-// The demo and the end-to-end tests use it to call, inside a tick, what a feature that is not
-// built yet will call: the purchase that the sale sign's prompt runs, and a notice's post.
+// The demo and the end-to-end tests use it to call what a feature that is not built yet will
+// call (the sign props' record of which props stand, a notice's post, a directory choice), to
+// buy inside a tick, and to set the flags of the features that hold the sale prompts back.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,22 @@ namespace sim {
 // `Result<std::string>`.
 inline constexpr const char* kBuyListingSymbol =
     "_ZN9marrowick11buy_listingB5cxx11EjRKNS_14PurchaseReviewENS_12ReviewAnswerE";
-// `marrowick::buy_at_sign(PropertyKey)`.
-inline constexpr const char* kBuyAtSignSymbol = "_ZN9marrowick11buy_at_signEj";
+// `marrowick::record_sign_prop(const SaleSign&, bool)`: a sign prop stands at the sign (key,
+// then x, y, z and heading as 32-bit floats), shown or not.
+inline constexpr const char* kRecordSignPropSymbol =
+    "_ZN9marrowick16record_sign_propERKNS_8SaleSignEb";
+// `marrowick::copy_sign_props()`, answering a `SignPropsCopy`.
+inline constexpr const char* kCopySignPropsSymbol = "_ZN9marrowick15copy_sign_propsEv";
+// `marrowick::mark_properties_changed()`: the sale tick scans at its next tick.
+inline constexpr const char* kMarkPropertiesChangedSymbol =
+    "_ZN9marrowick23mark_properties_changedEv";
+// `marrowick::select_directory()`, and the moment it sets: `std::atomic<uint64_t>
+// marrowick::directory_selected_until`.
+inline constexpr const char* kSelectDirectorySymbol = "_ZN9marrowick16select_directoryEv";
+inline constexpr const char* kDirectorySelectedUntilSymbol =
+    "_ZN9marrowick24directory_selected_untilE";
+// `std::atomic<uint8_t> marrowick::editor_open`.
+inline constexpr const char* kEditorOpenSymbol = "_ZN9marrowick11editor_openE";
 // `marrowick::is_purchase_under_way()`.
 inline constexpr const char* kIsPurchaseUnderWaySymbol = "_ZN9marrowick21is_purchase_under_wayEv";
 // `marrowick::post_notice_text(NoticeKind, uint32_t, std::string_view, std::string_view)`; the

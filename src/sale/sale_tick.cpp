@@ -238,7 +238,7 @@ Status scan(SaleState& state, bool busy) {
 
 // ---- 4. The presses ------------------------------------------------------------------------
 
-void buy_at_sign(PropertyKey key) {
+void buy_pressed_home(PropertyKey key) {
     if (purchase_under_way_key() == key) return;
     auto bought = buy_listing(key, PurchaseReview{}, ReviewAnswer::None);
     if (bought) {
@@ -259,7 +259,7 @@ Status watch_presses(SaleState& state, bool act) {
         if (!state.scan_ok || prompt.label.empty() || !is_sign_prop_standing(prompt.sign)) {
             continue;
         }
-        buy_at_sign(prompt.key);
+        buy_pressed_home(prompt.key);
     }
     return {};
 }

@@ -1,0 +1,180 @@
+// The for-sale sign through the real library: the player comes up to 14 Larkspur Rise of the
+// shipped tables, the purchase prompt appears at its sign within 48 m and not while the editor
+// is open, a press just after a directory choice or during the purchase does nothing, and a
+// press buys the home from checking through the whole purchase; once the home is owned its
+// prompt is retired.
+//
+// The test stands in for the sign props, which are not built yet: after the sale tick hands
+// over the wanted signs, it records a shown prop at each through the record's own operation,
+// found, like the other functions used here, in the library's symbol table.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "game/world/world.hpp"
+#include "host/library_symbols.hpp"
+#include "props/sign_props.hpp"
+#include "sale/sign/sale_sign.hpp"
+#include "support/game_fixture.hpp"
+#include "support/library.hpp"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using testing_support::built_library_path;
+
+constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise, its sign in data/signs.tsv
+constexpr uint64_t kPayer = 0x51a0;
+constexpr int64_t kChecking = 1500000;
+
+using RecordSignProp = void (*)(const marrowick::SaleSign& sign, bool ready);
+using CopySignProps = marrowick::SignPropsCopy (*)();
+using NoArguments = void (*)();
+using IsPurchaseUnderWay = bool (*)();
+
+class SaleSign : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
+                              std::filesystem::copy_options::recursive);
+        world.install(game.game->natives);
+        world.follow_frames(game.game->scripts);
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
+        checking = world.inventories.open_accounts(kPayer, kChecking);
+        world.inventories.spend_timing = {5, false};
+        game.write_natives();
+        ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+        ASSERT_TRUE(game.wait_for_start_up_end());
+        ASSERT_THAT(game.host.log_texts(), Contains("signs: 2 custom sign positions"));
+        ASSERT_THAT(game.host.log_texts(),
+                    Contains("script tick installed: runs after the game's script update"));
+        record_sign_prop = symbol<RecordSignProp>(sim::kRecordSignPropSymbol);
+        copy_sign_props = symbol<CopySignProps>(sim::kCopySignPropsSymbol);
+        mark_properties_changed = symbol<NoArguments>(sim::kMarkPropertiesChangedSymbol);
+        select_directory = symbol<NoArguments>(sim::kSelectDirectorySymbol);
+        is_purchase_under_way = symbol<IsPurchaseUnderWay>(sim::kIsPurchaseUnderWaySymbol);
+        editor_open = symbol<std::atomic<uint8_t>*>(sim::kEditorOpenSymbol);
+        directory_selected_until =
+            symbol<std::atomic<uint64_t>*>(sim::kDirectorySelectedUntilSymbol);
+    }
+    void TearDown() override {
+        EXPECT_THAT(world.problems.list(), IsEmpty());
+        EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
+    }
+    template <class T>
+    T symbol(const char* name) {
+        auto address = sim::find_library_symbol(built_library_path(), library.entry(), name);
+        if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
+        return address ? reinterpret_cast<T>(*address) : nullptr;
+    }
+
+    // A scan at the next tick, then a prop shown at each sign it wants, then the scan that
+    // finds them standing.
+    void scan() {
+        mark_properties_changed();
+        game.game->thread.run_frames(1);
+        for (const marrowick::SaleSign& sign : copy_sign_props().wanted)
+            record_sign_prop(sign, true);
+        mark_properties_changed();
+        game.game->thread.run_frames(1);
+    }
+    void stand_at(const marrowick::Vector3& at) {
+        world.entities.player().position = {at.x, at.y, at.z};
+    }
+    std::optional<sim::Prompt> prompt() const {
+        const std::vector<sim::Prompt> live = world.prompts.live();
+        if (live.empty()) return std::nullopt;
+        return live.front();
+    }
+    std::vector<std::string> sale_lines() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with("sale: ")) lines.push_back(line);
+        }
+        return lines;
+    }
+    // Presses the prompt and runs the ticks that follow.
+    void press(uint64_t frames = 1) {
+        ASSERT_TRUE(prompt());
+        ASSERT_TRUE(world.prompts.press(prompt()->handle));
+        game.game->thread.run_frames(frames);
+    }
+
+    testing_support::GameFixture game;
+    sim::World world;
+    testing_support::LoadedLibrary library{built_library_path()};
+    sim::Guid checking{};
+    RecordSignProp record_sign_prop = nullptr;
+    CopySignProps copy_sign_props = nullptr;
+    NoArguments mark_properties_changed = nullptr;
+    NoArguments select_directory = nullptr;
+    IsPurchaseUnderWay is_purchase_under_way = nullptr;
+    std::atomic<uint8_t>* editor_open = nullptr;
+    std::atomic<uint64_t>* directory_selected_until = nullptr;
+};
+
+TEST_F(SaleSign, ThePlayerComesUpToTheSignAndBuysTheHomeThroughItsPrompt) {
+    // The shipped row of the home's sign, and its front point.
+    const marrowick::SaleSign sign{kHome, -1203.5f, -331.25f, 37.6f, 215.5f};
+    const marrowick::Vector3 front = marrowick::sign_front_point(sign);
+
+    stand_at({front.x + 48.5f, front.y, front.z});
+    scan();
+    EXPECT_FALSE(prompt()) << "48.5 m away";
+    EXPECT_THAT(copy_sign_props().wanted, IsEmpty());
+
+    editor_open->store(1);
+    stand_at({front.x + 48, front.y, front.z});
+    scan();
+    EXPECT_FALSE(prompt()) << "the editor is open";
+    EXPECT_THAT(copy_sign_props().wanted, ::testing::ElementsAre(sign));
+    editor_open->store(0);
+    scan();
+    ASSERT_TRUE(prompt()) << "exactly 48 m away";
+    EXPECT_EQ(marrowick::Vector3(prompt()->at), front);
+    ASSERT_FALSE(world.hud.prompts.empty());
+    EXPECT_EQ(world.hud.prompts.back().text, "Buy 14 Larkspur Rise, $385,000");
+    EXPECT_EQ(world.hud.prompts.back().handle, prompt()->handle);
+
+    // The player walks up to the sign.
+    world.walk_player_to({front.x + 1, front.y, front.z - 0.9f}, 2);
+    game.game->thread.run_until([&] { return !world.is_player_walking(); }, 100);
+
+    select_directory();
+    press(3);
+    EXPECT_THAT(sale_lines(), ::testing::Not(Contains(::testing::HasSubstr("pressed"))))
+        << "just after a directory choice";
+    directory_selected_until->store(0);
+
+    press();
+    EXPECT_THAT(sale_lines(),
+                Contains("sale: pressed at the sign: buying 14 Larkspur Rise (0 m) for $385000 "
+                         "from the played character's checking account ($1500000, inventory "
+                         "51a0); all its money before: $1500000"));
+    ASSERT_TRUE(is_purchase_under_way());
+    const size_t pressed_lines = sale_lines().size();
+    press();
+    EXPECT_EQ(sale_lines().size(), pressed_lines) << "a press during its purchase is dropped";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((is_purchase_under_way() || prompt()) && std::chrono::steady_clock::now() < deadline) {
+        game.game->thread.run_frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(is_purchase_under_way());
+    EXPECT_EQ(world.inventories.find(kPayer, checking)->quantity, kChecking - 385000);
+    EXPECT_THAT(game.host.log_texts(),
+                Contains(::testing::StartsWith("buy: 14 Larkspur Rise is owned, bought for")));
+    EXPECT_FALSE(prompt()) << "withdrawn once the home is owned";
+    EXPECT_THAT(sale_lines(), Contains("sale: retired sign prompt 1a2b0001"));
+    EXPECT_THAT(copy_sign_props().wanted, IsEmpty());
+}
+
+}  // namespace
