@@ -75,7 +75,9 @@ void finish(WatchedCreation& watched, uint64_t object) {
         return;
     }
     const int64_t millis = millis_since(watched.asked_at);
-    if (!*present || (*model & 0xFFFFFFFF) != task.model) {
+    // The game's model is a 32-bit hash in a cell whose high half is not its; the task's model
+    // may come widened (with its sign, or as a 64-bit name), so both sides are cut to the hash.
+    if (!*present || (*model & 0xFFFFFFFF) != (task.model & 0xFFFFFFFF)) {
         logf("making: {}: done in {} ms, error {:#x}, but {:#x} {:#x} is not it", description,
              millis, error, entity.first, entity.second);
         return;

@@ -18,10 +18,15 @@ namespace marrowick {
 namespace {
 
 // Until the home state is built, the home step runs only the furniture bill that its tick will
-// run: the bill is opened once for the save folder, and then ticked.
+// run: the bill is opened once for the save folder, and then ticked. Like the home tick, it
+// starts nothing while a purchase is under way: both payments are confirmed by the money
+// falling, so a bill payment asked beside a purchase could be confirmed by the purchase's fall
+// (and the purchase by the bill's). The purchase refuses to start beside a bill payment, so
+// nothing of the bill's is in flight then.
 void home_step() {
     static std::once_flag opened;
     std::call_once(opened, [] { open_furniture_bill(find_save_folder()); });
+    if (is_purchase_under_way()) return;
     furniture_bill_tick(now());
 }
 

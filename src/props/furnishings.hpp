@@ -51,7 +51,7 @@ Result<FurnishingsMap> parse_furnishings_text(std::string_view text);
 
 // Start-up: fills the map from furnishings.tsv of the tables folder (a missing file gives an
 // empty map): "{} models of built pieces to offer, and {} of clutter", or the failure, which
-// leaves the map empty.
+// leaves the map as it was.
 Result<std::string> load_furnishings(const std::string& tables_folder);
 
 // The kind of a model (its whole cell), or none when the map has no entry or the entry no kind.

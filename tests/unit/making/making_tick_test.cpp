@@ -128,6 +128,21 @@ INSTANTIATE_TEST_SUITE_P(Making, WatchOutcome, ::testing::ValuesIn(kWatchCases),
 
 using MakingTick = MakingTest;
 
+// The game answers the model's 32-bit hash with noise above it; a model asked for as a 64-bit
+// cell (a name whose high half is not the game's) is the same model all the same.
+TEST_F(MakingTick, AModelAskedForWithAHighHalfIsRecognisedByItsHash) {
+    const uint64_t widened = kModel | 0x79e3c88400000000;
+    const marrowick::CreationTask task =
+        creation_task(CreationKind::Object, widened, kYard, 0, 0, 0.5f);
+    ASSERT_EQ(show(ask(task)), "ok");
+    frames(5);
+    const std::vector<std::string> lines = making_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("making: " + describe_creation(task) + ": made in "))
+        << lines.back();
+    in_tick([&] { EXPECT_TRUE(marrowick::take_object_creation(widened, kYard).has_value()); });
+}
+
 TEST_F(MakingTick, ATaskThatNoScriptPicksUpIsDroppedAfterTenSecondsWithOneLine) {
     creation().set_scripts({});
     auto handle = ask_vehicle(kModel, kYard, 0.75f);

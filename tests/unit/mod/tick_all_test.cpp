@@ -1,12 +1,24 @@
 // The dispatcher as the hook runs it, after every game script update.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "buy/purchase.hpp"
+#include "buy/purchase_ledger.hpp"
+#include "catalogue/catalogue.hpp"
 #include "game/world/world.hpp"
+#include "home/bill/furniture_bill.hpp"
+#include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
+#include "settings/settings.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
+#include "support/temp_dir.hpp"
+#include "support/unit/world_test.hpp"
 #include "wyndrel/script_hook.hpp"
 
 namespace {
@@ -46,6 +58,62 @@ TEST(TickAll, WithoutANativeTableEveryStepStillRuns) {
     EXPECT_TRUE(
         game.host.has_logged("language: no native table is loaded; Marrowick stays in English"));
     EXPECT_EQ(game.game->scripts.leaves(), 3u);
+}
+
+// Both payments are confirmed by the money falling, so the furniture bill asks nothing while a
+// purchase waits for its fall, and pays once the purchase has ended.
+class TickAllPayments : public testing_support::WorldTest {
+protected:
+    TickAllPayments() {
+        ::setenv(marrowick::pick_data_dir_variable().c_str(), game.save_folder.c_str(), 1);
+        std::filesystem::create_directories(game.save_folder);
+        world.follow_frames(game.game->scripts);
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
+        world.inventories.open_accounts(kPayer, 1000);
+        tables.write("catalogue.tsv", "# marrowick catalogue 2\n");
+        tables.write("listings.tsv",
+                     "# marrowick listings 1\n1a2b0001\t5\t0\t1\t2\t3\t500\tRise\n");
+        tables.write("safehouses.tsv", "# marrowick safehouses 1\n");
+    }
+    ~TickAllPayments() override { ::unsetenv(marrowick::pick_data_dir_variable().c_str()); }
+    void SetUp() override {
+        ASSERT_TRUE(marrowick::load_settings());
+        ASSERT_TRUE(marrowick::load_catalogue(tables.path(), tables.path()));
+        ASSERT_TRUE(marrowick::open_purchase_ledger(game.save_folder));
+        marrowick::set_ledger_path(game.save_folder);
+    }
+    std::vector<uint32_t> amounts_asked() const {
+        std::vector<uint32_t> amounts;
+        for (const sim::SpendRecord& spend : world.inventories.spends)
+            amounts.push_back(spend.amount);
+        return amounts;
+    }
+
+    static constexpr uint64_t kPayer = 0x1100;
+    testing_support::FakeClock clock;
+    testing_support::TempDir tables;
+};
+
+TEST_F(TickAllPayments, TheBillWaitsWhileAPurchaseIsUnderWay) {
+    world.inventories.spend_timing = {0, true};  // the game loses the purchase's request
+    run([] { marrowick::tick_all(); });          // the bill is opened for the save folder
+    run([] {
+        auto bought = marrowick::buy_listing(0x1a2b0001, {}, marrowick::ReviewAnswer::None);
+        ASSERT_TRUE(bought) << bought.error();
+    });
+    ASSERT_TRUE(marrowick::is_purchase_under_way());
+    world.inventories.spend_timing = {0, false};
+    marrowick::add_furniture_charge(game.save_folder, 0x1a2b0001, "Rise", 120);
+    for (int tick = 0; tick < 40 && marrowick::is_purchase_under_way(); ++tick) {
+        clock.advance(std::chrono::milliseconds(200));
+        run([] { marrowick::tick_all(); });
+        ASSERT_EQ(amounts_asked(), std::vector<uint32_t>{500}) << "tick " << tick;
+    }
+    for (int tick = 0; tick < 60 && amounts_asked().size() < 2; ++tick) {
+        clock.advance(std::chrono::milliseconds(200));
+        run([] { marrowick::tick_all(); });
+    }
+    EXPECT_EQ(amounts_asked(), (std::vector<uint32_t>{500, 120})) << "paid once it has ended";
 }
 
 }  // namespace
