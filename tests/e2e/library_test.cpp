@@ -4,9 +4,11 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -104,7 +106,16 @@ TEST(Library, UnloadAndCloseRightAfterTheEntryLeaveTheLibraryMapped) {
     // The start threads outlive the test: the host they were given stays, and only its folders
     // go when the process ends.
     static GameFixture* const game = new GameFixture();
-    std::atexit([] { std::filesystem::remove_all(game->root.path()); });
+    // A start thread may still be writing its log there as the process ends: the removal is
+    // tried again rather than thrown out of exit.
+    std::atexit([] {
+        std::error_code error;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::filesystem::remove_all(game->root.path(), error);
+            if (!error) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
     const std::string path = built_library_path();
     using Entry = uint8_t (*)(sim::HostTable*, sim::HostCallbacks*);
     for (int round = 0; round < 5; ++round) {
