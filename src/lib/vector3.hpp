@@ -6,6 +6,9 @@
 
 namespace marrowick {
 
+// Degrees to radians in the game's 32-bit float, as every heading is turned.
+inline constexpr float kDegreesToRadians = 0.017453292f;
+
 struct Vector3 {
     float x = 0;
     float y = 0;

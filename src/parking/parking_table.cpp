@@ -8,6 +8,7 @@
 #include "lib/folders.hpp"
 #include "lib/game_image.hpp"
 #include "lib/text.hpp"
+#include "lib/vector3.hpp"
 #include "parking/parking_tick_state.hpp"
 
 namespace marrowick {
@@ -17,7 +18,6 @@ constexpr std::string_view kHeader = "# marrowick parking 1";
 constexpr std::string_view kFileName = "parking.tsv";
 constexpr float kSmallestBay = 1.0f;
 constexpr float kLargestBay = 30.0f;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 std::string flag_message(std::string_view word) {
     return fmt::format(

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "lib/known_build.hpp"
+#include "lib/vector3.hpp"
 #include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 
 namespace marrowick {
 namespace {
-
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 struct TrackedHeading {
     EntityHandle entity;
@@ -42,7 +41,7 @@ int32_t heading_tenths(float degrees) {
 
 Status set_heading_tracked(EntityHandle entity, float degrees) {
     const std::array<uint64_t, 3> cells{entity.first, entity.second,
-                                        float_cell(degrees * kRadiansPerDegree)};
+                                        float_cell(degrees * kDegreesToRadians)};
     if (Status turned = call_native(kSetHeadingNative, cells, {}); !turned) return turned;
     TrackedHeadings& headings = tracked_headings();
     std::lock_guard lock(headings.mutex);

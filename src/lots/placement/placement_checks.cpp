@@ -8,6 +8,7 @@
 
 #include "doors/doors_table.hpp"
 #include "lib/numbers.hpp"
+#include "lib/vector3.hpp"
 #include "lots/lot_geometry.hpp"
 #include "natives/entity_queries.hpp"
 #include "parking/parking_table.hpp"
@@ -17,7 +18,6 @@
 namespace marrowick {
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // How far a placed piece may reach past the lot line, and how near a door it may stand.
 constexpr float kPieceOverhang = 0.5f;
 constexpr float kDoorClearance = 1.0f;

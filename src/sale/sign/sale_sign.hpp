@@ -21,8 +21,6 @@ struct SaleSign {
     bool operator==(const SaleSign&) const = default;
 };
 
-inline constexpr float kDegreesToRadians = 0.017453292f;
-
 // 0.655 m ahead of the sign along its heading and 0.96 m above it.
 inline Vector3 sign_front_point(const SaleSign& sign) {
     const float theta = sign.heading * kDegreesToRadians;
