@@ -300,9 +300,9 @@ Result<std::string> pay_from_checking(PurchaseRecord& record, PendingPurchase& p
 
 // Steps 4 to 8: the listing of the key, when it may be bought and is not held yet.
 Result<Property> choose_listing(PropertyKey key, const std::array<uint64_t, 2>& inventories) {
-    auto keys = owned_keys();
-    if (!keys) return fail(keys.error());
-    const std::vector<PropertyKey> owned = drop_unavailable_special_key(std::move(*keys));
+    auto visible = visible_owned_keys();
+    if (!visible) return fail(visible.error());
+    const std::vector<PropertyKey> owned = std::move(*visible);
     std::optional<Property> chosen;
     {
         PropertyRowsReadGuard table = read_property_table();

@@ -1,6 +1,6 @@
 #include "catalogue/price_rule.hpp"
 
-#include <algorithm>
+#include "lib/numbers.hpp"
 
 namespace marrowick {
 
@@ -13,9 +13,7 @@ std::optional<uint32_t> home_price(std::optional<uint32_t> listed, PropertyKey k
         return fixed->second;
     }
     if (*listed == 0) return 0;
-    const uint64_t scaled = uint64_t{*listed} * percent;
-    if (scaled < 50) return 1;
-    return static_cast<uint32_t>(std::min<uint64_t>((scaled + 50) / 100, 2147483647));
+    return scale_price_by_percent(*listed, percent);
 }
 
 void apply_home_price_rule(std::vector<Property>& rows, const Settings& settings) {

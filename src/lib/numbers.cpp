@@ -139,4 +139,10 @@ std::string format_plain_float(float value) {
     return sign + out;
 }
 
+uint32_t scale_price_by_percent(uint32_t price, uint64_t percent) {
+    const uint64_t scaled = uint64_t{price} * percent;
+    if (scaled < 50) return 1;
+    return static_cast<uint32_t>(std::min<uint64_t>((scaled + 50) / 100, 2147483647));
+}
+
 }  // namespace marrowick

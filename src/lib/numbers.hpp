@@ -2,6 +2,7 @@
 // shortest plain writing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,9 @@ std::optional<float> parse_float_text(std::string_view text);
 // an exponent and without a trailing ".0": "12.5", "3", "-0.25", "-0", "0.00001". NaN is "NaN",
 // the infinities are "inf" and "-inf".
 std::string format_plain_float(float value);
+
+// A price times a percentage, rounded half up to whole dollars: at least 1 dollar (a scaled
+// price below half a dollar) and at most 2,147,483,647.
+uint32_t scale_price_by_percent(uint32_t price, uint64_t percent);
 
 }  // namespace marrowick

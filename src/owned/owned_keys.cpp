@@ -168,9 +168,9 @@ Result<uint32_t> read_home_credit() {
 }
 
 Result<std::vector<Property>> find_owned_properties_near(Vector3 point, float radius) {
-    auto keys = owned_keys();
+    auto keys = visible_owned_keys();
     if (!keys) return fail(keys.error());
-    const OfferFilter owned{true, drop_unavailable_special_key(std::move(*keys))};
+    const OfferFilter owned{true, std::move(*keys)};
 
     PropertyRowsReadGuard table = read_property_table();
     // The distance and the row's place in the table, which orders rows at the same distance.

@@ -6,12 +6,15 @@
 
 namespace marrowick {
 
+bool is_home_on_offer(const Property& row, std::span<const PropertyKey> excluded) {
+    return row.source == PropertySource::Home && row.price && is_offered(row.key) &&
+           std::find(excluded.begin(), excluded.end(), row.key) == excluded.end();
+}
+
 bool passes_offer_filter(const OfferFilter& filter, const Property& row) {
-    if (row.source != PropertySource::Home) return false;
-    const bool listed =
-        std::find(filter.keys.begin(), filter.keys.end(), row.key) != filter.keys.end();
-    if (filter.owned_only) return listed;
-    return row.price && is_offered(row.key) && !listed;
+    if (!filter.owned_only) return is_home_on_offer(row, filter.keys);
+    return row.source == PropertySource::Home &&
+           std::find(filter.keys.begin(), filter.keys.end(), row.key) != filter.keys.end();
 }
 
 }  // namespace marrowick

@@ -3,6 +3,7 @@
 // Threads: any thread.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "catalogue/packs/property.hpp"
@@ -13,6 +14,9 @@ struct OfferFilter {
     bool owned_only = false;
     std::vector<PropertyKey> keys;
 };
+
+// A home with a price that the offers table offers, its key not among `excluded`.
+bool is_home_on_offer(const Property& row, std::span<const PropertyKey> excluded);
 
 // Only homes pass. With `owned_only` a home passes when its key is in the list; without it,
 // when it has a price, the offers table offers it and its key is not in the list.

@@ -12,7 +12,7 @@
 #include "lib/folders.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
-#include "settings/offers_table.hpp"
+#include "props/offer_filter.hpp"
 
 namespace marrowick {
 namespace {
@@ -112,9 +112,7 @@ std::optional<SaleSign> sale_sign_position(const Property& property) {
 }
 
 bool is_for_sale_here(const Property& property, const std::vector<PropertyKey>& owned) {
-    return property.source == PropertySource::Home && property.price.has_value() &&
-           is_offered(property.key) &&
-           std::find(owned.begin(), owned.end(), property.key) == owned.end();
+    return is_home_on_offer(property, owned);
 }
 
 }  // namespace marrowick

@@ -78,13 +78,7 @@ void write_open_bill(const FurnitureBill& bill) {
 // ---- 2. The file ---------------------------------------------------------------------------
 
 std::optional<BillAmounts> parse_furniture_bill(std::string_view text) {
-    std::string lines;
-    lines.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        lines.push_back(text[i]);
-    }
-    std::vector<std::string_view> rows = split(lines, '\n');
+    std::vector<std::string_view> rows = split_at_line_feeds(text);
     if (!rows.empty() && rows.back().empty()) rows.pop_back();
     if (rows.size() != 2 || rows[0] != kFurnitureBillHeader) return std::nullopt;
     const std::vector<std::string_view> numbers = split(rows[1], '\t');

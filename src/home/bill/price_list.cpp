@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "lib/numbers.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {
@@ -118,7 +119,6 @@ constexpr uint32_t kUnlistedBase = 100;
 constexpr float kUnlistedReference = 0.5f;
 constexpr float kLargestSide = 20;  // metres, exclusive
 constexpr uint32_t kLeastPrice = 5;
-constexpr uint64_t kMostPrice = 2147483647;
 
 struct ExtentsCache {
     std::mutex mutex;
@@ -169,9 +169,7 @@ uint32_t round_furniture_price(float raw) {
 }
 
 uint32_t apply_furniture_percent(uint32_t price, uint32_t percent) {
-    const uint64_t scaled = static_cast<uint64_t>(price) * percent;
-    if (scaled < 50) return 1;
-    return static_cast<uint32_t>(std::min((scaled + 50) / 100, kMostPrice));
+    return scale_price_by_percent(price, percent);
 }
 
 uint32_t list_furniture_price(std::string_view kind, const std::optional<ModelExtents>& extents) {
