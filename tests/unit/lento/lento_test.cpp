@@ -183,8 +183,18 @@ TEST_F(KeyLento, BoughtItIsRestoredOnceAndSoldItIsReturnedInReverse) {
     tick();
     EXPECT_THAT(world.world_parts.part_switches, IsEmpty()) << "the step waits for its second";
 
+    natives().clear_calls();
     tick_when_due();
     EXPECT_TRUE(world.world_parts.is_home_restored(kInterior));
+    // The outer parts, then the interior's sets, then the inner parts: p a part, s a set.
+    namespace parts = sim::world_part_natives;
+    std::string order;
+    for (const sim::NativeCallRecord& call : natives().calls()) {
+        if (call.hash == parts::kPartOn || call.hash == parts::kPartOff) order += 'p';
+        if (call.hash == parts::kSetOn || call.hash == parts::kSetOff) order += 's';
+    }
+    EXPECT_EQ(order, std::string(2, 'p') + std::string(lento::kSets.size(), 's') +
+                         std::string(restoring_switches().size() - 2, 'p'));
     EXPECT_EQ(world.world_parts.part_switches, restoring_switches());
     // The 48 sets in their order, each to its restored state.
     std::vector<sim::SetSwitch> sets;
