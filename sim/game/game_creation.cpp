@@ -36,6 +36,10 @@ constexpr uint32_t kPoolElement = 0x30;  // the double's choice of the pool's el
 constexpr uint64_t kEntryHighByte = 0xC500000000000000;
 constexpr uint8_t kTaskBusy = 3;
 constexpr uint32_t kHandleLowBits = 0xA;
+// Bits above the handle's index field: the game keeps other state there.
+constexpr uint32_t kHandleHighBits = 0xB0000000;
+static_assert((kHandleHighBits & (object_pool::kIndexMask << object_pool::kIndexShift)) == 0);
+static_assert((kHandleLowBits >> object_pool::kIndexShift) == 0);
 // The first index of range i, unless the program says otherwise.
 constexpr uint32_t kFirstIndexStep = 1000;
 constexpr uint32_t kFirstIndexStart = 7;
@@ -457,7 +461,8 @@ uint64_t GameCreation::fill_strong_handle(uint8_t* buffer, uint64_t object) {
     for (const Task& task : self->tasks_) {
         if (self->image_.address(task.object) != object) continue;
         if (self->refuse_strong_handles_) return 0;
-        const uint32_t word = (task.pool_index << object_pool::kIndexShift) | kHandleLowBits;
+        const uint32_t word =
+            kHandleHighBits | (task.pool_index << object_pool::kIndexShift) | kHandleLowBits;
         std::memset(bytes.data(), kNoise, bytes.size());
         std::memcpy(bytes.data(), &word, sizeof word);
         if (!write_mod_memory(at, bytes.data(), bytes.size())) break;

@@ -6,8 +6,9 @@
 
 namespace marrowick {
 
-// Degrees to radians in the game's 32-bit float, as every heading is turned.
+// Degrees to radians and back, in the game's 32-bit floats, as every heading is turned.
 inline constexpr float kDegreesToRadians = 0.017453292f;
+inline constexpr float kDegreesPerRadian = 57.29578f;
 
 struct Vector3 {
     float x = 0;

@@ -39,6 +39,12 @@ struct StrongHandle {
     uint32_t first_word() const;
 };
 
+// Whether the game's task is followed through a strong handle (and its error word looked at):
+// a vehicle that parking waits for, and the kinds from the tagged object on.
+inline bool needs_strong_handle(const CreationTask& task, bool with_handle) {
+    return with_handle || task.kind >= CreationKind::TaggedObject;
+}
+
 // A creation that the game builds over the next frames.
 struct WatchedCreation {
     CreationTask task;

@@ -10,10 +10,6 @@
 namespace marrowick {
 namespace {
 
-bool is_at(const Vector3& a, const Vector3& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 // Removes and answers the first finished result that fits, keeping the order of the rest.
 template <class Fits>
 std::optional<CreationResult> take_first(Fits fits) {
@@ -39,8 +35,7 @@ bool is_tagged(const CreationTask& task, uint32_t request_id) {
 
 Status start_creation_task(uint64_t image_base, const CreationTask& task,
                            std::optional<CreationHandle> handle) {
-    if ((handle || task.kind >= CreationKind::TaggedObject) &&
-        !creation_helpers_match(image_base)) {
+    if (needs_strong_handle(task, handle.has_value()) && !creation_helpers_match(image_base)) {
         return fail("creation task helpers do not match");
     }
     if (Status installed = install_making_hook(image_base); !installed) return installed;
@@ -62,7 +57,7 @@ Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t mo
         for (const WatchedCreation& watched : watch.list) {
             const CreationTask& task = watched.task;
             if (task.kind == CreationKind::Vehicle && watched.handle && task.model == model &&
-                is_at(task.at, at) && task.heading == heading) {
+                task.at == at && task.heading == heading) {
                 return *watched.handle;
             }
         }
@@ -95,7 +90,7 @@ std::optional<EntityHandle> take_home_creation() {
 std::optional<EntityHandle> take_object_creation(uint64_t model, Vector3 at) {
     return entity_of(take_first([&](const CreationResult& result) {
         return result.task.kind != CreationKind::TaggedObject && result.task.model == model &&
-               is_at(result.task.at, at);
+               result.task.at == at;
     }));
 }
 

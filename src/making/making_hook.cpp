@@ -73,10 +73,6 @@ uint64_t task_type_of(CreationKind kind) {
     return kObjectTaskType;
 }
 
-bool needs_strong_handle(const CreationTask& task, bool with_handle) {
-    return with_handle || task.kind >= CreationKind::TaggedObject;
-}
-
 // Calls the kind's creation native as the calling script; answers the game's creation task
 // object (0 when the game gave none).
 Result<uint64_t> create_in_script_context(const CreationTask& task, uint32_t token) {

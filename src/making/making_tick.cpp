@@ -8,6 +8,7 @@
 #include "lib/game_memory.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
+#include "lib/vector3.hpp"
 #include "making/creation_state.hpp"
 #include "natives/entity_actions.hpp"
 #include "natives/entity_queries.hpp"
@@ -21,7 +22,6 @@ namespace {
 constexpr const char* kReleaseLabel = "releasing a creation task's strong handle";
 constexpr Duration kWatchLimit = std::chrono::seconds(5);
 constexpr Duration kWaitLimit = std::chrono::seconds(10);
-constexpr float kDegreesPerRadian = 57.29578f;
 
 int64_t millis_since(Instant since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(now() - since).count();
@@ -63,7 +63,7 @@ void finish(WatchedCreation& watched, uint64_t object) {
     const EntityHandle entity{cells[0], cells[1]};
     release(watched);
     const CreationTask& task = watched.task;
-    if ((watched.handle || task.kind >= CreationKind::TaggedObject) && error != 0) {
+    if (needs_strong_handle(task, watched.handle.has_value()) && error != 0) {
         logf("making: {}: creation failed with {:#x}", description, error);
         return;
     }

@@ -73,7 +73,7 @@ Result<float> get_entity_heading(EntityHandle entity) {
 Result<float> get_entity_heading_degrees(EntityHandle entity) {
     auto radians = get_entity_heading(entity);
     if (!radians) return fail(radians.error());
-    return *radians * 57.29578f;
+    return *radians * kDegreesPerRadian;
 }
 
 Result<uint32_t> get_entity_room(EntityHandle entity) {

@@ -6,8 +6,6 @@
 namespace marrowick {
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
-
 Vector3 cross(const Vector3& a, const Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }

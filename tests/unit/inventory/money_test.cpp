@@ -55,6 +55,25 @@ protected:
     }
 };
 
+// A payment counts when the fall reaches its amount, so the fall must never wrap round to a
+// large positive number (a rise read as a payment) or a negative one (a payment missed).
+TEST(MoneyFall, IsTheDifferenceHeldAtTheLimits) {
+    constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kLeast = std::numeric_limits<int64_t>::min();
+    struct Case {
+        int64_t before, after, fall;
+    };
+    const Case cases[] = {
+        {100, 40, 60},       {40, 100, -60},      {kMost, -1, kMost},
+        {kLeast, 1, kLeast}, {-2, kMost, kLeast}, {-1, kMost, kLeast},
+        {0, kLeast, kMost},  {kMost, 0, kMost},   {-5, -5, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(marrowick::money_fall(c.before, c.after), c.fall)
+            << c.before << " to " << c.after;
+    }
+}
+
 TEST_F(InventoryMoney, CashIsTheSumOfEveryMoneyRow) {
     const sim::Guid o = outer(1);
     money(10, o, 250);

@@ -68,6 +68,14 @@ std::vector<TokenCase> token_cases() {
                            r.end = 41;
                        })},
          false},
+        // Read 64 records at a time: the token counts from the range's first, not the read's.
+        {"PastTheFirstRead",
+         {[] {
+             std::vector<uint64_t> types(70, kOther);
+             types.push_back(kWanted);
+             return TypeRange(std::move(types));
+         }()},
+         true},
         {"NotInTheProgram", {TypeRange({kOther}), TypeRange({kOther, kOther})}, false},
         {"NoRanges", {}, false},
         {"SixtyFourRanges", many(64), true},
