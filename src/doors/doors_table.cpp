@@ -12,6 +12,7 @@
 #include "lib/game_memory.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
+#include "lib/text_files.hpp"
 
 namespace marrowick {
 namespace {

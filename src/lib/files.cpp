@@ -216,12 +216,6 @@ Result<std::optional<std::string>> read_file_if_present(const std::string& path,
     return std::optional<std::string>(std::move(*bytes));
 }
 
-Result<std::optional<std::string>> read_text_file_if_present(const std::string& path) {
-    auto read = read_file_if_present(path);
-    if (read && *read && !is_valid_utf8(**read)) return fail("stream did not contain valid UTF-8");
-    return read;
-}
-
 std::string temporary_path_for(const std::string& target, int process_id) {
     std::filesystem::path path(target);
     path.replace_extension(fmt::format("{}.tmp", process_id));

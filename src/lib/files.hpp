@@ -45,10 +45,6 @@ Result<std::string> read_open_file(int fd, const std::string& path,
 Result<std::optional<std::string>> read_file_if_present(const std::string& path,
                                                         FileKind kind = FileKind::Table);
 
-// A text file, or none when it does not exist; a file that is not UTF-8 fails with "stream did
-// not contain valid UTF-8".
-Result<std::optional<std::string>> read_text_file_if_present(const std::string& path);
-
 // The temporary file that `write_file_atomically` writes through for this process.
 std::string temporary_path_for(const std::string& target, int process_id);
 

@@ -65,6 +65,8 @@ void log_line(std::string_view text) {
 }
 
 void open_log_file(const std::string& folder) {
+    // The first folder keeps the log: a later call creates no file in another.
+    if (log_file.get() != nullptr) return;
     log_clock.set(now());
     // A FIFO or a device in its place is no log file: lines then go to the host's log only.
     auto opened = open_regular_file(folder + "/marrowick.log", O_WRONLY | O_APPEND | O_CREAT, 0666);

@@ -185,6 +185,25 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
+std::string replace_crlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::optional<uint32_t> parse_eight_hex_digits(std::string_view text) {
+    if (text.size() != 8) return std::nullopt;
+    for (char c : text) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex) return std::nullopt;
+    }
+    return parse_hex<uint32_t>(text);
+}
+
 std::optional<uint64_t> parse_hex_digits(std::string_view text, size_t max_digits) {
     const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
     if (digits.empty() || digits.size() > max_digits || digits.starts_with('+')) {

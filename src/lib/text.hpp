@@ -62,6 +62,12 @@ std::vector<std::string_view> split_at_line_feeds(std::string_view text);
 // ASCII lower case.
 std::string ascii_lower(std::string_view text);
 
+// The text with every carriage return that stands before a line feed taken out.
+std::string replace_crlf(std::string_view text);
+
+// Exactly eight hexadecimal digits of either case, nothing else (no sign).
+std::optional<uint32_t> parse_eight_hex_digits(std::string_view text);
+
 // An optional leading "+", then 1 to `max_digits` hexadecimal digits of either case; none
 // otherwise (also for more digits, whatever their value).
 std::optional<uint64_t> parse_hex_digits(std::string_view text, size_t max_digits);

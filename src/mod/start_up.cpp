@@ -248,7 +248,8 @@ Next wait_for_the_game(StartRun& run) {
         logf(
             "no image of the game's build {} with a matching script update was mapped in {} s: "
             "nothing is done",
-            kKnownBuild.label, 600);
+            kKnownBuild.label,
+            std::chrono::duration_cast<std::chrono::seconds>(kBuildWait).count());
         return Next::Stop;
     }
     run.image_base = *image;
@@ -368,7 +369,8 @@ Next install_the_script_tick(StartRun& run) {
             last_failure = hooked.error();
         }
         if (now() >= deadline) {
-            logf("script tick: gave up after {} s", 60);
+            logf("script tick: gave up after {} s",
+                 std::chrono::duration_cast<std::chrono::seconds>(kInstallWait).count());
             return Next::Stop;
         }
         sleep_for(kLookInterval);

@@ -10,6 +10,7 @@
 #include "lib/folders.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/text.hpp"
+#include "lib/text_files.hpp"
 
 namespace marrowick {
 namespace {

@@ -17,24 +17,10 @@ constexpr std::string_view kEnd = "# end\n";
 
 OnceCell<std::map<uint32_t, bool>> offers;
 
-bool is_hex_digit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string normalise_line_ends(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
-        out += text[at];
-    }
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::map<uint32_t, bool>> parse_offers(std::string_view raw) {
-    const std::string text = normalise_line_ends(raw);
+    const std::string text = replace_crlf(raw);
     if (!text.ends_with(kEnd)) return std::nullopt;
     std::string_view rows = std::string_view(text).substr(0, text.size() - kEnd.size());
     // "# end" begins a line of its own, and every line before it ends with a line feed.
@@ -48,12 +34,8 @@ std::optional<std::map<uint32_t, bool>> parse_offers(std::string_view raw) {
         if (line.size() != 10 || line[8] != '\t' || (line[9] != '0' && line[9] != '1')) {
             return std::nullopt;
         }
-        const std::string_view key_text = line.substr(0, 8);
-        for (char c : key_text) {
-            if (!is_hex_digit(c)) return std::nullopt;
-        }
-        const auto key = static_cast<uint32_t>(*parse_hex<uint32_t>(key_text));
-        if (key == 0 || !table.emplace(key, line[9] == '1').second) return std::nullopt;
+        const std::optional<uint32_t> key = parse_eight_hex_digits(line.substr(0, 8));
+        if (!key || *key == 0 || !table.emplace(*key, line[9] == '1').second) return std::nullopt;
     }
     return table;
 }

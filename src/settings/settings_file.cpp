@@ -27,18 +27,6 @@ constexpr uint32_t kVersion1Flags = 0x7FF;
 constexpr uint32_t kValuesLineFlags = 0x1FFF;
 constexpr uint32_t kMaxPrice = 2147483647;
 
-bool is_hex_digit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::optional<uint32_t> parse_row_key(std::string_view text) {
-    if (text.size() != 8) return std::nullopt;
-    for (char c : text) {
-        if (!is_hex_digit(c)) return std::nullopt;
-    }
-    return parse_hex<uint32_t>(text);
-}
-
 // Moves the reserved rows into their settings; false on a value that a row does not allow.
 bool apply_reserved_row(Settings& settings, uint32_t key, uint32_t value) {
     switch (key) {
@@ -68,16 +56,6 @@ bool apply_reserved_row(Settings& settings, uint32_t key, uint32_t value) {
             settings.fixed_prices[key] = value;
             return true;
     }
-}
-
-std::string replace_crlf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out.push_back(text[i]);
-    }
-    return out;
 }
 
 }  // namespace
@@ -133,7 +111,7 @@ std::optional<Settings> parse_settings_lines(std::string_view text) {
         std::string_view line = lines[index];
         size_t tab = line.find('\t');
         if (tab == std::string_view::npos) return std::nullopt;
-        auto row_key = parse_row_key(line.substr(0, tab));
+        auto row_key = parse_eight_hex_digits(line.substr(0, tab));
         auto value = parse_decimal<uint32_t>(line.substr(tab + 1));
         if (!row_key || !value || *value > kMaxPrice) return std::nullopt;
         if (!rows.emplace(*row_key, *value).second) return std::nullopt;

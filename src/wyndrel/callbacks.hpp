@@ -17,7 +17,7 @@ void on_unload(void* context);
 }
 
 // The work that each callback but the unload runs under its panic guard: the input capture's
-// bodies, and the hand-over of the overlay frame (nothing yet).
+// bodies, and the hand-over of the overlay frame to the overlay planes.
 struct CallbackWork {
     void (*frame_input)();
     void (*draw)(const void* overlay_frame);

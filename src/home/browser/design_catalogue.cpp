@@ -12,6 +12,7 @@
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/text.hpp"
+#include "lib/text_files.hpp"
 #include "natives/gym/gym_equipment.hpp"
 
 namespace marrowick {

@@ -17,6 +17,7 @@
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "lib/text.hpp"
+#include "lib/text_files.hpp"
 #include "lib/threads.hpp"
 
 namespace marrowick {

@@ -100,6 +100,12 @@ TEST(Numbers, EveryWrittenFloatReadsBackToTheSameBits) {
         ASSERT_TRUE(back.has_value()) << text;
         ASSERT_EQ(std::bit_cast<uint32_t>(*back), bits) << text;
         // The shortest: one digit fewer no longer reads back (checked on values with a fraction).
+        if (text.find('.') != std::string::npos) {
+            std::string shorter = text.substr(0, text.size() - 1);
+            if (shorter.ends_with('.')) shorter.pop_back();
+            auto fewer = parse_float_text(shorter);
+            ASSERT_TRUE(!fewer || std::bit_cast<uint32_t>(*fewer) != bits) << text;
+        }
     }
 }
 

@@ -402,7 +402,7 @@ TEST_F(StartUp, AFailedAllocationFailsOnlyItsStep) {
 
 // ---- 4. The wait for the supported build -------------------------------------------------------
 
-// The image appears at a half second: a look every 0.5 s sees it then, after 61 sleeps.
+// The image appears at 30.5 s: a look every 0.5 s sees it then, after 61 sleeps.
 TEST_F(StartUp, AnImageMappedLaterIsWaitedFor) {
     game.host.set_image_base(0);
     int sleeps = 0;

@@ -42,6 +42,7 @@ TEST_P(EntryRefusal, AnswersZeroAndTellsTheHostOnly) {
     GetParam().spoil(game);
     std::memset(&game.host.callbacks().empty_08, 0xAB, 56);
     const uint64_t before = game.host.callbacks().empty_08;
+    const sim::HostCallbacks table_before = game.host.callbacks();
 
     EXPECT_EQ(enter(&game.host.table(), &game.host.callbacks()), 0);
 
@@ -55,6 +56,8 @@ TEST_P(EntryRefusal, AnswersZeroAndTellsTheHostOnly) {
     }
     EXPECT_EQ(marrowick::current_host(), nullptr);
     EXPECT_EQ(game.host.callbacks().empty_08, before) << "the callbacks stay untouched";
+    EXPECT_EQ(std::memcmp(&game.host.callbacks(), &table_before, sizeof table_before), 0)
+        << "not one of the callbacks is filled in";
 }
 
 const char kNonUtf8[] = {'/', 't', 'm', 'p', '/', char(0xC3), char(0x28)};
