@@ -53,13 +53,15 @@ std::atomic<uint64_t> next_font_id{1};
 }  // namespace
 
 MemoTable::MemoTable(size_t capacity)
-    : slots_(new std::atomic<uint64_t>[capacity]), mask_(capacity - 1) {
+    : slots_(new std::atomic<uint64_t>[capacity]),
+      mask_(capacity - 1),
+      shift_(32 - static_cast<unsigned>(std::countr_zero(capacity))) {
     for (size_t i = 0; i < capacity; ++i)
         slots_[i].store(kEmpty, std::memory_order_relaxed);
 }
 
 std::optional<uint32_t> MemoTable::find(uint32_t key) const {
-    for (size_t i = (key * 0x9E3779B1u) & mask_;; i = (i + 1) & mask_) {
+    for (size_t i = slot_of(key);; i = (i + 1) & mask_) {
         const uint64_t slot = slots_[i].load(std::memory_order_acquire);
         if (slot == kEmpty) return std::nullopt;
         if (static_cast<uint32_t>(slot >> 32) == key) return static_cast<uint32_t>(slot);
@@ -69,7 +71,7 @@ std::optional<uint32_t> MemoTable::find(uint32_t key) const {
 void MemoTable::insert(uint32_t key, uint32_t value) {
     const uint64_t entry = static_cast<uint64_t>(key) << 32 | value;
     if (entry == kEmpty || (used_ + 1) * 4 > (mask_ + 1) * 3) return;
-    for (size_t i = (key * 0x9E3779B1u) & mask_;; i = (i + 1) & mask_) {
+    for (size_t i = slot_of(key);; i = (i + 1) & mask_) {
         const uint64_t slot = slots_[i].load(std::memory_order_relaxed);
         if (slot != kEmpty && static_cast<uint32_t>(slot >> 32) == key) return;
         if (slot == kEmpty) {

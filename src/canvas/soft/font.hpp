@@ -1,7 +1,8 @@
 // One font parsed by FreeType from the bytes of a TrueType or OpenType file (the first face
 // of a collection): its character map, advances, kerning pairs, units per em and line
 // metrics, and its glyphs rasterised to coverage bitmaps.
-// Threads: any thread; a font serves one thread at a time behind its own lock.
+// Threads: any thread; glyph indexes, advances and kerning are looked up without a lock once
+// known, and FreeType is asked (a first lookup, rasterising) behind the font's own lock.
 #pragma once
 
 #include <atomic>
@@ -44,9 +45,13 @@ public:
 
 private:
     static constexpr uint64_t kEmpty = ~uint64_t{0};  // no key has the value ~0 here
+    // The key's first slot from the top bits of its product: a kerning key's low bits are the
+    // right glyph alone, so its low bits would crowd every pair ending in one glyph together.
+    size_t slot_of(uint32_t key) const { return (key * 0x9E3779B1u) >> shift_; }
     std::unique_ptr<std::atomic<uint64_t>[]> slots_;
     size_t mask_ = 0;
-    size_t used_ = 0;  // guarded by the writer's lock
+    unsigned shift_ = 0;  // 32 less the bits of the capacity
+    size_t used_ = 0;     // guarded by the writer's lock
 };
 
 // The pixel box that any glyph of a font may ink, as font units: the face's bounding box.

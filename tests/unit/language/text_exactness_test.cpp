@@ -191,6 +191,14 @@ TEST(FontTablesTest, AnswersMatchFreeTypeFromManyThreads) {
     std::vector<float> kerns;
     for (size_t i = 0; i + 1 < 200; ++i)
         kerns.push_back(kerning(glyphs[i], glyphs[i + 1]));
+    // Every pair of the first 96 characters, both ways round ('T','o' kerns, 'o','T' does not):
+    // more pairs than the kerning table keeps, so it fills to its limit and lookups go on.
+    constexpr size_t kPairChars = 96;
+    std::vector<float> pair_kerns;
+    for (size_t a = 0; a < kPairChars; ++a) {
+        for (size_t b = 0; b < kPairChars; ++b)
+            pair_kerns.push_back(kerning(glyphs[a], glyphs[b]));
+    }
     // Several threads ask at once, the tables filling as they go; each must see FreeType's answer.
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);
@@ -204,6 +212,11 @@ TEST(FontTablesTest, AnswersMatchFreeTypeFromManyThreads) {
                 }
                 for (size_t i = 0; i < kerns.size(); ++i)
                     wrong[t] += (*font)->kerning(glyphs[i], glyphs[i + 1]) != kerns[i];
+                for (size_t i = 0; i < pair_kerns.size(); ++i) {
+                    const size_t at = (i * 7 + t * 131) % pair_kerns.size();
+                    wrong[t] += (*font)->kerning(glyphs[at / kPairChars],
+                                                 glyphs[at % kPairChars]) != pair_kerns[at];
+                }
             }
         });
     }

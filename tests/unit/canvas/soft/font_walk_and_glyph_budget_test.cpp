@@ -73,12 +73,20 @@ TEST(GlyphCacheTest, ByteBudgetBoundsWhatIsKept) {
     const size_t one = font->rasterize(w, 200).coverage.size();
     ASSERT_GT(one, 10000u);
     GlyphCache cache(one * 3);
+    cache.glyph(*font, w, 200);
+    EXPECT_GE(cache.bytes(), one) << "a kept glyph is charged its coverage";
     for (char32_t c : std::u32string(U"WMQ@#%&BHKNRX")) {
         const RasterGlyph& glyph = cache.glyph(*font, font->glyph_index(c), 200);
         EXPECT_GT(glyph.width, 0);
         EXPECT_LE(cache.bytes(), one * 3);
     }
     EXPECT_GE(cache.size(), 1u);
+    // The thirteen glyphs hold about ten times the coverage of 'W': the budget emptied the
+    // cache on the way, and what is kept is still charged.
+    EXPECT_LT(cache.size(), 13u);
+    EXPECT_GT(cache.bytes(), 0u);
+    cache.clear();
+    EXPECT_EQ(cache.bytes(), 0u);
     // A glyph larger than the whole budget is given but not kept.
     GlyphCache small(one / 2);
     const RasterGlyph& big = small.glyph(*font, w, 200);
