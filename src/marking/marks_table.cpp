@@ -24,11 +24,6 @@ MarksTable& marks_table() {
     return *table;
 }
 
-std::string_view without_line_end(std::string_view line) {
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-}
-
 // The hash and the fill of the first two fields; further fields are ignored.
 std::optional<MarkRow> parse_mark_row(std::string_view line) {
     const std::vector<std::string_view> fields = split(line, '\t');
@@ -43,21 +38,18 @@ std::optional<MarkRow> parse_mark_row(std::string_view line) {
 }  // namespace
 
 Result<std::vector<MarkRow>> parse_marks_table(std::string_view text) {
-    const size_t header_end = text.find('\n');
-    if (without_line_end(text.substr(0, header_end)) != kHeader) {
+    const std::vector<std::string_view> lines = split_lines(text);
+    if (lines.empty() || lines[0] != kHeader) {
         return failf("the first line is not `{}`", kHeader);
     }
     std::vector<MarkRow> rows;
-    if (header_end == std::string_view::npos) return rows;
-    size_t number = 1;
-    for (std::string_view line : split(text.substr(header_end + 1), '\n')) {
-        ++number;
-        line = without_line_end(line);
+    for (size_t index = 1; index < lines.size(); ++index) {
+        const std::string_view line = lines[index];
         if (trim(line).empty() || line.starts_with('#')) continue;
         auto row = parse_mark_row(line);
         if (!row) {
             return failf("line {}: not a decal setting's hash and the part of its length it fills",
-                         number);
+                         index + 1);
         }
         rows.push_back(*row);
     }

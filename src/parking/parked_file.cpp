@@ -1,9 +1,6 @@
 #include "parking/parked_file.hpp"
 
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <mutex>
 
@@ -116,14 +113,10 @@ std::string_view without_line_end(std::string_view line) {
 
 Result<std::vector<ParkedVehicle>> read_parked_rows(std::string_view rows, int version) {
     std::vector<ParkedVehicle> vehicles;
-    size_t number = 1;
-    size_t start = 0;
-    while (start < rows.size()) {
-        ++number;
-        size_t end = rows.find('\n', start);
-        if (end == std::string_view::npos) end = rows.size() - 1;
-        const std::string_view line = without_line_end(rows.substr(start, end + 1 - start));
-        start = end + 1;
+    const std::vector<std::string_view> lines = split_lines(rows);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const std::string_view line = lines[index];
+        const size_t number = index + 2;  // the header is line 1
         if (line.empty()) continue;
         const std::vector<std::string_view> columns = split(line, '\t');
         if (columns.size() < 7) return failf("line {}: missing parking columns", number);
@@ -132,13 +125,6 @@ Result<std::vector<ParkedVehicle>> read_parked_rows(std::string_view rows, int v
         vehicles.push_back(std::move(*vehicle));
     }
     return vehicles;
-}
-
-bool file_exists(const std::string& path, int& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) return true;
-    error = errno == ENOENT ? 0 : errno;
-    return false;
 }
 
 }  // namespace
@@ -185,15 +171,9 @@ Status write_parked_file(const std::string& path, std::span<const ParkedVehicle>
     const std::string text = format_parked_file(vehicles);
     if (auto check = parse_parked_header(text); !check) return fail(check.error());
 
-    int error = 0;
-    const bool exists = file_exists(path, error);
-    if (error != 0) return fail(system_error_text(error));
-    std::optional<std::string> old_text;
-    if (exists) {
-        auto read = read_text_file_if_present(path);
-        if (!read) return fail(read.error());
-        old_text = std::move(*read);
-    }
+    auto read = read_text_file_if_present(path);
+    if (!read) return fail(read.error());
+    const std::optional<std::string> old_text = std::move(*read);
     if (old_text) {
         // A file the reader refuses is never replaced.
         if (auto parsed = parse_parked_header(*old_text); !parsed) return fail(parsed.error());

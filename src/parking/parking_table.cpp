@@ -49,28 +49,6 @@ bool parse_bay_sizes(std::string_view text, ParkingSpace& space) {
     return true;
 }
 
-// The words of a text split at Unicode white space.
-std::vector<std::string_view> white_space_words(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t start = 0;
-    for (size_t at = 0; at < text.size();) {
-        const size_t before = at;
-        if (is_unicode_space(next_code_point(text, at))) {
-            if (before > start) words.push_back(text.substr(start, before - start));
-            start = at;
-        }
-    }
-    if (text.size() > start) words.push_back(text.substr(start));
-    return words;
-}
-
-// The line without its final LF or CR LF.
-std::string_view without_line_end(std::string_view line) {
-    if (line.ends_with('\n')) line.remove_suffix(1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-}
-
 // In the total order of floats (a NaN above every number).
 bool is_nearer(float a, float b) {
     auto key = [](float value) {
@@ -107,7 +85,7 @@ Result<ParkingSpace> parse_parking_row(std::string_view line, size_t number) {
     const std::vector<std::string_view> columns = split(line, '\t');
     ParkingSpace space;
     const std::string_view flags = columns.size() >= 6 ? columns[5] : std::string_view("-");
-    for (std::string_view word : white_space_words(flags)) {
+    for (std::string_view word : split_words(flags)) {
         if (Status parsed = parse_bay_token(word, space); !parsed) {
             return failf("line {}: {}", number, parsed.error());
         }
@@ -129,22 +107,15 @@ Result<ParkingSpace> parse_parking_row(std::string_view line, size_t number) {
 }
 
 Result<std::vector<ParkingSpace>> parse_parking_table(std::string_view text) {
-    const size_t header_end = text.find('\n');
-    const std::string_view header = without_line_end(text.substr(0, header_end));
-    if (header != kHeader) {
+    const std::vector<std::string_view> lines = split_lines(text);
+    if (lines.empty() || lines[0] != kHeader) {
         return failf("{}: the first line is not `{}`", kFileName, kHeader);
     }
     std::vector<ParkingSpace> spaces;
-    size_t number = 1;
-    size_t start = header_end == std::string_view::npos ? text.size() : header_end + 1;
-    while (start < text.size()) {
-        ++number;
-        const size_t end = text.find('\n', start);
-        const std::string_view line = without_line_end(text.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end + 1 - start));
-        start = end == std::string_view::npos ? text.size() : end + 1;
+    for (size_t index = 1; index < lines.size(); ++index) {
+        const std::string_view line = lines[index];
         if (trim(line).empty() || line.starts_with('#')) continue;
-        auto space = parse_parking_row(line, number);
+        auto space = parse_parking_row(line, index + 1);
         if (!space) return failf("{}: {}", kFileName, space.error());
         spaces.push_back(*space);
     }

@@ -15,6 +15,7 @@
 #include "adoption/coats/coat_catalogue.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
+#include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "pets/pet_names.hpp"
 
@@ -123,7 +124,7 @@ Result<std::optional<PetRow>> read_pets_file(const std::string& path, bool farm_
         // A missing file with its backup beside it is a rewrite that did not finish, not an
         // empty slot.
         int error = 0;
-        if (!path_exists(pet_file_companion(path, "bak"), error) && error == ENOENT) {
+        if (!path_exists(backup_path_for(path), error) && error == ENOENT) {
             return std::optional<PetRow>{};
         }
         return fail(system_error_text(ENOENT));

@@ -37,17 +37,13 @@ std::vector<Breed> native_catalogue(const std::optional<std::string>& pets_folde
     return breeds;
 }
 
-bool is_control(char32_t c) {
-    return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
-}
-
 // A breed name or coat text: something besides white space, at most 26 characters, no control
 // character; kept as written.
 bool is_catalogue_text(std::string_view text) {
-    if (trim(text).empty()) return false;
+    if (trim(text).empty() || has_control_character(text)) return false;
     size_t characters = 0;
     for (size_t at = 0; at < text.size();) {
-        if (is_control(next_code_point(text, at))) return false;
+        next_code_point(text, at);
         if (++characters > kMostTextCharacters) return false;
     }
     return true;

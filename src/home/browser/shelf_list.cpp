@@ -84,16 +84,9 @@ void rebuild_rows(const ShelfSession& session, ShelfState& state, const Vector3&
                                 place->second.variant, row.key.instance_id);
         }
         // By instance id; rows of one id keep their order.
-        std::vector<std::pair<uint64_t, size_t>> order;
-        order.reserve(found.size());
-        for (size_t i = 0; i < found.size(); ++i)
-            order.emplace_back(found[i].instance_id, i);
-        std::sort(order.begin(), order.end());
-        std::vector<ShelfRow> sorted;
-        sorted.reserve(found.size());
-        for (const auto& [instance, i] : order)
-            sorted.push_back(found[i]);
-        found = std::move(sorted);
+        std::stable_sort(found.begin(), found.end(), [](const ShelfRow& a, const ShelfRow& b) {
+            return a.instance_id < b.instance_id;
+        });
     }
     state.total = static_cast<uint32_t>(found.size());
     const uint32_t last_page = (state.total == 0 ? 0 : (state.total - 1) / kPage) * kPage;

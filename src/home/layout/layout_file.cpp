@@ -18,18 +18,11 @@ constexpr float kLargestCoordinate = 100000;  // exclusive
 constexpr float kSamePieceDistance = 0.04f;
 constexpr float kSameSpotDistance = 0.06f;
 
-float distance(const Vector3& a, const Vector3& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 bool is_same_row(const LayoutRow& row, const PieceKey& key) {
     if (key.instance_id != 0) return row.key.instance_id == key.instance_id;
     return row.key.instance_id == 0 && row.key.room_point == key.room_point &&
            row.key.tag == key.tag && row.key.model == key.model &&
-           distance(row.key.position, key.position) < kSamePieceDistance;
+           distance3(row.key.position, key.position) < kSamePieceDistance;
 }
 
 std::string number(float value) {
@@ -232,7 +225,7 @@ std::optional<LayoutRow> find_unique_layout_row_at(std::span<const LayoutRow> ro
     for (const LayoutRow& row : rows) {
         if (row.key.instance_id == 0 || row.key.room_point != room_point ||
             row.key.model != model || !row.target ||
-            distance(row.target->at, point) >= kSameSpotDistance) {
+            distance3(row.target->at, point) >= kSameSpotDistance) {
             continue;
         }
         if (found != nullptr) return std::nullopt;

@@ -16,6 +16,7 @@
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
+#include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "lib/text_files.hpp"
 #include "lib/threads.hpp"
@@ -67,7 +68,7 @@ std::expected<OpenedFile, LayoutError> open_layout_file(const std::string& path)
     auto read = read_layout_file(path);
     if (!read) return std::unexpected(layout_io_error(path, read.error()));
     if (!*read) {
-        if (entry_exists(with_extension(path, "bak"))) {
+        if (entry_exists(backup_path_for(path))) {
             return std::unexpected(error_of(LayoutError::Kind::Missing, path));
         }
         std::string text = format_layout({});
@@ -120,7 +121,7 @@ std::string layout_error_log_text(const LayoutError& error) {
         case LayoutError::Kind::Damaged:
             return fmt::format(
                 "{} is damaged or incomplete; it is kept as it is, the previous save is {}",
-                error.path, with_extension(error.path, "bak"));
+                error.path, backup_path_for(error.path));
         case LayoutError::Kind::Newer:
             return fmt::format("{} was written by a newer Marrowick; it is kept as it is",
                                error.path);
@@ -128,7 +129,7 @@ std::string layout_error_log_text(const LayoutError& error) {
             return fmt::format(
                 "{} is missing and {} is there; neither is touched: restore the backup with the "
                 "game closed",
-                error.path, with_extension(error.path, "bak"));
+                error.path, backup_path_for(error.path));
     }
     return {};
 }
@@ -192,7 +193,7 @@ Status save_layout_snapshot(const std::string& path, std::optional<std::string>&
     if (!on_disk) return fail(format_path_error(path, on_disk.error()));
     if (*on_disk) {
         if (!last_written || **on_disk != *last_written) return failf("{} changed on disk", path);
-        const std::string backup = with_extension(path, "bak");
+        const std::string backup = backup_path_for(path);
         if (Status copied = write_file_atomically(backup, **on_disk); !copied) {
             return fail(format_path_error(backup, copied.error()));
         }
