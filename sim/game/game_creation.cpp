@@ -383,14 +383,6 @@ void GameCreation::free_task(uint64_t object) {
     throw std::out_of_range("no such task object");
 }
 
-std::vector<uint64_t> GameCreation::task_objects() const {
-    std::lock_guard lock(mutex_);
-    std::vector<uint64_t> objects;
-    for (const Task& task : tasks_)
-        objects.push_back(image_.address(task.object));
-    return objects;
-}
-
 size_t GameCreation::strong_handles_held() const {
     std::lock_guard lock(mutex_);
     return held_.size();

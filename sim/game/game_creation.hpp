@@ -90,8 +90,6 @@ public:
     // frees it.
     void move_task(uint64_t object);
     void free_task(uint64_t object);
-    // The task objects' addresses now, in the order they were made.
-    std::vector<uint64_t> task_objects() const;
     size_t strong_handles_held() const;
 
     // ---- What the double saw

@@ -82,15 +82,18 @@ char32_t next_code_point(std::string_view text, size_t& at) {
     return cp;
 }
 
-std::string_view trim(std::string_view text) {
-    // From the front: skip white space characters.
+std::string_view trim_start(std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t at = start;
         if (!is_unicode_space(next_code_point(text, at))) break;
         start = at;
     }
-    text.remove_prefix(start);
+    return text.substr(start);
+}
+
+std::string_view trim(std::string_view text) {
+    text = trim_start(text);
     // From the back: find the end of the last character that is not white space.
     size_t end = 0;
     size_t at = 0;

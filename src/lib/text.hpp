@@ -22,6 +22,9 @@ bool is_unicode_space(char32_t c);
 // Trims Unicode white space at both ends (the text must be UTF-8).
 std::string_view trim(std::string_view text);
 
+// The text without the white space at its front.
+std::string_view trim_start(std::string_view text);
+
 // Decodes one UTF-8 character at `at`, moving `at` past it; U+FFFD for a bad byte.
 char32_t next_code_point(std::string_view text, size_t& at);
 

@@ -85,11 +85,8 @@ Result<size_t> read_native_table(const std::string& data_folder, uint64_t image_
 }  // namespace
 
 Result<NativeRows> parse_native_table(std::string_view text) {
-    std::vector<std::string_view> lines = split(text, '\n');
-    for (auto& line : lines) {
-        if (line.ends_with('\r')) line.remove_suffix(1);
-    }
-    auto stamp = parse_first_line(lines.front());
+    const std::vector<std::string_view> lines = split_lines(text);
+    auto stamp = parse_first_line(lines.empty() ? std::string_view() : lines.front());
     if (!stamp) return fail(stamp.error());
     if (*stamp != kKnownBuild.time_stamp) {
         return failf("made for build {}, the game is build {}", *stamp, kKnownBuild.time_stamp);

@@ -53,16 +53,6 @@ std::string spaced_title(std::string_view title) {
     return out;
 }
 
-std::string_view trim_start(std::string_view text) {
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t next = at;
-        if (!is_unicode_space(next_code_point(text, next))) break;
-        at = next;
-    }
-    return text.substr(at);
-}
-
 // The text in one line, or in two at the blank whose wider line is narrowest, and the width of
 // the wider line.
 struct BannerLines {
