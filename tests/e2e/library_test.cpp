@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -18,6 +19,7 @@
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing_support::built_library_path;
@@ -98,6 +100,39 @@ TEST(Library, ASecondCopyFromAnotherFolderStops) {
     ASSERT_TRUE(game.host.wait_for_log([&](const std::string& line) { return line == stop; }, 20));
     auto lines = game.host.log_texts();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), stop), 1);
+}
+
+// The host may unload the mod and enter it again: the library goes on as it started, its tick
+// with the host given now, and start-up does not run a second time.
+TEST(Library, EnteringAgainAfterAnUnloadResumesTheRunningLibrary) {
+    GameFixture game;
+    LoadedLibrary library(built_library_path());
+    ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_TRUE(game.wait_for_start_up_end());
+    game.game->thread.run_frames(2);
+    ASSERT_EQ(game.game->scripts.leaves(), 2u);
+    const std::vector<std::string> before = game.host.log_texts();
+
+    game.host.callbacks().on_unload(nullptr);
+    game.game->thread.run_frames(2);
+    EXPECT_EQ(game.game->scripts.leaves(), 2u) << "no tick without a host";
+
+    const uint64_t on_key = game.host.callback_slot(sim::host_callbacks::kOnKey);
+    std::memset(&game.host.callbacks().empty_08, 0xAB, 56);
+    ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+    const std::string resumed =
+        "wyndrel: entered again after an unload: Marrowick goes on as it started";
+    ASSERT_TRUE(
+        game.host.wait_for_log([&](const std::string& line) { return line == resumed; }, 20));
+    EXPECT_EQ(game.host.callback_slot(sim::host_callbacks::kFirstEmpty), 0u);
+    EXPECT_EQ(game.host.callback_slot(sim::host_callbacks::kOnKey), on_key)
+        << "the callbacks are filled again";
+    game.game->thread.run_frames(2);
+    EXPECT_EQ(game.game->scripts.leaves(), 4u) << "the first run's tick goes on";
+
+    std::vector<std::string> after = game.host.log_texts();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    EXPECT_THAT(after, ElementsAre(resumed)) << "no second start-up, no stop line";
 }
 
 // The host may unload the mod and close the library right after the entry, while the start
