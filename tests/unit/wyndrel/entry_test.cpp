@@ -88,6 +88,29 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FolderWithANul",
                 [](GameFixture& g) { g.host.set_mod_folder_bytes(kWithNul, sizeof kWithNul); },
                 "Marrowick stopped: Wyndrel gave no folder for the mod"},
+        // Several fields wrong at once: the first check in the entry's order answers.
+        Refusal{"VersionBeforeTheRest",
+                [](GameFixture& g) {
+                    g.host.table().interface_version = 2;
+                    g.host.table().table_size = 1103;
+                    g.host.callbacks().size = 63;
+                    g.host.set_mod_folder("");
+                },
+                "Marrowick stopped: Wyndrel's mod interface is version 2, Marrowick's is 1"},
+        Refusal{"TableBeforeCallbacksAndFolder",
+                [](GameFixture& g) {
+                    g.host.table().table_size = 1103;
+                    g.host.callbacks().size = 63;
+                    g.host.set_mod_folder("");
+                },
+                "Marrowick stopped: Wyndrel's host table has 1103 bytes, Marrowick needs 1104 "
+                "(interface 1.2)"},
+        Refusal{"CallbacksBeforeFolder",
+                [](GameFixture& g) {
+                    g.host.callbacks().size = 63;
+                    g.host.set_mod_folder("");
+                },
+                "Marrowick stopped: Wyndrel's callbacks table is smaller than interface 1 gives"},
         Refusal{"VersionWithoutLog",
                 [](GameFixture& g) {
                     g.host.table().interface_version = 2;
