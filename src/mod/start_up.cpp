@@ -193,7 +193,7 @@ Next refuse_a_second_copy(StartRun&) {
     if (is_only_loaded_copy()) return Next::GoOn;
     // This text carries the stop words itself.
     log_line(
-        "Marrowick stopped: another marrowick.dll already runs in this game. Keep one "
+        "Marrowick stopped: another copy of Marrowick already runs in this game. Keep one "
         "copy: look in every mods folder your launcher loads.");
     return Next::Stop;
 }
