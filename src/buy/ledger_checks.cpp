@@ -3,11 +3,11 @@
 #include <limits>
 #include <string>
 
-#include "buy/purchase.hpp"
 #include "buy/purchase_ledger.hpp"
 #include "inventory/balance.hpp"
 #include "inventory/characters.hpp"
 #include "language/translations.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "owned/owned_file.hpp"
@@ -31,6 +31,8 @@ Result<BuyerFunds> read_buyer_funds() {
 }
 
 Result<bool> is_purchase_ledger_clear() {
+    // The board's answer is the purchase's own here: the settings page saves on the script
+    // thread, where the purchase runs and publishes.
     if (is_purchase_under_way()) return false;
     auto open = read_purchase_ledger();
     if (!open) return fail(open.error());

@@ -34,6 +34,7 @@
 #include "language/notices/notices.hpp"
 #include "language/translations.hpp"
 #include "lento/lento.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
@@ -56,11 +57,7 @@ constexpr PropertyKey kDrivewayHomeKey = 0xFDBE4EB2;
 constexpr float kListingDistance = 0;
 constexpr std::string_view kPlayedCharacters = "the played character's";
 
-enum class Phase : uint8_t {
-    None,            // no purchase under way
-    Paying,          // the spend request was made; the money is awaited
-    WaitingForItem,  // the money was taken; the item is awaited
-};
+using Phase = PurchasePhase;
 
 struct PurchaseRecord {
     Phase phase = Phase::None;
@@ -76,6 +73,21 @@ struct PurchaseRecord {
 struct PendingPurchase {
     std::mutex mutex;
     PurchaseRecord record;
+};
+
+// Publishes the record's phase and key on the activity board when it goes out of scope. Made
+// right after the lock, it is destroyed before the lock is released, on every way out: the board
+// holds "under way" before another thread can take the lock, and "idle" only after the last step
+// of a purchase.
+class PublishOnExit {
+public:
+    explicit PublishOnExit(const PurchaseRecord& record) : record_(record) {}
+    PublishOnExit(const PublishOnExit&) = delete;
+    PublishOnExit& operator=(const PublishOnExit&) = delete;
+    ~PublishOnExit() { publish_purchase(record_.phase, record_.subject.key); }
+
+private:
+    const PurchaseRecord& record_;
 };
 
 PendingPurchase& pending_purchase() {
@@ -417,20 +429,8 @@ Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review,
     if (Status profile = check_settings_profile(); !profile) return fail(profile.error());
     PendingPurchase& pending = pending_purchase();
     std::lock_guard lock(pending.mutex);
+    const PublishOnExit publish(pending.record);
     return buy_locked(pending, key, review, answer);
-}
-
-bool is_purchase_under_way() {
-    PendingPurchase& pending = pending_purchase();
-    std::lock_guard lock(pending.mutex);
-    return pending.record.phase != Phase::None;
-}
-
-std::optional<PropertyKey> purchase_under_way_key() {
-    PendingPurchase& pending = pending_purchase();
-    std::lock_guard lock(pending.mutex);
-    if (pending.record.phase == Phase::None) return std::nullopt;
-    return pending.record.subject.key;
 }
 
 // ---- 6. The poll ---------------------------------------------------------------------------
@@ -527,6 +527,7 @@ bool poll_record(PurchaseRecord& record, Instant at) {
 void poll_purchase() {
     PendingPurchase& pending = pending_purchase();
     std::lock_guard lock(pending.mutex);
+    const PublishOnExit publish(pending.record);
     PurchaseRecord& record = pending.record;
     if (record.phase == Phase::None) return;
     const Instant at = now();

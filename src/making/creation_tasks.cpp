@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "making/creation_state.hpp"
 #include "making/making_hook.hpp"
@@ -46,6 +47,7 @@ Status start_creation_task(uint64_t image_base, const CreationTask& task,
     slot.stored_at = now();
     slot.handle = std::move(handle);
     slot.task_waiting.store(true, std::memory_order_release);
+    publish_creation_busy(true);
     return {};
 }
 

@@ -4,12 +4,14 @@
 #include <iterator>
 #include <string>
 
+#include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/game_memory.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "lib/vector3.hpp"
 #include "making/creation_state.hpp"
+#include "making/creation_tasks.hpp"
 #include "natives/entity_actions.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/game_calls.hpp"
@@ -185,6 +187,7 @@ void drop_waiting_task() {
 void run_creation_task() {
     watch_creations();
     drop_waiting_task();
+    publish_creation_busy(is_creation_busy());
 }
 
 }  // namespace marrowick

@@ -5,6 +5,8 @@
 // It is matched by f(d) = ((((d << 8) · M) >> 16) + B) >> 8 for a pair (M, B) that is searched
 // for and checked against all 256 values of d; where no pair is found, a 256-entry table built
 // with the float rule stands in. The kernels run on SSE2 and, where the processor has it, AVX2.
+// Threads: any thread (in practice the painters); a kernel belongs to the one that made it, and
+// the choice of the processor's kernels is made once, on first use.
 #pragma once
 
 #include <array>

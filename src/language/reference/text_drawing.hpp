@@ -1,6 +1,7 @@
 // Text fitting and drawing as first written: every candidate of the cut shaped afresh, each
 // character's fonts asked as it is laid out, and the glyphs blended in floats. The fast text
 // drawing must give the same fit and the same pixels.
+// Threads: any thread; a canvas belongs to the one thread that draws into it.
 #pragma once
 
 #include <string_view>

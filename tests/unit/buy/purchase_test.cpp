@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "buy/ledger_checks.hpp"
 #include "buy/purchase.hpp"
@@ -28,6 +30,7 @@
 #include "catalogue/catalogue.hpp"
 #include "home/bill/furniture_bill.hpp"
 #include "language/notices/notice_queue.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/write_faults.hpp"
@@ -338,6 +341,42 @@ TEST_F(Purchase, TheRoadsOfAPurchase) {
         // Money moves only by the one spend request, and only from checking.
         EXPECT_LE(world.inventories.spends.size(), 1u);
     }
+}
+
+// The other features ask the activity board, not the purchase's record: the board holds the
+// purchase from the answer of the command through the last step of its poll (the game is asked
+// to save in that step, after the ledger's last line), and is idle again right after that step.
+TEST_F(Purchase, TheActivityBoardHoldsThePurchaseFromItsCommandToItsLastStep) {
+    world.inventories.add_timing = {3, false};
+    struct Seen {
+        bool under_way;
+        std::optional<uint32_t> key;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto seen = [] {
+        return Seen{marrowick::is_purchase_under_way(), marrowick::purchase_under_way_key()};
+    };
+    std::vector<Seen> at_save;
+    natives().set_handler(sim::native::kSaveGame.hash, [&](sim::NativeContext& call) {
+        at_save.push_back(seen());
+        ++world.save_requests;
+        call.results[0] = 0x5a00;
+    });
+    EXPECT_EQ(seen(), (Seen{false, std::nullopt}));
+    ASSERT_TRUE(buy(kLockUp));
+    EXPECT_EQ(seen(), (Seen{true, kLockUp})) << "paying";
+    EXPECT_EQ(testing_support::show(buy(kRise)), "error: Lock-Up is being bought");
+    EXPECT_EQ(seen(), (Seen{true, kLockUp})) << "a refused command leaves it as it was";
+    poll_to_the_end();
+    EXPECT_THAT(events(kLockUp), ElementsAre("asked to pay", "paid", "asked to add", "added"));
+    EXPECT_THAT(at_save, ElementsAre(Seen{true, kLockUp})) << "the save is asked for under way";
+    EXPECT_EQ(seen(), (Seen{false, std::nullopt}));
+    EXPECT_THAT(notices(), ElementsAre("Purchased 1a2b0003: Lock-Up / Approach the door to enter "
+                                       "your new home."));
+
+    // A free claim is over within its command: the board never holds it.
+    ASSERT_TRUE(buy(kCottage));
+    EXPECT_EQ(seen(), (Seen{false, std::nullopt}));
 }
 
 TEST_F(Purchase, AFallOfOneDollarLessThanThePriceIsNoPayment) {

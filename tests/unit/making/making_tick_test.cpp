@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "game/game_build.hpp"
+#include "lib/activity_board.hpp"
 #include "making/creation_tasks.hpp"
 #include "support/unit/making_world.hpp"
 
@@ -162,6 +163,26 @@ TEST_F(MakingTick, ATaskThatNoScriptPicksUpIsDroppedAfterTenSecondsWithOneLine) 
     frames(2);
     EXPECT_TRUE(world.creations.requests.empty());
     EXPECT_EQ(handle->get(), std::nullopt);
+}
+
+// The other features ask the activity board whether a creation is busy: it says so from the
+// moment the task is stored, and each making tick sets it to the making side's own answer.
+TEST_F(MakingTick, TheActivityBoardHoldsTheCreationFromItsTaskToTheTickThatEndsIt) {
+    const auto on_board = [] { return marrowick::is_under_way(marrowick::Activity::Creation); };
+    creation().set_scripts({});
+    in_tick([&] {
+        const marrowick::CreationTask task = creation_task(CreationKind::Object, kModel, kYard);
+        ASSERT_EQ(show(marrowick::start_creation_task(base(), task)), "ok");
+        EXPECT_TRUE(on_board()) << "stored, before this tick's making step";
+    });
+    creation().set_scripts({block});
+    frames(1);
+    ASSERT_EQ(world.creations.requests.size(), 1u);
+    in_tick([&] { EXPECT_TRUE(marrowick::is_creation_busy()); });
+    EXPECT_TRUE(on_board()) << "being built";
+    frames(4);
+    in_tick([&] { EXPECT_FALSE(marrowick::is_creation_busy()); });
+    EXPECT_FALSE(on_board()) << "made";
 }
 
 }  // namespace

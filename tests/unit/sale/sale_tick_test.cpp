@@ -23,8 +23,7 @@
 #include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "directory/model/directory_selection.hpp"
-#include "fixtures/flags/activity_flags.hpp"
-#include "home/flags/editor_flag.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/known_build.hpp"
 #include "owned/owned_file.hpp"
@@ -92,9 +91,9 @@ protected:
         marrowick::set_ledger_path(game.save_folder);
     }
     void TearDown() override {
-        marrowick::editor_open = 0;
-        marrowick::fixture_activity_under_way = 0;
-        marrowick::gym_session = 0;
+        marrowick::publish_home_editor(false);
+        marrowick::publish_fixture_activity(false);
+        marrowick::publish_workout(0);
         WorldTest::TearDown();
     }
 
@@ -274,12 +273,12 @@ TEST_F(Sale, PressesWhileSomeoneIsBusyOrJustAfterADirectoryChoiceDoNothingAndAre
         std::function<void()> end;
     };
     const Case cases[] = {
-        {"the editor is open", [] { marrowick::editor_open = 1; },
-         [] { marrowick::editor_open = 0; }},
-        {"a fixture's activity", [] { marrowick::fixture_activity_under_way = 1; },
-         [] { marrowick::fixture_activity_under_way = 0; }},
-        {"a gym session", [] { marrowick::gym_session = 0x100000000; },
-         [] { marrowick::gym_session = 0; }},
+        {"the editor is open", [] { marrowick::publish_home_editor(true); },
+         [] { marrowick::publish_home_editor(false); }},
+        {"a fixture's activity", [] { marrowick::publish_fixture_activity(true); },
+         [] { marrowick::publish_fixture_activity(false); }},
+        {"a gym workout", [] { marrowick::publish_workout(0x1000000); },
+         [] { marrowick::publish_workout(0); }},
         {"a directory choice 3.9 s ago",
          [this] {
              marrowick::select_directory();
@@ -307,19 +306,19 @@ TEST_F(Sale, PressesWhileSomeoneIsBusyOrJustAfterADirectoryChoiceDoNothingAndAre
 
 TEST_F(Sale, WhileSomeoneIsBusyNoPromptIsPutUpAndNoneIsRetiredForItsProp) {
     marrowick::record_sign_prop(kRiseSign, true);
-    marrowick::editor_open = 1;
+    marrowick::publish_home_editor(true);
     tick();
     EXPECT_THAT(world.prompts.made, IsEmpty());
     EXPECT_THAT(wanted_keys(), ElementsAre(kRise, kCottage)) << "handed over all the same";
-    marrowick::editor_open = 0;
+    marrowick::publish_home_editor(false);
     scan();
     ASSERT_NE(prompt_of(kRise), nullptr);
 
     marrowick::take_down_sign_prop(kRise);
-    marrowick::fixture_activity_under_way = 1;
+    marrowick::publish_fixture_activity(true);
     scan();
     EXPECT_NE(prompt_of(kRise), nullptr) << "kept while busy";
-    marrowick::fixture_activity_under_way = 0;
+    marrowick::publish_fixture_activity(false);
     scan();
     EXPECT_EQ(prompt_of(kRise), nullptr) << "near, its prop down: retired";
     EXPECT_EQ(sale_lines().back(), "retired sign prompt 1a2b0001");
