@@ -31,6 +31,21 @@ bool is_tagged(const CreationTask& task, uint32_t request_id) {
     return task.kind == CreationKind::TaggedObject && task.request_id == request_id;
 }
 
+// The slot's lock as the script thread takes it: tried once, never waited for. A game thread
+// holds it while it asks the game for the slot's task, and the script thread must not stop
+// for the game's creation native; while it is held the slot counts as busy.
+std::unique_lock<std::mutex> try_slot_lock(TaskSlot& slot) {
+    return std::unique_lock(slot.mutex, std::try_to_lock);
+}
+
+// Whether a watched creation has not yet been reported as delayed.
+bool is_watch_busy() {
+    WatchList& watch = watch_list();
+    std::lock_guard lock(watch.mutex);
+    return std::any_of(watch.list.begin(), watch.list.end(),
+                       [](const WatchedCreation& watched) { return !watched.delay_reported; });
+}
+
 }  // namespace
 
 Status start_creation_task(uint64_t image_base, const CreationTask& task,
@@ -39,9 +54,11 @@ Status start_creation_task(uint64_t image_base, const CreationTask& task,
         return fail("creation task helpers do not match");
     }
     if (Status installed = install_making_hook(image_base); !installed) return installed;
-    if (is_creation_busy()) return fail("another vehicle or object is being asked for");
     TaskSlot& slot = task_slot();
-    std::lock_guard lock(slot.mutex);
+    const std::unique_lock lock = try_slot_lock(slot);
+    if (!lock.owns_lock() || slot.task || is_watch_busy()) {
+        return fail("another vehicle or object is being asked for");
+    }
     slot.task = task;
     slot.stored_at = now();
     slot.handle = std::move(handle);
@@ -73,13 +90,10 @@ Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t mo
 bool is_creation_busy() {
     {
         TaskSlot& slot = task_slot();
-        std::lock_guard lock(slot.mutex);
-        if (slot.task) return true;
+        const std::unique_lock lock = try_slot_lock(slot);
+        if (!lock.owns_lock() || slot.task) return true;
     }
-    WatchList& watch = watch_list();
-    std::lock_guard lock(watch.mutex);
-    return std::any_of(watch.list.begin(), watch.list.end(),
-                       [](const WatchedCreation& watched) { return !watched.delay_reported; });
+    return is_watch_busy();
 }
 
 std::optional<EntityHandle> take_home_creation() {
@@ -113,9 +127,12 @@ TaggedCreation take_tagged_creation(uint32_t request_id) {
         }
     }
     {
+        // Held: a game thread is asking the game for the slot's task, which may be this one.
         TaskSlot& slot = task_slot();
-        std::lock_guard lock(slot.mutex);
-        if (slot.task && is_tagged(*slot.task, request_id)) return CreationPending{};
+        const std::unique_lock lock = try_slot_lock(slot);
+        if (!lock.owns_lock() || (slot.task && is_tagged(*slot.task, request_id))) {
+            return CreationPending{};
+        }
     }
     WatchList& watch = watch_list();
     std::lock_guard lock(watch.mutex);
@@ -128,8 +145,9 @@ TaggedCreation take_tagged_creation(uint32_t request_id) {
 bool cancel_pet_creation() {
     TaskSlot& slot = task_slot();
     std::optional<CreationHandle> dropped;
-    std::lock_guard lock(slot.mutex);
-    if (!slot.task || slot.task->kind != CreationKind::Pet) return false;
+    // Held: a game thread is taking the task out of the slot, too late to cancel it.
+    const std::unique_lock lock = try_slot_lock(slot);
+    if (!lock.owns_lock() || !slot.task || slot.task->kind != CreationKind::Pet) return false;
     slot.task.reset();
     dropped = std::move(slot.handle);
     slot.handle.reset();

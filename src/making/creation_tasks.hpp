@@ -1,7 +1,8 @@
 // Entity creation for the features: one task is asked for at a time; the game builds it over
 // the next frames (making_tick.hpp watches it), and its result waits until the asking feature
 // takes it. A parked vehicle comes back through its `CreationHandle`, a pet goes straight to the
-// pets.
+// pets. None of these waits for the slot's lock, which a game thread holds while it asks the
+// game for the slot's task: a held slot is busy (and a tagged object in it pending).
 // Threads: the script thread only (the features' ticks).
 #pragma once
 
@@ -29,7 +30,8 @@ Status start_creation_task(uint64_t image_base, const CreationTask& task,
 Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t model, Vector3 at,
                                                 float heading);
 
-// True while a task waits in the slot or a watched creation has not been reported as delayed.
+// True while a task waits in the slot (or the slot is held), or a watched creation has not been
+// reported as delayed.
 bool is_creation_busy();
 
 // The takers remove the first finished result that fits, keeping the order of the rest.
@@ -47,11 +49,12 @@ struct CreationUnknown {
     bool operator==(const CreationUnknown&) const = default;
 };
 // A tagged object: its entity when made (the last result takes its place in the list), pending
-// while it waits or is being built, else unknown.
+// while it waits, is being asked for or is being built, else unknown.
 using TaggedCreation = std::variant<EntityHandle, CreationPending, CreationUnknown>;
 TaggedCreation take_tagged_creation(uint32_t request_id);
 
-// Empties the slot when it holds a pet; true then.
+// Empties the slot when it holds a pet; true then. False while the slot is held: the pet is
+// being asked for.
 bool cancel_pet_creation();
 
 }  // namespace marrowick

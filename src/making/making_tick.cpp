@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include "lib/clock.hpp"
@@ -165,8 +166,9 @@ void drop_waiting_task() {
     std::optional<CreationHandle> dropped;
     std::optional<CreationTask> task;
     {
-        std::lock_guard lock(slot.mutex);
-        if (!slot.task || now() - slot.stored_at < kWaitLimit) return;
+        // Tried once: a game thread holding the lock is asking the game for the task just now.
+        const std::unique_lock lock(slot.mutex, std::try_to_lock);
+        if (!lock.owns_lock() || !slot.task || now() - slot.stored_at < kWaitLimit) return;
         task = slot.task;
         dropped = std::move(slot.handle);
         slot.task.reset();

@@ -1,6 +1,10 @@
 #include "support/unit/making_world.hpp"
 
+#include <future>
+#include <mutex>
+
 #include "game/game_build.hpp"
+#include "making/creation_state.hpp"
 #include "making/making_tick.hpp"
 #include "support/unit/tick_runner.hpp"
 
@@ -48,6 +52,15 @@ marrowick::Result<CreationHandle> MakingTest::ask_vehicle(uint64_t model, marrow
 void MakingTest::frames(uint64_t count) {
     install_test_tick(game, marrowick::run_creation_task);
     game.game->thread.run_frames(count);
+}
+
+bool MakingTest::ends_while_the_slot_is_held(const std::function<void()>& work) {
+    std::unique_lock held(marrowick::task_slot().mutex);
+    std::future<void> done = std::async(std::launch::async, work);
+    const bool ended = done.wait_for(kPatience) == std::future_status::ready;
+    held.unlock();
+    done.get();
+    return ended;
 }
 
 std::vector<std::string> MakingTest::making_lines() const {

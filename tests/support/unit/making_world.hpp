@@ -3,6 +3,8 @@
 // and the clock is fake.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,10 @@
 #include "support/unit/world_test.hpp"
 
 namespace testing_support {
+
+// How long (real time) a test waits for work on another thread before it fails instead of
+// hanging.
+inline constexpr std::chrono::seconds kPatience{10};
 
 // A task of a kind, model, place and heading (radians).
 marrowick::CreationTask creation_task(marrowick::CreationKind kind, uint64_t model,
@@ -32,6 +38,10 @@ protected:
                                                              float heading);
     // Game frames, each an update (the game's tasks move on, its scripts run) and a tick.
     void frames(uint64_t count);
+    // Runs the work on a thread of its own while this thread holds the task slot's lock, as a
+    // game thread does while it asks the game; false when the work did not end within the
+    // patience (it waited for the lock), which it then does once the lock is let go.
+    bool ends_while_the_slot_is_held(const std::function<void()>& work);
     // The log lines of the making side ("making: ...").
     std::vector<std::string> making_lines() const;
     sim::GameCreation& creation() { return game.game->creation; }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <thread>
 
 #include "game/game_build.hpp"
@@ -134,10 +135,57 @@ TEST_F(Creation, WhileTheGameIsAskedTheTaskIsNeitherGoneNorFree) {
     ASSERT_TRUE(first) << first.error();
     frames(1);
     EXPECT_EQ(slot_free, std::optional<bool>(false))
-        << "the script thread waits for the slot until the vehicle is watched";
+        << "the slot stays held until the vehicle is watched";
     auto again = ask_vehicle(kCarModel, kBay, kBayHeading);
     ASSERT_TRUE(again) << again.error();
     EXPECT_TRUE(again->is_same(*first));
+}
+
+TEST_F(Creation, WhileTheGameIsAskedTheScriptThreadFindsCreationBusyWithoutWaiting) {
+    using marrowick::CreationPending;
+    using marrowick::TaggedCreation;
+    // The script thread's callers meet the game's thread inside the creation native, which holds
+    // the slot: they answer at once, the slot taken as busy, and ask for nothing more.
+    struct Answers {
+        bool busy = false;
+        std::string asked;
+        TaggedCreation tagged;
+        bool cancelled = true;
+    };
+    std::future<Answers> script_thread;
+    bool answered_in_time = false;
+    world.creations.on_request = [&] {
+        script_thread = std::async(std::launch::async, [&] {
+            Answers answers;
+            answers.busy = marrowick::is_creation_busy();
+            answers.asked = show(marrowick::start_creation_task(
+                base(), creation_task(CreationKind::Pet, kDogModel, kPorch)));
+            answers.tagged = marrowick::take_tagged_creation(41);
+            answers.cancelled = marrowick::cancel_pet_creation();
+            return answers;
+        });
+        answered_in_time =
+            script_thread.wait_for(testing_support::kPatience) == std::future_status::ready;
+    };
+    ASSERT_EQ(show(ask(creation_task(CreationKind::TaggedObject, kCrateModel, kPorch, 0, 41))),
+              "ok");
+    frames(1);
+    ASSERT_TRUE(script_thread.valid()) << "the game was asked";
+    EXPECT_TRUE(answered_in_time) << "the script thread waited for the game's thread";
+    const Answers answers = script_thread.get();
+    EXPECT_TRUE(answers.busy);
+    EXPECT_EQ(answers.asked, "error: another vehicle or object is being asked for");
+    EXPECT_EQ(answers.tagged, TaggedCreation(CreationPending{}));
+    EXPECT_FALSE(answers.cancelled);
+
+    world.creations.on_request = nullptr;
+    frames(4);
+    ASSERT_EQ(world.creations.requests.size(), 1u) << "the refused pet is never asked for";
+    sim::Entity* made = made_entity(world.creations.requests[0]);
+    ASSERT_NE(made, nullptr);
+    in_tick([&] {
+        EXPECT_EQ(marrowick::take_tagged_creation(41), TaggedCreation(EntityHandle(made->handle)));
+    });
 }
 
 // ---- 2. One task at a time --------------------------------------------------------------------

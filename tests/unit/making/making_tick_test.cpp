@@ -164,4 +164,16 @@ TEST_F(MakingTick, ATaskThatNoScriptPicksUpIsDroppedAfterTenSecondsWithOneLine) 
     EXPECT_EQ(handle->get(), std::nullopt);
 }
 
+TEST_F(MakingTick, AHeldSlotIsLeftForALaterTick) {
+    creation().set_scripts({});
+    ASSERT_EQ(show(ask(creation_task(CreationKind::Object, kModel, kYard))), "ok");
+    clock.advance(std::chrono::seconds(10));
+    // Its time is up while a game thread holds the slot: the tick does not wait for it.
+    EXPECT_TRUE(ends_while_the_slot_is_held([&] { frames(1); }))
+        << "the making tick waited for the slot";
+    EXPECT_THAT(making_lines(), ::testing::IsEmpty());
+    frames(1);
+    EXPECT_THAT(making_lines(), ElementsAre(::testing::HasSubstr("was not asked for")));
+}
+
 }  // namespace
