@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <mutex>
 
@@ -242,6 +243,58 @@ TEST_F(Placement, EveryParkingBayOnTheSameFloor) {
     for (const Case& c : cases) {
         bays(c.bay + "\n");
         EXPECT_EQ(place(kCube, {{5, 5, 0}, 0}), c.answer) << c.bay;
+    }
+}
+
+// A cube flush against the side of a bay, turned with it through 973 headings, on a lot around
+// the bay: near the world's origin and far from it, where a float resolves less than the
+// 0.001 m by which quads only touch. Moved 1 cm into the bay, it overlaps by 1 cm at every
+// heading.
+TEST_F(Placement, FlushAgainstABayIsClearAtEveryHeadingFarFromTheOrigin) {
+    constexpr int kHeadings = 973;
+    marrowick::ParkingSpace space;
+    space.width = 3.5f;
+    for (const Vector3 bay :
+         {Vector3{5, 5, 0}, Vector3{-5530.6f, -5530.2f, 0}, Vector3{16000.3f, 15999.7f, 0}}) {
+        const uint32_t key = 0x1a2b0000 + static_cast<uint32_t>(std::fabs(bay.x));
+        install_lot(key, {{bay.x - 20, bay.y - 20, 0},
+                          {bay.x + 20, bay.y - 20, 0},
+                          {bay.x + 20, bay.y + 20, 0},
+                          {bay.x - 20, bay.y + 20, 0}});
+        space.place = key;
+        space.x = bay.x;
+        space.y = bay.y;
+        for (const float into : {0.0f, 0.01f}) {
+            // The cube's pivot beside the bay's side, along the bay's turned x axis.
+            const double reach = space.width / 2 + 0.5 - into;
+            const std::string overlap = into > 0 ? "by 0.01 m" : "accepted";
+            int fitting = 0;
+            std::vector<std::string> others;
+            run([&] {
+                for (int step = 0; step < kHeadings; ++step) {
+                    space.heading = 360.0f * static_cast<float>(step) / kHeadings;
+                    {
+                        auto& spaces = marrowick::parking_spaces();
+                        std::unique_lock lock(spaces.lock);
+                        spaces.list = {space};
+                    }
+                    const double r = space.heading * 0.017453292;
+                    const Pose pose{{static_cast<float>(bay.x + reach * std::cos(r)),
+                                     static_cast<float>(bay.y + reach * std::sin(r)), 0},
+                                    space.heading};
+                    const std::string answer =
+                        outcome_text(marrowick::check_placement_on_lot(key, kCube, pose));
+                    if (answer.ends_with(overlap)) {
+                        ++fitting;
+                    } else if (others.size() < 3) {
+                        others.push_back(fmt::format("{}: {}", space.heading, answer));
+                    }
+                }
+            });
+            EXPECT_EQ(fitting, kHeadings)
+                << "at " << bay.x << " " << bay.y << ", " << into
+                << " m into the bay: " << ::testing::PrintToString(others);
+        }
     }
 }
 
