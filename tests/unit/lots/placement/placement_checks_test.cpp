@@ -223,6 +223,8 @@ TEST_F(Placement, EveryParkingBayOnTheSameFloor) {
     struct Case {
         std::string bay;
         const char* answer;
+        uint32_t model = kCube;
+        float heading = 0;
     };
     const Case cases[] = {
         {"1a2b0001\t5\t5\t0\tdrive\tbay=3.5x6@0",
@@ -239,10 +241,18 @@ TEST_F(Placement, EveryParkingBayOnTheSameFloor) {
         {"1a2b0001\t6.2\t6.2\t0\tturned\tbay=1x1@45", "accepted"},
         {"1a2b0001\t5.8\t5.8\t0\tturned\tbay=1x1@45",
          "bay: its footprint overlaps the 1 x 1 m bay of 1a2b0001 at 5.8 5.8 0.0 by 0.08 m"},
+        // The overlap is in metres on every axis, whatever the length of the edge that gives
+        // it: the bench is 4 m by 0.2 m, the bays 2 m and 1 m by 3 m.
+        {"1a2b0001\t5\t6\t0\tbench\tbay=2x2@0",
+         "bay: its footprint overlaps the 2 x 2 m bay of 1a2b0001 at 5.0 6.0 0.0 by 0.10 m",
+         kBench},
+        {"1a2b0001\t5.5\t5\t0\tbench\tbay=1x3@0",
+         "bay: its footprint overlaps the 1 x 3 m bay of 1a2b0001 at 5.5 5.0 0.0 by 0.10 m", kBench,
+         90},
     };
     for (const Case& c : cases) {
         bays(c.bay + "\n");
-        EXPECT_EQ(place(kCube, {{5, 5, 0}, 0}), c.answer) << c.bay;
+        EXPECT_EQ(place(c.model, {{5, 5, 0}, c.heading}), c.answer) << c.bay;
     }
 }
 

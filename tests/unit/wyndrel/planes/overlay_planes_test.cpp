@@ -242,6 +242,25 @@ TEST_F(OverlayPlanes, RefusedCanvasesHalveTheTileSideDownToTheSmallest) {
     EXPECT_EQ(creates.back().frame, 3u);
 }
 
+TEST_F(OverlayPlanes, ARefusalHalvesTheLargerSideAndA512TileIsNotTheSmallest) {
+    // A tall panel on a host that takes nothing above 511 pixels a side: each refusal halves the
+    // refused tile's larger side, its height, through 1024 and 512 to 256.
+    overlay.set_side_limit(511);
+    marrowick::set_panel(1, panel(0, 0, 512, 2048), 255);
+    frame();
+    EXPECT_THAT(overlay_lines(),
+                ElementsAre("overlay: Wyndrel's first overlay frame, 1920x1080",
+                            "overlay: Wyndrel refused a 512x2048 canvas; panels are drawn in "
+                            "canvases of at most 1024 px a side",
+                            "overlay: Wyndrel refused a 512x1024 canvas; panels are drawn in "
+                            "canvases of at most 512 px a side",
+                            "overlay: Wyndrel refused a 512x512 canvas; panels are drawn in "
+                            "canvases of at most 256 px a side",
+                            "overlay: a 512x2048 panel is on screen at 0,0 in 16 canvases"));
+    EXPECT_EQ(marrowick::tile_side_limit(), 256);
+    expect_pattern_at(0, 0, 512, 1080);
+}
+
 TEST_F(OverlayPlanes, ARefusalPartWayReleasesTheCanvasesMadeSoFarInOrder) {
     overlay.set_side_limit(1000);
     overlay.set_canvas_budget(2);
