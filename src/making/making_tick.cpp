@@ -85,12 +85,12 @@ void finish(WatchedCreation& watched, uint64_t object) {
     }
     if (watched.handle) {
         watched.handle->fill(entity);
-        logf("making: {}: parked car made in {} ms, entity {:#x} {:#x}", description, millis,
+        logf("making: {}: parked car made in {} ms, entity {} {}", description, millis,
              entity.first, entity.second);
         return;
     }
     if (task.kind == CreationKind::Pet) {
-        logf("making: {}: made in {} ms, entity {:#x} {:#x}", description, millis, entity.first,
+        logf("making: {}: made in {} ms, entity {} {}", description, millis, entity.first,
              entity.second);
         deliver_pet_creation(entity);
         return;
@@ -99,7 +99,7 @@ void finish(WatchedCreation& watched, uint64_t object) {
     const Status placed = place_entity_at(entity, task.at);
     std::string note;
     if (!turned || !placed) note = "; not turned: " + (!turned ? turned.error() : placed.error());
-    logf("making: {}: made in {} ms, entity {:#x} {:#x}{}", description, millis, entity.first,
+    logf("making: {}: made in {} ms, entity {} {}{}", description, millis, entity.first,
          entity.second, note);
     FinishedList& finished = finished_list();
     std::lock_guard lock(finished.mutex);

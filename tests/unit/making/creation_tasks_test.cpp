@@ -40,7 +40,12 @@ constexpr Vector3 kBay{112.5f, -640.7f, 31.1f};
 constexpr float kBayHeading = 1.25f;
 constexpr Vector3 kPorch{-1204.4f, 310.6f, 70.9f};
 
+// A made entity's two cells as the lines give them: in decimal where it was made, in
+// hexadecimal where it is not the one asked for.
 std::string entity_text(EntityHandle entity) {
+    return fmt::format("{} {}", entity.first, entity.second);
+}
+std::string entity_hex(EntityHandle entity) {
     return fmt::format("{:#x} {:#x}", entity.first, entity.second);
 }
 
@@ -299,7 +304,7 @@ TEST_F(Creation, AnEntityOfAnotherModelIsReportedAndGivesNoResult) {
     EXPECT_EQ(making_lines().back(),
               fmt::format("making: an object of model 000000006a2c1f07 at -1204.4 310.6 70.9: "
                           "done in 0 ms, error 0x0, but {} is not it",
-                          entity_text(made->handle)));
+                          entity_hex(made->handle)));
     EXPECT_EQ(made->placements, 0u);
     in_tick([] {
         EXPECT_EQ(marrowick::take_home_creation(), std::nullopt);
