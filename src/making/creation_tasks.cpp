@@ -6,6 +6,7 @@
 #include "lib/clock.hpp"
 #include "making/creation_state.hpp"
 #include "making/making_hook.hpp"
+#include "making/task/creation_receivers.hpp"
 
 namespace marrowick {
 namespace {
@@ -38,6 +39,14 @@ std::unique_lock<std::mutex> try_slot_lock(TaskSlot& slot) {
     return std::unique_lock(slot.mutex, std::try_to_lock);
 }
 
+// The parked vehicles' receiver: the made vehicle goes into the handle that its asker waits on.
+Status receive_parked_vehicle(const MadeCreation& made) {
+    if (!made.handle) return fail("no handle waits for it");
+    CreationHandle handle = *made.handle;
+    handle.fill(made.entity);
+    return {};
+}
+
 // Whether a watched creation has not yet been reported as delayed.
 bool is_watch_busy() {
     WatchList& watch = watch_list();
@@ -50,6 +59,11 @@ bool is_watch_busy() {
 
 Status start_creation_task(uint64_t image_base, const CreationTask& task,
                            std::optional<CreationHandle> handle) {
+    // Nobody waits for a vehicle without a handle, and it is not watched.
+    const bool handed_on = task.kind != CreationKind::Vehicle || handle.has_value();
+    if (handed_on && !find_creation_receiver(task.kind)) {
+        return failf("nothing receives {} once it is made", creation_kind_word(task.kind));
+    }
     if (needs_strong_handle(task, handle.has_value()) && !creation_helpers_match(image_base)) {
         return fail("creation task helpers do not match");
     }
@@ -79,6 +93,7 @@ Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t mo
             }
         }
     }
+    register_creation_receiver(CreationKind::Vehicle, receive_parked_vehicle);
     CreationHandle handle;
     const CreationTask task{CreationKind::Vehicle, 0, 0, model, at, heading};
     if (Status started = start_creation_task(image_base, task, handle); !started) {

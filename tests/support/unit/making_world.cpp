@@ -6,6 +6,8 @@
 #include "game/game_build.hpp"
 #include "making/creation_state.hpp"
 #include "making/making_tick.hpp"
+#include "pets/pets_table.hpp"
+#include "props/made_pieces.hpp"
 #include "support/unit/tick_runner.hpp"
 
 namespace testing_support {
@@ -18,7 +20,11 @@ CreationTask creation_task(marrowick::CreationKind kind, uint64_t model, marrowi
     return CreationTask{kind, request_id, extra, model, at, heading};
 }
 
-MakingTest::MakingTest() {
+MakingTest::MakingTest(Receivers receivers) {
+    if (receivers == Receivers::Registered) {
+        marrowick::register_pet_creation_receiver();
+        marrowick::register_piece_creation_receivers();
+    }
     // A range of other types first, so that a token is not a range's first index.
     program = creation().make_program(
         {sim::TypeRange{{0x1111, 0x2222}},

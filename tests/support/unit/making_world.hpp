@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,9 +25,13 @@ marrowick::CreationTask creation_task(marrowick::CreationKind kind, uint64_t mod
                                       marrowick::Vector3 at, float heading = 0,
                                       uint32_t request_id = 0, uint64_t extra = 0);
 
+// Whether the world's creators registered their receivers: the pets', the furniture's (the
+// parked vehicles' registers itself as a vehicle is asked for).
+enum class Receivers : uint8_t { Registered, None };
+
 class MakingTest : public WorldTest {
 protected:
-    MakingTest();
+    explicit MakingTest(Receivers receivers = Receivers::Registered);
 
     // Runs the work in a tick. The first tick installs the script tick with the making tick in
     // every tick and writes the native table: a native is broken before.

@@ -264,6 +264,30 @@ TEST_F(Creation, TasksThatNeedAStrongHandleAreRefusedWhenItsRoutinesDiffer) {
         << "a vehicle without a handle needs no strong handle either";
 }
 
+// Made entities go to the receivers that their creators registered for their kinds.
+class Unreceived : public MakingTest {
+protected:
+    Unreceived() : MakingTest(testing_support::Receivers::None) {}
+};
+
+TEST_F(Unreceived, AKindThatNoCreatorReceivesIsNotAskedFor) {
+    EXPECT_EQ(show(ask(creation_task(CreationKind::Pet, kDogModel, kPorch))),
+              "error: nothing receives a pet once it is made");
+    EXPECT_EQ(show(ask(creation_task(CreationKind::HomePiece, kCrateModel, kPorch))),
+              "error: nothing receives an object once it is made");
+    in_tick([] { EXPECT_FALSE(marrowick::is_creation_busy()); });
+    frames(4);
+    EXPECT_THAT(world.creations.requests, IsEmpty());
+    // A vehicle that nobody waits for needs no receiver; one with a handle registers its own.
+    EXPECT_EQ(show(ask(creation_task(CreationKind::Vehicle, kCarModel, kBay))), "ok");
+    frames(4);
+    auto handle = ask_vehicle(kCarModel, kBay, kBayHeading);
+    ASSERT_TRUE(handle) << handle.error();
+    frames(4);
+    EXPECT_TRUE(handle->get());
+    EXPECT_EQ(world.creations.requests.size(), 2u);
+}
+
 // ---- 3. Objects, home pieces, tagged objects and pets -----------------------------------------
 
 TEST_F(Creation, AnObjectIsTurnedPlacedAndKeptUntilTaken) {
