@@ -124,6 +124,29 @@ TEST_F(Creation, OnlyTheSameModelPlaceAndHeadingShareAVehicleInFlight) {
     EXPECT_EQ(world.creations.requests.size(), 1u);
 }
 
+TEST_F(Creation, AParkedVehicleWithoutAStrongHandleIsNotWatched) {
+    creation().set_refuse_strong_handles(true);
+    auto handle = ask_vehicle(kCarModel, kBay, kBayHeading);
+    ASSERT_TRUE(handle) << handle.error();
+    frames(5);
+    EXPECT_EQ(handle->get(), std::nullopt) << "its handle is let go";
+    EXPECT_EQ(making_lines().back(),
+              "making: no strong handle for a vehicle of model 00000000b779a091 at 112.5 -640.7 "
+              "31.1");
+    in_tick([] { EXPECT_FALSE(marrowick::is_creation_busy()); });
+}
+
+TEST_F(Creation, AVehicleThatNobodyWaitsForIsLeftToTheGame) {
+    ASSERT_EQ(show(ask(creation_task(CreationKind::Vehicle, kCarModel, kBay))), "ok");
+    frames(1);
+    ASSERT_EQ(world.creations.requests.size(), 1u);
+    in_tick([] { EXPECT_FALSE(marrowick::is_creation_busy()); });
+    frames(4);
+    EXPECT_THAT(making_lines(), ElementsAre(::testing::StartsWith("making: asking the game for")))
+        << "not watched";
+    EXPECT_EQ(creation().strong_handles_held(), 0u);
+}
+
 TEST_F(Creation, WhileTheGameIsAskedTheTaskIsNeitherGoneNorFree) {
     // The script thread runs beside the game's thread that is inside the creation native: the
     // task has left the slot and is not yet watched. Were the slot free then, the script thread

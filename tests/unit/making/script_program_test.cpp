@@ -49,6 +49,7 @@ std::vector<TokenCase> token_cases() {
         {"InTheSecondRange",
          {TypeRange({kOther, kOther}), TypeRange({kOther, kOther, kWanted})},
          true},
+        {"TheFirstRecordOfTheRange", {TypeRange({kOther, kWanted, kOther, kWanted})}, true},
         {"TheFirstRangeThatHoldsIt",
          {TypeRange({kOther}), TypeRange({kWanted}), TypeRange({kWanted})},
          true},

@@ -399,6 +399,8 @@ TEST_F(YardObjects, TheSizesAndOverhangOfNamedFurnitureAndOfOtherObjects) {
          "object",
          "refused: it is 1.0 x 8.5 m and 1.0 m high, over 8 m across or 6 m high for named "
          "furniture"},
+        // At the limits themselves.
+        {{-3, -0.5f, 0}, {3, 0.5f, 4}, {5, 5, 0}, movable, movable},
         {{-0.5f, -0.5f, 0},
          {0.5f, 0.5f, 5},
          {5, 5, 0},

@@ -173,6 +173,16 @@ TEST_F(OverlayPlanes, ARepaintUploadsAndAResizeMakesNewCanvasesInTheSameFrame) {
                 ElementsAre(Call{kRelease, first, 0}, Call{kCreate, 80, 32},
                             Call{kUpload, 80 * 32, 320}, Call{kDraw, 10, 10}));
     EXPECT_EQ(overlay.live_canvases(), 1u);
+
+    // Another height alone is another size too.
+    const uint32_t second = overlay.calls_of(kCreate).at(0).handle;
+    overlay.clear_calls();
+    marrowick::set_panel(7, panel(10, 10, 80, 48), 255);
+    frame();
+    EXPECT_THAT(shape(overlay.calls()),
+                ElementsAre(Call{kRelease, second, 0}, Call{kCreate, 80, 48},
+                            Call{kUpload, 80 * 48, 320}, Call{kDraw, 10, 10}));
+    expect_pattern_at(10, 10, 80, 48);
 }
 
 TEST_F(OverlayPlanes, ARemovedPanelIsNoLongerShownAndItsCanvasGoesAtTheNextFrame) {
