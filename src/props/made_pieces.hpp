@@ -2,7 +2,7 @@
 // game made is turned to the task's heading (tracked, tracked_headings.hpp), put at the task's
 // position, and kept among the finished results until its taker takes it
 // (making/creation_tasks.hpp).
-// Threads: any thread.
+// Threads: any thread; the receiver itself runs on the script thread, inside the making tick.
 #pragma once
 
 namespace marrowick {

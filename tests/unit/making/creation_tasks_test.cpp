@@ -169,6 +169,27 @@ TEST_F(Creation, WhileTheGameIsAskedTheTaskIsNeitherGoneNorFree) {
     EXPECT_TRUE(again->is_same(*first));
 }
 
+// ---- 2. One task at a time --------------------------------------------------------------------
+
+TEST_F(Creation, ASecondTaskWhileOneIsBusyIsRefused) {
+    const std::string busy = "error: another vehicle or object is being asked for";
+    creation().set_scripts({});
+    ASSERT_EQ(show(ask(creation_task(CreationKind::Object, kCrateModel, kPorch))), "ok");
+    in_tick([] { EXPECT_TRUE(marrowick::is_creation_busy()); });
+    EXPECT_EQ(show(ask_vehicle(kCarModel, kBay, kBayHeading)), busy) << "waiting in the slot";
+    EXPECT_EQ(show(ask(creation_task(CreationKind::Object, kCrateModel, kPorch))), busy);
+
+    // Picked up and being built: still busy until it is made.
+    creation().set_scripts({block});
+    frames(1);
+    ASSERT_EQ(world.creations.requests.size(), 1u);
+    EXPECT_EQ(show(ask(creation_task(CreationKind::Pet, kDogModel, kPorch))), busy)
+        << "being built";
+    frames(3);
+    in_tick([] { EXPECT_FALSE(marrowick::is_creation_busy()); });
+    EXPECT_EQ(show(ask(creation_task(CreationKind::Pet, kDogModel, kPorch))), "ok");
+}
+
 TEST_F(Creation, WhileTheGameIsAskedTheScriptThreadFindsCreationBusyWithoutWaiting) {
     using marrowick::CreationPending;
     using marrowick::TaggedCreation;
@@ -214,27 +235,6 @@ TEST_F(Creation, WhileTheGameIsAskedTheScriptThreadFindsCreationBusyWithoutWaiti
     in_tick([&] {
         EXPECT_EQ(marrowick::take_tagged_creation(41), TaggedCreation(EntityHandle(made->handle)));
     });
-}
-
-// ---- 2. One task at a time --------------------------------------------------------------------
-
-TEST_F(Creation, ASecondTaskWhileOneIsBusyIsRefused) {
-    const std::string busy = "error: another vehicle or object is being asked for";
-    creation().set_scripts({});
-    ASSERT_EQ(show(ask(creation_task(CreationKind::Object, kCrateModel, kPorch))), "ok");
-    in_tick([] { EXPECT_TRUE(marrowick::is_creation_busy()); });
-    EXPECT_EQ(show(ask_vehicle(kCarModel, kBay, kBayHeading)), busy) << "waiting in the slot";
-    EXPECT_EQ(show(ask(creation_task(CreationKind::Object, kCrateModel, kPorch))), busy);
-
-    // Picked up and being built: still busy until it is made.
-    creation().set_scripts({block});
-    frames(1);
-    ASSERT_EQ(world.creations.requests.size(), 1u);
-    EXPECT_EQ(show(ask(creation_task(CreationKind::Pet, kDogModel, kPorch))), busy)
-        << "being built";
-    frames(3);
-    in_tick([] { EXPECT_FALSE(marrowick::is_creation_busy()); });
-    EXPECT_EQ(show(ask(creation_task(CreationKind::Pet, kDogModel, kPorch))), "ok");
 }
 
 TEST_F(Creation, AVehicleDelayedPastFiveSecondsIsWatchedOnAndNoLongerBusy) {
@@ -287,6 +287,8 @@ TEST_F(Creation, TasksThatNeedAStrongHandleAreRefusedWhenItsRoutinesDiffer) {
         << "a vehicle without a handle needs no strong handle either";
 }
 
+// ---- 3. Objects, home pieces, tagged objects and pets -----------------------------------------
+
 // Made entities go to the receivers that their creators registered for their kinds.
 class Unreceived : public MakingTest {
 protected:
@@ -310,8 +312,6 @@ TEST_F(Unreceived, AKindThatNoCreatorReceivesIsNotAskedFor) {
     EXPECT_TRUE(handle->get());
     EXPECT_EQ(world.creations.requests.size(), 2u);
 }
-
-// ---- 3. Objects, home pieces, tagged objects and pets -----------------------------------------
 
 TEST_F(Creation, AnObjectIsTurnedPlacedAndKeptUntilTaken) {
     const float heading = 2.5f;
