@@ -173,6 +173,16 @@ TEST_F(OverlayPlanes, ARepaintUploadsAndAResizeMakesNewCanvasesInTheSameFrame) {
                 ElementsAre(Call{kRelease, first, 0}, Call{kCreate, 80, 32},
                             Call{kUpload, 80 * 32, 320}, Call{kDraw, 10, 10}));
     EXPECT_EQ(overlay.live_canvases(), 1u);
+
+    // Another height alone is another size too.
+    const uint32_t second = overlay.calls_of(kCreate).at(0).handle;
+    overlay.clear_calls();
+    marrowick::set_panel(7, panel(10, 10, 80, 48), 255);
+    frame();
+    EXPECT_THAT(shape(overlay.calls()),
+                ElementsAre(Call{kRelease, second, 0}, Call{kCreate, 80, 48},
+                            Call{kUpload, 80 * 48, 320}, Call{kDraw, 10, 10}));
+    expect_pattern_at(10, 10, 80, 48);
 }
 
 TEST_F(OverlayPlanes, ARemovedPanelIsNoLongerShownAndItsCanvasGoesAtTheNextFrame) {
@@ -240,6 +250,25 @@ TEST_F(OverlayPlanes, RefusedCanvasesHalveTheTileSideDownToTheSmallest) {
     const std::vector<CanvasCall> creates = overlay.calls_of(kCreate);
     EXPECT_EQ(creates.back().width, 480u) << "the hidden panel is tried again at every frame";
     EXPECT_EQ(creates.back().frame, 3u);
+}
+
+TEST_F(OverlayPlanes, ARefusalHalvesTheLargerSideAndA512TileIsNotTheSmallest) {
+    // A tall panel on a host that takes nothing above 511 pixels a side: each refusal halves the
+    // refused tile's larger side, its height, through 1024 and 512 to 256.
+    overlay.set_side_limit(511);
+    marrowick::set_panel(1, panel(0, 0, 512, 2048), 255);
+    frame();
+    EXPECT_THAT(overlay_lines(),
+                ElementsAre("overlay: Wyndrel's first overlay frame, 1920x1080",
+                            "overlay: Wyndrel refused a 512x2048 canvas; panels are drawn in "
+                            "canvases of at most 1024 px a side",
+                            "overlay: Wyndrel refused a 512x1024 canvas; panels are drawn in "
+                            "canvases of at most 512 px a side",
+                            "overlay: Wyndrel refused a 512x512 canvas; panels are drawn in "
+                            "canvases of at most 256 px a side",
+                            "overlay: a 512x2048 panel is on screen at 0,0 in 16 canvases"));
+    EXPECT_EQ(marrowick::tile_side_limit(), 256);
+    expect_pattern_at(0, 0, 512, 1080);
 }
 
 TEST_F(OverlayPlanes, ARefusalPartWayReleasesTheCanvasesMadeSoFarInOrder) {
