@@ -50,6 +50,8 @@ namespace {
 
 constexpr Duration kPollInterval = seconds_f(0.2);
 constexpr Duration kConfirmWait = std::chrono::seconds(10);
+// A poll later than this after its time moves the wait's deadline by as much.
+constexpr Duration kMostLateness = std::chrono::seconds(1);
 // The one home whose announcement asks the player to park in its driveway.
 constexpr PropertyKey kDrivewayHomeKey = 0xFDBE4EB2;
 // The listing is always picked by its key, so the distance in the log lines is 0.
@@ -492,6 +494,8 @@ void on_not_added(PurchaseRecord& record) {
 
 // One look; true when the purchase goes on.
 bool poll_record(PurchaseRecord& record, Instant at) {
+    // The game was paused or the tick did not run: the wait is longer by as much.
+    if (const Duration late = at - record.next_poll; late > kMostLateness) record.deadline += late;
     record.next_poll = at + kPollInterval;
     const bool timed_out = at >= record.deadline;
     if (record.phase == Phase::Paying) {

@@ -12,7 +12,7 @@
 //   4. Refusals, in their order
 //   5. The earlier payment and the player's answer
 //   6. The ledger before the game
-//   7. The poll's pace
+//   7. The poll's pace and its waits
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -151,6 +151,15 @@ protected:
             if (text.starts_with("buy:")) lines.push_back(text);
         }
         return lines;
+    }
+    // The item arrives in the first protagonist's storage without a request.
+    void give_item(uint32_t item) {
+        world.inventories.add(kFirst, {sim::make_guid(0x778), item, 0, {}, 0, 1});
+    }
+    // One poll after the wait; a wait longer than a second is a stalled tick.
+    void poll_after(marrowick::Duration wait) {
+        clock.advance(wait);
+        run([] { marrowick::poll_purchase(); });
     }
     bool holds_item(uint64_t inventory, uint32_t item) {
         for (const sim::Item& each : world.inventories.items[inventory]) {
@@ -608,7 +617,7 @@ TEST_F(Purchase, NoRequestReachesTheGameWithoutItsLedgerLine) {
     EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-owned.tsv"));
 }
 
-// ---- 7. The poll's pace --------------------------------------------------------------------
+// ---- 7. The poll's pace and its waits ------------------------------------------------------
 
 TEST_F(Purchase, ThePollLooksEveryFifthOfASecondAndIsIdleWithoutAPurchase) {
     natives().clear_calls();
@@ -625,10 +634,83 @@ TEST_F(Purchase, ThePollLooksEveryFifthOfASecondAndIsIdleWithoutAPurchase) {
     }
     // Half a second: looks at 0.2 and 0.4 s, one money query each.
     EXPECT_EQ(world.inventories.queries_opened - queries, 2u);
-    // Past the deadline the purchase ends at the next look.
-    clock.advance(std::chrono::seconds(10));
-    run([] { marrowick::poll_purchase(); });
-    EXPECT_FALSE(marrowick::is_purchase_under_way());
+}
+
+// Each wait lasts 10 s from its own request: the look at that moment is the last one.
+TEST_F(Purchase, EachWaitEndsAtTheLookTenSecondsAfterItsRequest) {
+    struct Case {
+        const char* what;
+        uint32_t key;
+        int paid_at_look;  // the look at which the money is seen taken; 0 never
+        int last_look;
+        std::vector<std::string> ledger;
+        int apart_ms = 200;  // between the looks
+    };
+    const Case cases[] = {
+        {"the money never falls", kRise, 0, 50, {"asked to pay"}},
+        {"the item is asked for at 4 s and never arrives",
+         kLockUp,
+         20,
+         70,
+         {"asked to pay", "paid", "asked to add", "not added"}},
+        {"looks half a second late still count", kRise, 0, 15, {"asked to pay"}, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+        world.inventories.find(kFirst, checking)->quantity = 1000;
+        world.inventories.spend_timing = {0, true};
+        world.inventories.add_timing = {0, true};
+        ASSERT_TRUE(buy(c.key));
+        int look = 0;
+        while (marrowick::is_purchase_under_way() && look < 100) {
+            ++look;
+            if (look == c.paid_at_look) world.inventories.find(kFirst, checking)->quantity -= 950;
+            poll_after(std::chrono::milliseconds(c.apart_ms));
+        }
+        EXPECT_EQ(look, c.last_look);
+        EXPECT_EQ(events(c.key), c.ledger);
+    }
+}
+
+TEST_F(Purchase, AStalledTickMakesTheWaitLongerByTheStall) {
+    struct Case {
+        const char* what;
+        uint32_t key;
+        std::function<void()> game_confirms;  // what the game does during the stall
+        std::vector<std::string> ledger;
+    };
+    const Case cases[] = {
+        {"the money falls after a stall of 12 s",
+         kRise,
+         [this] { world.inventories.find(kFirst, checking)->quantity -= 500; },
+         {"asked to pay", "paid", "added"}},
+        {"the item arrives after a stall of 12 s",
+         kLockUp,
+         [this] { give_item(kLockUpItem); },
+         {"asked to pay", "paid", "asked to add", "added"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+        world.inventories.find(kFirst, checking)->quantity = 1000;
+        // The spend is carried out at once for the garage: its wait is the item's.
+        world.inventories.spend_timing = {0, c.key == kRise};
+        world.inventories.add_timing = {0, true};
+        ASSERT_TRUE(buy(c.key));
+        poll_after(std::chrono::milliseconds(200));
+        // The game stood still for 12 s (a loading screen): the tick did not run.
+        poll_after(std::chrono::seconds(12));
+        EXPECT_TRUE(marrowick::is_purchase_under_way()) << "the stall is not counted";
+        c.game_confirms();
+        poll_after(std::chrono::milliseconds(200));
+        EXPECT_FALSE(marrowick::is_purchase_under_way());
+        EXPECT_EQ(events(c.key), c.ledger);
+    }
+    EXPECT_THAT(notices(), ElementsAre("Purchased 1a2b0001: Rise / Approach the door to enter "
+                                       "your new home.",
+                                       "Purchased 1a2b0003: Lock-Up / Approach the door to enter "
+                                       "your new home."));
 }
 
 }  // namespace
