@@ -322,7 +322,14 @@ Result<Property> choose_listing(PropertyKey key, const std::array<uint64_t, 2>& 
     const PropertyIdentity identity{static_cast<uint32_t>(chosen->source), chosen->item, key};
     auto held = is_item_in_inventories(identity, inventories, owned);
     if (!held) return fail(held.error());
-    if (*held) return failf("{} is owned already", chosen->name);
+    if (*held) {
+        // An item that arrived after its purchase stopped waiting: its entry is closed now.
+        // A failed read or append leaves it open; the append logs its own failure.
+        if (chosen->source != PropertySource::Home) {
+            (void)close_entry_of_held_item(key, chosen->item);
+        }
+        return failf("{} is owned already", chosen->name);
+    }
     return std::move(*chosen);
 }
 
@@ -532,7 +539,10 @@ void poll_purchase() {
     PendingPurchase& pending = pending_purchase();
     std::lock_guard lock(pending.mutex);
     PurchaseRecord& record = pending.record;
-    if (record.phase == Phase::None) return;
+    if (record.phase == Phase::None) {
+        close_entries_of_held_items_when_due();
+        return;
+    }
     const Instant at = now();
     if (at < record.next_poll) return;
     // The end: the ledger is closed, the texts released.

@@ -50,7 +50,8 @@ Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review, R
 
 // Step 5 of the tick: looks at the purchase under way at most every 0.2 s and waits up to 10 s
 // for the money to fall by the price, then up to 10 s for the item to arrive; a look that comes
-// late (a paused game, a stalled tick) makes its wait longer by as much.
+// late (a paused game, a stalled tick) makes its wait longer by as much. While no purchase is
+// under way, it closes the entries whose item start-up asked it to look for.
 void poll_purchase();
 
 // Whether a purchase is under way (its spend or add request awaits the game).

@@ -13,6 +13,7 @@
 //   5. The earlier payment and the player's answer
 //   6. The ledger before the game
 //   7. The poll's pace and its waits
+//   8. The entries of held items after a restart
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "language/notices/notice_queue.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
+#include "lib/known_build.hpp"
 #include "lib/write_faults.hpp"
 #include "owned/owned_keys.hpp"
 #include "parking/parking_table.hpp"
@@ -396,6 +398,53 @@ TEST_F(Purchase, AGarageWhoseItemDoesNotArriveIsAddedByTheNextPurchaseWithoutPay
     EXPECT_EQ(testing_support::show(buy(kLockUp)), "error: Lock-Up is owned already");
 }
 
+TEST_F(Purchase, AnItemThatArrivesAfterTheWaitClosesItsEntryWhenItIsFoundHeld) {
+    world.inventories.add_timing = {0, true};
+    ASSERT_TRUE(buy(kLockUp));
+    poll_to_the_end();
+    ASSERT_THAT(events(kLockUp), ElementsAre("asked to pay", "paid", "asked to add", "not added"));
+    EXPECT_EQ(testing_support::show(marrowick::is_purchase_ledger_clear()), "false");
+
+    // The game carries out the lost request after all.
+    give_item(kLockUpItem);
+    EXPECT_EQ(testing_support::show(buy(kLockUp)), "error: Lock-Up is owned already");
+    EXPECT_THAT(events(kLockUp),
+                ElementsAre("asked to pay", "paid", "asked to add", "not added", "added"));
+    EXPECT_EQ(buy_lines().back(),
+              "buy: 1a2b0003: its item 242f09fb is held, so its purchase is recorded as complete");
+    EXPECT_EQ(testing_support::show(marrowick::is_purchase_ledger_clear()), "true")
+        << "prices may change again";
+    EXPECT_EQ(world.inventories.spends.size(), 1u);
+    EXPECT_EQ(world.inventories.adds.size(), 1u);
+    // Closed once.
+    EXPECT_EQ(testing_support::show(buy(kLockUp)), "error: Lock-Up is owned already");
+    EXPECT_EQ(events(kLockUp).size(), 5u);
+}
+
+TEST_F(Purchase, AHeldPropertyClosesOnlyAnEntryWhoseMoneyWasTakenForThatItem) {
+    struct Case {
+        const char* what;
+        uint32_t key;
+        std::string line;  // the entry: key, item, price, payer, event
+    };
+    const Case cases[] = {
+        {"its money not known to be taken", kLockUp, "1a2b0003\t242f09fb\t950\t1100\tasked to pay"},
+        {"paid for another item", kLockUp, "1a2b0003\t11111111\t950\t1100\tnot added"},
+        {"a home, at another price than its owned row", kRise,
+         "1a2b0001\t00000000\t500\t1100\tpaid"},
+    };
+    give_item(kLockUpItem);
+    write_owned("1\t1a2b0001\t5\tRise\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ledger =
+            fmt::format("{}\n1\t{}\t{}\t\n", marrowick::kLedgerHeader, game.save_folder, c.line);
+        std::ofstream(ledger_path()) << ledger;
+        EXPECT_THAT(testing_support::show(buy(c.key)), ::testing::EndsWith("is owned already"));
+        EXPECT_EQ(read_text(ledger_path()), ledger) << "the entry stays open";
+    }
+}
+
 TEST_F(Purchase, AHomePaidBeforeIsWrittenAsOwnedWithoutPayingAgain) {
     std::ofstream(ledger_path(), std::ios::app)
         << fmt::format("1\t{}\t1a2b0001\t00000000\t500\t1100\tpaid\t\n", game.save_folder);
@@ -711,6 +760,64 @@ TEST_F(Purchase, AStalledTickMakesTheWaitLongerByTheStall) {
                                        "your new home.",
                                        "Purchased 1a2b0003: Lock-Up / Approach the door to enter "
                                        "your new home."));
+}
+
+// ---- 8. The entries of held items after a restart ------------------------------------------
+
+TEST_F(Purchase, TheFirstPollAfterStartUpClosesTheEntriesWhoseItemIsHeld) {
+    auto line = [this](std::string_view key, std::string_view item, std::string_view event) {
+        return fmt::format("1\t{}\t{}\t{}\t950\t1100\t{}\t\n", game.save_folder, key, item, event);
+    };
+    std::ofstream(ledger_path(), std::ios::app)
+        << line("1a2b0003", "242f09fb", "asked to add")  // held: complete
+        << line("1a2b0005", "6e21c4b7", "not added")     // not held: the next purchase adds it
+        << line("1a2b0009", "0000abcd", "asked to pay")  // held, its money not known taken
+        << line("1a2b0001", "00000000", "paid");         // a home: the owned file decides
+    give_item(kLockUpItem);
+    give_item(0xabcd);
+    natives().clear_calls();
+    run([] { marrowick::poll_purchase(); });
+    EXPECT_THAT(called(), IsEmpty()) << "nothing asked before start-up asks";
+
+    marrowick::close_entries_of_held_items_at_first_poll();
+    run([] { marrowick::poll_purchase(); });
+    const marrowick::UnfinishedPurchases entries = marrowick::read_purchase_ledger().value();
+    std::vector<uint32_t> open;
+    for (const auto& [key, entry] : entries)
+        open.push_back(key);
+    EXPECT_THAT(open, ElementsAre(kRise, kBoathouse, 0x1a2b0009u));
+    EXPECT_THAT(events(kLockUp), ElementsAre("asked to add", "added"));
+    EXPECT_THAT(buy_lines(), ElementsAre("buy: 1a2b0003: its item 242f09fb is held, so its "
+                                         "purchase is recorded as complete"));
+    // Looked at once.
+    natives().clear_calls();
+    clock.advance(std::chrono::seconds(2));
+    run([] { marrowick::poll_purchase(); });
+    EXPECT_THAT(called(), IsEmpty());
+}
+
+class PurchaseWithoutTheItemQuestion : public Purchase {
+protected:
+    PurchaseWithoutTheItemQuestion() { break_native(marrowick::kItemHeldNative); }
+};
+
+TEST_F(PurchaseWithoutTheItemQuestion, AFailedLookIsAskedAgainASecondLaterAndLoggedOnce) {
+    std::ofstream(ledger_path(), std::ios::app)
+        << fmt::format("1\t{}\t1a2b0003\t242f09fb\t950\t1100\tnot added\t\n", game.save_folder);
+    marrowick::close_entries_of_held_items_at_first_poll();
+    // Each look asks for both protagonists' inventories before the question that fails.
+    auto looks = [this] { return natives().calls_of(marrowick::kInventoryOfNative).size() / 2; };
+    run([] { marrowick::poll_purchase(); });
+    EXPECT_EQ(looks(), 1u);
+    for (int tick = 0; tick < 4; ++tick)
+        poll_after(std::chrono::milliseconds(200));
+    EXPECT_EQ(looks(), 1u) << "not again within the second";
+    poll_after(std::chrono::milliseconds(200));
+    EXPECT_EQ(looks(), 2u);
+    EXPECT_THAT(buy_lines(),
+                ElementsAre("buy: the items of unfinished purchases are asked again: " +
+                            testing_support::broken_text(3, 1)));
+    EXPECT_EQ(marrowick::read_purchase_ledger().value().size(), 1u);
 }
 
 }  // namespace
