@@ -349,6 +349,12 @@ Result<std::string> buy_locked(PendingPurchase& pending, PropertyKey key,
     if (!payer->recognised) return fail("unknown payer");
     std::string save_set = current_save_set();
     if (ledger_path() == nullptr) return fail("no ledger");
+    if (!can_record_save_set(save_set)) {
+        return failf(
+            "the payment ledger cannot record the folder {:?} of this save set: it holds a tab or "
+            "a line feed",
+            save_set);
+    }
 
     PurchaseRecord record;
     record.subject = {std::move(save_set), key, listing->item, *listing->price, payer->inventory};

@@ -14,6 +14,7 @@
 //   6. The ledger before the game
 //   7. The poll's pace and its waits
 //   8. The entries of held items after a restart
+//   9. A save set that the ledger cannot write
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -819,5 +820,53 @@ TEST_F(PurchaseWithoutTheItemQuestion, AFailedLookIsAskedAgainASecondLaterAndLog
                             testing_support::broken_text(3, 1)));
     EXPECT_EQ(marrowick::read_purchase_ledger().value().size(), 1u);
 }
+
+// ---- 9. A save set that the ledger cannot write --------------------------------------------
+
+// A character in the folder's name, and the same as the refusal writes it.
+struct OddCharacter {
+    std::string name;
+    std::string raw;
+    std::string written;
+};
+
+void PrintTo(const OddCharacter& odd, std::ostream* out) {
+    *out << odd.name;
+}
+
+class PurchaseInAnOddFolder : public Purchase, public ::testing::WithParamInterface<OddCharacter> {
+protected:
+    PurchaseInAnOddFolder() : odd_folder(odd.path() + "/save" + GetParam().raw + "one") {
+        std::filesystem::create_directories(odd_folder);
+        ::setenv(marrowick::pick_data_dir_variable().c_str(), odd_folder.c_str(), 1);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(marrowick::load_settings());
+        ASSERT_TRUE(marrowick::load_catalogue(tables.path(), tables.path()));
+        ASSERT_TRUE(marrowick::open_purchase_ledger(odd_folder));
+        marrowick::set_ledger_path(odd_folder);
+    }
+
+    TempDir odd;
+    std::string odd_folder;
+};
+
+TEST_P(PurchaseInAnOddFolder, EveryPurchaseIsRefusedUpFrontNamingTheFolder) {
+    const std::string ledger = read_text(odd_folder + "/marrowick-ledger.tsv");
+    for (uint32_t key : {kRise, kCottage, kLockUp}) {
+        EXPECT_EQ(testing_support::show(buy(key)),
+                  "error: the payment ledger cannot record the folder \"" + odd.path() + "/save" +
+                      GetParam().written + "one\" of this save set: it holds a tab or a line feed");
+    }
+    EXPECT_THAT(world.inventories.spends, IsEmpty());
+    EXPECT_EQ(read_text(odd_folder + "/marrowick-ledger.tsv"), ledger);
+    EXPECT_FALSE(std::filesystem::exists(odd_folder + "/marrowick-owned.tsv"));
+    EXPECT_FALSE(marrowick::is_purchase_under_way());
+}
+
+INSTANTIATE_TEST_SUITE_P(TabOrLineFeed, PurchaseInAnOddFolder,
+                         ::testing::Values(OddCharacter{"tab", "\t", "\\t"},
+                                           OddCharacter{"line_feed", "\n", "\\n"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
