@@ -64,6 +64,7 @@ constexpr uint32_t kLockUp = 0x1a2b0003;  // a garage
 constexpr uint32_t kLockUpItem = 0x242f09fb;
 constexpr uint32_t kBoathouse = 0x1a2b0005;  // a place
 const std::string kOwnedHeader = "# marrowick owned 1: time, key, price, name\n";
+const sim::Guid kOutsideMoney = sim::make_guid(0x777);
 
 class Purchase : public testing_support::WorldTest {
 protected:
@@ -155,6 +156,15 @@ protected:
         }
         return lines;
     }
+    // Money that the game does not spend: a second row under the checking holder.
+    void put_outside_money(int64_t dollars) {
+        const sim::Guid holder = world.inventories.find(kFirst, checking)->parent;
+        world.inventories.add(kFirst, {kOutsideMoney, sim::kMoneyKind, 0, holder, 0, dollars});
+    }
+    void take_outside_money() {
+        std::erase_if(world.inventories.items[kFirst],
+                      [](const sim::Item& item) { return item.guid == kOutsideMoney; });
+    }
     // The item arrives in the first protagonist's storage without a request.
     void give_item(uint32_t item) {
         world.inventories.add(kFirst, {sim::make_guid(0x778), item, 0, {}, 0, 1});
@@ -216,6 +226,42 @@ TEST_F(Purchase, TheRoadsOfAPurchase) {
          kRise,
          "buying Rise (0 m) for $500 from the played character's checking account ($1000, "
          "inventory 1100); all its money before: $1000",
+         {"asked to pay", "paid", "added"},
+         {"Purchased 1a2b0001: Rise / " + door},
+         500,
+         1,
+         "buy: Rise is owned, bought for $500 (written in " + owned_path +
+             "); a save is asked for"},
+        {"checking that holds exactly the price",
+         [this] { world.inventories.find(kFirst, checking)->quantity = 500; },
+         kRise,
+         "buying Rise (0 m) for $500 from the played character's checking account ($500, "
+         "inventory 1100); all its money before: $500",
+         {"asked to pay", "paid", "added"},
+         {"Purchased 1a2b0001: Rise / " + door},
+         0,
+         1,
+         "buy: Rise is owned, bought for $500 (written in " + owned_path +
+             "); a save is asked for"},
+        {"money outside checking neither pays nor counts",
+         [this] {
+             world.inventories.find(kFirst, checking)->quantity = 100;
+             put_outside_money(700);
+         },
+         kRise,
+         "error: Rise costs $500; the played character's checking account holds $100 besides "
+         "$700 the game does not spend (outside checking's own boxes)",
+         {},
+         {"Shortfall 1a2b0001: Rise / You need $400 more in checking."},
+         100,
+         0,
+         ""},
+        {"checking pays while money outside it stays",
+         [this] { put_outside_money(700); },
+         kRise,
+         "buying Rise (0 m) for $500 from the played character's checking account ($1000 "
+         "besides $700 the game does not spend (outside checking's own boxes), inventory 1100); "
+         "all its money before: $1700",
          {"asked to pay", "paid", "added"},
          {"Purchased 1a2b0001: Rise / " + door},
          500,
@@ -319,6 +365,7 @@ TEST_F(Purchase, TheRoadsOfAPurchase) {
         std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
         marrowick::notice_queue().notices.clear();
         world.inventories.find(kFirst, checking)->quantity = 1000;
+        take_outside_money();
         world.inventories.spend_timing = {};
         world.inventories.add_timing = {};
         world.refuse_saves = false;
@@ -472,6 +519,12 @@ TEST_F(Purchase, Refusals) {
         {"no price", [] {}, kUnpriced, "Unpriced has no price"},
         {"a home owned already", [this] { write_owned("1\t1a2b0001\t5\tRise\n"); }, kRise,
          "Rise is owned already"},
+        {"a home written as owned while the owned keys read before are kept",
+         [this] {
+             ASSERT_TRUE(marrowick::owned_keys());
+             write_owned("1\t1a2b0001\t5\tRise\n");
+         },
+         kRise, "already owned"},
         {"a garage held already",
          [this] {
              world.inventories.add(kSecond, {sim::make_guid(77), kLockUpItem, 0, {}, 0, 1});
@@ -514,6 +567,83 @@ TEST_F(Purchase, Refusals) {
     EXPECT_THAT(notices(), IsEmpty()) << "these refusals post nothing";
 }
 
+// Each case breaks two checks at once: the earlier one in the command's order is the answer.
+TEST_F(Purchase, OfTwoFailingChecksTheEarlierRefuses) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        uint32_t key;
+        std::function<PurchaseReview()> review;  // none: no review
+        std::string refusal;
+    };
+    auto unknown_payer = [this] { world.inventories.played = 0x1234; };
+    auto entry = [this](std::string_view key, std::string_view event) {
+        std::ofstream(ledger_path(), std::ios::app)
+            << fmt::format("1\t{}\t{}\t00000000\t{}\t1100\t{}\t\n", game.save_folder, key,
+                           key == "3bd46e8b" ? 700 : 500, event);
+    };
+    const Case cases[] = {
+        {"no price, an unknown payer", unknown_payer, kUnpriced, nullptr, "Unpriced has no price"},
+        {"held already, an unknown payer",
+         [this, unknown_payer] {
+             world.inventories.add(kSecond, {sim::make_guid(77), kLockUpItem, 0, {}, 0, 1});
+             unknown_payer();
+         },
+         kLockUp, nullptr, "Lock-Up is owned already"},
+        {"an unknown payer, a withdrawn home", unknown_payer, kWithheld, nullptr, "unknown payer"},
+        {"a ledger that does not replay, a withdrawn home",
+         [this] { std::ofstream(ledger_path(), std::ios::app) << "cut short"; }, kWithheld, nullptr,
+         "unknown or incomplete purchase ledger"},
+        {"owned as read afresh, a review that differs",
+         [this] {
+             ASSERT_TRUE(marrowick::owned_keys());
+             write_owned("1\t1a2b0001\t5\tRise\n");
+         },
+         kRise,
+         [this] {
+             PurchaseReview review = review_of(kRise);
+             review.balance += 1;
+             return review;
+         },
+         "already owned"},
+        {"a review that differs, an unconfirmed payment",
+         [entry] { entry("1a2b0001", "asked to pay"); }, kRise,
+         [this] {
+             PurchaseReview review = review_of(kRise);
+             review.entry_state = 0;
+             review.entry_price = 400;
+             return review;
+         },
+         "details changed since review"},
+        {"an unconfirmed payment, a withdrawn home", [entry] { entry("3bd46e8b", "asked to pay"); },
+         kWithheld, nullptr, "previous payment unconfirmed, review it on its Marrowick listing"},
+        // Last: the furniture payment stays under way.
+        {"a furniture payment, no such key",
+         [this] {
+             world.inventories.spend_timing = {0, true};
+             marrowick::open_furniture_bill(game.save_folder);
+             marrowick::add_furniture_charge(game.save_folder, kRise, "Rise", 100);
+             run([] { marrowick::furniture_bill_tick(marrowick::now()); });
+             ASSERT_TRUE(marrowick::is_furniture_payment_under_way());
+         },
+         0x1a2bffff, nullptr, "a furniture payment is under way"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+        std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+        marrowick::forget_owned_keys();
+        c.arrange();
+        const PurchaseReview review = c.review ? c.review() : PurchaseReview{};
+        const size_t spends = world.inventories.spends.size();
+        EXPECT_EQ(testing_support::show(buy(c.key, review)), "error: " + c.refusal);
+        EXPECT_EQ(world.inventories.spends.size(), spends) << "no spend request";
+        world.inventories.played = sim::kFirstProtagonist;
+        std::erase_if(world.inventories.items[kSecond],
+                      [](const sim::Item& item) { return item.kind == kLockUpItem; });
+    }
+}
+
 TEST_F(Purchase, OnePurchaseAtATimeAndOnlyInItsProfile) {
     world.inventories.spend_timing = {0, true};
     ASSERT_TRUE(buy(kRise));
@@ -542,6 +672,15 @@ TEST_F(Purchase, AReviewOnlyGoesAheadOnTheReviewedTerms) {
         {"another price", [](PurchaseReview& r) { r.listing.price = 501; }, kRise, false},
         {"another name", [](PurchaseReview& r) { r.listing.name = "Rise "; }, kRise, false},
         {"another position", [](PurchaseReview& r) { r.listing.z += 0.5f; }, kRise, false},
+        {"another x", [](PurchaseReview& r) { r.listing.x += 0.5f; }, kRise, false},
+        {"another y", [](PurchaseReview& r) { r.listing.y += 0.5f; }, kRise, false},
+        {"another key", [](PurchaseReview& r) { r.listing.key = kCottage; }, kRise, false},
+        {"another item", [](PurchaseReview& r) { r.listing.item = 1; }, kLockUp, false},
+        {"another source",
+         [](PurchaseReview& r) { r.listing.source = marrowick::PropertySource::Home; }, kLockUp,
+         false},
+        {"a home's kind is not compared", [](PurchaseReview& r) { r.listing.kind += 1; }, kRise,
+         true},
         {"an entry that is not there", [](PurchaseReview& r) { r.entry_state = 0; }, kRise, false},
         {"a place is never bought through a review", [](PurchaseReview&) {}, kBoathouse, false},
         {"a garage as reviewed", [](PurchaseReview&) {}, kLockUp, true},
@@ -565,6 +704,44 @@ TEST_F(Purchase, AReviewOnlyGoesAheadOnTheReviewedTerms) {
     }
 }
 
+TEST_F(Purchase, AReviewOfAnEarlierPaymentGoesAheadOnlyWithTheEntryAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(PurchaseReview&)> change;
+        bool goes_ahead;
+    };
+    const Case cases[] = {
+        {"the entry as it is", [](PurchaseReview&) {}, true},
+        {"shown as not taken", [](PurchaseReview& r) { r.entry_state = 0; }, false},
+        {"shown as no entry", [](PurchaseReview& r) { r.entry_state = 2; }, false},
+        {"another item", [](PurchaseReview& r) { r.entry_item = kLockUpItem; }, false},
+        {"another price", [](PurchaseReview& r) { r.entry_price = 400; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ledger_path())
+            << fmt::format("{}\n1\t{}\t1a2b0001\t00000000\t500\t1100\tpaid\t\n",
+                           marrowick::kLedgerHeader, game.save_folder);
+        std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+        marrowick::forget_owned_keys();
+        PurchaseReview review = review_of(kRise);
+        review.entry_state = 1;
+        review.entry_item = 0;
+        review.entry_price = 500;
+        c.change(review);
+        auto bought = buy(kRise, review);
+        if (c.goes_ahead) {
+            EXPECT_THAT(testing_support::show(bought),
+                        ::testing::StartsWith("Rise was paid for before: "));
+            EXPECT_THAT(events(kRise), ElementsAre("paid", "added"));
+        } else {
+            EXPECT_EQ(testing_support::show(bought), "error: details changed since review");
+            EXPECT_THAT(events(kRise), ElementsAre("paid"));
+        }
+    }
+    EXPECT_THAT(world.inventories.spends, IsEmpty());
+}
+
 // ---- 5. The earlier payment and the player's answer ----------------------------------------
 
 TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
@@ -581,6 +758,7 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
         ReviewAnswer answer;
         std::string bought;
         std::string notice;
+        std::string item = "00000000";  // the entry's item (the listing has none)
     };
     const Case cases[] = {
         {"no entry, an answer", "", 500, ReviewAnswer::Taken,
@@ -589,10 +767,15 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
          "error: no unconfirmed payment to answer", blocked},
         {"money taken, another price", "paid", 400, ReviewAnswer::None,
          "error: paid listing changed, restore the original version", blocked},
+        {"money taken, another item at the same price", "paid", 500, ReviewAnswer::None,
+         "error: paid listing changed, restore the original version", blocked, "242f09fb"},
         {"money not taken, no answer", "asked to pay", 500, ReviewAnswer::None,
          "error: previous payment unconfirmed, review it on its Marrowick listing", review_it},
         {"money not taken, seen taken at another price", "asked to pay", 400, ReviewAnswer::Taken,
          "error: paid listing changed, restore the original version", review_it},
+        {"money not taken, seen taken, another item at the same price", "asked to pay", 500,
+         ReviewAnswer::Taken, "error: paid listing changed, restore the original version",
+         review_it, "242f09fb"},
         {"money not taken, seen not taken", "asked to pay", 400, ReviewAnswer::NotTaken,
          "Rise: the player saw the unconfirmed payment not taken", ""},
         {"money not taken, seen taken", "asked to pay", 500, ReviewAnswer::Taken,
@@ -604,7 +787,7 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
         SCOPED_TRACE(c.what);
         std::string ledger = fmt::format("{}\n", marrowick::kLedgerHeader);
         if (!c.event.empty()) {
-            ledger += fmt::format("1\t{}\t1a2b0001\t00000000\t{}\t1100\t{}\t\n", game.save_folder,
+            ledger += fmt::format("1\t{}\t1a2b0001\t{}\t{}\t1100\t{}\t\n", game.save_folder, c.item,
                                   c.price, c.event);
         }
         std::ofstream(ledger_path()) << ledger;
@@ -684,6 +867,30 @@ TEST_F(Purchase, ThePollLooksEveryFifthOfASecondAndIsIdleWithoutAPurchase) {
     }
     // Half a second: looks at 0.2 and 0.4 s, one money query each.
     EXPECT_EQ(world.inventories.queries_opened - queries, 2u);
+}
+
+TEST_F(Purchase, AFailedLookIsWaitedOutUntilTheDeadline) {
+    world.inventories.spend_timing = {0, true};
+    ASSERT_TRUE(buy(kRise));
+    world.inventories.no_free_slot = true;
+    for (int look = 0; look < 5; ++look)
+        poll_after(std::chrono::milliseconds(200));
+    EXPECT_TRUE(marrowick::is_purchase_under_way()) << "the game may answer at the next look";
+    world.inventories.no_free_slot = false;
+    world.inventories.find(kFirst, checking)->quantity -= 500;
+    poll_after(std::chrono::milliseconds(200));
+    EXPECT_THAT(events(kRise), ElementsAre("asked to pay", "paid", "added"));
+
+    // At the deadline the failure is the purchase's end.
+    write_owned("");
+    marrowick::forget_owned_keys();
+    std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+    ASSERT_TRUE(buy(kRise));
+    world.inventories.no_free_slot = true;
+    poll_to_the_end();
+    world.inventories.no_free_slot = false;
+    EXPECT_EQ(buy_lines().back(), "buy: Rise: confirmation timed out (no query slot was free)");
+    EXPECT_THAT(events(kRise), ElementsAre("asked to pay"));
 }
 
 // Each wait lasts 10 s from its own request: the look at that moment is the last one.
