@@ -320,6 +320,18 @@ TEST_F(KeyLento, AnOwnedHomeFoundRestoredWithoutARecordIsAvailable) {
     EXPECT_EQ(lento_lines().size(), 5u);
 }
 
+TEST_F(KeyLento, NotOwnedItIsForSaleOnlyWhileItStandsFireDamaged) {
+    world.world_parts.parts[lento::kDamagePart] = false;  // restored, and not by this program
+    tick();
+    tick_when_due();
+    EXPECT_FALSE(marrowick::special_property_available());
+    EXPECT_FALSE(is_listed());
+    world.world_parts.make_home_damaged(kInterior);
+    tick_when_due();
+    EXPECT_TRUE(is_listed());
+    EXPECT_THAT(world.world_parts.part_switches, IsEmpty());
+}
+
 TEST_F(KeyLento, ThePurchasesLastCheck) {
     run([] { EXPECT_EQ(show(marrowick::check_special_property_ready()), "true"); });
     world.world_parts.parts[lento::kDamagePart] = false;
