@@ -177,14 +177,15 @@ RasterGlyph Font::rasterize(uint32_t glyph, float size) const {
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr) return out;
     out.width = static_cast<int32_t>(bitmap.width);
     out.height = static_cast<int32_t>(bitmap.rows);
+    out.stride = (out.width + 3) & ~3;
     out.left = slot->bitmap_left;
     out.top = -slot->bitmap_top;
-    out.coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+    out.coverage.resize(static_cast<size_t>(out.stride) * bitmap.rows);
     const long pitch = std::labs(bitmap.pitch);
     for (unsigned r = 0; r < bitmap.rows; ++r) {
         // A negative pitch stores the rows from the bottom up.
         const unsigned from = bitmap.pitch >= 0 ? r : bitmap.rows - 1 - r;
-        std::memcpy(out.coverage.data() + static_cast<size_t>(r) * bitmap.width,
+        std::memcpy(out.coverage.data() + static_cast<size_t>(r) * out.stride,
                     bitmap.buffer + static_cast<size_t>(from) * static_cast<size_t>(pitch),
                     bitmap.width);
     }

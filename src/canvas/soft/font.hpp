@@ -23,13 +23,15 @@ struct LineMetrics {
     float descent = 0;
 };
 
-// A glyph's coverage at one size: one byte a pixel, row by row; `left` is the column of the
-// bitmap's left edge from the pen and `top` the row of its top edge from the baseline
-// (negative above it).
+// A glyph's coverage at one size: one byte a pixel, row by row, each row `stride` bytes from the
+// last (its width rounded up to a multiple of four, the bytes past the width 0, so that the
+// painters can blend whole groups of four); `left` is the column of the bitmap's left edge from
+// the pen and `top` the row of its top edge from the baseline (negative above it).
 struct RasterGlyph {
     std::vector<uint8_t> coverage;
     int32_t width = 0;
     int32_t height = 0;
+    int32_t stride = 0;
     int32_t left = 0;
     int32_t top = 0;
 };
