@@ -104,7 +104,7 @@ const std::string kLine = "Hollyfen Hills, 4 rooms - $1,250,000 now";  // 40 cha
 
 void draw_line(benchmark::State& state, Canvas& canvas) {
     Status drawn =
-        draw_text(canvas, {0, 0, 640, 40}, kLine, false, 22, {0xFFFFFFFF, TextAlign::Left, false});
+        draw_text(canvas, {0, 0, 640, 40}, kLine, 22, {0xFFFFFFFF, TextAlign::Left, false});
     if (!drawn) state.SkipWithError(drawn.error().c_str());
     benchmark::DoNotOptimize(canvas.pixels.data());
 }

@@ -203,18 +203,18 @@ Result<PaintedBanner> paint_notice_banner(const Notice& notice, ScreenSize scree
     if (has_success_mark(notice.kind)) {
         draw_check_mark(canvas, kSuccessColour, x0 + 2.0f * s, y0 + 16.0f * s, s);
         drawn_title = draw_text(canvas, {x0 + 32.0f * s, y0, column_width - 32.0f * s, 32.0f * s},
-                                title, true, title_size, {kSuccessColour, TextAlign::Left, false});
+                                title, title_size, {.colour = kSuccessColour, .semibold = true});
     } else {
-        drawn_title = draw_text(canvas, {x0, y0, column_width, 32.0f * s}, title, true, title_size,
-                                {kTitleColour, TextAlign::Left, false});
+        drawn_title = draw_text(canvas, {x0, y0, column_width, 32.0f * s}, title, title_size,
+                                {.colour = kTitleColour, .semibold = true});
     }
     if (!drawn_title) return fail(drawn_title.error());
 
     for (size_t i = 0; i < lines.size(); ++i) {
         const Rect box{x0 - size / 6, margin + 63.0f * s + static_cast<float>(i) * 1.1f * size,
                        column_width + size / 6, 82.0f * s};
-        Status drawn =
-            draw_text(canvas, box, lines[i], true, size, {kTextColour, TextAlign::Left, true});
+        Status drawn = draw_text(canvas, box, lines[i], size,
+                                 {.colour = kTextColour, .display = true, .semibold = true});
         if (!drawn) return fail(drawn.error());
     }
 
@@ -224,7 +224,7 @@ Result<PaintedBanner> paint_notice_banner(const Notice& notice, ScreenSize scree
     const float detail_size = detail_base * std::clamp(column_width / *detail_width, 0.8f, 1.0f);
     Status drawn_detail = draw_text(
         canvas, {x0 - 3.0f * s, margin + 141.0f * s + second_line, column_width, 39.0f * s}, detail,
-        true, detail_size, {kDetailColour, TextAlign::Left, false});
+        detail_size, {.colour = kDetailColour, .semibold = true});
     if (!drawn_detail) return fail(drawn_detail.error());
 
     banner.x = static_cast<int32_t>((static_cast<int64_t>(screen.width) - canvas.width) / 2);
