@@ -5,6 +5,7 @@
 // known, and FreeType is asked (a first lookup, rasterising) behind the font's own lock.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,13 @@ private:
     mutable MemoTable glyphs_{8192};    // character to glyph
     mutable MemoTable advances_{8192};  // glyph to advance (float bits)
     mutable MemoTable kerning_{8192};   // glyph pair (16 bits each) to kerning (float bits)
+    // The same answers for the first characters and glyphs, where most of a Latin text lies,
+    // in plain arrays small enough to stay near the processor: each entry 0 until known, then
+    // 1 << 32 and the answer.
+    static constexpr uint32_t kNearCharacters = 0x300;
+    static constexpr uint32_t kNearGlyphs = 0x400;
+    mutable std::array<std::atomic<uint64_t>, kNearCharacters> near_glyphs_{};
+    mutable std::array<std::atomic<uint64_t>, kNearGlyphs> near_advances_{};
 };
 
 // Parses the bytes as a scalable font, taking the first face of a collection.
