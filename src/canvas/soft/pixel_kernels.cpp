@@ -247,6 +247,15 @@ __attribute__((target("avx2"))) void fill_run_avx2(uint32_t* pixels, size_t coun
     fill_run_sse2(pixels + i, count - i, k);
 }
 
+// The factors of pixels k and k + 4 side by side, one in each half, so that one unpack of two
+// such pairs gives the M (or the B) of four pixels in the order the pixels' unpack has them.
+__attribute__((target("avx2"), always_inline)) inline __m256i factor_pair_avx2(const GlyphBlend& g,
+                                                                               const uint8_t* c,
+                                                                               int k) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(factors_of(g, c[k])),
+                                   factors_of(g, c[k + 4]), 1);
+}
+
 __attribute__((target("avx2"), always_inline)) inline void blend_row_avx2(
     uint32_t* pixels, const uint8_t* coverage, size_t count, const GlyphBlend& g, bool tabled) {
     size_t i = 0;
@@ -260,18 +269,12 @@ __attribute__((target("avx2"), always_inline)) inline void blend_row_avx2(
                 pixels[i + j] = blend_pixel(pixels[i + j], c[j], g);
             continue;
         }
-        const __m128i f0 = factors_of(g, c[0]), f1 = factors_of(g, c[1]);
-        const __m128i f2 = factors_of(g, c[2]), f3 = factors_of(g, c[3]);
-        const __m128i f4 = factors_of(g, c[4]), f5 = factors_of(g, c[5]);
-        const __m128i f6 = factors_of(g, c[6]), f7 = factors_of(g, c[7]);
-        const __m256i m_lo =
-            _mm256_set_m128i(_mm_unpacklo_epi64(f4, f5), _mm_unpacklo_epi64(f0, f1));
-        const __m256i b_lo =
-            _mm256_set_m128i(_mm_unpackhi_epi64(f4, f5), _mm_unpackhi_epi64(f0, f1));
-        const __m256i m_hi =
-            _mm256_set_m128i(_mm_unpacklo_epi64(f6, f7), _mm_unpacklo_epi64(f2, f3));
-        const __m256i b_hi =
-            _mm256_set_m128i(_mm_unpackhi_epi64(f6, f7), _mm_unpackhi_epi64(f2, f3));
+        const __m256i f04 = factor_pair_avx2(g, c, 0), f15 = factor_pair_avx2(g, c, 1);
+        const __m256i f26 = factor_pair_avx2(g, c, 2), f37 = factor_pair_avx2(g, c, 3);
+        const __m256i m_lo = _mm256_unpacklo_epi64(f04, f15);  // pixels 0, 1 | 4, 5
+        const __m256i b_lo = _mm256_unpackhi_epi64(f04, f15);
+        const __m256i m_hi = _mm256_unpacklo_epi64(f26, f37);  // pixels 2, 3 | 6, 7
+        const __m256i b_hi = _mm256_unpackhi_epi64(f26, f37);
         auto* at = reinterpret_cast<__m256i*>(pixels + i);
         _mm256_storeu_si256(at, pairs_avx2(_mm256_loadu_si256(at), m_lo, b_lo, m_hi, b_hi));
     }
