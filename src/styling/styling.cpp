@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 
 namespace marrowick {
@@ -42,17 +43,11 @@ void push_styling_record(PropertyKey place, const std::optional<PieceChange>& pr
     state.queue.push_back(change);
 }
 
-std::optional<PropertyKey> is_styling_pending() {
-    StylingState& state = styling_state();
-    std::lock_guard lock(state.mutex);
-    if (!state.target) return std::nullopt;
-    return state.place;
-}
-
 void styling_tick() {
     StylingState& state = styling_state();
     std::lock_guard lock(state.mutex);
-    if (!state.target) return;
+    // Without a target there is nothing to style, and nothing sets one yet.
+    publish_styling(state.target ? std::optional<uint32_t>(state.place) : std::nullopt);
 }
 
 }  // namespace marrowick

@@ -1,7 +1,8 @@
 // The styling state of interiors: the place being styled, the queue of piece changes for it
-// and the tick that works the queue. One global record behind a mutex. Nothing sets a styling
-// target yet, so the state keeps none: nothing is queued, nothing is pending and the tick
-// returns at once.
+// and the tick that works the queue. One global record behind a mutex; the other features ask
+// the activity board whether a styling target is set (`is_styling_pending`,
+// `styling_pending_place`). Nothing sets a styling target yet, so the state keeps none: nothing
+// is queued, nothing is pending and the tick returns at once.
 // Threads: the script thread only.
 #pragma once
 
@@ -17,10 +18,8 @@ namespace marrowick {
 void push_styling_record(PropertyKey place, const std::optional<PieceChange>& previous,
                          const PieceChange& change);
 
-// The styled place while a styling target is set; none otherwise (and always here).
-std::optional<PropertyKey> is_styling_pending();
-
-// One tick of styling: without a target it returns at once.
+// One tick of styling: it publishes the styled place on the activity board (none without a
+// target) and without a target returns at once.
 void styling_tick();
 
 }  // namespace marrowick

@@ -1,13 +1,12 @@
 #include "directory/model/directory_selection.hpp"
 
+#include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 
 namespace marrowick {
 
-std::atomic<uint64_t> directory_selected_until{0};
-
 void select_directory() {
-    directory_selected_until.store(program_millis() + 4000, std::memory_order_relaxed);
+    publish_directory_selection(program_millis() + 4000);
 }
 
 }  // namespace marrowick

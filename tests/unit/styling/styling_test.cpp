@@ -2,6 +2,7 @@
 // every frame asks the game for nothing.
 #include <gtest/gtest.h>
 
+#include "lib/activity_board.hpp"
 #include "styling/styling.hpp"
 #include "support/unit/world_test.hpp"
 
@@ -17,7 +18,8 @@ TEST_F(Styling, WithoutATargetNothingIsPendingAndTheTickCallsNoNative) {
         natives().clear_calls();
         for (int tick = 0; tick < 3; ++tick)
             marrowick::styling_tick();
-        EXPECT_EQ(marrowick::is_styling_pending(), std::nullopt);
+        EXPECT_FALSE(marrowick::is_styling_pending());
+        EXPECT_EQ(marrowick::styling_pending_place(), std::nullopt);
         EXPECT_TRUE(called().empty());
     });
 }
