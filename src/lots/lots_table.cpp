@@ -101,8 +101,8 @@ Result<std::vector<LotRow>> parse_lots_text(std::string_view text) {
 
 Result<std::string> load_lots_table(const std::string& tables_folder) {
     const std::string path = join_path(tables_folder, kFileName);
-    auto bytes = read_file_if_present(path);
-    if (!bytes) return failf("{}: {}", path, bytes.error());
+    auto bytes = read_file_if_present(path, FileKind::Table);
+    if (!bytes) return fail(name_file_in(path, bytes.error()));
     std::vector<LotRow> rows;
     if (*bytes) {
         auto parsed = parse_lots_text(**bytes);

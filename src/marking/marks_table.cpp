@@ -58,8 +58,8 @@ Result<std::vector<MarkRow>> parse_marks_table(std::string_view text) {
 
 Result<std::string> load_marks_table(const std::string& tables_folder) {
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_file_if_present(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     std::vector<MarkRow> rows;
     if (*text) {
         auto parsed = parse_marks_table(**text);

@@ -565,8 +565,8 @@ namespace {
 
 Result<std::string> read_tables_folder(const std::string& data_folder) {
     const std::string path = join_path(data_folder, "marrowick-tables.txt");
-    auto read = read_file_if_present(path);
-    if (!read) return failf("{}: {}", path, read.error());
+    auto read = read_file_if_present(path, FileKind::StateFile);
+    if (!read) return fail(name_file_in(path, read.error()));
     if (!*read) return data_folder;
     std::string_view text = **read;
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -71,8 +71,8 @@ Result<std::pair<uint64_t, NativeRow>> parse_row(std::string_view line) {
 
 Result<size_t> read_native_table(const std::string& data_folder, uint64_t image_base) {
     const std::string path = join_path(data_folder, "natives.tsv");
-    auto text = read_file(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_file(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     auto rows = parse_native_table(*text);
     if (!rows) return fail(rows.error());
     const size_t count = rows->size();

@@ -125,8 +125,8 @@ Result<std::vector<ParkingSpace>> parse_parking_table(std::string_view text) {
 Result<std::string> load_parking_table(const std::string& tables_folder, uint64_t image_base) {
     parking_game_image().set(image_base);
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_file_if_present(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     std::vector<ParkingSpace> list;
     if (*text) {
         if (!is_valid_utf8(**text)) return failf("{}: {}", path, "not UTF-8 text");

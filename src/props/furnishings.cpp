@@ -204,8 +204,8 @@ Result<FurnishingsMap> parse_furnishings_text(std::string_view text) {
 
 Result<std::string> load_furnishings(const std::string& tables_folder) {
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_text_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_text_file_if_present(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     FurnishingsMap map;
     if (*text) {
         auto parsed = parse_furnishings_text(**text);

@@ -58,7 +58,7 @@ bool is_only_copy_in(std::string_view maps, uint64_t own_address) {
 }
 
 bool is_only_loaded_copy() {
-    auto maps = read_file("/proc/self/maps");
+    auto maps = read_file("/proc/self/maps", FileKind::SystemText);
     if (!maps) return true;
     return is_only_copy_in(*maps, reinterpret_cast<uint64_t>(&is_only_loaded_copy));
 }

@@ -127,8 +127,8 @@ Result<std::vector<Property>> read_property_file(const std::string& folder,
                                                  std::string_view file_name,
                                                  std::string_view header) {
     const std::string path = join_path(folder, file_name);
-    auto text = read_text_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_text_file_if_present(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     if (!*text) return std::vector<Property>{};
     auto rows = parse_property_rows(**text, header);
     if (!rows) return failf("{}: {}", file_name, rows.error());

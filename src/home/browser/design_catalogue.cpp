@@ -299,7 +299,7 @@ DesignCatalogue build_design_catalogue(std::span<const DesignRow> rows, bool gym
 
 void load_designs(const std::string& folder) {
     std::vector<DesignRow> rows;
-    auto text = read_text_file_if_present(join_path(folder, "designs.tsv"));
+    auto text = read_text_file_if_present(join_path(folder, "designs.tsv"), FileKind::Table);
     if (text && *text) rows = parse_design_rows(**text);
     DesignCatalogue catalogue =
         build_design_catalogue(rows, is_gym_equipment_available(), join_path(folder, "pictures"));

@@ -236,7 +236,9 @@ TEST_F(Ledger, AFailedCreationLeavesNoFileAndTheNextStartTriesAgain) {
     EXPECT_EQ(marrowick::open_purchase_ledger(save.path()).error(),
               "cannot start purchase ledger: No space left on device");
     marrowick::replace_write_faults(nullptr);
-    EXPECT_THAT(testing_support::folder_entries(save.path()), ::testing::IsEmpty());
+    EXPECT_THAT(testing_support::folder_entries(save.path()),
+                ::testing::ElementsAre("marrowick-ledger.lock"))
+        << "only the lock file, which stays";
     ASSERT_TRUE(marrowick::open_purchase_ledger(save.path()));
     EXPECT_EQ(read_text(path()), kHeader);
 }
@@ -299,7 +301,7 @@ TEST_F(Ledger, TheUpdateNeverCreatesTheFile) {
 TEST_F(Ledger, BadFilesInTheLedgersPlace) {
     using testing_support::BadFile;
     marrowick::set_ledger_path(save.path());
-    const uint64_t limit = marrowick::size_limit_of(marrowick::FileKind::Table);
+    const uint64_t limit = marrowick::size_limit_of(marrowick::FileKind::Ledger);
     struct Reader {
         const char* what;
         std::string prefix;
@@ -319,7 +321,7 @@ TEST_F(Ledger, BadFilesInTheLedgersPlace) {
             {BadFile::Fifo, reader.prefix + "marrowick-ledger.tsv is not a regular file"},
             {BadFile::Folder, reader.prefix + "Is a directory"},
             {BadFile::Device, reader.prefix + "marrowick-ledger.tsv is not a regular file"},
-            {BadFile::Oversized, reader.prefix + "marrowick-ledger.tsv is larger than 64 MiB"},
+            {BadFile::Oversized, reader.prefix + "marrowick-ledger.tsv is larger than 16 MiB"},
             {BadFile::NulFilled, "unknown or incomplete purchase ledger"},
         };
         EXPECT_THAT(testing_support::check_bad_files(path(), limit, reader.read, answers),

@@ -358,11 +358,10 @@ TEST_F(StartUp, FilesThatNeverEndHoldUpNothing) {
         put_bad_file(game.mod_folder + "/" + name, BadFile::Fifo, 0);
     run();
     EXPECT_TRUE(game.host.has_logged("natives: none (" + game.mod_folder +
-                                     "/natives.tsv: natives.tsv is not a regular file); the tick "
-                                     "runs, natives are not found"));
+                                     "/natives.tsv is not a regular file); the tick runs, "
+                                     "natives are not found"));
     EXPECT_TRUE(game.host.has_logged("tables: none read (" + game.mod_folder +
-                                     "/marrowick-tables.txt: marrowick-tables.txt is not a "
-                                     "regular file)"));
+                                     "/marrowick-tables.txt is not a regular file)"));
     EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
     EXPECT_TRUE(std::filesystem::is_fifo(game.mod_folder + "/marrowick.log"));
 }
@@ -371,8 +370,8 @@ TEST_F(StartUp, ASettingsFileThatNeverEndsStops) {
     put_bad_file(game.save_folder + "/marrowick-settings.tsv", BadFile::Fifo, 0);
     run();
     EXPECT_EQ(lines().back(),
-              "Marrowick stopped: marrowick-settings.tsv: marrowick-settings.tsv is not a regular "
-              "file. Check marrowick-settings.tsv in the save folder.");
+              "Marrowick stopped: marrowick-settings.tsv is not a regular file. Check "
+              "marrowick-settings.tsv in the save folder.");
 }
 
 // Under a memory limit a step that may fail without stopping start-up fails alone.
@@ -533,15 +532,15 @@ TEST(TablesFolder, BadFilesInPlaceOfTheTablesText) {
     const std::string path = data.file("marrowick-tables.txt");
     const std::string names_no_folder = "marrowick-tables.txt names no folder";
     const BadFileAnswer answers[] = {
-        {BadFile::Fifo, path + ": marrowick-tables.txt is not a regular file"},
+        {BadFile::Fifo, path + " is not a regular file"},
         {BadFile::Folder, path + ": Is a directory"},
-        {BadFile::Device, path + ": marrowick-tables.txt is not a regular file"},
-        {BadFile::Oversized, path + ": marrowick-tables.txt is larger than 64 MiB"},
+        {BadFile::Device, path + " is not a regular file"},
+        {BadFile::Oversized, path + " is larger than 1 MiB"},
         {BadFile::Empty, names_no_folder},
         {BadFile::NulFilled, names_no_folder},
     };
     EXPECT_THAT(check_bad_files(
-                    path, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    path, marrowick::size_limit_of(marrowick::FileKind::StateFile),
                     [&] { return marrowick::load_tables_folder(data.path()).error(); }, answers),
                 ::testing::IsEmpty());
     data.mkdir("tables");

@@ -100,12 +100,12 @@ TEST_F(Natives, RowRefusals) {
 TEST_F(Natives, BadFilesInPlaceOfTheTable) {
     const std::string path = game.mod_folder + "/natives.tsv";
     const std::string first_line = "the first line is not `# build <PE timestamp>`";
-    const std::string not_regular = path + ": natives.tsv is not a regular file";
+    const std::string not_regular = path + " is not a regular file";
     const BadFileAnswer answers[] = {
         {BadFile::Fifo, not_regular},
         {BadFile::Folder, path + ": " + marrowick::system_error_text(EISDIR)},
         {BadFile::Device, not_regular},
-        {BadFile::Oversized, path + ": natives.tsv is larger than 64 MiB"},
+        {BadFile::Oversized, path + " is larger than 16 MiB"},
         {BadFile::Empty, first_line},
         {BadFile::NulFilled, first_line},
     };

@@ -206,10 +206,10 @@ TEST_F(ParkedFileWrites, AMissingFileIsAnEmptyListAndTheFirstWriteKeepsNoBackup)
 TEST_F(ParkedFileWrites, BadFilesInPlaceOfTheFileAreRefusedAndNeverReplaced) {
     const std::string damaged = path() + ": " + parse_error("");
     const BadFileAnswer answers[] = {
-        {BadFile::Fifo, path() + ": marrowick-parked.tsv is not a regular file"},
+        {BadFile::Fifo, path() + " is not a regular file"},
         {BadFile::Folder, path() + ": Is a directory"},
-        {BadFile::Device, path() + ": marrowick-parked.tsv is not a regular file"},
-        {BadFile::Oversized, path() + ": marrowick-parked.tsv is larger than 64 MiB"},
+        {BadFile::Device, path() + " is not a regular file"},
+        {BadFile::Oversized, path() + " is larger than 1 MiB"},
         {BadFile::Empty, damaged},
         {BadFile::NulFilled, path() + ": " + parse_error(std::string(4096, '\0'))},
     };
@@ -220,7 +220,7 @@ TEST_F(ParkedFileWrites, BadFilesInPlaceOfTheFileAreRefusedAndNeverReplaced) {
         const bool written = static_cast<bool>(marrowick::write_parked_file(path(), one));
         return (read ? std::string("read") : read.error()) + (written ? " (replaced)" : "");
     };
-    EXPECT_THAT(check_bad_files(path(), marrowick::size_limit_of(marrowick::FileKind::Table),
+    EXPECT_THAT(check_bad_files(path(), marrowick::size_limit_of(marrowick::FileKind::StateFile),
                                 read_and_write, answers),
                 ::testing::IsEmpty());
     EXPECT_NE(parse_error(""), "parsed");
