@@ -137,8 +137,10 @@ bool entry_exists(const std::string& path) {
 
 Status take_profile_lock(const std::string& save_folder) {
     std::string path = join_path(save_folder, "marrowick-profile.lock");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(system_error_text(errno));
+    // Opened as every file is: a FIFO in its place fails at once instead of waiting for ever.
+    auto opened = open_regular_file(path, O_RDWR | O_CREAT, 0666);
+    if (!opened) return fail(opened.error());
+    const int fd = *opened;
     // A shared lock on the open file: the installer takes an exclusive one while it edits the
     // profile. It stays held as long as the file stays open, which is the rest of the process.
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {

@@ -202,6 +202,14 @@ TEST_F(StartUp, AnUnopenableLockFileStopsWithTheSystemsText) {
     EXPECT_EQ(lines().back(), "Marrowick stopped: Is a directory.");
 }
 
+// A FIFO in place of the lock file is refused as every file's open refuses it, and start-up
+// stops: such a file holds no lock that the installer would see.
+TEST_F(StartUp, AFifoInPlaceOfTheLockFileStopsAtOnce) {
+    put_bad_file(game.save_folder + "/marrowick-profile.lock", BadFile::Fifo, 0);
+    run();
+    EXPECT_EQ(lines().back(), "Marrowick stopped: marrowick-profile.lock is not a regular file.");
+}
+
 TEST_F(StartUp, AMissingStateFileWithItsBackupStops) {
     game.root.write("profile/marrowick-parked.bak", "x");
     game.root.write("profile/marrowick-layout.bak", "x");
@@ -376,9 +384,10 @@ TEST_F(StartUp, ASettingsFileThatNeverEndsStops) {
 
 // Under a memory limit a step that may fail without stopping start-up fails alone.
 TEST_F(StartUp, AFailedAllocationFailsOnlyItsStep) {
+    // More than the limit lets one allocation hold.
     std::string many_lines;
     for (int i = 0; i < 100000; ++i)
-        many_lines += "#\n";
+        many_lines += "# a comment line\n";
     game.root.write("mods/natives.tsv", "# build 1794606036\n" + many_lines);
     std::string spaces = "# marrowick parking 1\n";
     for (int i = 0; i < 40000; ++i)

@@ -20,13 +20,13 @@
 
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
-#include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "lib/write_faults.hpp"
 #include "owned/owned_file.hpp"
 #include "owned/owned_keys.hpp"
 #include "settings/settings.hpp"
 #include "support/fake_clock.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -435,30 +435,16 @@ constexpr std::string_view kBusy = "marrowick-owned.tsv is being written by anot
 TEST_F(OwnedChanges, AChangeWhileAnotherGameWritesIsRefused) {
     const std::string text = kHeader + row(5, "1a2b0001", 100000, "Rise") + "# credit\t100\n";
     write(text);
-    int held[2];
-    int done[2];
-    ASSERT_EQ(::pipe(held), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-        auto lock = marrowick::lock_state_file(owned());
-        const char answer = lock ? 'y' : 'n';
-        char go = 0;
-        if (::write(held[1], &answer, 1) != 1 || ::read(done[0], &go, 1) != 1) _exit(1);
-        _exit(0);
+    {
+        const testing_support::LockHeldElsewhere other(save.file("marrowick-owned.lock"));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(marrowick::record_purchase(0x1a2b0002, 5, "Mill").error(), kBusy);
+        EXPECT_EQ(marrowick::record_credit_purchase(0x1a2b0002, 5, "Mill").error(), kBusy);
+        EXPECT_EQ(marrowick::record_home_sale(0x1a2b0001, 5, 100000).error(), kBusy);
+        EXPECT_EQ(marrowick::write_owned(owned(), text, text).error(), kBusy);
+        EXPECT_EQ(read_text(owned()), text);
+        EXPECT_FALSE(std::filesystem::exists(backup()));
     }
-    char answer = 0;
-    ASSERT_EQ(::read(held[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
-    EXPECT_EQ(marrowick::record_purchase(0x1a2b0002, 5, "Mill").error(), kBusy);
-    EXPECT_EQ(marrowick::record_credit_purchase(0x1a2b0002, 5, "Mill").error(), kBusy);
-    EXPECT_EQ(marrowick::record_home_sale(0x1a2b0001, 5, 100000).error(), kBusy);
-    EXPECT_EQ(marrowick::write_owned(owned(), text, text).error(), kBusy);
-    EXPECT_EQ(read_text(owned()), text);
-    EXPECT_FALSE(std::filesystem::exists(backup()));
-    ASSERT_EQ(::write(done[1], "x", 1), 1);
-    int status = 0;
-    ::waitpid(other, &status, 0);
     EXPECT_TRUE(marrowick::record_purchase(0x1a2b0002, 5, "Mill")) << "once it is released";
 }
 

@@ -16,6 +16,7 @@
 #include "parking/parked_file.hpp"
 #include "parking/parking_tick_state.hpp"
 #include "support/bad_files.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -310,10 +311,31 @@ TEST_F(ParkedFileWrites, KillingTheWriterLeavesAWholeFile) {
             EXPECT_TRUE(marrowick::read_parked_file(path()));
             ++whole_files;
         }
-        // The killed writer's temporary file is its own; it stays as the system left it.
-        std::filesystem::remove(save.file(fmt::format("marrowick-parked.{}.tmp", child)));
     }
     EXPECT_GT(whole_files, 10) << "the writers were killed before they wrote";
+    // What the killed writers left beside the file goes with the next write.
+    ASSERT_TRUE(marrowick::read_parked_file(path()));
+    ASSERT_TRUE(marrowick::write_parked_file(path(), vehicles));
+    for (const std::string& name : testing_support::folder_entries(save.path())) {
+        EXPECT_FALSE(name.ends_with(".tmp")) << name;
+    }
+}
+
+// While another game on this profile writes the file, a write is refused and changes nothing.
+TEST_F(ParkedFileWrites, AWriteWhileAnotherGameWritesIsRefused) {
+    const std::vector<ParkedVehicle> one{plain_vehicle()};
+    save.write("marrowick-parked.tsv", marrowick::format_parked_file(one));
+    ASSERT_TRUE(marrowick::read_parked_file(path()));
+    const std::vector<ParkedVehicle> two{plain_vehicle(), personal_vehicle()};
+    {
+        const testing_support::LockHeldElsewhere other(save.file("marrowick-parked.lock"));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(marrowick::write_parked_file(path(), two).error(),
+                  "marrowick-parked.tsv is being written by another game");
+        EXPECT_EQ(read(path()), marrowick::format_parked_file(one));
+        EXPECT_FALSE(std::filesystem::exists(backup()));
+    }
+    EXPECT_TRUE(marrowick::write_parked_file(path(), two));
 }
 
 class ParkedForCars : public ::testing::Test {

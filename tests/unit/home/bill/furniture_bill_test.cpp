@@ -24,6 +24,7 @@
 #include "settings/settings_file.hpp"
 #include "support/bad_files.hpp"
 #include "support/fake_clock.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/queued_notices.hpp"
 #include "support/unit/world_test.hpp"
@@ -243,6 +244,36 @@ TEST_F(FurnitureBill, AnOpenBillWhoseFileIsNoRegularFileNeverWritesIt) {
             "furniture: marrowick-furniture-bill.tsv is not a regular file; the bill is kept "
             "until the game closes",
             "furniture: payment waits: marrowick-furniture-bill.tsv is not a regular file"));
+}
+
+// Another game on this profile charges the same bill: each change is made on the amounts the
+// file holds, so that neither game's charges replace the other's; while the other game writes,
+// a change waits in memory for the next write.
+TEST_F(FurnitureBill, AnotherGamesChargesToTheSameBillAreKept) {
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 100);
+    ASSERT_EQ(bill_text(), kHeader + "100\t0\n");
+    write_bill("150\t0\n");  // the other game charged $50
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 20);
+    EXPECT_EQ(bill_text(), kHeader + "170\t0\n");
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 120u) << "this game pays its own charges";
+    tick();
+    ASSERT_EQ(world.inventories.spends.size(), 1u);
+    EXPECT_EQ(world.inventories.spends[0].amount, 120u);
+    EXPECT_EQ(bill_text(), kHeader + "50\t120\n");
+
+    {
+        const testing_support::LockHeldElsewhere other(save.file("marrowick-furniture-bill.lock"));
+        ASSERT_TRUE(other.held());
+        marrowick::add_furniture_charge(save.path(), kHome, "Rise", 30);
+        EXPECT_EQ(furniture_lines().back(),
+                  "furniture: marrowick-furniture-bill.tsv is being written by another game; the "
+                  "bill is kept until the game closes");
+        EXPECT_EQ(bill_text(), kHeader + "50\t120\n");
+    }
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 5);
+    EXPECT_EQ(bill_text(), kHeader + "85\t120\n") << "the waiting charge goes with the next";
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 155u);
 }
 
 TEST_F(FurnitureBill, NothingIsDueWhileFurnitureIsFree) {
