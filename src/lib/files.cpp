@@ -252,7 +252,7 @@ std::string name_file_in(std::string_view shown, std::string_view failure) {
         return fmt::format("{}{}", shown, failure.substr(name.size()));
     }
     if (failure.starts_with(kNoMemory) && failure.substr(kNoMemory.size()) == name) {
-        return fmt::format("{}{}", kNoMemory, shown);
+        return std::string(failure);
     }
     return fmt::format("{}: {}", shown, failure);
 }

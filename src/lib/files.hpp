@@ -34,9 +34,9 @@ uint64_t size_limit_of(FileKind kind);
 std::string system_error_text(int error_number);
 
 // A failure of this header's reads and writes (and of `lock_state_file`) as the caller names
-// the file, `shown` (its path or its name), once: "{shown}: {failure}" for a system's text, and
-// for a refusal that names the file already ("marrowick-owned.tsv is not a regular file") the
-// refusal with `shown` in the name's place.
+// the file, `shown` (its path or its name), once: "{shown}: {failure}" for a system's text, for
+// a refusal that names the file already ("marrowick-owned.tsv is not a regular file") the
+// refusal with `shown` in the name's place, and the lack of memory for it as it is.
 std::string name_file_in(std::string_view shown, std::string_view failure);
 
 // Opens a file with `flags` (and `mode` when it may be created) without ever waiting: a FIFO, a

@@ -107,15 +107,16 @@ Result<ParkingSpace> parse_parking_row(std::string_view line, size_t number) {
 }
 
 Result<std::vector<ParkingSpace>> parse_parking_table(std::string_view text) {
-    const std::vector<std::string_view> lines = split_lines(text);
-    if (lines.empty() || lines[0] != kHeader) {
+    const TextLines lines = lines_of(text);
+    const TextLines::Iterator first = lines.begin();
+    if (first == std::default_sentinel || *first != kHeader) {
         return failf("{}: the first line is not `{}`", kFileName, kHeader);
     }
     std::vector<ParkingSpace> spaces;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        if (trim(line).empty() || line.starts_with('#')) continue;
-        auto space = parse_parking_row(line, index + 1);
+    size_t number = 0;
+    for (std::string_view line : lines) {
+        if (++number == 1 || trim(line).empty() || line.starts_with('#')) continue;
+        auto space = parse_parking_row(line, number);
         if (!space) return failf("{}: {}", kFileName, space.error());
         spaces.push_back(*space);
     }

@@ -122,7 +122,7 @@ TEST(ReadFile, AFailureNamesTheFileOnce) {
         {"/s/marrowick-owned.tsv", "marrowick-owned.tsv is larger than 1 MiB",
          "/s/marrowick-owned.tsv is larger than 1 MiB"},
         {"/s/marrowick-owned.tsv", "not enough memory for marrowick-owned.tsv",
-         "not enough memory for /s/marrowick-owned.tsv"},
+         "not enough memory for marrowick-owned.tsv"},
         {"marrowick-settings.tsv", "marrowick-settings.tsv is being written by another game",
          "marrowick-settings.tsv is being written by another game"},
         {"/s/marrowick-owned.tsv", "Permission denied",

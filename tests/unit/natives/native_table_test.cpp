@@ -117,9 +117,10 @@ TEST_F(Natives, BadFilesInPlaceOfTheTable) {
 
 // Under a memory limit the table is not loaded, and the failure is the load's own.
 TEST_F(Natives, AFailedAllocationFailsTheLoad) {
+    // More than the limit lets one allocation hold.
     std::string text = "# build 1794606036\n";
     for (int i = 0; i < 100000; ++i)
-        text += "#\n";
+        text += "# a comment line\n";
     write(text);
     testing_support::AllocationLimit limit(1 << 20);
     EXPECT_EQ(load_error(), "not enough memory for natives.tsv");
