@@ -289,19 +289,30 @@ TEST_F(ParkedFileWrites, KillingTheWriterLeavesAWholeFile) {
     }
     int whole_files = 0;
     for (int round = 0; round < 20; ++round) {
+        int reports[2];
+        ASSERT_EQ(::pipe(reports), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Rewrites until it is killed; each write begins from what the last one left.
+            // Rewrites until it is killed, reporting each write; each begins from what the last
+            // one left.
             std::vector<ParkedVehicle> written;
             for (int step = 0;; ++step) {
                 written.assign(vehicles.begin(), vehicles.begin() + (step % 8));
                 if (!marrowick::read_parked_file(path())) ::_exit(2);
                 if (!marrowick::write_parked_file(path(), written)) ::_exit(3);
+                if (::write(reports[1], "w", 1) != 1) ::_exit(4);
             }
         }
-        ::usleep(2000 + 1000 * (round % 7));
+        ::close(reports[1]);
+        // Killed after one to three writes, somewhere in the next: the machine's speed (a
+        // sanitizer's, a loaded machine's) moves the kill, not whether a write came first.
+        for (int writes = 0; writes <= round % 3; ++writes) {
+            char report = 0;
+            ASSERT_EQ(::read(reports[0], &report, 1), 1) << "round " << round;
+        }
         ::kill(child, SIGKILL);
+        ::close(reports[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped with " << WEXITSTATUS(status);
@@ -312,7 +323,7 @@ TEST_F(ParkedFileWrites, KillingTheWriterLeavesAWholeFile) {
             ++whole_files;
         }
     }
-    EXPECT_GT(whole_files, 10) << "the writers were killed before they wrote";
+    EXPECT_EQ(whole_files, 20);
     // What the killed writers left beside the file goes with the next write.
     ASSERT_TRUE(marrowick::read_parked_file(path()));
     ASSERT_TRUE(marrowick::write_parked_file(path(), vehicles));
