@@ -31,7 +31,7 @@ FurnitureTable& furniture_table() {
 Result<std::vector<FurnitureRow>> parse_furniture_text(std::string_view text) {
     if (!has_table_header(text, kHeader)) return failf("the first line is not `{}`", kHeader);
     std::vector<FurnitureRow> rows;
-    for (const TableRow& row : read_table_rows(text)) {
+    Status read = read_table_rows(text, [&](const TableRow& row) -> Status {
         const std::vector<std::string_view>& columns = row.columns;
         if (columns.size() < 3) {
             return failf("line {}: not a model, a kind and a label", row.line);
@@ -39,7 +39,9 @@ Result<std::vector<FurnitureRow>> parse_furniture_text(std::string_view text) {
         auto model = parse_hex<uint64_t>(columns[0]);
         if (!model) return failf("line {}: `{}` is not a model key", row.line, columns[0]);
         rows.push_back({*model, std::string(columns[1]), std::string(columns[2])});
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return rows;
 }
 

@@ -70,14 +70,16 @@ PiecesTable& pieces_table() {
 Result<std::vector<PresetPiece>> parse_pieces_text(std::string_view text) {
     if (!has_table_header(text, kHeader)) return failf("the first line is not `{}`", kHeader);
     std::vector<PresetPiece> rows;
-    for (const TableRow& row : read_table_rows(text)) {
+    Status read = read_table_rows(text, [&](const TableRow& row) -> Status {
         auto piece = parse_piece_row(row.columns);
         if (!piece) {
             return failf("line {}: not a key, a look, a set, a model, x y z and hide or move",
                          row.line);
         }
         rows.push_back(std::move(*piece));
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return rows;
 }
 

@@ -183,7 +183,7 @@ Result<FurnishingsMap> parse_furnishings_text(std::string_view text) {
         return failf("the first line is not `{}`", kHeader);
     }
     FurnishingsMap map;
-    for (const TableRow& row : read_table_rows(text)) {
+    Status read = read_table_rows(text, [&](const TableRow& row) -> Status {
         const std::vector<std::string_view>& columns = row.columns;
         std::optional<uint64_t> model;
         if (columns.size() >= 3) model = parse_hex<uint64_t>(columns[0]);
@@ -191,7 +191,9 @@ Result<FurnishingsMap> parse_furnishings_text(std::string_view text) {
         map[*model] =
             Furnishing{std::string(columns[2]), classify_model_name(columns[1], columns[2]),
                        columns[1] == "clutter", columns[1] == "furniture"};
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return map;
 }
 

@@ -41,7 +41,7 @@ std::optional<uint32_t> parse_id_column(std::string_view column) {
 Result<SetLabels> parse_set_labels_text(std::string_view text) {
     if (!has_table_header(text, kHeader)) return failf("the first line is not `{}`", kHeader);
     SetLabels labels;
-    for (const TableRow& row : read_table_rows(text)) {
+    Status read = read_table_rows(text, [&](const TableRow& row) -> Status {
         const std::vector<std::string_view>& columns = row.columns;
         std::optional<uint32_t> interior, set;
         if (columns.size() >= 4) {
@@ -55,7 +55,9 @@ Result<SetLabels> parse_set_labels_text(std::string_view text) {
                        columns.size() >= 5 && trim(columns[4]) == "typed"};
         auto [place, added] = labels.try_emplace({*interior, *set}, entry);
         if (!added && (entry.typed || !place->second.typed)) place->second = std::move(entry);
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return labels;
 }
 
