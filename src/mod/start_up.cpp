@@ -51,9 +51,12 @@
 #include "owned/owned_keys.hpp"
 #include "parking/parked_file.hpp"
 #include "parking/parking_table.hpp"
+#include "placing/furniture_table.hpp"
+#include "placing/pieces_table.hpp"
 #include "props/furnishings.hpp"
 #include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
+#include "styling/set_labels.hpp"
 #include "wyndrel/script_hook.hpp"
 #include "wyndrel/single_copy.hpp"
 
@@ -407,6 +410,18 @@ Result<std::string> load_marks(const TableLoad& load) {
     return load_marks_table(load.tables_folder);
 }
 
+Result<std::string> load_furniture(const TableLoad& load) {
+    return load_furniture_table(load.tables_folder, load.image_base);
+}
+
+Result<std::string> load_pieces(const TableLoad& load) {
+    return load_pieces_table(load.tables_folder);
+}
+
+Result<std::string> load_labels_of_sets(const TableLoad& load) {
+    return load_set_labels(load.tables_folder, load.image_base);
+}
+
 // Each is given the tables folder; a failure only leaves its feature without its table.
 constexpr TableLoader kTableLoaders[] = {
     {load_signs, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
@@ -420,9 +435,9 @@ constexpr TableLoader kTableLoaders[] = {
     {load_parking_spaces, "load_parking_table, with the image base", "parking at kept places: {}",
      "parking at kept places: none ({})"},
     {load_marks, "load_marks_table", "marking: {}", "marking: no spot is marked ({})"},
-    {nullptr, "load_furniture_table, with the image base", "placing: {}",
+    {load_furniture, "load_furniture_table, with the image base", "placing: {}",
      "placing: no furniture to offer ({})"},
-    {nullptr, "load_pieces_table", "pieces: {}", "pieces: none changed ({})"},
+    {load_pieces, "load_pieces_table", "pieces: {}", "pieces: none changed ({})"},
     {nullptr,
      "load_outside_edits, with the image base and whether the doors and the parking spaces both "
      "loaded and doors.tsv and parking.tsv are both regular files in the tables folder; not "
@@ -431,7 +446,8 @@ constexpr TableLoader kTableLoaders[] = {
     {nullptr,
      "load_yard, with the image base and whether the doors and the parking spaces both loaded",
      "yard: {}", "yard: disabled ({})"},
-    {nullptr, "load_set_labels, with the image base", "styling: {}", "styling: no set labels ({})"},
+    {load_labels_of_sets, "load_set_labels, with the image base", "styling: {}",
+     "styling: no set labels ({})"},
 };
 
 // The rows whose success the outside edits and the yard depend on.

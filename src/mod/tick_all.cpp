@@ -14,6 +14,7 @@
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
 #include "sale/sale_tick.hpp"
+#include "styling/styling.hpp"
 
 namespace marrowick {
 namespace {
@@ -49,7 +50,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {nullptr, "presets_tick: interior presets"},
-    {nullptr, "styling_tick: entity-set styling"},
+    {styling_tick, "styling_tick: entity-set styling"},
     {nullptr, "travel_tick: hop-by-hop travel"},
     {nullptr, "landing_tick: the landing after a quick warp"},
     {nullptr, "ui_hub_tick: the watch on the game's UI event hub"},
