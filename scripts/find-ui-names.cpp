@@ -5,7 +5,7 @@
 // undone, so the search meets in the middle: the states after the stem and the first words
 // forward, the states before the last words backward from the hash.
 //
-// It was run once; the names it found are the double's, in sim/game/pause_menu_tree.cpp. It is
+// It was run once; the names it found are the double's, in sim/game/pause_menu.hpp. It is
 // not part of the build:
 //     g++ -O2 -std=c++20 -o /tmp/find-ui-names scripts/find-ui-names.cpp && /tmp/find-ui-names
 #include <algorithm>

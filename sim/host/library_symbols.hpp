@@ -32,6 +32,9 @@ inline constexpr const char* kMarkPropertiesChangedSymbol =
 inline constexpr const char* kSelectDirectorySymbol = "_ZN9marrowick16select_directoryEv";
 inline constexpr const char* kDirectorySelectedUntilSymbol =
     "_ZN9marrowick24directory_selected_untilE";
+// `std::atomic<bool> marrowick::directory_open_requested`, which a choice raises.
+inline constexpr const char* kDirectoryOpenRequestedSymbol =
+    "_ZN9marrowick24directory_open_requestedE";
 // `std::atomic<uint8_t> marrowick::editor_open`.
 inline constexpr const char* kEditorOpenSymbol = "_ZN9marrowick11editor_openE";
 // `marrowick::is_purchase_under_way()`.

@@ -13,6 +13,7 @@
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
 #include "sale/sale_tick.hpp"
+#include "ui/ui_hub.hpp"
 
 namespace marrowick {
 namespace {
@@ -51,7 +52,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "styling_tick: entity-set styling"},
     {nullptr, "travel_tick: hop-by-hop travel"},
     {nullptr, "landing_tick: the landing after a quick warp"},
-    {nullptr, "ui_hub_tick: the watch on the game's UI event hub"},
+    {ui_hub_tick, "ui_hub_tick: the watch on the game's UI event hub"},
     {nullptr, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
     {nullptr, "parking_tick: the parking spaces of owned places"},

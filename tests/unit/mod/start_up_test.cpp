@@ -89,7 +89,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "parking at kept places: 4 spots",
                     "marking: 2 paints to line a spot's bounds with",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
-                    "home: 44 designs, 60 furniture models",
+                    "home: 44 designs, 60 furniture models", "directory: native menu installed",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
                     "key",
                     "script tick installed: runs after the game's script update"));
