@@ -2,7 +2,8 @@
 // (.symtab), which the library keeps but does not export: the library exports only its entry.
 // The demo and the end-to-end tests use it to call what a feature that is not built yet will
 // call (the sign props' record of which props stand, a notice's post, a directory choice), to
-// buy inside a tick, and to set the flags of the features that hold the sale prompts back.
+// buy inside a tick, and to publish on the activity board what the features that hold the sale
+// prompts back would publish.
 #pragma once
 
 #include <cstdint>
@@ -27,16 +28,20 @@ inline constexpr const char* kCopySignPropsSymbol = "_ZN9marrowick15copy_sign_pr
 // `marrowick::mark_properties_changed()`: the sale tick scans at its next tick.
 inline constexpr const char* kMarkPropertiesChangedSymbol =
     "_ZN9marrowick23mark_properties_changedEv";
-// `marrowick::select_directory()`, and the moment it sets: `std::atomic<uint64_t>
-// marrowick::directory_selected_until`.
-inline constexpr const char* kSelectDirectorySymbol = "_ZN9marrowick16select_directoryEv";
+// `marrowick::publish_directory_selection(uint64_t)`: the moment until which a directory choice
+// counts as just made, in milliseconds of `marrowick::program_millis()` (0 clears it). A choice
+// in the directory publishes its moment there.
+inline constexpr const char* kPublishDirectorySelectionSymbol =
+    "_ZN9marrowick27publish_directory_selectionEm";
+inline constexpr const char* kProgramMillisSymbol = "_ZN9marrowick14program_millisEv";
+// `marrowick::publish_home_editor(bool)`: the furniture editor opens or closes.
+inline constexpr const char* kPublishHomeEditorSymbol = "_ZN9marrowick19publish_home_editorEb";
+// `marrowick::directory_selected_until()`, the moment on the board, and `std::atomic<bool>
+// marrowick::directory_open_requested`, which a choice in the directory raises.
 inline constexpr const char* kDirectorySelectedUntilSymbol =
-    "_ZN9marrowick24directory_selected_untilE";
-// `std::atomic<bool> marrowick::directory_open_requested`, which a choice raises.
+    "_ZN9marrowick24directory_selected_untilEv";
 inline constexpr const char* kDirectoryOpenRequestedSymbol =
     "_ZN9marrowick24directory_open_requestedE";
-// `std::atomic<uint8_t> marrowick::editor_open`.
-inline constexpr const char* kEditorOpenSymbol = "_ZN9marrowick11editor_openE";
 // `marrowick::is_purchase_under_way()`.
 inline constexpr const char* kIsPurchaseUnderWaySymbol = "_ZN9marrowick21is_purchase_under_wayEv";
 // `marrowick::post_notice_text(NoticeKind, uint32_t, std::string_view, std::string_view)`; the

@@ -5,12 +5,13 @@
 // item to the property storage. Every money step is written to the payment ledger before the
 // game is asked for it, so that a purchase cut short is finished later without paying twice.
 // The one purchase under way is a global behind one mutex, taken before the furniture bill's
-// lock and before the property table's.
-// Threads: the script thread only (natives); `is_purchase_under_way` any thread.
+// lock and before the property table's; the command and every poll step publish its phase and
+// key on the activity board (lib/activity_board.hpp) before they release it, and the other
+// features ask the board whether a purchase is under way.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "buy/purchase_ledger.hpp"
@@ -49,13 +50,9 @@ enum class ReviewAnswer : uint32_t {
 Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review, ReviewAnswer answer);
 
 // Step 5 of the tick: looks at the purchase under way at most every 0.2 s and waits up to 10 s
-// for the money to fall by the price, then up to 10 s for the item to arrive.
+// for the money to fall by the price, then up to 10 s for the item to arrive; a look that comes
+// late (a paused game, a stalled tick) makes its wait longer by as much. While no purchase is
+// under way, it closes the entries whose item start-up asked it to look for.
 void poll_purchase();
-
-// Whether a purchase is under way (its spend or add request awaits the game).
-bool is_purchase_under_way();
-
-// The key of the purchase under way, read under its mutex; none while no purchase is.
-std::optional<PropertyKey> purchase_under_way_key();
 
 }  // namespace marrowick

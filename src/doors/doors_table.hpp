@@ -1,6 +1,8 @@
 // The doors table: which of the game's doors, gates and garage doors Marrowick works for an
 // owner, read once at start-up from doors.tsv and completed by five built-in doors, and the
 // doors of one place with their reaches.
+// Threads: any thread, under the table's and the doors state's own locks; `load_doors` the
+// start thread.
 #pragma once
 
 #include <cstdint>

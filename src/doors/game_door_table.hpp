@@ -1,4 +1,5 @@
 // The game's own door table, read out of game memory: door id to the game's door object.
+// Threads: any thread (game memory reads); start-up reads the table on the start thread.
 #pragma once
 
 #include <cstdint>

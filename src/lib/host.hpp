@@ -49,12 +49,13 @@ uint64_t host_thread_block();
 // Hands a line to the host's log at level 2 when the host offers one. Any thread.
 void host_log(std::string_view text);
 
-// Copies the bytes into executable memory near the game image. The start thread (code
-// patches).
+// Copies the bytes into executable memory near the game image. The code patches: the start
+// thread, and the script thread when the first creation task installs the creation hook.
 Result<uint64_t> alloc_near_game(std::span<const uint8_t> bytes);
 
-// Replaces game code through the host's live patch, which checks the old bytes first. The start
-// thread (code patches).
+// Replaces game code through the host's live patch, which checks the old bytes first. The code
+// patches: the start thread, and the script thread when the first creation task installs the
+// creation hook.
 Status patch_game_code(uint64_t address, std::span<const uint8_t> old_bytes,
                        std::span<const uint8_t> new_bytes);
 

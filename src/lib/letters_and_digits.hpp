@@ -1,5 +1,6 @@
 // Whether a character is a Unicode letter or digit: the Alphabetic property, or a Number
 // category (decimal digits, letter numbers and other numbers).
+// Threads: any thread.
 #pragma once
 
 namespace marrowick {

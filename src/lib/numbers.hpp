@@ -1,5 +1,6 @@
 // Decimal numbers in the program's text files: the common reading of a 32-bit float and its
 // shortest plain writing.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

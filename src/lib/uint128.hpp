@@ -1,5 +1,6 @@
 // An unsigned 128-bit number as the files write it: 32 hexadecimal digits, the first the most
 // significant.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -194,7 +194,7 @@ Next refuse_a_second_copy(StartRun&) {
     if (is_only_loaded_copy()) return Next::GoOn;
     // This text carries the stop words itself.
     log_line(
-        "Marrowick stopped: another marrowick.dll already runs in this game. Keep one "
+        "Marrowick stopped: another copy of Marrowick already runs in this game. Keep one "
         "copy: look in every mods folder your launcher loads.");
     return Next::Stop;
 }
@@ -330,6 +330,7 @@ Next load_the_coats(StartRun& run) {
 Next record_the_ledger_path(StartRun& run) {
     set_ledger_path(run.save_folder);
     close_entries_of_owned_homes();
+    close_entries_of_held_items_at_first_poll();
     return Next::GoOn;
 }
 

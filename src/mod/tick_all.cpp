@@ -8,6 +8,7 @@
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "making/making_tick.hpp"

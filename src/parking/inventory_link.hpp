@@ -1,5 +1,6 @@
 // Where the game keeps a vehicle's ownership item: nowhere, the personal inventory (with the
 // personal vehicle's GUID), a game storage, or a link that could not be followed.
+// Threads: the script thread only (natives); the texts and `guid_number` any thread.
 #pragma once
 
 #include <cstdint>

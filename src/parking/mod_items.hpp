@@ -1,5 +1,6 @@
 // The mod items fitted to a vehicle: read from the game's memory when a vehicle is saved, and
 // fitted again, a few tries at most, when a saved vehicle was brought back.
+// Threads: the script thread only (natives); `list_missing_values` any thread.
 #pragma once
 
 #include <cstdint>

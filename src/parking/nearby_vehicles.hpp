@@ -1,4 +1,5 @@
 // The vehicles that the game lists near a ped, each with its model, position and heading.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <span>

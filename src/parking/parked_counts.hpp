@@ -1,6 +1,7 @@
 // The directory's parking counts of each place: its spaces, the spaces whose saved vehicle is the
 // personal one or another, and, when the player stands near every space of the place, the
 // spaces occupied and the personal vehicles in their spaces.
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>

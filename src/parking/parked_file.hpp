@@ -1,6 +1,8 @@
 // marrowick-parked.tsv: the vehicles the player left in the bays of owned places. Four header
 // versions are read; version 4 is always written, with the previous text kept in
 // marrowick-parked.bak.
+// Threads: any thread; `check_parked_file` the start thread; `read_parked_for_cars` the script
+// thread (the parking tick's state).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // parking.tsv: the parking spaces of the places that can be owned, read at start-up into one
 // shared list behind a reader-writer lock, and the bay test that all its readers share.
+// Threads: any thread, under the list's lock; `load_parking_table` the start thread.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 // What the parking tick keeps between ticks, behind one mutex that the tick holds for its whole
 // run. Others take it only to copy the vehicle handles (the cars tick, the parked counts) or to
 // drop the maps when a new spaces list is installed.
+// Threads: any thread under the state's mutex (in practice the script thread).
 #pragma once
 
 #include <map>

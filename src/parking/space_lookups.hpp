@@ -1,5 +1,6 @@
 // The small lookups of the parking tick over spaces, saved vehicles and vehicles in the world.
 // Every index refers to the copy of the spaces list that the caller passes in.
+// Threads: any thread (plain functions over the caller's copies).
 #pragma once
 
 #include <map>

@@ -1,6 +1,7 @@
 // The two one-line pet files of a profile: marrowick-pets.tsv for the dog or cat and
 // marrowick-farm.tsv for the farm animal, each with its backup (.bak) and its lock file
 // (.lock) beside it in the save folder.
+// Threads: any thread (the files only; in practice the script thread's ticks).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The name rule of the animals in the pet files.
+// Threads: any thread.
 #pragma once
 
 #include <string_view>

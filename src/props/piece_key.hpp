@@ -1,5 +1,6 @@
 // The identity of one piece of a home: where it stands, which model it is and which room of
 // which place holds it.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -15,12 +15,10 @@
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
-#include "directory/model/directory_selection.hpp"
-#include "fixtures/flags/activity_flags.hpp"
-#include "home/flags/editor_flag.hpp"
 #include "language/hud_markup.hpp"
 #include "language/hud_texts.hpp"
 #include "language/translations.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
@@ -239,6 +237,7 @@ Status scan(SaleState& state, bool busy) {
 // ---- 4. The presses ------------------------------------------------------------------------
 
 void buy_pressed_home(PropertyKey key) {
+    // The board's key is the one the purchase holds under its mutex: both run on this thread.
     if (purchase_under_way_key() == key) return;
     auto bought = buy_listing(key, PurchaseReview{}, ReviewAnswer::None);
     if (bought) {
@@ -264,17 +263,6 @@ Status watch_presses(SaleState& state, bool act) {
     return {};
 }
 
-bool is_someone_busy() {
-    return fixture_activity_under_way.load() != 0 || gym_session.load() != 0 ||
-           editor_open.load() != 0;
-}
-
-// The 4 s after a choice in the directory, so that the key that chose does not also buy.
-bool is_directory_choice_fresh() {
-    const uint64_t until = directory_selected_until.load();
-    return until != 0 && program_millis() < until;
-}
-
 }  // namespace
 
 // ---- 5. The tick ---------------------------------------------------------------------------
@@ -290,8 +278,9 @@ bool is_sign_prop_standing(const SaleSign& sign) {
 void sale_tick() {
     SaleState& state = sale_state();
     std::lock_guard lock(state.mutex);
-    const bool busy = is_someone_busy();
-    const bool act = !busy && !is_directory_choice_fresh();
+    const bool busy = is_player_held();
+    // Nor in the 4 s after a choice in the directory, so that the key that chose does not buy.
+    const bool act = !busy && !is_directory_selected_recently();
 
     Status done;
     const bool changed = take_properties_changed();

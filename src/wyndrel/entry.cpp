@@ -1,5 +1,6 @@
 #include "wyndrel/entry.hpp"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 
 #include "lib/code_patches.hpp"
 #include "lib/host.hpp"
+#include "lib/log.hpp"
 #include "lib/text.hpp"
 #include "lib/threads.hpp"
 #include "wyndrel/callbacks.hpp"
@@ -20,6 +22,11 @@ void tell_host(const HostTable* host, std::string_view reason) {
     std::string text = fmt::format("Marrowick stopped: {}", reason);
     host->log(host->log_user, 2, text.data(), text.size());
 }
+
+// Set once the start thread started: start-up runs once in the library's life, since what it
+// fills (the one-time cells, the tables, the game's patches) stays for the rest of the process.
+// Only the entry that holds the host slot changes it, so entries never race on it.
+std::atomic<bool> start_thread_started{false};
 
 // Gives the host slot back when it goes out of scope, unless told to keep it.
 struct HostSlotClaim {
@@ -65,6 +72,14 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody s
     callbacks->empty_30 = 0;
     callbacks->on_unload = on_unload;
 
+    // An entry after an unload gives the host back to the library that already runs: start-up
+    // again would find its cells filled and stop, while the first run's tick goes on.
+    if (start_thread_started.load(std::memory_order_acquire)) {
+        claim.keep = true;
+        log_line("wyndrel: entered again after an unload: Marrowick goes on as it started");
+        return 1;
+    }
+
     // The start thread runs in this library, and the host may close it right after an unload:
     // it stays mapped for the rest of the process, as it must once the game jumps into it.
     pin_library_in_memory();
@@ -74,6 +89,7 @@ uint8_t enter(const HostTable* host, HostCallbacks* callbacks, StartThreadBody s
         tell_host(host, fmt::format("no thread to start on ({})", started.error()));
         return 0;
     }
+    start_thread_started.store(true, std::memory_order_release);
     claim.keep = true;
     return 1;
 }

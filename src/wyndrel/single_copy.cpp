@@ -1,6 +1,16 @@
 #include "wyndrel/single_copy.hpp"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "lib/files.hpp"
 #include "lib/text.hpp"
@@ -57,10 +67,59 @@ bool is_only_copy_in(std::string_view maps, uint64_t own_address) {
     return true;
 }
 
+std::string copy_marker_name() {
+    // "pid:[4026531836]"; a process that cannot read it (no /proc) goes by its id alone.
+    char pid_namespace[64] = {};
+    const ssize_t length = ::readlink("/proc/self/ns/pid", pid_namespace, sizeof pid_namespace - 1);
+    return fmt::format("marrowick-running/{}/{}",
+                       length > 0 ? std::string_view(pid_namespace, length) : "", ::getpid());
+}
+
+CopyMarker claim_copy_marker(const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // The first byte stays NUL: a name in the abstract namespace, with no file behind it, which
+    // the system frees when the last descriptor of the socket closes.
+    if (name.empty() || name.size() >= sizeof address.sun_path) return CopyMarker::Unavailable;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    // Close-on-exec: a program that the game starts in its place is another process.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return CopyMarker::Unavailable;
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+        // Never listened on, so nothing can connect; it stays open for the rest of the process.
+        return CopyMarker::Claimed;
+    }
+    const int error = errno;
+    ::close(fd);
+    return error == EADDRINUSE ? CopyMarker::HeldByAnother : CopyMarker::Unavailable;
+}
+
+bool is_only_copy(CopyMarker marker, std::string_view maps, uint64_t own_address) {
+    switch (marker) {
+        case CopyMarker::Claimed:
+            return true;
+        case CopyMarker::HeldByAnother:
+            return false;
+        case CopyMarker::Unavailable:
+            break;
+    }
+    return is_only_copy_in(maps, own_address);
+}
+
 bool is_only_loaded_copy() {
-    auto maps = read_file("/proc/self/maps");
-    if (!maps) return true;
-    return is_only_copy_in(*maps, reinterpret_cast<uint64_t>(&is_only_loaded_copy));
+    // Once per copy: a second look must not find this copy's own marker taken.
+    static const bool only_copy = [] {
+        const CopyMarker marker = claim_copy_marker(copy_marker_name());
+        std::string maps;
+        if (marker == CopyMarker::Unavailable) {
+            auto read = read_file("/proc/self/maps");
+            if (!read) return true;
+            maps = std::move(*read);
+        }
+        return is_only_copy(marker, maps, reinterpret_cast<uint64_t>(&is_only_loaded_copy));
+    }();
+    return only_copy;
 }
 
 }  // namespace marrowick

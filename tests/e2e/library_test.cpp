@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -18,8 +19,10 @@
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 using testing_support::built_library_path;
 using testing_support::GameFixture;
 using testing_support::LoadedLibrary;
@@ -77,27 +80,87 @@ TEST(Library, EntryAndStartUpThroughTheRealLibrary) {
     EXPECT_TRUE(game.host.capture_calls().empty());
 }
 
-TEST(Library, ASecondCopyFromAnotherFolderStops) {
+// Two copies of the library in one process, as a launcher that loads two mods folders makes
+// them: the first runs on, the second stops at once, whatever its file is called.
+struct SecondCopy {
+    const char* name;
+    const char* second_file;
+};
+
+void PrintTo(const SecondCopy& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class LibrarySecondCopy : public ::testing::TestWithParam<SecondCopy> {};
+
+TEST_P(LibrarySecondCopy, StopsWhileTheFirstRunsOn) {
     GameFixture game;
     const std::string first = game.root.mkdir("first") + "/libmarrowick.so";
-    const std::string second = game.root.mkdir("second") + "/libmarrowick.so";
+    const std::string second = game.root.mkdir("second") + "/" + GetParam().second_file;
     std::filesystem::copy_file(built_library_path(), first);
     std::filesystem::copy_file(built_library_path(), second);
 
     LoadedLibrary one(first);
     ASSERT_EQ(one.enter(&game.host.table(), &game.host.callbacks()), 1);
     ASSERT_TRUE(game.wait_for_start_up_end());
+    const size_t first_lines = game.host.log_texts().size();
+    ASSERT_EQ(game.host.log_texts().back(),
+              "script tick installed: runs after the game's script update");
 
     sim::HostCallbacks other_callbacks{};
     other_callbacks.size = 64;
     LoadedLibrary two(second);
     ASSERT_EQ(two.enter(&game.host.table(), &other_callbacks), 1) << "each copy has its own slot";
     const std::string stop =
-        "Marrowick stopped: another marrowick.dll already runs in this game. Keep one copy: look "
-        "in every mods folder your launcher loads.";
+        "Marrowick stopped: another copy of Marrowick already runs in this game. Keep one copy: "
+        "look in every mods folder your launcher loads.";
     ASSERT_TRUE(game.host.wait_for_log([&](const std::string& line) { return line == stop; }, 20));
     auto lines = game.host.log_texts();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), stop), 1);
+    const std::vector<std::string> second_lines(lines.begin() + first_lines, lines.end());
+    EXPECT_THAT(second_lines, ElementsAre(StartsWith("marrowick "), stop))
+        << "the second copy stops before it touches the profile";
+
+    // The first copy's tick goes on.
+    game.game->thread.run_frames(3);
+    EXPECT_EQ(game.game->scripts.leaves(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, LibrarySecondCopy,
+                         ::testing::Values(SecondCopy{"SameNameInAnotherFolder", "libmarrowick.so"},
+                                           SecondCopy{"AnotherName", "libmarrowick-1.so"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The host may unload the mod and enter it again: the library goes on as it started, its tick
+// with the host given now, and start-up does not run a second time.
+TEST(Library, EnteringAgainAfterAnUnloadResumesTheRunningLibrary) {
+    GameFixture game;
+    LoadedLibrary library(built_library_path());
+    ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+    ASSERT_TRUE(game.wait_for_start_up_end());
+    game.game->thread.run_frames(2);
+    ASSERT_EQ(game.game->scripts.leaves(), 2u);
+    const std::vector<std::string> before = game.host.log_texts();
+
+    game.host.callbacks().on_unload(nullptr);
+    game.game->thread.run_frames(2);
+    EXPECT_EQ(game.game->scripts.leaves(), 2u) << "no tick without a host";
+
+    const uint64_t on_key = game.host.callback_slot(sim::host_callbacks::kOnKey);
+    std::memset(&game.host.callbacks().empty_08, 0xAB, 56);
+    ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+    const std::string resumed =
+        "wyndrel: entered again after an unload: Marrowick goes on as it started";
+    ASSERT_TRUE(
+        game.host.wait_for_log([&](const std::string& line) { return line == resumed; }, 20));
+    EXPECT_EQ(game.host.callback_slot(sim::host_callbacks::kFirstEmpty), 0u);
+    EXPECT_EQ(game.host.callback_slot(sim::host_callbacks::kOnKey), on_key)
+        << "the callbacks are filled again";
+    game.game->thread.run_frames(2);
+    EXPECT_EQ(game.game->scripts.leaves(), 4u) << "the first run's tick goes on";
+
+    std::vector<std::string> after = game.host.log_texts();
+    after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    EXPECT_THAT(after, ElementsAre(resumed)) << "no second start-up, no stop line";
 }
 
 // The host may unload the mod and close the library right after the entry, while the start

@@ -44,8 +44,8 @@ TEST(PauseMenu, ThePlayerChoosesOurRowInTheGamesPauseMenu) {
         if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
         return address.value_or(0);
     };
-    auto* selected_until =
-        reinterpret_cast<std::atomic<uint64_t>*>(symbol(sim::kDirectorySelectedUntilSymbol));
+    using Moment = uint64_t (*)();
+    auto selected_until = reinterpret_cast<Moment>(symbol(sim::kDirectorySelectedUntilSymbol));
     auto* open_requested =
         reinterpret_cast<std::atomic<bool>*>(symbol(sim::kDirectoryOpenRequestedSymbol));
     ASSERT_NE(selected_until, nullptr);
@@ -76,12 +76,12 @@ TEST(PauseMenu, ThePlayerChoosesOurRowInTheGamesPauseMenu) {
 
     // Before a choice the pause menu's function is the game's; the player chooses our row.
     EXPECT_EQ(menu.act(), sim::PauseMenu::kActionAnswer);
-    EXPECT_EQ(selected_until->load(), 0u);
+    EXPECT_EQ(selected_until(), 0u);
     EXPECT_FALSE(open_requested->load());
     EXPECT_EQ(menu.choose_row(6), 1u);
     EXPECT_THAT(menu.events(), IsEmpty()) << "our event never reaches the game";
     EXPECT_THAT(game.host.log_texts(), Contains("directory: selected"));
-    EXPECT_NE(selected_until->load(), 0u);
+    EXPECT_NE(selected_until(), 0u);
     EXPECT_TRUE(open_requested->load());
     EXPECT_EQ(menu.act(), 1u) << "held while the choice is fresh";
 

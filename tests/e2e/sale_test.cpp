@@ -10,7 +10,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -38,6 +37,9 @@ using RecordSignProp = void (*)(const marrowick::SaleSign& sign, bool ready);
 using CopySignProps = marrowick::SignPropsCopy (*)();
 using NoArguments = void (*)();
 using IsPurchaseUnderWay = bool (*)();
+using PublishHomeEditor = void (*)(bool);
+using PublishDirectorySelection = void (*)(uint64_t);
+using ProgramMillis = uint64_t (*)();
 
 class SaleSign : public ::testing::Test {
 protected:
@@ -58,11 +60,11 @@ protected:
         record_sign_prop = symbol<RecordSignProp>(sim::kRecordSignPropSymbol);
         copy_sign_props = symbol<CopySignProps>(sim::kCopySignPropsSymbol);
         mark_properties_changed = symbol<NoArguments>(sim::kMarkPropertiesChangedSymbol);
-        select_directory = symbol<NoArguments>(sim::kSelectDirectorySymbol);
+        program_millis = symbol<ProgramMillis>(sim::kProgramMillisSymbol);
         is_purchase_under_way = symbol<IsPurchaseUnderWay>(sim::kIsPurchaseUnderWaySymbol);
-        editor_open = symbol<std::atomic<uint8_t>*>(sim::kEditorOpenSymbol);
-        directory_selected_until =
-            symbol<std::atomic<uint64_t>*>(sim::kDirectorySelectedUntilSymbol);
+        publish_home_editor = symbol<PublishHomeEditor>(sim::kPublishHomeEditorSymbol);
+        publish_directory_selection =
+            symbol<PublishDirectorySelection>(sim::kPublishDirectorySelectionSymbol);
     }
     void TearDown() override {
         EXPECT_THAT(world.problems.list(), IsEmpty());
@@ -114,10 +116,10 @@ protected:
     RecordSignProp record_sign_prop = nullptr;
     CopySignProps copy_sign_props = nullptr;
     NoArguments mark_properties_changed = nullptr;
-    NoArguments select_directory = nullptr;
+    ProgramMillis program_millis = nullptr;
     IsPurchaseUnderWay is_purchase_under_way = nullptr;
-    std::atomic<uint8_t>* editor_open = nullptr;
-    std::atomic<uint64_t>* directory_selected_until = nullptr;
+    PublishHomeEditor publish_home_editor = nullptr;
+    PublishDirectorySelection publish_directory_selection = nullptr;
 };
 
 TEST_F(SaleSign, ThePlayerComesUpToTheSignAndBuysTheHomeThroughItsPrompt) {
@@ -130,12 +132,12 @@ TEST_F(SaleSign, ThePlayerComesUpToTheSignAndBuysTheHomeThroughItsPrompt) {
     EXPECT_FALSE(prompt()) << "48.5 m away";
     EXPECT_THAT(copy_sign_props().wanted, IsEmpty());
 
-    editor_open->store(1);
+    publish_home_editor(true);
     stand_at({front.x + 48, front.y, front.z});
     scan();
     EXPECT_FALSE(prompt()) << "the editor is open";
     EXPECT_THAT(copy_sign_props().wanted, ::testing::ElementsAre(sign));
-    editor_open->store(0);
+    publish_home_editor(false);
     scan();
     ASSERT_TRUE(prompt()) << "exactly 48 m away";
     EXPECT_EQ(marrowick::Vector3(prompt()->at), front);
@@ -147,11 +149,12 @@ TEST_F(SaleSign, ThePlayerComesUpToTheSignAndBuysTheHomeThroughItsPrompt) {
     world.walk_player_to({front.x + 1, front.y, front.z - 0.9f}, 2);
     game.game->thread.run_until([&] { return !world.is_player_walking(); }, 100);
 
-    select_directory();
+    // A choice in the directory, as the directory makes it.
+    publish_directory_selection(program_millis() + 4000);
     press(3);
     EXPECT_THAT(sale_lines(), ::testing::Not(Contains(::testing::HasSubstr("pressed"))))
         << "just after a directory choice";
-    directory_selected_until->store(0);
+    publish_directory_selection(0);
 
     press();
     EXPECT_THAT(sale_lines(),

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <set>
@@ -79,6 +80,21 @@ std::string folder_of(std::string_view include) {
     return slash == std::string_view::npos ? std::string() : std::string(include.substr(0, slash));
 }
 
+// The C++ files below `folder` with one of the extensions, in order.
+std::vector<fs::path> source_files(const fs::path& folder,
+                                   std::initializer_list<std::string_view> extensions) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() &&
+            std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
 
 LayerTable parse_layer_table(std::string_view markdown, std::vector<std::string>& problems) {
@@ -134,25 +150,31 @@ SourceTree read_source_tree(const std::string& root) {
     std::set<std::string> folders;
     const fs::path src = fs::path(root) / "src";
     static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(src)) {
-        const auto extension = entry.path().extension();
-        if (entry.is_regular_file() && (extension == ".cpp" || extension == ".hpp")) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& path : files) {
+    static const std::regex kAngledInclude(R"re(^\s*#\s*include\s*<([^>]+)>)re");
+    for (const fs::path& path : source_files(src, {".cpp", ".hpp"})) {
         folders.insert(path.parent_path().lexically_relative(src).generic_string());
         const std::string file = path.lexically_relative(root).generic_string();
         std::ifstream in(path);
         std::string line;
         while (std::getline(in, line)) {
             std::smatch match;
-            if (std::regex_search(line, match, kInclude)) tree.includes.push_back({file, match[1]});
+            if (std::regex_search(line, match, kInclude)) {
+                tree.includes.push_back({file, match[1]});
+            } else if (std::regex_search(line, match, kAngledInclude)) {
+                tree.angled_includes.push_back({file, match[1]});
+            }
         }
     }
     tree.folders.assign(folders.begin(), folders.end());
+    std::set<std::string> project{"src", "sim", "tests"};
+    for (const char* top : {"src", "sim", "tests"}) {
+        const fs::path folder = fs::path(root) / top;
+        if (!fs::is_directory(folder)) continue;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.is_directory()) project.insert(entry.path().filename().string());
+        }
+    }
+    tree.project_folders.assign(project.begin(), project.end());
     return tree;
 }
 
@@ -218,6 +240,18 @@ std::vector<std::string> check_layers(const LayerTable& table, const SourceTree&
                 include.include, own, row.layer, target, target_row->second->layer));
         }
     }
+    for (const SourceInclude& include : tree.angled_includes) {
+        const std::string first = include.include.substr(0, include.include.find('/'));
+        if (first.size() == include.include.size()) continue;  // <cstdint>, <png.h>
+        if (std::find(tree.project_folders.begin(), tree.project_folders.end(), first) ==
+            tree.project_folders.end()) {
+            continue;
+        }
+        problems.push_back(fmt::format(
+            "{} includes <{}>: the project's own headers are included with quotes, where the "
+            "layer table sees them",
+            include.file, include.include));
+    }
     for (size_t at = 0; at < table.exceptions.size(); ++at) {
         if (!used_exceptions.contains(at)) {
             problems.push_back(fmt::format("the exception for {} including \"{}\" matches nothing",
@@ -226,6 +260,28 @@ std::vector<std::string> check_layers(const LayerTable& table, const SourceTree&
         }
     }
     return problems;
+}
+
+bool has_threads_line(std::string_view header_text) {
+    for (const std::string& line : lines_of(header_text)) {
+        const std::string_view text = trim(line);
+        if (!text.starts_with("//")) return false;
+        if (text.starts_with("// Threads: ") && !trim(text.substr(12)).empty()) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> find_headers_without_threads_line(const std::string& root) {
+    std::vector<std::string> missing;
+    for (const fs::path& path : source_files(fs::path(root) / "src", {".hpp", ".h"})) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!has_threads_line(text.str())) {
+            missing.push_back(path.lexically_relative(root).generic_string());
+        }
+    }
+    return missing;
 }
 
 }  // namespace testing_support

@@ -39,14 +39,27 @@ struct SourceInclude {
 struct SourceTree {
     // The folders under src/ that hold a C++ file, relative to src/ ("canvas/soft").
     std::vector<std::string> folders;
-    std::vector<SourceInclude> includes;  // every #include "..."
+    std::vector<SourceInclude> includes;         // every #include "..."
+    std::vector<SourceInclude> angled_includes;  // every #include <...>
+    // The first parts of an include path that name one of the project's own folders: the
+    // folders of src/, sim/ and tests/ ("lib", "game", "support") and those three themselves.
+    std::vector<std::string> project_folders;
 };
 
 // Every C++ file below `root`/src.
 SourceTree read_source_tree(const std::string& root);
 
 // One text per fault: a folder without a row, an include that its folder's row does not allow,
-// a row that names a folder of its own or a higher layer, an exception that matches nothing.
+// a row that names a folder of its own or a higher layer, an exception that matches nothing, an
+// #include <...> of the project's own folders (which the table would not see).
 std::vector<std::string> check_layers(const LayerTable& table, const SourceTree& tree);
+
+// Whether the opening comment of a header's text (its first lines that begin with "//") holds a
+// line "// Threads: " with the threads that may call it.
+bool has_threads_line(std::string_view header_text);
+
+// The headers below `root`/src, from the repository's root, whose opening comment has no
+// "// Threads: " line.
+std::vector<std::string> find_headers_without_threads_line(const std::string& root);
 
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 // The folders of src/ include one another only as the layer table of docs/architecture.md
-// allows.
+// allows, and only through quoted includes, which the table sees; every header of src/ says in
+// its opening comment which threads may call it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@ TEST(Layers, EveryIncludeOfTheSourceTreeIsAllowedByTheTable) {
         parse_layer_table(read_text(MARROWICK_SOURCE_DIR "/docs/architecture.md"), problems);
     const SourceTree tree = read_source_tree(MARROWICK_SOURCE_DIR);
     ASSERT_GT(tree.includes.size(), 100u) << "the tree was not read";
+    ASSERT_GT(tree.angled_includes.size(), 100u) << "the tree's <...> includes were not read";
+    EXPECT_THAT(tree.project_folders,
+                ::testing::IsSupersetOf({"lib", "natives", "game", "host", "support", "sim"}));
     for (std::string& problem : check_layers(table, tree))
         problems.push_back(std::move(problem));
     EXPECT_THAT(problems, IsEmpty()) << fmt::format("{}", fmt::join(problems, "\n"));
@@ -58,28 +62,42 @@ TEST(Layers, TheCheckNamesEachEdgeThatTheTableDoesNotAllow) {
            {"src/lib/a.cpp", "lib/b.hpp"},
            {"src/mod/a.cpp", "natives/a.hpp"},
            {"src/mod/a.cpp", "canvas/soft/canvas.hpp"},
-           {"src/natives/odd.cpp", "canvas/soft/canvas.hpp"}}},
+           {"src/natives/odd.cpp", "canvas/soft/canvas.hpp"}},
+          {},
+          {}},
          {}},
         {"an upward include",
-         {{"lib", "natives"}, {{"src/lib/log.cpp", "natives/native_table.hpp"}}},
+         {{"lib", "natives"}, {{"src/lib/log.cpp", "natives/native_table.hpp"}}, {}, {}},
          {"src/lib/log.cpp includes \"natives/native_table.hpp\": `lib` (layer 0) may not "
           "include `natives` (layer 1)",
           kUnusedException}},
         {"an include within one layer that the row does not list",
-         {{"natives", "canvas/soft"}, {{"src/canvas/soft/a.cpp", "natives/probe.hpp"}}},
+         {{"natives", "canvas/soft"}, {{"src/canvas/soft/a.cpp", "natives/probe.hpp"}}, {}, {}},
          {"`canvas/soft` (layer 1) may not include `natives`", kUnusedException}},
         {"a folder without a row",
-         {{"lib", "pets"}, {{"src/pets/a.cpp", "lib/result.hpp"}}},
+         {{"lib", "pets"}, {{"src/pets/a.cpp", "lib/result.hpp"}}, {}, {}},
          {"src/pets has no row in the layer table of docs/architecture.md: add | <layer> | "
           "`pets` |",
           kUnusedException}},
         {"an include of a folder without a row",
-         {{"mod"}, {{"src/mod/a.cpp", "buy/buy.hpp"}}},
+         {{"mod"}, {{"src/mod/a.cpp", "buy/buy.hpp"}}, {}, {}},
          {"src/mod/a.cpp includes \"buy/buy.hpp\": `buy` is no folder of the layer table",
           kUnusedException}},
         {"the exception holds for its own file only",
-         {{"natives"}, {{"src/natives/other.cpp", "canvas/soft/canvas.hpp"}}},
+         {{"natives"}, {{"src/natives/other.cpp", "canvas/soft/canvas.hpp"}}, {}, {}},
          {"`natives` (layer 1) may not include `canvas/soft`", kUnusedException}},
+        {"angled includes of the project's own folders, beside the system's and a library's",
+         {{"natives"},
+          {},
+          {{"src/natives/a.cpp", "cstdint"},
+           {"src/natives/a.cpp", "fmt/format.h"},
+           {"src/natives/a.cpp", "lib/files.hpp"},
+           {"src/natives/b.cpp", "game/game_build.hpp"},
+           {"src/natives/b.cpp", "sys/mman.h"}},
+          {"game", "lib", "natives", "sim", "src", "tests"}},
+         {"src/natives/a.cpp includes <lib/files.hpp>: the project's own headers are included "
+          "with quotes",
+          "src/natives/b.cpp includes <game/game_build.hpp>", kUnusedException}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;
@@ -112,6 +130,34 @@ TEST(Layers, ARowMayNameOnlyLowerLayersAndMalformedRowsAreReported) {
                 ElementsAre("`lib` (layer 0) may include `natives` (layer 1): only lower layers "
                             "may be included",
                             "`natives` may include `gates`, which has no row"));
+}
+
+// Every header says which threads may call it (docs/conventions.md).
+TEST(Headers, EveryHeaderOfTheSourceTreeSaysWhichThreadsMayCallIt) {
+    const std::vector<std::string> missing =
+        find_headers_without_threads_line(MARROWICK_SOURCE_DIR);
+    EXPECT_THAT(missing, IsEmpty()) << "no \"// Threads: ...\" line in the opening comment of:\n"
+                                    << fmt::format("{}", fmt::join(missing, "\n"));
+}
+
+TEST(Headers, TheThreadsLineCountsInTheOpeningCommentOnly) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool has_line;
+    };
+    const Case cases[] = {
+        {"the comment's last line", "// The clock.\n// Threads: any thread.\n#pragma once\n", true},
+        {"followed by the rest of its sentence",
+         "// The log.\n//\n// Threads: any thread; `open_log` the start\n// thread.\n#pragma "
+         "once\n",
+         true},
+        {"below the comment", "// The clock.\n#pragma once\n// Threads: any thread.\n", false},
+        {"no comment", "#pragma once\n// Threads: any thread.\n", false},
+        {"a line that names no thread", "// The clock.\n// Threads: \n#pragma once\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(has_threads_line(c.text), c.has_line) << c.what;
 }
 
 }  // namespace

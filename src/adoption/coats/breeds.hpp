@@ -1,5 +1,6 @@
 // The animals an owner may adopt: a breed and coat of a dog or cat, or one of the seven farm
 // species with its standing height, clearance and idle actions.
+// Threads: any thread (fixed records and plain functions).
 #pragma once
 
 #include <cstdint>

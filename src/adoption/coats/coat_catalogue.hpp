@@ -1,5 +1,6 @@
 // The coat catalogue: the breeds and coats of pets/coats.tsv that the program ships, then the
 // seven farm breeds. Filled once, at start-up or by its first reader, and never changed.
+// Threads: any thread; `load_coats` the start thread.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The float compositing rule of compositing.hpp on the four channels of a word at once. Each
 // lane does the same single-precision operations in the same order as the scalar code, so the
 // results are the same bit for bit. Lanes are in the word's byte order: B, G, R, A.
+// Threads: any thread (pure functions; in practice the painters).
 #pragma once
 
 #include <emmintrin.h>

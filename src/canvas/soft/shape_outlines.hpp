@@ -1,5 +1,6 @@
 // The outlines of the shape primitives as edge lists, shared by the painting and its reference:
 // rounded boxes, their rings, the bands of polyline segments and the two strokes of a check mark.
+// Threads: any thread (pure functions).
 #pragma once
 
 #include <array>

@@ -12,6 +12,7 @@
 
 #include "directory/layout/pause_menu_row.hpp"
 #include "directory/model/directory_selection.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/code_patches.hpp"
 #include "lib/folders.hpp"
 #include "lib/game_memory.hpp"
@@ -142,8 +143,7 @@ extern "C" __attribute__((ms_abi)) uint64_t on_pause_menu_event(uint64_t first, 
 
 extern "C" __attribute__((ms_abi)) uint64_t hold_pause_menu_action(uint64_t first,
                                                                    uint64_t second) {
-    const uint64_t until = directory_selected_until.load();
-    if (until != 0 && program_millis() < until) return 1;
+    if (is_directory_selected_recently()) return 1;
     return reinterpret_cast<HoldFunction>(hold_way_back)(first, second);
 }
 

@@ -1,5 +1,7 @@
 // The built-in furniture price list and the price of one piece: the kind's base price scaled by
 // the model's size in the game, rounded to a price step, times the furniture price percentage.
+// Threads: any thread; `cached_model_extents` and `furniture_price` the script thread only
+// (natives).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // label, a category and the game models that are its variants. Built once at start-up from
 // the built-in list of labels, designs.tsv (which gives models to those labels) and a fixed
 // set of appliance designs; the pictures of the models lie in the pictures folder beside it.
+// Threads: any thread; `load_designs` the start thread.
 #pragma once
 
 #include <cstdint>

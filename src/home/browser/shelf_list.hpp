@@ -1,6 +1,8 @@
 // The editor's design shelf: how its search text, category, page and mode turn into the cards
 // it shows. The shelf state is shared with the editor's overlay worker and only ever replaced
 // whole once it is shared (copy on write).
+// Threads: `list_shelf_designs` the script thread only (the prices ask the game); the rest any
+// thread.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The owner's furniture edits of every home, as kept in memory and as written in
 // marrowick-layout.tsv: one home line per home, then one line per moved, removed or added
 // piece, and "end".
+// Threads: any thread (plain functions over the rows and the text).
 #pragma once
 
 #include <cstdint>

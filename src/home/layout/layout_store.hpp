@@ -3,6 +3,9 @@
 // every change on its own thread, "Marrowick layouts", so that the script thread never waits
 // for the disk. A save never overwrites a file that something else changed, copies the text
 // on disk to marrowick-layout.bak first, and replaces the file atomically.
+// Threads: the store's operations the script thread; `load_layouts` the start thread;
+// `layout_saver_loop` the saver thread "Marrowick layouts"; the texts and the file's reads any
+// thread.
 #pragma once
 
 #include <condition_variable>

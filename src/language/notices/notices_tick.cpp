@@ -1,18 +1,16 @@
 // The notices tick: the display state machine of the queue's head on the script thread.
 #include <fmt/format.h>
 
-#include "fixtures/flags/activity_flags.hpp"
 #include "gates/player_gates.hpp"
-#include "home/flags/editor_flag.hpp"
 #include "language/hud_texts.hpp"
 #include "language/notices/notice_banner.hpp"
 #include "language/notices/notice_queue.hpp"
 #include "language/notices/notice_tips.hpp"
 #include "language/notices/notices.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/log.hpp"
-#include "lib/threads.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {
@@ -28,9 +26,7 @@ bool says_yes(const Result<bool>& answer) {
 
 // Whether the player may be shown a HUD tip now; a gate that cannot be asked counts as no.
 bool are_tips_allowed() {
-    return host_game_active() && fixture_activity_under_way.load(std::memory_order_relaxed) == 0 &&
-           gym_session.load(std::memory_order_relaxed) == 0 &&
-           editor_open.load(std::memory_order_relaxed) == 0 && says_yes(is_game_in_play()) &&
+    return host_game_active() && !is_player_held() && says_yes(is_game_in_play()) &&
            says_yes(can_player_act());
 }
 
@@ -128,7 +124,7 @@ void notices_tick() {
 
     queue.worker_running = true;
     lock.unlock();
-    if (Status started = start_named_thread("Marrowick notices", run_notices_worker); !started) {
+    if (Status started = start_notices_worker(); !started) {
         stop_notice_banner(started.error());
     }
 }

@@ -1,5 +1,6 @@
 // Whether the gym equipment can be used: set once its natives were found and hooked. The design
 // catalogue offers the gym designs only then.
+// Threads: any thread (an atomic flag).
 #pragma once
 
 namespace marrowick {

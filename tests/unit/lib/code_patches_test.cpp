@@ -92,6 +92,18 @@ TEST_F(CodePatches, RedirectRefusals) {
     EXPECT_EQ(call_caller(), 1u);
 }
 
+// A CALL that goes elsewhere and whose operand is not aligned: the target is checked first, so
+// the text names what hooked it.
+TEST_F(CodePatches, ARedirectChecksTheTargetBeforeTheAlignment) {
+    *game.image->at(0x7000) = 0xE8;
+    game.image->put<int32_t>(0x7001, static_cast<int32_t>(kCaller - 0x7005));
+    EXPECT_EQ(
+        redirect_call(at(0x7000), at(kOriginal), reinterpret_cast<uint64_t>(&own_routine)).error(),
+        fmt::format("the call goes to {:#x}, not {:#x}: something else hooked it", at(kCaller),
+                    at(kOriginal)));
+    EXPECT_EQ(game.host.near_allocations(), 0u);
+}
+
 TEST_F(CodePatches, AStubOutOfReachIsRefused) {
     place_stubs_far_away();
     EXPECT_EQ(

@@ -63,6 +63,20 @@ TEST(HostServices, PatchRefusals) {
     EXPECT_EQ(missing.error(), "Wyndrel has no live patch");
 }
 
+// Several things wrong at once: the first check in the order answers, and none calls the host.
+TEST(HostServices, PatchChecksComeInTheirOrder) {
+    GameFixture game;
+    const uint64_t site = game.image->address(0x2000);
+    std::array<uint8_t, 4> old_bytes{};
+    std::array<uint8_t, 5> longer{};
+
+    EXPECT_EQ(patch_game_code(site, old_bytes, longer).error(), "no Wyndrel host");
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    game.host.remove(sim::Service::LivePatch);
+    EXPECT_EQ(patch_game_code(site, old_bytes, longer).error(), "Wyndrel has no live patch");
+    EXPECT_TRUE(game.host.patch_calls().empty());
+}
+
 TEST(HostServices, MemoryNearTheGame) {
     GameFixture game;
     ASSERT_TRUE(marrowick::claim_host(&game.host.table()));

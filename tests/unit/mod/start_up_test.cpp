@@ -28,6 +28,7 @@
 #include "support/bad_files.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
+#include "wyndrel/single_copy.hpp"
 
 namespace {
 
@@ -273,6 +274,146 @@ TEST_F(StartUp, AStateFileWithItsBackupGoesOn) {
     EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
 }
 
+// Two or three faults at once, each of which stops start-up: the first in the steps' order
+// stops it, and the whole transcript shows that nothing after it ran and nothing before it was
+// passed over. "{save}", "{mod}" and "{base}" stand for the fixture's save folder, mod folder
+// and image base; the version line comes first in every transcript.
+struct StopCase {
+    const char* name;
+    void (*spoil)(GameFixture&);
+    bool installer_locks;  // another process holds the profile lock exclusively
+    std::vector<std::string> transcript;
+};
+
+void PrintTo(const StopCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+const char kDamagedLedger[] =
+    "# marrowick ledger 2: time, save set, key, item, price, paying inventory, event, "
+    "transaction\n1\t/g\t1a2b0001\t0\t5\t1\tpaid\n";
+const char kDamagedOwned[] = "# marrowick owned 1: time, key, price, name";
+const char kDamagedParked[] = "# marrowick parked 9\n";
+const char kDamagedLayout[] = "# marrowick layout 99\n";
+const char kInvalidSettings[] = "# marrowick settings 2\n100\t100\t13\t4096\t72\n# end\n";
+
+class StartUpStops : public StartUp, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StartUpStops, TheFirstFaultInTheOrderStopsAndTheTranscriptShowsIt) {
+    GetParam().spoil(game);
+    if (GetParam().installer_locks) {
+        run_while_another_process_locks([this] { run(); }, game.save_folder, LOCK_EX);
+    } else {
+        run();
+    }
+    std::vector<std::string> expected{
+        fmt::format("marrowick {} (the player's build) loaded into process {}",
+                    marrowick::kVersionText, getpid())};
+    for (std::string line : GetParam().transcript) {
+        for (const auto& [name, value] :
+             {std::pair<std::string, std::string>{"{save}", game.save_folder},
+              {"{mod}", game.mod_folder},
+              {"{base}", fmt::format("{:#x}", game.image->address())}}) {
+            for (size_t at = line.find(name); at != std::string::npos; at = line.find(name))
+                line.replace(at, name.size(), value);
+        }
+        expected.push_back(line);
+    }
+    EXPECT_EQ(lines(), expected);
+    const auto& transcript = GetParam().transcript;
+    if (std::none_of(transcript.begin(), transcript.end(),
+                     [](const std::string& line) { return line.starts_with("game image"); })) {
+        EXPECT_EQ(clock.seconds(), 0.0) << "a stop before the wait waits for nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StartUpStops,
+    ::testing::Values(
+        StopCase{"ASecondCopyBeforeTheSaveFolder",
+                 [](GameFixture& g) {
+                     // What a copy that started before this one holds.
+                     ASSERT_EQ(marrowick::claim_copy_marker(marrowick::copy_marker_name()),
+                               marrowick::CopyMarker::Claimed);
+                     g.root.mkdir("mods/MarrowickStart.dll");
+                 },
+                 false,
+                 {"Marrowick stopped: another copy of Marrowick already runs in this game. Keep "
+                  "one copy: look in every mods folder your launcher loads."}},
+        StopCase{"AnOlderSetupAfterTheSaveFolder",
+                 [](GameFixture& g) {
+                     g.root.mkdir("mods/MarrowickStart.dll");
+                     g.root.write("profile/marrowick-ledger.tsv", kDamagedLedger);
+                 },
+                 true,
+                 {"owners' records in {save}",
+                  "Marrowick stopped: an older Marrowick setup starts Marrowick in this game too. "
+                  "Open the Marrowick app and choose Update, or delete MarrowickStart.dll from "
+                  "{mod}."}},
+        StopCase{"TheLedgerBeforeTheLock",
+                 [](GameFixture& g) {
+                     g.root.write("profile/marrowick-ledger.tsv", kDamagedLedger);
+                     g.root.write("profile/marrowick-owned.bak", "x");
+                 },
+                 true,
+                 {"owners' records in {save}", "Marrowick stopped: incomplete purchase record."}},
+        StopCase{
+            "TheLockBeforeTheBackups",
+            [](GameFixture& g) { g.root.write("profile/marrowick-owned.bak", "x"); },
+            true,
+            {"owners' records in {save}", "Marrowick stopped: installer is editing this profile."}},
+        StopCase{"TheBackupsBeforeTheOwnedFile",
+                 [](GameFixture& g) {
+                     g.root.write("profile/marrowick-owned.bak", "x");
+                     g.root.write("profile/marrowick-parked.bak", "x");
+                     g.root.write("profile/marrowick-parked.tsv", kDamagedParked);
+                 },
+                 false,
+                 {"owners' records in {save}",
+                  "Marrowick stopped: {save}/marrowick-owned.tsv missing with backup present."}},
+        StopCase{"TheOwnedFileBeforeTheParkedFile",
+                 [](GameFixture& g) {
+                     g.root.write("profile/marrowick-owned.tsv", kDamagedOwned);
+                     g.root.write("profile/marrowick-parked.tsv", kDamagedParked);
+                 },
+                 false,
+                 {"owners' records in {save}",
+                  "Marrowick stopped: {save}/marrowick-owned.tsv: unknown or incomplete owner "
+                  "file."}},
+        StopCase{"TheParkedFileBeforeTheLayouts",
+                 [](GameFixture& g) {
+                     g.root.write("profile/marrowick-parked.tsv", kDamagedParked);
+                     g.root.write("profile/marrowick-layout.tsv", kDamagedLayout);
+                 },
+                 false,
+                 {"owners' records in {save}",
+                  "Marrowick stopped: {save}/marrowick-parked.tsv: unknown or incomplete parking "
+                  "file."}},
+        StopCase{
+            "TheLayoutsBeforeTheWait",
+            [](GameFixture& g) {
+                g.root.write("profile/marrowick-layout.tsv", kDamagedLayout);
+                g.host.set_image_base(0);
+            },
+            false,
+            {"owners' records in {save}",
+             "Marrowick stopped: {save}/marrowick-layout.tsv was written by a newer Marrowick; "
+             "it is kept as it is."}},
+        StopCase{"TheSettingsBeforeTheCatalogue",
+                 [](GameFixture& g) {
+                     g.root.write("profile/marrowick-settings.tsv", kInvalidSettings);
+                     g.root.write("mods/listings.tsv",
+                                  "# marrowick listings 1\n1a2b0001\t5\t0\t1\t2\t3\t100\t \n");
+                 },
+                 false,
+                 {"owners' records in {save}", "game image (PE 6af783d4) at {base}",
+                  "natives: none ({mod}/natives.tsv: No such file or directory); the tick runs, "
+                  "natives are not found",
+                  "tables (listings, signs, doors, presets, parking) in {mod}",
+                  "Marrowick stopped: invalid marrowick-settings.tsv. Check "
+                  "marrowick-settings.tsv in the save folder."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- 3. The native table, the install of the tick and the settings -----------------------------
 
 TEST_F(StartUp, WithoutNativesTheTickIsStillInstalled) {
@@ -466,6 +607,14 @@ INSTANTIATE_TEST_SUITE_P(
         ImageVariant{"OtherStamp", with([](auto& o) { o.time_stamp = 0x6AF783D5; }), false},
         ImageVariant{"OtherGuid", with([](auto& o) { o.guid[15] = 0x2F; }), false},
         ImageVariant{"OtherAge", with([](auto& o) { o.age = 2; }), false},
+        // Equal, not merely no larger or no smaller; and the size counts without a CodeView too.
+        ImageVariant{"SmallerSize", with([](auto& o) { o.header_image_size = 0x0B06C000; }), false},
+        ImageVariant{"OlderAge", with([](auto& o) { o.age = 0; }), false},
+        ImageVariant{"WithoutCodeViewOtherSize", with([](auto& o) {
+                         o.codeview = false;
+                         o.header_image_size = 0x0B06E000;
+                     }),
+                     false},
         ImageVariant{"PatternChanged", with([](auto& o) { o.script_update_pattern = false; }),
                      false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.hpp"
 #include "game/world/world.hpp"
 #include "home/bill/furniture_bill.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "mod/tick_all.hpp"

@@ -23,8 +23,7 @@
 #include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "directory/model/directory_selection.hpp"
-#include "fixtures/flags/activity_flags.hpp"
-#include "home/flags/editor_flag.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/known_build.hpp"
 #include "owned/owned_file.hpp"
@@ -92,9 +91,9 @@ protected:
         marrowick::set_ledger_path(game.save_folder);
     }
     void TearDown() override {
-        marrowick::editor_open = 0;
-        marrowick::fixture_activity_under_way = 0;
-        marrowick::gym_session = 0;
+        marrowick::publish_home_editor(false);
+        marrowick::publish_fixture_activity(false);
+        marrowick::publish_workout(0);
         WorldTest::TearDown();
     }
 
@@ -274,12 +273,12 @@ TEST_F(Sale, PressesWhileSomeoneIsBusyOrJustAfterADirectoryChoiceDoNothingAndAre
         std::function<void()> end;
     };
     const Case cases[] = {
-        {"the editor is open", [] { marrowick::editor_open = 1; },
-         [] { marrowick::editor_open = 0; }},
-        {"a fixture's activity", [] { marrowick::fixture_activity_under_way = 1; },
-         [] { marrowick::fixture_activity_under_way = 0; }},
-        {"a gym session", [] { marrowick::gym_session = 0x100000000; },
-         [] { marrowick::gym_session = 0; }},
+        {"the editor is open", [] { marrowick::publish_home_editor(true); },
+         [] { marrowick::publish_home_editor(false); }},
+        {"a fixture's activity", [] { marrowick::publish_fixture_activity(true); },
+         [] { marrowick::publish_fixture_activity(false); }},
+        {"a gym workout", [] { marrowick::publish_workout(0x1000000); },
+         [] { marrowick::publish_workout(0); }},
         {"a directory choice 3.9 s ago",
          [this] {
              marrowick::select_directory();
@@ -307,19 +306,19 @@ TEST_F(Sale, PressesWhileSomeoneIsBusyOrJustAfterADirectoryChoiceDoNothingAndAre
 
 TEST_F(Sale, WhileSomeoneIsBusyNoPromptIsPutUpAndNoneIsRetiredForItsProp) {
     marrowick::record_sign_prop(kRiseSign, true);
-    marrowick::editor_open = 1;
+    marrowick::publish_home_editor(true);
     tick();
     EXPECT_THAT(world.prompts.made, IsEmpty());
     EXPECT_THAT(wanted_keys(), ElementsAre(kRise, kCottage)) << "handed over all the same";
-    marrowick::editor_open = 0;
+    marrowick::publish_home_editor(false);
     scan();
     ASSERT_NE(prompt_of(kRise), nullptr);
 
     marrowick::take_down_sign_prop(kRise);
-    marrowick::fixture_activity_under_way = 1;
+    marrowick::publish_fixture_activity(true);
     scan();
     EXPECT_NE(prompt_of(kRise), nullptr) << "kept while busy";
-    marrowick::fixture_activity_under_way = 0;
+    marrowick::publish_fixture_activity(false);
     scan();
     EXPECT_EQ(prompt_of(kRise), nullptr) << "near, its prop down: retired";
     EXPECT_EQ(sale_lines().back(), "retired sign prompt 1a2b0001");
@@ -350,6 +349,39 @@ TEST_F(Sale, APromptStaysWhenThePlayerWalksAwayAndGoesWhenItsSignMoves) {
     EXPECT_EQ(lines[0], "retired sign prompt 1a2b0001");
     EXPECT_THAT(lines[1], ::testing::StartsWith("\"Buy Rise, $500\" offered on the sign of Rise"));
     EXPECT_EQ(world.prompts.live().size(), 2u);
+
+    // Out of reach, a prompt whose sign moved goes all the same.
+    world.entities.player().position = {500, 500, 5};
+    tables.write("signs.tsv", "# marrowick signs 1\n1a2b0001\t3\t-20\t7\t90\n");
+    ASSERT_TRUE(marrowick::load_signs_table(tables.path()));
+    const size_t since = sale_line_count();
+    tick();
+    EXPECT_THAT(new_sale_lines(since), ElementsAre("retired sign prompt 1a2b0001"));
+}
+
+TEST_F(Sale, AHomeWhosePriceChangedHasItsPromptRetiredAndPutUpAgain) {
+    stand_both();
+    tick();
+    const sim::Prompt* rise = prompt_of(kRise);
+    ASSERT_NE(rise, nullptr);
+    const uint64_t old_handle = rise->handle;
+    const uint64_t cottage = prompt_of(kCottage)->handle;
+    marrowick::Settings dearer = marrowick::make_default_settings();
+    dearer.home_price_percent = 120;
+    auto rows = marrowick::rebuild_property_table(dearer);
+    ASSERT_TRUE(rows) << rows.error();
+    marrowick::install_property_table(std::move(*rows));
+    const size_t before = sale_line_count();
+    tick();
+    EXPECT_THAT(world.prompts.removals, ElementsAre(old_handle));
+    const std::vector<std::string> lines = new_sale_lines(before);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "retired sign prompt 1a2b0001");
+    EXPECT_THAT(lines[1], ::testing::StartsWith("\"Buy Rise, $600\" offered on the sign of Rise"));
+    ASSERT_NE(prompt_of(kRise), nullptr);
+    EXPECT_NE(prompt_of(kRise)->handle, old_handle);
+    EXPECT_EQ(words_of(kRise), "Buy Rise, $600");
+    EXPECT_EQ(prompt_of(kCottage)->handle, cottage) << "free at any percentage: it stays";
 }
 
 TEST_F(Sale, SignsSwitchedOffRetireEveryPromptAndHandOverNone) {

@@ -1,6 +1,8 @@
 // The entry's checks of the host's tables and what it leaves in the callbacks table.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "lib/host.hpp"
+#include "lib/threads.hpp"
 #include "mod/start_up.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
@@ -17,6 +20,7 @@
 
 namespace {
 
+using ::testing::ElementsAre;
 using testing_support::FakeClock;
 using testing_support::GameFixture;
 
@@ -84,6 +88,29 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FolderWithANul",
                 [](GameFixture& g) { g.host.set_mod_folder_bytes(kWithNul, sizeof kWithNul); },
                 "Marrowick stopped: Wyndrel gave no folder for the mod"},
+        // Several fields wrong at once: the first check in the entry's order answers.
+        Refusal{"VersionBeforeTheRest",
+                [](GameFixture& g) {
+                    g.host.table().interface_version = 2;
+                    g.host.table().table_size = 1103;
+                    g.host.callbacks().size = 63;
+                    g.host.set_mod_folder("");
+                },
+                "Marrowick stopped: Wyndrel's mod interface is version 2, Marrowick's is 1"},
+        Refusal{"TableBeforeCallbacksAndFolder",
+                [](GameFixture& g) {
+                    g.host.table().table_size = 1103;
+                    g.host.callbacks().size = 63;
+                    g.host.set_mod_folder("");
+                },
+                "Marrowick stopped: Wyndrel's host table has 1103 bytes, Marrowick needs 1104 "
+                "(interface 1.2)"},
+        Refusal{"CallbacksBeforeFolder",
+                [](GameFixture& g) {
+                    g.host.callbacks().size = 63;
+                    g.host.set_mod_folder("");
+                },
+                "Marrowick stopped: Wyndrel's callbacks table is smaller than interface 1 gives"},
         Refusal{"VersionWithoutLog",
                 [](GameFixture& g) {
                     g.host.table().interface_version = 2;
@@ -197,6 +224,47 @@ INSTANTIATE_TEST_SUITE_P(
                                    "unavailable)"}},
                       FailedStart{"ExceptionAfterTheClaim", throw_instead_of_a_thread, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The program's own thread starter, counted.
+std::atomic<int> threads_started{0};
+
+marrowick::Status count_and_start(std::string name, std::function<void()> body) {
+    ++threads_started;
+    return marrowick::start_named_thread(std::move(name), std::move(body));
+}
+
+// Start-up again would find its one-time cells filled and stop while the first run goes on.
+TEST(Entry, AnEntryAfterAnUnloadGoesOnWithoutASecondStartUp) {
+    FakeClock clock;
+    GameFixture game;
+    auto& callbacks = game.host.callbacks();
+    ASSERT_EQ(marrowick::mod_entry(&game.host.table(), &callbacks, marrowick::run_start_thread,
+                                   count_and_start),
+              1);
+    ASSERT_TRUE(game.wait_for_start_up_end());
+    const std::vector<std::string> first_run = game.host.log_texts();
+    marrowick::on_unload(nullptr);
+
+    std::memset(&callbacks.empty_08, 0xAB, 56);
+    EXPECT_EQ(marrowick::mod_entry(&game.host.table(), &callbacks, marrowick::run_start_thread,
+                                   count_and_start),
+              1);
+    EXPECT_EQ(threads_started.load(), 1) << "no second start thread";
+    EXPECT_EQ(marrowick::current_host(), &game.host.table());
+    EXPECT_EQ(callbacks.on_key, &marrowick::on_key);
+    EXPECT_EQ(callbacks.empty_08, 0u);
+    std::vector<std::string> lines = game.host.log_texts();
+    ASSERT_GE(lines.size(), first_run.size());
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first_run.size()));
+    EXPECT_THAT(lines, ElementsAre("wyndrel: entered again after an unload: Marrowick goes on as "
+                                   "it started"));
+
+    // While it holds the slot, another entry changes nothing, as before the unload.
+    EXPECT_EQ(marrowick::mod_entry(&game.host.table(), &callbacks, marrowick::run_start_thread,
+                                   count_and_start),
+              0);
+    EXPECT_EQ(threads_started.load(), 1);
+}
 
 TEST(Entry, TheStartThreadRunsStartUpWithTheModFolder) {
     FakeClock clock;

@@ -1,5 +1,8 @@
 // The first gamepad, single keys and the any-input test, read through the host.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "lib/host.hpp"
 #include "support/game_fixture.hpp"
@@ -10,6 +13,7 @@ namespace {
 using marrowick::HostPadRecord;
 using marrowick::is_key_down;
 using marrowick::read_gamepad;
+using ::testing::ElementsAre;
 using testing_support::GameFixture;
 
 class Pad : public ::testing::Test {
@@ -84,6 +88,53 @@ TEST_F(Pad, ModifierKeysCountByEitherSide) {
     EXPECT_FALSE(is_key_down(300)) << "codes above 255 are never down";
     game.host.remove(sim::Service::KeyDown);
     EXPECT_FALSE(is_key_down(17));
+}
+
+// The host's key service, recording the keys it was asked for, in their order.
+marrowick::HostKeyDownFn key_down_before = nullptr;
+std::vector<uint8_t> keys_asked;
+
+bool ask_and_record(uint8_t key) {
+    keys_asked.push_back(key);
+    return key_down_before(key);
+}
+
+class AskedKeys : public Pad {
+protected:
+    void SetUp() override {
+        Pad::SetUp();
+        key_down_before = game.host.table().key_down;
+        game.host.table().key_down = ask_and_record;
+    }
+};
+
+// Shift, Ctrl and Alt: the key itself, then its left key, then its right one.
+TEST_F(AskedKeys, AModifierAsksItsLeftKeyBeforeItsRight) {
+    struct Modifier {
+        uint8_t key, left, right;
+    };
+    for (const Modifier& m :
+         {Modifier{0x10, 0xA0, 0xA1}, Modifier{0x11, 0xA2, 0xA3}, Modifier{0x12, 0xA4, 0xA5}}) {
+        keys_asked.clear();
+        EXPECT_FALSE(is_key_down(m.key));
+        EXPECT_THAT(keys_asked, ElementsAre(m.key, m.left, m.right));
+        game.host.set_key_down(m.left, true);
+        keys_asked.clear();
+        EXPECT_TRUE(is_key_down(m.key));
+        EXPECT_THAT(keys_asked, ElementsAre(m.key, m.left)) << "the left key answers first";
+        game.host.set_key_down(m.left, false);
+    }
+}
+
+// While the game is not active nothing counts, not even a pad in use, and no key is asked.
+TEST_F(AskedKeys, AnInactiveGameCountsNoInputAndAsksNoKey) {
+    HostPadRecord record{};
+    record.buttons = 0x0004;
+    game.host.set_pad(record);
+    game.host.set_key_down(0x41, true);
+    game.host.set_game_active(false);
+    EXPECT_FALSE(marrowick::has_any_input());
+    EXPECT_THAT(keys_asked, ::testing::IsEmpty());
 }
 
 TEST_F(Pad, AnyInput) {

@@ -1,10 +1,19 @@
-// The check that this library is the only loaded copy of itself, on map texts.
+// The check that this library is the only copy of itself that runs in the process: the
+// process's marker, and the file names of map texts where no marker can be made.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <fmt/format.h>
 
 #include "wyndrel/single_copy.hpp"
 
 namespace {
 
+using marrowick::CopyMarker;
 using marrowick::is_only_copy_in;
 using marrowick::parse_maps_line;
 
@@ -80,6 +89,53 @@ TEST(MapsLine, Fields) {
 
 TEST(SingleCopy, ThisProcessHasOneCopy) {
     EXPECT_TRUE(marrowick::is_only_loaded_copy());
+    EXPECT_TRUE(marrowick::is_only_loaded_copy()) << "a copy never finds its own marker taken";
+    // What a second copy in this process finds, whatever its file is called.
+    EXPECT_EQ(marrowick::claim_copy_marker(marrowick::copy_marker_name()),
+              CopyMarker::HeldByAnother);
+}
+
+TEST(CopyMarker, IsClaimedOnceAndHeld) {
+    const std::string name = fmt::format("marrowick-test/{}", getpid());
+    EXPECT_EQ(marrowick::claim_copy_marker(name), CopyMarker::Claimed);
+    EXPECT_EQ(marrowick::claim_copy_marker(name), CopyMarker::HeldByAnother);
+    EXPECT_EQ(marrowick::claim_copy_marker(std::string(120, 'm')), CopyMarker::Unavailable)
+        << "longer than a socket's name";
+}
+
+// Another game process on the machine runs its own copy: that one does not count here.
+TEST(CopyMarker, AnotherProcessesCopyDoesNotCount) {
+    int from_child[2], to_child[2];
+    ASSERT_EQ(pipe(from_child), 0);
+    ASSERT_EQ(pipe(to_child), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char answer = marrowick::is_only_loaded_copy() ? 'y' : 'n';
+        (void)!write(from_child[1], &answer, 1);
+        (void)!read(to_child[0], &answer, 1);  // holds its marker until the parent looked
+        _exit(0);
+    }
+    char child_answer = 0;
+    ASSERT_EQ(read(from_child[0], &child_answer, 1), 1);
+    EXPECT_EQ(child_answer, 'y');
+    EXPECT_TRUE(marrowick::is_only_loaded_copy());
+    char go = 'x';
+    ASSERT_EQ(write(to_child[1], &go, 1), 1);
+    waitpid(child, nullptr, 0);
+}
+
+// Only where no marker can be made does the file's name decide.
+TEST(CopyMarker, TheFileNameDecidesOnlyWithoutAMarker) {
+    const std::string one =
+        "7f0000001000-7f0000002000 r-xp 00001000 08:01 42 /mods/a/libmarrowick.so\n";
+    const std::string two =
+        one + "7f0000009000-7f000000a000 r-xp 00001000 08:01 43 /mods/b/libmarrowick.so\n";
+    EXPECT_TRUE(marrowick::is_only_copy(CopyMarker::Claimed, two, kOwnCode))
+        << "the copy that holds the marker runs";
+    EXPECT_FALSE(marrowick::is_only_copy(CopyMarker::HeldByAnother, one, kOwnCode));
+    EXPECT_TRUE(marrowick::is_only_copy(CopyMarker::Unavailable, one, kOwnCode));
+    EXPECT_FALSE(marrowick::is_only_copy(CopyMarker::Unavailable, two, kOwnCode));
 }
 
 }  // namespace

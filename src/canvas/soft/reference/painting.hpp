@@ -1,6 +1,7 @@
 // The canvas's painting as first written: per-pixel 32-bit float compositing over a dense
 // coverage grid. It defines every value that the fast painting writes; the tests draw the same
 // shapes, pictures and glyphs both ways and compare them word for word.
+// Threads: any thread; a canvas belongs to the one thread that draws into it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Pictures as first converted: straight RGBA samples premultiplied into float pixels, scaled
 // pixel by pixel through `sample_bilinear` or the area average, then rounded into words. The
 // fast decoding must give the same words.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

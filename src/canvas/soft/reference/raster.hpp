@@ -1,6 +1,7 @@
 // The coverage raster as first written: a dense grid, and every edge tested against every
 // sub-scanline. It defines the values that the streaming raster must reproduce bit for bit, and
 // the tests hold the two side by side.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,7 @@
 
 #include "directory/layout/pause_menu_entry.hpp"
 #include "directory/model/directory_selection.hpp"
+#include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/host.hpp"
 #include "support/fake_clock.hpp"
@@ -155,7 +156,7 @@ TEST_F(PauseMenuEntry, ChoosingOurRowSelectsTheDirectoryAndOtherEventsReachTheGa
     EXPECT_EQ(menu().choose_row(0), std::nullopt) << "Resume's action is the menu's own";
     const uint64_t now = marrowick::program_millis();
     EXPECT_EQ(menu().choose_row(6), 1u) << "handled";
-    EXPECT_EQ(marrowick::directory_selected_until.load(), now + 4000);
+    EXPECT_EQ(marrowick::directory_selected_until(), now + 4000);
     EXPECT_TRUE(marrowick::directory_open_requested.load());
     EXPECT_THAT(menu().events(), IsEmpty()) << "our event never reaches the game";
     EXPECT_EQ(directory_lines().back(), "directory: selected");

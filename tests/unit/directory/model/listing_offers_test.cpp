@@ -4,6 +4,7 @@
 
 #include "directory/model/directory_selection.hpp"
 #include "directory/model/listing_offers.hpp"
+#include "lib/activity_board.hpp"
 #include "settings/offers_table.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
@@ -51,11 +52,11 @@ TEST(ListingOffers, WithdrawnHomesBeforeAndAfterTheOffersTable) {
 
 TEST(DirectorySelection, AChoiceCountsForFourSeconds) {
     testing_support::FakeClock clock;
-    EXPECT_EQ(marrowick::directory_selected_until.load(), 0u) << "no choice yet";
+    EXPECT_EQ(marrowick::directory_selected_until(), 0u) << "no choice yet";
     clock.advance(std::chrono::seconds(3));
     const uint64_t now = marrowick::program_millis();
     marrowick::select_directory();
-    EXPECT_EQ(marrowick::directory_selected_until.load(), now + 4000);
+    EXPECT_EQ(marrowick::directory_selected_until(), now + 4000);
 }
 
 }  // namespace

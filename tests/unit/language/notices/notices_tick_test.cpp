@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/flags/activity_flags.hpp"
 #include "game/world/hud.hpp"
-#include "home/flags/editor_flag.hpp"
 #include "language/notices/notice_queue.hpp"
 #include "language/notices/notices.hpp"
+#include "lib/activity_board.hpp"
 #include "settings/settings.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
@@ -165,9 +164,9 @@ TEST_F(NoticesTick, NoTipIsShownWhileThePlayerIsBusyOrTheGameIsNotInPlay) {
         std::function<void(bool)> set;
     };
     const Case cases[] = {
-        {"the editor is open", [](bool on) { marrowick::editor_open = on; }},
-        {"a fixture's activity", [](bool on) { marrowick::fixture_activity_under_way = on; }},
-        {"a gym session", [](bool on) { marrowick::gym_session = on ? 0x100000000 : 0; }},
+        {"the editor is open", [](bool on) { marrowick::publish_home_editor(on); }},
+        {"a fixture's activity", [](bool on) { marrowick::publish_fixture_activity(on); }},
+        {"a gym workout", [](bool on) { marrowick::publish_workout(on ? 0x1000000 : 0); }},
         {"the game is not active", [this](bool on) { game.host.set_game_active(!on); }},
         {"a cutscene", [this](bool on) { world.gates.cutscene = on; }},
         {"a load", [this](bool on) { world.gates.loading = on; }},
