@@ -72,7 +72,7 @@ bool contains(const std::vector<uint8_t>& data, std::string_view bytes) {
 }
 
 bool begins_with(const std::vector<uint8_t>& data, std::string_view bytes) {
-    return data.size() >= bytes.size() && std::memcmp(data.data(), bytes.data(), 4) == 0;
+    return data.size() >= bytes.size() && std::memcmp(data.data(), bytes.data(), bytes.size()) == 0;
 }
 
 // The first change of a pause menu: our row added, logged, and the pair kept (unless another
