@@ -45,11 +45,11 @@ uint64_t hold_way_back = 0;
 uint64_t event_way_back = 0;
 uint64_t load_way_back = 0;
 
-std::atomic<bool> hooked{false};
+std::atomic<bool> pause_menu_hooked{false};
 std::atomic<bool> refusal_logged{false};
 OnceCell<uint16_t> pause_key_cell;
 OnceCell<DirectoryStartRecord> start_record_cell;
-OnceCell<PauseMenuTrees> trees_cell;
+OnceCell<PauseMenuTreeCache> tree_cache_cell;
 
 using LoadFunction = uint64_t(__attribute__((ms_abi)) *)(uint64_t, uint64_t, uint64_t, uint64_t,
                                                          uint64_t, uint64_t);
@@ -88,22 +88,22 @@ void try_to_change(const std::vector<uint8_t>& data) {
     }
     if (!*changed) return;
     logf("directory: native row after {} ({} bytes)", (*changed)->after, (*changed)->data.size());
-    trees_cell.set(PauseMenuTrees{data, std::move((*changed)->data)});
+    tree_cache_cell.set(PauseMenuTreeCache{data, std::move((*changed)->data)});
 }
 
 // The changed data to hand the game in place of this data, or null.
-const PauseMenuTrees* replacement_for(uint64_t data, uint32_t size) {
-    if (!hooked.load() || data == 0 || size < kLeastTreeBytes || size > kMostTreeBytes) {
+const PauseMenuTreeCache* replacement_for(uint64_t data, uint32_t size) {
+    if (!pause_menu_hooked.load() || data == 0 || size < kLeastTreeBytes || size > kMostTreeBytes) {
         return nullptr;
     }
-    const PauseMenuTrees* trees = trees_cell.get();
+    const PauseMenuTreeCache* trees = tree_cache_cell.get();
     // Once a change is kept only data of the stock size is read, to be compared.
     if (trees != nullptr && trees->stock.size() != size) return nullptr;
     std::vector<uint8_t> bytes(size);
     if (!read_game_memory(data, bytes.data(), size)) return nullptr;
     if (trees == nullptr) {
         try_to_change(bytes);
-        trees = trees_cell.get();
+        trees = tree_cache_cell.get();
     }
     if (trees != nullptr && trees->stock == bytes) return trees;
     return nullptr;
@@ -115,7 +115,7 @@ extern "C" __attribute__((ms_abi)) uint64_t on_pause_menu_load(uint64_t first, u
                                                                uint64_t data, uint64_t size,
                                                                uint64_t fifth, uint64_t sixth) {
     const auto game = reinterpret_cast<LoadFunction>(load_way_back);
-    const PauseMenuTrees* trees = nullptr;
+    const PauseMenuTreeCache* trees = nullptr;
     try {
         trees = replacement_for(data, static_cast<uint32_t>(size));
     } catch (...) {
@@ -171,12 +171,12 @@ Status hook_pause_menu(uint64_t image_base, bool with_tree) {
                                      detour.routine, detour.way_back);
         if (!placed) return placed;
     }
-    hooked.store(true);
+    pause_menu_hooked.store(true);
     return {};
 }
 
 bool is_pause_menu_hooked() {
-    return hooked.load();
+    return pause_menu_hooked.load();
 }
 
 std::optional<uint16_t> pause_key() {
@@ -189,8 +189,8 @@ const DirectoryStartRecord* directory_start_record() {
     return start_record_cell.get();
 }
 
-const PauseMenuTrees* pause_menu_trees() {
-    return trees_cell.get();
+const PauseMenuTreeCache* pause_menu_tree_cache() {
+    return tree_cache_cell.get();
 }
 
 void install_directory_entry(uint64_t image_base, const std::string& data_folder,

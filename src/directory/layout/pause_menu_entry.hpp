@@ -59,11 +59,11 @@ const DirectoryStartRecord* directory_start_record();
 
 // The stock pause-menu data as the game handed it and the changed data that replaces it; null
 // until the first row was added.
-struct PauseMenuTrees {
+struct PauseMenuTreeCache {
     std::vector<uint8_t> stock;
     std::vector<uint8_t> changed;
 };
-const PauseMenuTrees* pause_menu_trees();
+const PauseMenuTreeCache* pause_menu_tree_cache();
 
 // The detours, in the game's calling convention; nothing of ours calls them.
 // The game's load of a UI tree: the tree's data third, its size (the low 32 bits) fourth.

@@ -76,7 +76,7 @@ TEST_F(PauseMenuEntry, TheGameLoadsItsPauseMenuWithOurRowFromThenOn) {
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_FALSE(loads[0].own_data);
     EXPECT_TRUE(holds_our_row(loads[0].data));
-    const marrowick::PauseMenuTrees* trees = marrowick::pause_menu_trees();
+    const marrowick::PauseMenuTreeCache* trees = marrowick::pause_menu_tree_cache();
     ASSERT_NE(trees, nullptr);
     EXPECT_EQ(trees->stock, stock);
     EXPECT_EQ(trees->changed, loads[0].data);
@@ -108,7 +108,7 @@ TEST_F(PauseMenuEntry, OnlyTreesOf4096To4194304BytesAreLookedAt) {
         EXPECT_TRUE(menu().loads().back().own_data) << data.size();
         EXPECT_EQ(menu().loads().back().data, data);
     }
-    EXPECT_EQ(marrowick::pause_menu_trees(), nullptr);
+    EXPECT_EQ(marrowick::pause_menu_tree_cache(), nullptr);
     menu().load_tree(stock_data({}, 4194304));
     EXPECT_TRUE(holds_our_row(menu().loads().back().data));
 }
