@@ -41,8 +41,8 @@ std::optional<std::pair<PropertyKey, HomeTexts>> parse_home_row(std::string_view
 }
 
 // The file's text; none when it is missing or cannot be read.
-std::optional<std::string> read_text(const std::string& path) {
-    auto text = catch_no_memory(path, [&] { return read_text_file_if_present(path); });
+std::optional<std::string> read_text(const std::string& path, FileKind kind) {
+    auto text = catch_no_memory(path, [&] { return read_text_file_if_present(path, kind); });
     if (!text || !*text) return std::nullopt;
     return std::move(**text);
 }
@@ -70,7 +70,7 @@ std::optional<uint16_t> parse_pause_key(std::string_view text) {
 }
 
 HomesMap read_homes_file(const std::string& path) {
-    std::optional<std::string> text = read_text(path);
+    std::optional<std::string> text = read_text(path, FileKind::Table);
     if (!text) return {};
     try {
         return parse_keyed_tsv(*text);
@@ -80,7 +80,8 @@ HomesMap read_homes_file(const std::string& path) {
 }
 
 std::optional<uint16_t> read_pause_key_file(const std::string& path) {
-    std::optional<std::string> text = read_text(path);
+    // One key name, as small as marrowick-tables.txt.
+    std::optional<std::string> text = read_text(path, FileKind::StateFile);
     if (!text) return std::nullopt;
     return parse_pause_key(*text);
 }
