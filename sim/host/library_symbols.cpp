@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace sim {
@@ -24,9 +23,14 @@ std::optional<uintptr_t> find_library_symbol(const std::string& path, const void
                                              const std::string& name) {
     Dl_info info{};
     if (dladdr(exported, &info) == 0 || info.dli_fbase == nullptr) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> file{std::istreambuf_iterator<char>(in),
-                                 std::istreambuf_iterator<char>()};
+    // Read in one piece: the library is large, and a read character by character takes minutes
+    // under the sanitizers.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size <= 0) return std::nullopt;
+    std::vector<char> file(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(file.data(), size)) return std::nullopt;
     Elf64_Ehdr header{};
     if (!read_at(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64) {

@@ -28,6 +28,7 @@
 #include "buy/ledger_checks.hpp"
 #include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
+#include "directory/layout/pause_menu_entry.hpp"
 #include "doors/doors_table.hpp"
 #include "home/browser/design_catalogue.hpp"
 #include "home/layout/layout_store.hpp"
@@ -355,6 +356,13 @@ Next share_the_game_image(StartRun& run) {
     return Next::GoOn;
 }
 
+// The entry logs its own lines and never stops start-up.
+Next install_the_directory_entry(StartRun& run) {
+    install_directory_entry(run.image_base, run.data_folder,
+                            run.tables_folder.value_or(run.data_folder));
+    return Next::GoOn;
+}
+
 Next refuse_the_handset(StartRun&) {
     log_handset_refusal();
     return Next::GoOn;
@@ -515,9 +523,7 @@ constexpr StartStep kStartSteps[] = {
     not_built_yet("init_fixtures with the tables folder, or the data folder, and the image base: "
                   "\"fixtures: {}\" with its summary, or \"fixtures: no interactions ({})\""),
     step(share_the_game_image),
-    not_built_yet(
-        "install_directory_entry with the image base, the data folder and the tables folder, "
-        "or the data folder"),
+    step(install_the_directory_entry),
     step(refuse_the_handset),
     step(install_the_script_tick),
 };

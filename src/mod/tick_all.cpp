@@ -15,6 +15,7 @@
 #include "marking/marking_tick.hpp"
 #include "sale/sale_tick.hpp"
 #include "styling/styling.hpp"
+#include "ui/ui_hub.hpp"
 
 namespace marrowick {
 namespace {
@@ -53,7 +54,7 @@ constexpr TickStep kTickSteps[] = {
     {styling_tick, "styling_tick: entity-set styling"},
     {nullptr, "travel_tick: hop-by-hop travel"},
     {nullptr, "landing_tick: the landing after a quick warp"},
-    {nullptr, "ui_hub_tick: the watch on the game's UI event hub"},
+    {ui_hub_tick, "ui_hub_tick: the watch on the game's UI event hub"},
     {nullptr, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
     {nullptr, "parking_tick: the parking spaces of owned places"},

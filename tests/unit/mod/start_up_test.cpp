@@ -92,7 +92,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "pieces: 0 pieces changed by looks",
                     "styling: 0 set labels for 0 interiors, 0 of them typed",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
-                    "home: 44 designs, 60 furniture models",
+                    "home: 44 designs, 60 furniture models", "directory: native menu installed",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
                     "key",
                     "script tick installed: runs after the game's script update"));
