@@ -26,12 +26,12 @@
 
 #include "adoption/coats/coat_catalogue.hpp"
 #include "buy/ledger_checks.hpp"
-#include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "doors/doors_table.hpp"
 #include "home/browser/design_catalogue.hpp"
 #include "home/layout/layout_store.hpp"
 #include "language/notices/notice_banner.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/clock.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
