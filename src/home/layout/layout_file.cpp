@@ -177,7 +177,7 @@ bool parse_add_line(std::span<const std::string_view> fields, HomeLayout& home, 
     // The row that `set_layout_row` makes of an added piece: its key at its place.
     LayoutRow row;
     row.key.position = target->at;
-    row.key.heading = target->heading;
+    row.key.heading_degrees = target->heading_degrees;
     row.key.instance_id = *instance;
     row.key.model = *model;
     row.key.room_point = *room;
@@ -199,7 +199,7 @@ bool parse_piece_line(std::span<const std::string_view> fields, HomeLayout& home
     }
     LayoutRow row;
     row.key.position = *position;
-    row.key.heading = *heading;
+    row.key.heading_degrees = *heading;
     row.key.model = *model;
     row.key.room_point = *room;
     row.key.tag = *tag;
@@ -235,15 +235,15 @@ std::string format_layout(std::span<const HomeLayout> layouts) {
                 if (!row.target) throw std::logic_error("removed additions have no row");
                 text += fmt::format("add\t{}\t{}\t{:016x}\t{}\t{}\n", key.instance_id,
                                     point(key.room_point), key.model, point(row.target->at),
-                                    number(row.target->heading));
+                                    number(row.target->heading_degrees));
                 continue;
             }
             text += fmt::format("piece\t{}\t{:08x}\t{:016x}\t{}\t{}\t{}\t", point(key.room_point),
-                                key.tag, key.model, point(key.position), number(key.heading),
-                                row.attribute);
+                                key.tag, key.model, point(key.position),
+                                number(key.heading_degrees), row.attribute);
             if (row.target) {
                 text += fmt::format("move\t{}\t{}\n", point(row.target->at),
-                                    number(row.target->heading));
+                                    number(row.target->heading_degrees));
             } else {
                 text += "remove\n";
             }
@@ -352,10 +352,11 @@ void set_layout_row(std::vector<LayoutRow>& rows, const PieceKey& piece, uint32_
     if (piece.instance_id != 0) {
         if (!target) return;
         row.key.position = target->at;
-        row.key.heading = target->heading;
+        row.key.heading_degrees = target->heading_degrees;
         row.key.tag = 0;
         row.attribute = 0;
-    } else if (target && target->at == piece.position && target->heading == piece.heading) {
+    } else if (target && target->at == piece.position &&
+               target->heading_degrees == piece.heading_degrees) {
         return;
     }
     rows.push_back(row);

@@ -328,7 +328,7 @@ std::string yard_text(const marrowick::YardObjectOutcome& outcome) {
     const auto& movable = std::get<marrowick::MovableYardObject>(*outcome);
     return fmt::format("movable at {} {} {} heading {:.1f}, model cell {:x}, model {:x}",
                        movable.pose.at.x, movable.pose.at.y, movable.pose.at.z,
-                       movable.pose.heading, movable.model_cell, movable.model);
+                       movable.pose.heading_degrees, movable.model_cell, movable.model);
 }
 
 class YardObjects : public testing_support::WorldTest {
