@@ -45,7 +45,7 @@ bool parse_bay_sizes(std::string_view text, ParkingSpace& space) {
     }
     space.width = *width;
     space.length = *length;
-    space.heading = *heading;
+    space.heading_degrees = *heading;
     return true;
 }
 
@@ -150,7 +150,7 @@ Result<std::string> load_parking_table(const std::string& tables_folder, uint64_
 }
 
 bool is_point_in_bay(const ParkingSpace& space, float x, float y, float z) {
-    const float r = space.heading * kDegreesToRadians;
+    const float r = space.heading_degrees * kDegreesToRadians;
     const float s = std::sin(r);
     const float c = std::cos(r);
     const float dx = x - space.x;
@@ -159,8 +159,9 @@ bool is_point_in_bay(const ParkingSpace& space, float x, float y, float z) {
            std::fabs(c * dx + s * dy) <= space.width * 0.5f && std::fabs(z - space.z) <= 2.0f;
 }
 
-std::array<Vector3, 4> spot_outline(float width, float length, float heading, Vector3 centre) {
-    const float theta = heading * kDegreesToRadians;
+std::array<Vector3, 4> spot_outline(float width, float length, float heading_degrees,
+                                    Vector3 centre) {
+    const float theta = heading_degrees * kDegreesToRadians;
     const float s = std::sin(theta);
     const float k = std::cos(theta);
     const float u = width / 2;

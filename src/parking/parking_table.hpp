@@ -24,7 +24,7 @@ struct ParkingSpace {
     float z = 0;
     float width = 6.0f;   // across the heading, metres
     float length = 6.0f;  // along the heading, metres
-    float heading = 0;    // degrees
+    float heading_degrees = 0;
     // The spot is held clear of the game's own vehicles.
     bool clear = false;
     bool operator==(const ParkingSpace&) const = default;
@@ -37,7 +37,7 @@ struct NearbyVehicle {
     float x = 0;
     float y = 0;
     float z = 0;
-    float heading = 0;  // as the game gives it
+    float heading_radians = 0;  // as the game gives it
     bool operator==(const NearbyVehicle&) const = default;
 };
 
@@ -84,7 +84,8 @@ SpaceIndex find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place
 // the heading in degrees about its centre: front left, front right, back right, back left as
 // the local corners (+w/2, +l/2), (-w/2, +l/2), (-w/2, -l/2), (+w/2, -l/2) run. Lot marking
 // paints this outline, and the placement checks keep pieces off it.
-std::array<Vector3, 4> spot_outline(float width, float length, float heading, Vector3 centre);
+std::array<Vector3, 4> spot_outline(float width, float length, float heading_degrees,
+                                    Vector3 centre);
 
 // The distance of two points in the plane.
 float planar_distance(float ax, float ay, float bx, float by);

@@ -134,8 +134,8 @@ std::optional<RefusedPlacement> check_bays(const ModelExtents& box, const Pose& 
     for (const ParkingSpace& space : spaces) {
         if (std::fabs(space.z - pose.at.z) > kBayHeightReach) continue;
         const Vector3 centre{space.x - pose.at.x, space.y - pose.at.y, space.z};
-        auto depth = overlap_depth(footprint,
-                                   spot_outline(space.width, space.length, space.heading, centre));
+        auto depth = overlap_depth(
+            footprint, spot_outline(space.width, space.length, space.heading_degrees, centre));
         if (!depth || !std::isfinite(*depth)) continue;
         return refused(
             PlacementRefusal::Bay,
