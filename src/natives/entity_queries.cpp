@@ -64,14 +64,14 @@ Result<Vector3> get_entity_position(EntityHandle entity) {
     return position_of(result[0], result[1]);
 }
 
-Result<float> get_entity_heading(EntityHandle entity) {
+Result<float> get_entity_heading_radians(EntityHandle entity) {
     auto cell = call_native_cell(kHeadingNative, entity_cells(entity));
     if (!cell) return fail(cell.error());
     return cell_float(*cell);
 }
 
 Result<float> get_entity_heading_degrees(EntityHandle entity) {
-    auto radians = get_entity_heading(entity);
+    auto radians = get_entity_heading_radians(entity);
     if (!radians) return fail(radians.error());
     return *radians * kDegreesPerRadian;
 }

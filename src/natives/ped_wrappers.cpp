@@ -35,10 +35,10 @@ Result<Vector3> get_player_position() {
     return get_entity_position(*ped);
 }
 
-Result<float> get_player_heading() {
+Result<float> get_player_heading_radians() {
     auto ped = get_player_ped();
     if (!ped) return fail(ped.error());
-    return get_entity_heading(*ped);
+    return get_entity_heading_radians(*ped);
 }
 
 Status place_player_at(EntityHandle player, Vector3 at) {

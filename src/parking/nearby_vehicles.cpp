@@ -21,7 +21,7 @@ Result<NearbyVehicle> read_vehicle_pose(EntityHandle vehicle) {
     if (!model) return fail(model.error());
     auto position = get_entity_position(vehicle);
     if (!position) return fail(position.error());
-    auto heading = get_entity_heading(vehicle);
+    auto heading = get_entity_heading_radians(vehicle);
     if (!heading) return fail(heading.error());
     return NearbyVehicle{vehicle, *model, position->x, position->y, position->z, *heading};
 }

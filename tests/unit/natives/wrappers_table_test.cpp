@@ -137,7 +137,8 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
          "0x122223333"},
         {"get_entity_position", [&] { return show_with(get_entity_position(player), text); },
          "(1, 2, 3)"},
-        {"get_entity_heading", [&] { return show(get_entity_heading(player)); }, "1.5"},
+        {"get_entity_heading_radians", [&] { return show(get_entity_heading_radians(player)); },
+         "1.5"},
         {"get_entity_heading_degrees",
          [&] {
              return show_with(get_entity_heading_degrees(player),
@@ -203,7 +204,7 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
         {"get_player_ped", [&] { return show_with(get_player_ped(), handle_text); }, "the player"},
         {"get_player_position", [&] { return show_with(get_player_position(), text); },
          "(1, 2, 3)"},
-        {"get_player_heading", [&] { return show(get_player_heading()); }, "1.5"},
+        {"get_player_heading_radians", [&] { return show(get_player_heading_radians()); }, "1.5"},
         {"is_ped_state", [&] { return show(is_ped_state(player)); }, "true"},
         {"is_ped_flag_set", [&] { return show(is_ped_flag_set(player)); }, "false"},
         {"is_ped_near_point",
