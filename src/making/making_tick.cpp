@@ -80,7 +80,7 @@ void finish(WatchedCreation& watched, uint64_t object) {
     // may come widened (with its sign, or as a 64-bit name), so both sides are cut to the hash.
     if (!*present || (*model & 0xFFFFFFFF) != (task.model & 0xFFFFFFFF)) {
         logf("making: {}: done in {} ms, error {:#x}, but {:#x} {:#x} is not it", description,
-             millis, error, entity.first, entity.second);
+             millis, error, entity.index, entity.tag);
         return;
     }
     const char* made = watched.handle ? "parked car made" : "made";
@@ -88,12 +88,12 @@ void finish(WatchedCreation& watched, uint64_t object) {
     if (!receiver) {
         // Not asked for without one, and receivers stay; left to the game all the same.
         logf("making: {}: {} in {} ms, entity {} {}, but nothing receives it", description, made,
-             millis, entity.first, entity.second);
+             millis, entity.index, entity.tag);
         return;
     }
     const Status received = (*receiver)({task, entity, watched.handle});
-    logf("making: {}: {} in {} ms, entity {} {}{}", description, made, millis, entity.first,
-         entity.second, received ? std::string() : "; " + received.error());
+    logf("making: {}: {} in {} ms, entity {} {}{}", description, made, millis, entity.index,
+         entity.tag, received ? std::string() : "; " + received.error());
 }
 
 // Looks at one watched creation; false when it has ended.

@@ -38,7 +38,7 @@ Result<std::vector<NearbyVehicle>> read_vehicle_poses(std::span<const EntityHand
 
 Result<std::vector<NearbyVehicle>> find_nearby_vehicles(EntityHandle ped) {
     alignas(8) uint64_t list = 0;
-    const std::array<uint64_t, 3> arguments{ped.first, ped.second, address_cell(&list)};
+    const std::array<uint64_t, 3> arguments{ped.index, ped.tag, address_cell(&list)};
     if (Status called = call_native(kNearbyVehiclesNative, arguments, {}); !called) {
         return fail(called.error());
     }

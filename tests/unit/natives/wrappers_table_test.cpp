@@ -86,8 +86,8 @@ protected:
         world.interiors.push_back({{90, 90, -10}, {110, 110, 10}, 0x99});
         world.collision_interiors.push_back({{95, 95, -10}, {105, 105, 10}, 0x100});
         world.entities.player_group = {5, 6};
-        world.entity_sets[{0x99, 7}] = {{this->crate.first, this->crate.second},
-                                        {this->car.first, this->car.second}};
+        world.entity_sets[{0x99, 7}] = {{this->crate.index, this->crate.tag},
+                                        {this->car.index, this->car.tag}};
         world.inventories.played = sim::kFirstProtagonist;
         world.inventories.partner = sim::kSecondProtagonist;
         world.inventories.inventory_of = {{sim::kFirstProtagonist, kFirstInventory},
@@ -210,10 +210,9 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
         {"is_ped_near_point",
          [&] {
              return show(is_ped_near_point(
-                        {player.first, player.second, friend_ped.first, friend_ped.second})) +
+                        {player.index, player.tag, friend_ped.index, friend_ped.tag})) +
                     " " +
-                    show(is_ped_near_point(
-                        {player.first, player.second, crate.first, crate.second}));
+                    show(is_ped_near_point({player.index, player.tag, crate.index, crate.tag}));
          },
          "true false"},
         {"get_ped_group",
