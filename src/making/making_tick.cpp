@@ -100,18 +100,17 @@ void finish(WatchedCreation& watched, uint64_t object) {
 bool watch(WatchedCreation& watched) {
     const std::optional<uint64_t> object = watched_object(watched);
     std::optional<uint64_t> first_word;
-    uint8_t status = 0;
-    bool status_read = false;
+    std::optional<uint8_t> status;
     if (object) {
         first_word = read_game_u64(*object);
-        status_read = read_game_memory(*object + kTaskStatus, &status, 1);
+        if (uint8_t byte = 0; read_game_memory(*object + kTaskStatus, &byte, 1)) status = byte;
     }
-    const std::string status_text = status_read ? std::to_string(status) : "unreadable";
+    const std::string status_text = status ? std::to_string(*status) : "unreadable";
     if (!first_word || *first_word == 0 || *first_word != watched.first_word) {
         drop(watched, "moved or was freed", status_text);
         return false;
     }
-    if (status_read && status == kTaskDone) {
+    if (status == kTaskDone) {
         finish(watched, *object);
         return false;
     }

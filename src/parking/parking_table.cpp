@@ -181,16 +181,16 @@ float planar_distance(float ax, float ay, float bx, float by) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-SpaceIndex find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place, float x, float y,
-                         float z) {
-    SpaceIndex best;
+std::optional<size_t> find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place,
+                                    float x, float y, float z) {
+    std::optional<size_t> best;
     float best_distance = 0;
     for (size_t index = 0; index < spaces.size(); ++index) {
         const ParkingSpace& space = spaces[index];
         if (space.place != place || !is_point_in_bay(space, x, y, z)) continue;
         const float distance = planar_distance(space.x, space.y, x, y);
-        if (!best.found || is_nearer(distance, best_distance)) {
-            best = {true, index};
+        if (!best || is_nearer(distance, best_distance)) {
+            best = index;
             best_distance = distance;
         }
     }

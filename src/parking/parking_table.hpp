@@ -69,16 +69,10 @@ Result<std::string> load_parking_table(const std::string& tables_folder, uint64_
 // width across it and 2 m in height.
 bool is_point_in_bay(const ParkingSpace& space, float x, float y, float z);
 
-struct SpaceIndex {
-    bool found = false;
-    size_t index = 0;
-    bool operator==(const SpaceIndex&) const = default;
-};
-
-// The space of the place whose bay holds the point and whose centre is nearest to it in the
-// plane; the earlier of equally near spaces.
-SpaceIndex find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place, float x, float y,
-                         float z);
+// The index of the space of the place whose bay holds the point and whose centre is nearest to
+// it in the plane; the earlier of equally near spaces; none when no bay of the place holds it.
+std::optional<size_t> find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place,
+                                    float x, float y, float z);
 
 // The four corners of a bay of the width (across the heading) and length (along it), turned by
 // the heading in degrees about its centre: front left, front right, back right, back left as

@@ -157,12 +157,12 @@ bool parse_home_line(std::span<const std::string_view> fields, std::vector<HomeL
     if (fields[3] != "0" && fields[3] != "1") return false;
     auto gate = parse_opening_distance(fields[4]);
     auto garage = parse_opening_distance(fields[5]);
-    if (!gate.valid || !garage.valid) return false;
+    if (!gate || !garage) return false;
     if (!seen.add_home(*key)) return false;
     HomeLayout home;
     home.key = *key;
     home.receipt_time = *receipt;
-    home.access = Access{fields[3] == "1", gate.metres, garage.metres};
+    home.access = Access{fields[3] == "1", gate->metres, garage->metres};
     homes.push_back(std::move(home));
     return true;
 }
@@ -310,12 +310,12 @@ std::optional<Vector3> parse_layout_point(std::string_view x, std::string_view y
     return Vector3{*px, *py, *pz};
 }
 
-OpeningDistance parse_opening_distance(std::string_view text) {
+std::optional<OpeningDistance> parse_opening_distance(std::string_view text) {
     auto value = parse_layout_number(text);
-    if (!value) return {};
-    if (*value == 0) return {true, std::nullopt};
-    if (*value < 1 || *value > 56) return {};
-    return {true, *value};
+    if (!value) return std::nullopt;
+    if (*value == 0) return OpeningDistance{};
+    if (*value < 1 || *value > 56) return std::nullopt;
+    return OpeningDistance{*value};
 }
 
 std::optional<LayoutRow> find_layout_row(std::span<const LayoutRow> rows, const PieceKey& key) {
