@@ -55,8 +55,8 @@ std::vector<ParkingSpace> snapshot_parking_spaces();
 // "bay=<width>x<length>@<heading>".
 Status parse_bay_token(std::string_view word, ParkingSpace& space);
 
-// One row; the failure is "line {}: ..." with the line number.
-Result<ParkingSpace> parse_parking_row(std::string_view line, size_t number);
+// One row; the failure says what is wrong with it, without its line number.
+Result<ParkingSpace> parse_parking_row(std::string_view line);
 
 // The spaces of a whole parking.tsv text; the failure names the file.
 Result<std::vector<ParkingSpace>> parse_parking_table(std::string_view text);
