@@ -1,6 +1,6 @@
-// The whole game double: its image, its script machinery and code sites, its door table, its
-// natives (the language native among them), its machinery of entity creation and the thread
-// that runs its frames.
+// The whole game double: its image, its script machinery and code sites, the code that the sign
+// props call, its door table, its natives (the language native among them), its machinery of
+// entity creation and the thread that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
@@ -10,6 +10,7 @@
 #include "game/game_language.hpp"
 #include "game/game_thread.hpp"
 #include "game/native_registry.hpp"
+#include "game/prop_code.hpp"
 #include "game/script_engine.hpp"
 
 namespace sim {
@@ -21,6 +22,7 @@ public:
     GameImage image;
     ScriptEngine scripts;
     CodeSites sites;
+    PropCode props;
     DoorTable doors;
     NativeRegistry natives;
     GameCreation creation;
