@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace sim {
@@ -24,9 +23,14 @@ std::optional<uintptr_t> find_library_symbol(const std::string& path, const void
                                              const std::string& name) {
     Dl_info info{};
     if (dladdr(exported, &info) == 0 || info.dli_fbase == nullptr) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> file{std::istreambuf_iterator<char>(in),
-                                 std::istreambuf_iterator<char>()};
+    // Read in one piece: a library built with the sanitizers is some hundred megabytes.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> file;
+    if (const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1; size > 0) {
+        file.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (!in.read(file.data(), size)) file.clear();
+    }
     Elf64_Ehdr header{};
     if (!read_at(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64) {

@@ -43,7 +43,9 @@ std::vector<uint8_t> mesh_blob(const std::vector<MeshVertex>& vertices,
                                  v.normal.y,   v.normal.z,   v.u,          v.v};
         std::memcpy(blob.data() + 4 + 32 * i, floats, sizeof floats);
     }
-    std::memcpy(blob.data() + 4 + 32 * vertices.size(), indices.data(), 2 * indices.size());
+    if (!indices.empty()) {
+        std::memcpy(blob.data() + 4 + 32 * vertices.size(), indices.data(), 2 * indices.size());
+    }
     return blob;
 }
 
