@@ -2,8 +2,8 @@
 # source: each file's bytes become one array, a string literal of hexadecimal escapes, so that
 # every byte arrives exactly as the file holds it.
 #
-# cmake -DOUTPUT=<file.cpp> -DMESH=<sign_mesh.bin> -DSALE=<mw_sale.png> -DBUMP=<mw_bump.png>
-#       -DSPEC=<mw_spec.png> -P embed_art.cmake
+# cmake -DOUTPUT=<file.cpp> -DMESH=<sign_mesh.bin> -DCOLOUR=<mw_sale.png> -DNORMAL=<mw_bump.png>
+#       -DSPECULAR=<mw_spec.png> -P embed_art.cmake
 
 function(embed_literal path variable)
     file(READ "${path}" hex HEX)
@@ -18,9 +18,9 @@ function(embed_literal path variable)
 endfunction()
 
 embed_literal("${MESH}" mesh)
-embed_literal("${SALE}" sale)
-embed_literal("${BUMP}" bump)
-embed_literal("${SPEC}" spec)
+embed_literal("${COLOUR}" colour)
+embed_literal("${NORMAL}" normal)
+embed_literal("${SPECULAR}" specular)
 
 set(source "// Made at build time from src/props/art/ by embed_art.cmake; scripts/make-sign-art.py
 // makes the art.
@@ -35,12 +35,12 @@ namespace {
 
 constexpr unsigned char kMesh[] =
     \"${mesh}\";
-constexpr unsigned char kSale[] =
-    \"${sale}\";
-constexpr unsigned char kBump[] =
-    \"${bump}\";
-constexpr unsigned char kSpec[] =
-    \"${spec}\";
+constexpr unsigned char kColour[] =
+    \"${colour}\";
+constexpr unsigned char kNormal[] =
+    \"${normal}\";
+constexpr unsigned char kSpecular[] =
+    \"${specular}\";
 
 template <size_t N>
 std::span<const uint8_t> bytes_of(const unsigned char (&literal)[N]) {
@@ -56,11 +56,11 @@ std::span<const uint8_t> built_in_sign_mesh() {
 std::span<const uint8_t> built_in_sign_picture(SignPicture picture) {
     switch (picture) {
         case SignPicture::Colour:
-            return bytes_of(kSale);
+            return bytes_of(kColour);
         case SignPicture::Normal:
-            return bytes_of(kBump);
+            return bytes_of(kNormal);
         case SignPicture::Specular:
-            return bytes_of(kSpec);
+            return bytes_of(kSpecular);
     }
     return {};
 }
