@@ -1,9 +1,9 @@
 // The functions of a loaded library by their names in the library file's own symbol table
 // (.symtab), which the library keeps but does not export: the library exports only its entry.
-// The demo and the end-to-end tests use it to call what a feature that is not built yet will
-// call (the sign props' record of which props stand, a notice's post, a directory choice), to
-// buy inside a tick, and to publish on the activity board what the features that hold the sale
-// prompts back would publish.
+// The demo and the end-to-end tests use it to read the sign props' record, to call what a
+// feature that is not built yet will call (a notice's post, a directory choice), to buy inside
+// a tick, and to publish on the activity board what the features that hold the sale prompts
+// back would publish.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,6 @@ namespace sim {
 // `Result<std::string>`.
 inline constexpr const char* kBuyListingSymbol =
     "_ZN9marrowick11buy_listingB5cxx11EjRKNS_14PurchaseReviewENS_12ReviewAnswerE";
-// `marrowick::record_sign_prop(const SaleSign&, bool)`: a sign prop stands at the sign (key,
-// then x, y, z and heading as 32-bit floats), shown or not.
-inline constexpr const char* kRecordSignPropSymbol =
-    "_ZN9marrowick16record_sign_propERKNS_8SaleSignEb";
 // `marrowick::copy_sign_props()`, answering a `SignPropsCopy`.
 inline constexpr const char* kCopySignPropsSymbol = "_ZN9marrowick15copy_sign_propsEv";
 // `marrowick::mark_properties_changed()`: the sale tick scans at its next tick.

@@ -13,6 +13,7 @@
 #include "lib/folders.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "props/sign_props_tick.hpp"
 #include "sale/sale_tick.hpp"
 #include "styling/styling.hpp"
 #include "ui/ui_hub.hpp"
@@ -61,7 +62,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "cars_tick: the vehicles left in the bays"},
     {run_creation_task, "run_creation_task: the entity-creation tasks and their results"},
     {nullptr, "pets_tick: adopted pets and farm animals"},
-    {nullptr, "props_tick: the sale sign props"},
+    {props_tick, "props_tick: the sale sign props"},
     {nullptr, "yard_tick: yard and outside edits"},
     {home_step, "home_tick: the current home, the editor and the furniture bill"},
     {nullptr, "partner_tick: the visiting partner"},

@@ -25,7 +25,8 @@ struct PedOrder {
 struct Entity {
     EntityHandle handle;  // given by Entities::add
     uint8_t type = kPedType;
-    uint64_t model = 0;  // the model native's whole cell
+    uint64_t model = 0;       // the model native's whole cell
+    uint64_t model_hash = 0;  // the model's 64-bit hash, as its model information holds it
     Vector3 position;
     float heading = 0;  // radians
     uint32_t room = 0;
