@@ -29,12 +29,12 @@ inline constexpr const char* kCopySignPropsSymbol = "_ZN9marrowick15copy_sign_pr
 inline constexpr const char* kMarkPropertiesChangedSymbol =
     "_ZN9marrowick23mark_properties_changedEv";
 // `marrowick::publish_directory_selection(uint64_t)`: the moment until which a directory choice
-// counts as just made, in milliseconds of `marrowick::program_millis()` (0 clears it). A choice
-// in the directory publishes its moment there; nothing in the library chooses yet, so the
-// choice's own function is not linked into it.
+// counts as just made, in milliseconds of `marrowick::program_millis()` (0 clears it).
 inline constexpr const char* kPublishDirectorySelectionSymbol =
     "_ZN9marrowick27publish_directory_selectionEm";
 inline constexpr const char* kProgramMillisSymbol = "_ZN9marrowick14program_millisEv";
+// `marrowick::select_directory()`: the player chose the directory's row in the pause menu.
+inline constexpr const char* kSelectDirectorySymbol = "_ZN9marrowick16select_directoryEv";
 // `marrowick::publish_home_editor(bool)`: the furniture editor opens or closes.
 inline constexpr const char* kPublishHomeEditorSymbol = "_ZN9marrowick19publish_home_editorEb";
 // `marrowick::is_purchase_under_way()`.

@@ -28,6 +28,7 @@
 #include "buy/ledger_checks.hpp"
 #include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
+#include "directory/directory_controller.hpp"
 #include "doors/doors_table.hpp"
 #include "home/browser/design_catalogue.hpp"
 #include "home/layout/layout_store.hpp"
@@ -349,6 +350,22 @@ Next share_the_game_image(StartRun& run) {
     return Next::GoOn;
 }
 
+// Until the pause-menu entry's step hands the directory its start-up record, the directory
+// starts from what start-up knows: the mission flag's site (without it the directory stays
+// off), the picture and the properties folder; the pause menu has no row of ours, so the
+// directory opens only when chosen, and no pause key is read.
+Next start_the_directory(StartRun& run) {
+    auto flag = find_mission_flag(run.image_base);
+    if (!flag) return Next::GoOn;
+    DirectoryControllerStart start;
+    start.picture_path = join_path(run.data_folder, "marrowick.png");
+    start.properties_folder = join_path(run.tables_folder.value_or(run.data_folder), "properties");
+    start.mission_flag = *flag;
+    start.first_check = now();
+    start_directory_controller(std::move(start));
+    return Next::GoOn;
+}
+
 Next refuse_the_handset(StartRun&) {
     log_handset_refusal();
     return Next::GoOn;
@@ -499,6 +516,7 @@ constexpr StartStep kStartSteps[] = {
     not_built_yet(
         "install_directory_entry with the image base, the data folder and the tables folder, "
         "or the data folder"),
+    step(start_the_directory),
     step(refuse_the_handset),
     step(install_the_script_tick),
 };
