@@ -2,13 +2,15 @@
 // - rounded rectangles over a whole 3840 × 2160 canvas (33 MB, more than the last-level cache),
 //   translucent and opaque, and the bare fill kernels of each instruction set, against memset of
 //   the same bytes;
-// - a warm 40-character line of text against a memcpy of the same glyph cells, and a cold one
-//   against a warm one;
+// - a warm 40-character line of text in one colour and in forty colours in turn against a memcpy
+//   of the same glyph cells, a cold one against a warm one, one whose text changes every time
+//   against a repeated one, and one in a colour never used before against a warm one;
 // - a 200-character line cut with "…", against the cut that shapes every candidate afresh;
 // - decoding a 1920 × 1080 PNG (opaque RGB, and RGBA with varying alpha) and JPEG into a
 //   picture against the decoder alone writing the same pixels into a buffer of its own;
 // - the same picture scaled into 960 × 540 and 2880 × 1620, against the per-pixel reference.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <png.h>
 #include <turbojpeg.h>
 
@@ -23,6 +25,7 @@
 
 #include "canvas/soft/canvas.hpp"
 #include "canvas/soft/font_set.hpp"
+#include "canvas/soft/glyph_blend.hpp"
 #include "canvas/soft/glyph_cache.hpp"
 #include "canvas/soft/picture.hpp"
 #include "canvas/soft/pixel_kernels.hpp"
@@ -102,16 +105,28 @@ BENCHMARK(BM_FillKernelVsMemset)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmar
 
 const std::string kLine = "Hollyfen Hills, 4 rooms - $1,250,000 now";  // 40 characters
 
-void draw_line(benchmark::State& state, Canvas& canvas) {
-    Status drawn =
-        draw_text(canvas, {0, 0, 640, 40}, kLine, false, 22, {0xFFFFFFFF, TextAlign::Left, false});
+void draw_line(benchmark::State& state, Canvas& canvas, const std::string& text = kLine,
+               uint32_t colour = 0xFFFFFFFF) {
+    Status drawn = draw_text(canvas, {0, 0, 640, 40}, text, 22, {colour, TextAlign::Left, false});
     if (!drawn) state.SkipWithError(drawn.error().c_str());
     benchmark::DoNotOptimize(canvas.pixels.data());
 }
 
+// The colour of a turn among `colours`: white alone, or colours that are all unalike, opaque and
+// translucent.
+uint32_t turn_colour(size_t turn, size_t colours) {
+    if (colours == 1) return 0xFFFFFFFF;
+    const auto k = static_cast<uint32_t>(turn % colours);
+    return (k % 2 == 0 ? 0xFF000000u : 0xC8000000u) | ((k + 1) * 0x2F1B07u & 0xFFFFFFu);
+}
+
+// Argument: the number of colours the line is drawn in, in turn.
 void BM_WarmTextVsMemcpyOfItsGlyphCells(benchmark::State& state) {
+    const auto colours = static_cast<size_t>(state.range(0));
     Canvas canvas = *make_canvas(640, 40);
-    draw_line(state, canvas);  // loads the fonts, fits the line and fills the glyph cache
+    // Loads the fonts, fits the line, fills the glyph cache and uses every colour once.
+    for (size_t turn = 0; turn < colours; ++turn)
+        draw_line(state, canvas, kLine, turn_colour(turn, colours));
     // The glyph cells the line covers, copied row by row as 32-bit pixels.
     auto fitted = fit_text(kLine, 640, false, false, 22);
     if (!fitted) {
@@ -128,8 +143,9 @@ void BM_WarmTextVsMemcpyOfItsGlyphCells(benchmark::State& state) {
         cells += static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.height);
     }
     std::vector<uint32_t> from(640 * 40, 0x11223344u), to(640 * 40);
-    measure_against(
-        state, "memcpy", [&] { draw_line(state, canvas); },
+    size_t turn = 0;
+    const Measured measured = measure_against(
+        state, "memcpy", [&] { draw_line(state, canvas, kLine, turn_colour(turn++, colours)); },
         [&] {
             for (auto [offset, length] : rows) {
                 const size_t n = std::min(length, from.size() - offset);
@@ -139,8 +155,14 @@ void BM_WarmTextVsMemcpyOfItsGlyphCells(benchmark::State& state) {
             benchmark::ClobberMemory();
         });
     state.counters["glyph_cells"] = static_cast<double>(cells);
+    state.counters["ns_per_line"] = measured.subject * 1e9;
+    state.counters["blends_made"] = static_cast<double>(glyph_blends_made());
 }
-BENCHMARK(BM_WarmTextVsMemcpyOfItsGlyphCells)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarmTextVsMemcpyOfItsGlyphCells)
+    ->Arg(1)
+    ->Arg(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_TextColdVsWarmGlyphCache(benchmark::State& state) {
     Canvas canvas = *make_canvas(640, 40);
@@ -154,6 +176,39 @@ void BM_TextColdVsWarmGlyphCache(benchmark::State& state) {
         [&] { draw_line(state, canvas); });
 }
 BENCHMARK(BM_TextColdVsWarmGlyphCache)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A 40-character line whose text differs from every one drawn before it (its price counts up, as
+// a timer's or a total's would), against the same line drawn again: the changed line is shaped
+// and fitted afresh each time, its glyphs already kept.
+void BM_ChangedTextVsRepeatedLine(benchmark::State& state) {
+    // More texts than the fits a painter keeps, so that none is found kept when it comes round.
+    std::vector<std::string> texts(8192);
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = fmt::format("Hollyfen Hills, 4 rooms - $1,{:03},{:03} now", i / 1000, i % 1000);
+    Canvas canvas = *make_canvas(640, 40);
+    draw_line(state, canvas);
+    for (char digit = '0'; digit <= '9'; ++digit)
+        draw_line(state, canvas, std::string(40, digit));
+    size_t turn = 0;
+    const Measured measured = measure_against(
+        state, "repeated", [&] { draw_line(state, canvas, texts[turn++ % texts.size()]); },
+        [&] { draw_line(state, canvas); });
+    state.counters["ns_per_line"] = measured.subject * 1e9;
+}
+BENCHMARK(BM_ChangedTextVsRepeatedLine)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The line in a colour that no painter has drawn in before, against the warm line: the first use
+// of a colour makes its blend, which every painter then shares.
+void BM_FirstUseOfAColourVsWarmLine(benchmark::State& state) {
+    Canvas canvas = *make_canvas(640, 40);
+    draw_line(state, canvas);
+    uint32_t fresh = 0;
+    measure_against(
+        state, "warm",
+        [&] { draw_line(state, canvas, kLine, 0xFF000000u | (++fresh * 0x9E3779u & 0xFFFFFFu)); },
+        [&] { draw_line(state, canvas); });
+}
+BENCHMARK(BM_FirstUseOfAColourVsWarmLine)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A 200-character line fitted into a box that holds about a third of it.
 void BM_Cut200CharactersVsReshapingEveryCandidate(benchmark::State& state) {

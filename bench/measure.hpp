@@ -13,11 +13,17 @@ inline double seconds_of(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// The subject's and the baseline's mean time of one iteration, in seconds.
+struct Measured {
+    double subject = 0;
+    double baseline = 0;
+};
+
 // The benchmark's time is the subject's (manual time), and the counters give the baseline's
 // time and the ratio.
 template <class Subject, class Baseline>
-void measure_against(benchmark::State& state, const std::string& baseline_name, Subject subject,
-                     Baseline baseline) {
+Measured measure_against(benchmark::State& state, const std::string& baseline_name, Subject subject,
+                         Baseline baseline) {
     using Clock = std::chrono::steady_clock;
     double subject_total = 0;
     double baseline_total = 0;
@@ -34,6 +40,8 @@ void measure_against(benchmark::State& state, const std::string& baseline_name, 
     const double n = static_cast<double>(state.iterations());
     state.counters[baseline_name + "_ms"] = baseline_total / n * 1e3;
     state.counters["ratio"] = baseline_total > 0 ? subject_total / baseline_total : 0;
+    if (n == 0) return {};
+    return {subject_total / n, baseline_total / n};
 }
 
 }  // namespace marrowick

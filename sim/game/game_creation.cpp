@@ -35,6 +35,8 @@ constexpr uint32_t kPoolCapacity = 512;
 constexpr uint32_t kPoolElement = 0x30;  // the double's choice of the pool's element size
 constexpr uint64_t kEntryHighByte = 0xC500000000000000;
 constexpr uint8_t kTaskBusy = 3;
+// Below the index field of a handle of an odd pool index; an even one's are 0, so that its word
+// has a zero low byte, as a true answer may.
 constexpr uint32_t kHandleLowBits = 0xA;
 // Bits above the handle's index field: the game keeps other state there.
 constexpr uint32_t kHandleHighBits = 0xB0000000;
@@ -449,17 +451,21 @@ uint64_t GameCreation::fill_strong_handle(uint8_t* buffer, uint64_t object) {
     }
     if (!all_bytes(bytes, 0, bytes.size(), 0))
         self->add_fault("a strong handle's buffer not zeroed");
+    // The routine answers its buffer whether it made a handle or not, and fills the bytes after
+    // the handle's first word either way: only that word says whether there is a handle (0:
+    // none).
     std::unique_lock lock(self->mutex_);
     for (const Task& task : self->tasks_) {
         if (self->image_.address(task.object) != object) continue;
-        if (self->refuse_strong_handles_) return 0;
+        const bool refused = self->refuse_strong_handles_;
+        const uint32_t low = task.pool_index % 2 == 0 ? 0 : kHandleLowBits;
         const uint32_t word =
-            kHandleHighBits | (task.pool_index << object_pool::kIndexShift) | kHandleLowBits;
+            refused ? 0 : kHandleHighBits | (task.pool_index << object_pool::kIndexShift) | low;
         std::memset(bytes.data(), kNoise, bytes.size());
         std::memcpy(bytes.data(), &word, sizeof word);
         if (!write_mod_memory(at, bytes.data(), bytes.size())) break;
-        self->held_[at] = word;
-        return 1;
+        if (!refused) self->held_[at] = word;
+        return at;
     }
     lock.unlock();
     self->add_fault(fmt::format("a strong handle of {:#x}, which is no creation task", object));

@@ -82,6 +82,7 @@ public:
     void set_tasks_finish(bool finish) { tasks_finish_ = finish; }
     // The error word that tasks finish with.
     void set_task_error(uint32_t error) { task_error_ = error; }
+    // true: the fill routine makes no handle (a first word of 0, the other bytes filled).
     void set_refuse_strong_handles(bool refuse) { refuse_strong_handles_ = refuse; }
     // A new task object in the pool; `make` makes its entity when it finishes, on the game's
     // script worker. Answers the object's address.

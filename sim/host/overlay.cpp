@@ -125,6 +125,11 @@ void HostOverlay::refuse_uploads(bool refuse) {
     refuse_uploads_ = refuse;
 }
 
+void HostOverlay::set_upload_budget(std::optional<size_t> uploads) {
+    std::lock_guard lock(mutex_);
+    upload_budget_ = uploads;
+}
+
 void HostOverlay::refuse_draws(bool refuse) {
     std::lock_guard lock(mutex_);
     refuse_draws_ = refuse;
@@ -194,7 +199,8 @@ int32_t HostOverlay::upload_fn(uint64_t user, uint32_t handle, const uint8_t* pi
         self->problems_.push_back(
             fmt::format("upload of {} bytes with stride {} into a {}x{} canvas", byte_count, stride,
                         found->second.width, found->second.height));
-    } else if (!self->refuse_uploads_) {
+    } else if (!self->refuse_uploads_ && self->upload_budget_ != size_t{0}) {
+        if (self->upload_budget_) --*self->upload_budget_;
         found->second.rgba.assign(pixels, pixels + byte_count);
         found->second.filled = true;
         call.accepted = true;
@@ -285,6 +291,15 @@ std::vector<CanvasCall> HostOverlay::calls_of(CanvasFunction function) const {
         if (call.function == function) found.push_back(call);
     }
     return found;
+}
+
+std::map<uint32_t, size_t> HostOverlay::uploads_by_canvas() const {
+    std::lock_guard lock(mutex_);
+    std::map<uint32_t, size_t> counts;
+    for (const CanvasCall& call : calls_) {
+        if (call.function == CanvasFunction::Upload) ++counts[call.handle];
+    }
+    return counts;
 }
 
 void HostOverlay::clear_calls() {

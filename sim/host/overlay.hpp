@@ -50,6 +50,8 @@ public:
     void set_side_limit(std::optional<uint32_t> side);   // canvases with a larger side are refused
     void set_canvas_budget(std::optional<size_t> live);  // at most that many live canvases
     void refuse_uploads(bool refuse);
+    // Accepts that many more uploads and refuses the rest; none: no limit.
+    void set_upload_budget(std::optional<size_t> uploads);
     void refuse_draws(bool refuse);
     // The size the frame record reports (the frame buffer keeps its own size).
     void report_size(float width, float height);
@@ -60,6 +62,8 @@ public:
     // What the mod did.
     std::vector<CanvasCall> calls() const;
     std::vector<CanvasCall> calls_of(CanvasFunction function) const;
+    // The uploads among the calls recorded, by canvas handle (refused ones too).
+    std::map<uint32_t, size_t> uploads_by_canvas() const;
     void clear_calls();
     size_t live_canvases() const;
     uint64_t frames() const;
@@ -109,6 +113,7 @@ private:
     std::optional<uint32_t> side_limit_;
     std::optional<size_t> budget_;
     bool refuse_uploads_ = false;
+    std::optional<size_t> upload_budget_;
     bool refuse_draws_ = false;
 
     JobThread draw_thread_;

@@ -1,19 +1,47 @@
 #include "buy/ledger_checks.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "buy/purchase_ledger.hpp"
 #include "inventory/balance.hpp"
 #include "inventory/characters.hpp"
+#include "inventory/item_ownership.hpp"
 #include "language/translations.hpp"
 #include "lib/activity_board.hpp"
+#include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "owned/owned_file.hpp"
 #include "owned/owned_keys.hpp"
 
 namespace marrowick {
+namespace {
+
+// The looks at the items of unfinished purchases that start-up asked for. The poll copies the
+// record out, asks the game and writes back what is left.
+struct HeldItemLooks {
+    std::mutex mutex;
+    bool armed = false;                                     // the ledger is still to be read
+    std::vector<std::pair<PropertyKey, uint32_t>> entries;  // still to look at: key and item
+    std::optional<Instant> next;                            // the next look after a failed query
+    std::string last_failure;                               // logged once per text
+};
+
+HeldItemLooks& held_item_looks() {
+    static auto* looks = new HeldItemLooks();
+    return *looks;
+}
+
+constexpr Duration kHeldItemRetry = std::chrono::seconds(1);
+
+}  // namespace
 
 Result<BuyerFunds> read_buyer_funds() {
     auto payer = get_player_inventory();
@@ -71,6 +99,87 @@ void close_entries_of_owned_homes() {
                 key);
         }
     }
+}
+
+Result<bool> close_entry_of_held_item(PropertyKey key, uint32_t item) {
+    auto update = open_ledger_for_update(key);
+    if (!update) return fail(update.error());
+    const std::optional<UnfinishedPurchase>& entry = update->entry;
+    if (!entry || entry->money_taken != MoneyState::MoneyTaken || entry->item != item) {
+        return false;
+    }
+    const LedgerSubject subject{current_save_set(), key, item, entry->price, entry->payer};
+    if (Status added = append_ledger_event(update->file, subject, PurchaseEvent::Added); !added) {
+        return fail(added.error());
+    }
+    logf("buy: {:08x}: its item {:08x} is held, so its purchase is recorded as complete", key,
+         item);
+    return true;
+}
+
+void close_entries_of_held_items_at_first_poll() {
+    HeldItemLooks& looks = held_item_looks();
+    std::lock_guard lock(looks.mutex);
+    looks.armed = true;
+}
+
+void close_entries_of_held_items_when_due() {
+    HeldItemLooks& looks = held_item_looks();
+    bool armed = false;
+    std::vector<std::pair<PropertyKey, uint32_t>> entries;
+    std::optional<Instant> next;
+    std::string last_failure;
+    {
+        std::lock_guard lock(looks.mutex);
+        if (!looks.armed && looks.entries.empty()) return;
+        armed = std::exchange(looks.armed, false);
+        entries = std::move(looks.entries);
+        looks.entries.clear();
+        next = looks.next;
+        last_failure = looks.last_failure;
+    }
+    if (armed) {
+        auto open = read_purchase_ledger();
+        if (!open) {
+            logf("buy: the items of unfinished purchases are not looked at: {}", open.error());
+            return;
+        }
+        for (const auto& [key, entry] : *open) {
+            if (entry.money_taken == MoneyState::MoneyTaken && entry.item != 0) {
+                entries.emplace_back(key, entry.item);
+            }
+        }
+    }
+    const Instant moment = now();
+    size_t looked = 0;
+    if (!next || moment >= *next) {
+        next.reset();
+        for (; looked < entries.size(); ++looked) {
+            const auto [key, item] = entries[looked];
+            auto held = is_item_held(item);
+            if (!held) {
+                // The game may not answer yet: the rest is asked again a second later.
+                if (held.error() != last_failure) {
+                    logf("buy: the items of unfinished purchases are asked again: {}",
+                         held.error());
+                    last_failure = held.error();
+                }
+                next = moment + kHeldItemRetry;
+                break;
+            }
+            if (!*held) continue;
+            // Left open, the entry is closed by the next purchase of the key.
+            if (auto closed = close_entry_of_held_item(key, item); !closed) {
+                logf("buy: {:08x}: its item {:08x} is held, its entry stays open: {}", key, item,
+                     closed.error());
+            }
+        }
+    }
+    entries.erase(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(looked));
+    std::lock_guard lock(looks.mutex);
+    looks.entries = std::move(entries);
+    looks.next = next;
+    looks.last_failure = std::move(last_failure);
 }
 
 }  // namespace marrowick

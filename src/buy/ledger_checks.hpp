@@ -1,9 +1,9 @@
 // What the other features ask of the payment ledger: the payer, balance and credit that a
 // purchase review shows and the purchase compares, whether prices may change, whether a home
-// may be sold, and the closing of the entries of homes that were written as owned before their
-// purchase was recorded as complete.
+// may be sold, and the closing of the entries of purchases that were complete before the ledger
+// said so: homes written as owned, and garages and places whose item is held.
 // Threads: the script thread (natives, and the purchase's lock); `close_entries_of_owned_homes`
-// the start thread.
+// and `close_entries_of_held_items_at_first_poll` the start thread.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +37,20 @@ Status check_sale_allowed(PropertyKey key);
 // (a crash, a failed append). Its "added" line is written now, so that the entry no longer
 // holds up the home's sale and every change of prices.
 void close_entries_of_owned_homes();
+
+// An entry whose money was taken for this item, while the item is held: the item arrived after
+// the purchase stopped waiting for it. Its "added" line is written, so that the entry no longer
+// holds up every change of prices. True when it was closed; the failure of the ledger's read
+// or append is its text.
+Result<bool> close_entry_of_held_item(PropertyKey key, uint32_t item);
+
+// Start-up, once the ledger path is set: the entries whose money was taken for an item are
+// looked at from the first poll on (natives are asked on the script thread only), each closed
+// when its item is held.
+void close_entries_of_held_items_at_first_poll();
+
+// The poll's part while no purchase is under way: the looks that start-up asked for. A failed
+// query is asked again a second later; the ledger is read once.
+void close_entries_of_held_items_when_due();
 
 }  // namespace marrowick

@@ -51,6 +51,8 @@ namespace {
 
 constexpr Duration kPollInterval = seconds_f(0.2);
 constexpr Duration kConfirmWait = std::chrono::seconds(10);
+// A poll later than this after its time moves the wait's deadline by as much.
+constexpr Duration kMostLateness = std::chrono::seconds(1);
 // The one home whose announcement asks the player to park in its driveway.
 constexpr PropertyKey kDrivewayHomeKey = 0xFDBE4EB2;
 // The listing is always picked by its key, so the distance in the log lines is 0.
@@ -332,7 +334,14 @@ Result<Property> choose_listing(PropertyKey key, const std::array<uint64_t, 2>& 
     const PropertyIdentity identity{static_cast<uint32_t>(chosen->source), chosen->item, key};
     auto held = is_item_in_inventories(identity, inventories, owned);
     if (!held) return fail(held.error());
-    if (*held) return failf("{} is owned already", chosen->name);
+    if (*held) {
+        // An item that arrived after its purchase stopped waiting: its entry is closed now.
+        // A failed read or append leaves it open; the append logs its own failure.
+        if (chosen->source != PropertySource::Home) {
+            (void)close_entry_of_held_item(key, chosen->item);
+        }
+        return failf("{} is owned already", chosen->name);
+    }
     return std::move(*chosen);
 }
 
@@ -352,6 +361,12 @@ Result<std::string> buy_locked(PendingPurchase& pending, PropertyKey key,
     if (!payer->recognised) return fail("unknown payer");
     std::string save_set = current_save_set();
     if (ledger_path() == nullptr) return fail("no ledger");
+    if (!can_record_save_set(save_set)) {
+        return failf(
+            "the payment ledger cannot record the folder {:?} of this save set: it holds a tab or "
+            "a line feed",
+            save_set);
+    }
 
     PurchaseRecord record;
     record.subject = {std::move(save_set), key, listing->item, *listing->price, payer->inventory};
@@ -492,6 +507,8 @@ void on_not_added(PurchaseRecord& record) {
 
 // One look; true when the purchase goes on.
 bool poll_record(PurchaseRecord& record, Instant at) {
+    // The game was paused or the tick did not run: the wait is longer by as much.
+    if (const Duration late = at - record.next_poll; late > kMostLateness) record.deadline += late;
     record.next_poll = at + kPollInterval;
     const bool timed_out = at >= record.deadline;
     if (record.phase == Phase::Paying) {
@@ -529,7 +546,10 @@ void poll_purchase() {
     std::lock_guard lock(pending.mutex);
     const PublishOnExit publish(pending.record);
     PurchaseRecord& record = pending.record;
-    if (record.phase == Phase::None) return;
+    if (record.phase == Phase::None) {
+        close_entries_of_held_items_when_due();
+        return;
+    }
     const Instant at = now();
     if (at < record.next_poll) return;
     // The end: the ledger is closed, the texts released.

@@ -50,7 +50,9 @@ enum class ReviewAnswer : uint32_t {
 Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review, ReviewAnswer answer);
 
 // Step 5 of the tick: looks at the purchase under way at most every 0.2 s and waits up to 10 s
-// for the money to fall by the price, then up to 10 s for the item to arrive.
+// for the money to fall by the price, then up to 10 s for the item to arrive; a look that comes
+// late (a paused game, a stalled tick) makes its wait longer by as much. While no purchase is
+// under way, it closes the entries whose item start-up asked it to look for.
 void poll_purchase();
 
 }  // namespace marrowick

@@ -167,6 +167,10 @@ bool is_same_save_set(std::string_view a, std::string_view b) {
     return normalise_path(a) == normalise_path(b);
 }
 
+bool can_record_save_set(std::string_view save_set) {
+    return save_set.find_first_of("\t\n") == std::string_view::npos;
+}
+
 // ---- 4. The file: creation, the path, reads ------------------------------------------------
 
 namespace {

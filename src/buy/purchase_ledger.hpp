@@ -86,6 +86,10 @@ std::string current_save_set();
 // Equal after `normalise_path`.
 bool is_same_save_set(std::string_view a, std::string_view b);
 
+// Whether the lines of the save set read back: a tab or a line feed in its text would split
+// the line's fields.
+bool can_record_save_set(std::string_view save_set);
+
 // Start-up's step: a missing (or empty) ledger gets its header through the atomic write; then
 // the file is read and replayed, which checks it. "cannot start purchase ledger: {}" for a
 // failed read or write, or the replay's text.

@@ -5,12 +5,11 @@
 //   2. Beginning and ending
 //   3. One pass
 //   4. Painting and publishing
-//   5. The thread's body
+//   5. Starting the thread
 #include "directory/directory_panel.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <utility>
 
@@ -246,12 +245,13 @@ DirectoryPanel::DirectoryPanel(PanelStart start, std::shared_ptr<WindowShared> w
     : start_(std::move(start)), window_(std::move(window)) {}
 
 DirectoryPanel::~DirectoryPanel() {
-    end();
+    end_capture();
 }
 
 Status DirectoryPanel::begin() {
     if (!host_game_active()) return fail("inactive game");
     panel_id_ = new_panel_id();
+    panel_ = &add_panel(panel_id_, 0);
     mode_ = live_mode(false);
     if (!begin_input_capture(panel_id_, mode_)) return fail("another panel holds the input");
     capturing_ = true;
@@ -262,16 +262,17 @@ Status DirectoryPanel::begin() {
     return {};
 }
 
-void DirectoryPanel::end() {
-    if (registered_) {
-        remove_panel(panel_id_);
-        registered_ = false;
-    }
-    frame_.reset();
-    if (capturing_) {
-        end_input_capture(panel_id_);
-        capturing_ = false;
-    }
+void DirectoryPanel::end_capture() {
+    if (!capturing_) return;
+    end_input_capture(panel_id_);
+    capturing_ = false;
+}
+
+void DirectoryPanel::end(const Status& ended) {
+    end_capture();
+    if (!ended) logf("directory: {}", ended.error());
+    std::lock_guard lock(window_->mutex);
+    window_->stopped = true;
 }
 
 void DirectoryPanel::forget_pointer() {
@@ -289,7 +290,7 @@ std::optional<DirectoryAction> DirectoryPanel::region_under(int32_t x, int32_t y
 
 // ---- 3. One pass -----------------------------------------------------------------------------
 
-Result<std::optional<Duration>> DirectoryPanel::pass() {
+Result<std::optional<Duration>> DirectoryPanel::round() {
     std::optional<ScreenSize> size = overlay_size();
     if (!size) size = host_screen_size();
     if (size && (size->width == 0 || size->height == 0)) size.reset();
@@ -391,10 +392,7 @@ Result<std::optional<Duration>> DirectoryPanel::pass() {
     }
 
     if (!size) {
-        if (registered_) {
-            remove_panel(panel_id_);
-            registered_ = false;
-        }
+        panel_->take_off();
         last_size_ = size;
         return std::optional<Duration>{kNoScreenWait};
     }
@@ -402,11 +400,7 @@ Result<std::optional<Duration>> DirectoryPanel::pass() {
     const DirectoryAction painted_hover = has_no_hover_mark(hover_) ? DirectoryAction{} : hover_;
     std::optional<Duration> since_shown;
     if (first_shown_) since_shown = now() - *first_shown_;
-    const uint8_t opacity = directory_panel_opacity(since_shown);
-    if (opacity != opacity_) {
-        opacity_ = opacity;
-        published_ = false;
-    }
+    panel_->set_opacity(directory_panel_opacity(since_shown));
     if (Status presented = present(*size, painted_hover); !presented) {
         return fail(presented.error());
     }
@@ -414,7 +408,7 @@ Result<std::optional<Duration>> DirectoryPanel::pass() {
     {
         std::lock_guard lock(window_->mutex);
         WindowShared& window = *window_;
-        const bool shown = revision_ == window.revision && registered_;
+        const bool shown = revision_ == window.revision && panel_->registered();
         if (!live) {
             window.queue.clear();
         } else {
@@ -484,63 +478,18 @@ Status DirectoryPanel::present(ScreenSize size, const DirectoryAction& painted_h
             if (pointer_) under = region_under(pointer_->first, pointer_->second);
             hover_ = under.value_or(DirectoryAction{});
         }
-        const Canvas& canvas = painted->canvas;
-        const auto expected = static_cast<size_t>(std::max(canvas.width, 0)) *
-                              static_cast<size_t>(std::max(canvas.height, 0));
-        if (canvas.pixels.size() != expected) return fail("incorrect pixel count");
-        frame_ = std::make_shared<const PanelFrame>(
-            make_panel_frame(0, 0, canvas.width, canvas.height, canvas.pixels));
+        if (Status taken = panel_->take_canvas(painted->canvas, 0, 0); !taken) return taken;
         painted_ = PaintedCopy{view_, records_, revision_, painted_hover, size};
-        published_ = false;
     }
-    if (!published_ || !registered_) {
-        set_panel(panel_id_, frame_, opacity_);
-        published_ = true;
-        registered_ = true;
-    }
+    panel_->publish();
     return {};
 }
 
-// ---- 5. The thread's body --------------------------------------------------------------------
+// ---- 5. Starting the thread --------------------------------------------------------------------
 
-namespace {
-
-std::string exception_text(std::exception_ptr caught) {
-    try {
-        std::rethrow_exception(caught);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
-Status run_passes(DirectoryPanel& panel) {
-    if (Status began = panel.begin(); !began) return began;
-    while (true) {
-        Result<std::optional<Duration>> passed = panel.pass();
-        if (!passed) return fail(passed.error());
-        if (!*passed) return {};
-        sleep_for(**passed);
-    }
-}
-
-}  // namespace
-
-void run_directory_worker(PanelStart start, std::shared_ptr<WindowShared> window) {
-    Status ended;
-    {
-        DirectoryPanel panel(std::move(start), window);
-        try {
-            ended = run_passes(panel);
-        } catch (...) {
-            ended = fail(exception_text(std::current_exception()));
-        }
-        panel.end();
-    }
-    if (!ended) logf("directory: {}", ended.error());
-    std::lock_guard lock(window->mutex);
-    window->stopped = true;
+Status start_directory_panel(PanelStart start, std::shared_ptr<WindowShared> window) {
+    return start_painter(std::string(kDirectoryThreadName),
+                         std::make_unique<DirectoryPanel>(std::move(start), std::move(window)));
 }
 
 }  // namespace marrowick

@@ -25,8 +25,9 @@
 #include "lib/clock.hpp"
 #include "lib/host.hpp"
 #include "lib/result.hpp"
+#include "painters/painter.hpp"
+#include "painters/painter_panel.hpp"
 #include "wyndrel/input_capture.hpp"
-#include "wyndrel/planes/panel_frame.hpp"
 
 namespace marrowick {
 
@@ -56,21 +57,20 @@ std::optional<DirectoryInput> input_from_pad(uint16_t newly_held);
 // the 32-bit bounds, 0 for a value that is no number.
 int32_t pointer_pixel(float coordinate);
 
-// The panel's own state between passes.
-class DirectoryPanel {
+// The panel thread, a painter (painters/painter.hpp) with its own state between passes.
+class DirectoryPanel : public Painter {
 public:
     DirectoryPanel(PanelStart start, std::shared_ptr<WindowShared> window);
-    ~DirectoryPanel();
-    DirectoryPanel(const DirectoryPanel&) = delete;
-    DirectoryPanel& operator=(const DirectoryPanel&) = delete;
+    ~DirectoryPanel() override;
 
     // Before the first pass: "inactive game" or "another panel holds the input".
-    Status begin();
+    Status begin() override;
     // One pass of the loop: the wait before the next, none when the loop ends quietly (stopped,
     // or the heartbeat lost), or the failure that ends it.
-    Result<std::optional<Duration>> pass();
-    // Takes the panel off the overlay and gives the input capture back.
-    void end();
+    Result<std::optional<Duration>> round() override;
+    // Once the panel is off the overlay: gives the input capture back, logs the reason of an
+    // end with one as "directory: {}" and marks the window stopped.
+    void end(const Status& ended) override;
 
     uint64_t panel_id() const { return panel_id_; }
 
@@ -87,9 +87,12 @@ private:
     std::optional<DirectoryAction> region_under(int32_t x, int32_t y) const;
     void forget_pointer();
 
+    void end_capture();
+
     PanelStart start_;
     std::shared_ptr<WindowShared> window_;
     uint64_t panel_id_ = 0;
+    PainterPanel* panel_ = nullptr;  // made by `begin`
     bool capturing_ = false;
     CaptureMode mode_;
     // The working copy.
@@ -99,10 +102,6 @@ private:
     bool have_working_copy_ = false;
     std::optional<PaintedCopy> painted_;
     std::vector<HitRegion> hit_regions_;
-    SharedPanelFrame frame_;
-    bool published_ = false;
-    bool registered_ = false;
-    uint8_t opacity_ = 0;
     DirectoryAction hover_;
     std::optional<std::pair<int32_t, int32_t>> pointer_;  // in pixels, when inside the screen
     std::optional<std::pair<int32_t, int32_t>> last_pointer_;
@@ -113,8 +112,7 @@ private:
     std::optional<ScreenSize> last_size_;
 };
 
-// The thread's body: begin, the passes with their waits, the end; the reason of an end with one
-// is logged as "directory: {}", and the window is marked stopped last.
-void run_directory_worker(PanelStart start, std::shared_ptr<WindowShared> window);
+// Starts "Marrowick directory" with the panel; the failure is the system's text.
+Status start_directory_panel(PanelStart start, std::shared_ptr<WindowShared> window);
 
 }  // namespace marrowick

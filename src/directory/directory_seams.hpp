@@ -1,12 +1,15 @@
 // What the directory's tick asks of the parts that stand around it: the records refresh, the
-// input handler, the Residents and partner saves, the pets' spot, quick warp and the waypoint.
-// The tick reaches each through this one table, which names the real operation of each part;
-// a test puts its own table in their place to drive the tick through every command and answer.
+// input handler, the Residents and partner saves, the pets' spot, quick warp and the waypoint,
+// and the start of its panel thread. The tick reaches each through this one table, which names
+// the real operation of each part; a test puts its own table in their place to drive the tick
+// through every command and answer, and to play the panel's side of the window itself.
 // Threads: any thread; `replace_directory_seams` tests only, while no tick runs.
 #pragma once
 
+#include <memory>
 #include <optional>
 
+#include "directory/directory_window.hpp"
 #include "directory/model/directory_controls.hpp"
 #include "directory/model/directory_records.hpp"
 #include "directory/model/directory_view.hpp"
@@ -32,6 +35,7 @@ struct DirectorySeams {
     Result<WarpProgress> (*start_quick_warp_home)(const QuickWarpRequest& request, Instant now,
                                                   uint64_t mission_flag, bool paused, bool ready);
     Status (*set_listing_waypoint)(const DirectoryListing& listing);
+    Status (*start_panel)(PanelStart start, std::shared_ptr<WindowShared> window);
 };
 
 const DirectorySeams& directory_seams();

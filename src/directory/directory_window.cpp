@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "directory/directory_panel.hpp"
+#include "directory/directory_seams.hpp"
 #include "directory/model/directory_selection.hpp"
-#include "lib/threads.hpp"
 
 namespace marrowick {
 namespace {
@@ -50,12 +49,10 @@ Result<DirectoryWindow> open_directory_window(PanelStart start,
                                               const DirectoryView& view) {
     std::shared_ptr<WindowShared> shared = make_window_shared(records, view);
     DirectoryWindow window(shared);
-    Status started =
-        start_named_thread(std::string(kDirectoryThreadName),
-                           [start = std::move(start), shared = std::move(shared)]() mutable {
-                               run_directory_worker(std::move(start), std::move(shared));
-                           });
-    if (!started) return fail(started.error());
+    if (Status started = directory_seams().start_panel(std::move(start), std::move(shared));
+        !started) {
+        return fail(started.error());
+    }
     return window;
 }
 

@@ -161,11 +161,11 @@ Result<FittedText> fit_text(std::string_view text, float box_width, bool semibol
     });
 }
 
-Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,
+Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, float size,
                  const TextStyle& style) {
     if (text.empty() || !(box.w > 0.0f) || !(box.h > 0.0f)) return {};
     return catch_no_memory(kWhatIsDrawn, [&]() -> Status {
-        auto found = cached_fit(text, box.w, semibold, style.display, size);
+        auto found = cached_fit(text, box.w, style.semibold, style.display, size);
         if (!found) return fail(found.error());
         const FittedText& fitted = **found;
         const ShapedText& shaped = fitted.shaped;

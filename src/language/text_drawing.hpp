@@ -19,7 +19,8 @@ enum class TextAlign : uint8_t { Left = 0, Centre = 1, Right = 2 };
 struct TextStyle {
     uint32_t colour = 0xFFFFFFFF;  // straight 0xAARRGGBB
     TextAlign align = TextAlign::Left;
-    bool display = false;  // the display face first
+    bool display = false;   // the display face first
+    bool semibold = false;  // the semibold face before the regular one
 };
 
 // The width that `draw_text` needs for the text at `size`: the shaped width plus a sixth of
@@ -55,9 +56,9 @@ inline TextPlace place_text(const FittedText& fitted, const Rect& box, TextAlign
     return {pen, baseline - fitted.size / 10.0f};
 }
 
-// Draws the text into the box, centred vertically and aligned by the style. An empty text or
-// a box without positive width and height draws nothing.
-Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,
+// Draws the text into the box in the style's faces, centred vertically and aligned by the style.
+// An empty text or a box without positive width and height draws nothing.
+Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, float size,
                  const TextStyle& style);
 
 }  // namespace marrowick

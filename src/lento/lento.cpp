@@ -267,25 +267,26 @@ Result<std::optional<bool>> decide(LentoState& state) {
     if (!keys) return fail(keys.error());
     const bool owned = std::find(keys->begin(), keys->end(), kSpecialPropertyKey) != keys->end();
 
-    if (!owned && state.record) {
+    if (owned) {
+        // Also without a record: a blocked step dropped it while the home stood restored, and
+        // the owner's home is restored and available again from the game's state.
+        if (!state.record) state.record.emplace();
+        if (Status restored = restore_special_property(*state.record); !restored) {
+            return fail(restored.error());
+        }
+        return Answer(true);
+    }
+    if (state.record) {
         if (Status returned = restore_fire_damage(*state.record); !returned) {
             return fail(returned.error());
         }
         state.record.reset();
         log_line("Key Lento: returned to fire damage");
     }
-    if (!state.record) {
-        auto damaged = is_part_on(kDamagePart);
-        if (!damaged) return fail(damaged.error());
-        if (!*damaged) return Answer(false);
-    }
-    if (owned) {
-        if (!state.record) state.record.emplace();
-        if (Status restored = restore_special_property(*state.record); !restored) {
-            return fail(restored.error());
-        }
-    }
-    return Answer(true);
+    // Not owned: for sale only while it stands fire-damaged.
+    auto damaged = is_part_on(kDamagePart);
+    if (!damaged) return fail(damaged.error());
+    return Answer(*damaged);
 }
 
 }  // namespace

@@ -21,11 +21,6 @@ WatchList& watch_list() {
     return *list;
 }
 
-FinishedList& finished_list() {
-    static auto* list = new FinishedList();
-    return *list;
-}
-
 OnceCell<MakingHookCell>& making_hook_cell() {
     static auto* cell = new OnceCell<MakingHookCell>();
     return *cell;

@@ -1,8 +1,10 @@
 // The making side's shared records: the one task waiting for a game script, the creations the
-// game is building, the finished results, and the hook's cell. Each list has its own mutex,
-// held only for the copy or the change; the hook only tries the slot's mutex, never waits for
-// it, and holds it from taking the task until the task is on the watch list (the slot's mutex
-// before the watch list's, never the other way).
+// game is building, and the hook's cell (the finished results are the receivers', in
+// making/task/creation_receivers.hpp). Each has its own mutex, held only for the copy or the
+// change. The hook holds the slot's mutex from taking the task until the task is on the watch
+// list (the slot's mutex before the watch list's, never the other way), and the game's
+// creation native runs meanwhile; so nobody waits for the slot's mutex: the hook and the script
+// thread only try it, and the script thread takes a held slot as busy.
 // Threads: any thread under the records' own mutexes; the creation hook reads `task_waiting`
 // and the hook cell without a lock.
 #pragma once
@@ -66,12 +68,6 @@ struct WatchList {
     std::vector<WatchedCreation> list;
 };
 
-// In order of finishing.
-struct FinishedList {
-    std::mutex mutex;
-    std::vector<CreationResult> list;
-};
-
 // Filled by the first task that gets past the handler check, before the CALL is redirected.
 struct MakingHookCell {
     uint64_t image_base;
@@ -81,7 +77,6 @@ struct MakingHookCell {
 
 TaskSlot& task_slot();
 WatchList& watch_list();
-FinishedList& finished_list();
 OnceCell<MakingHookCell>& making_hook_cell();
 
 }  // namespace marrowick

@@ -7,6 +7,7 @@
 #include "lib/clock.hpp"
 #include "making/creation_state.hpp"
 #include "making/making_hook.hpp"
+#include "making/task/creation_receivers.hpp"
 
 namespace marrowick {
 namespace {
@@ -32,17 +33,47 @@ bool is_tagged(const CreationTask& task, uint32_t request_id) {
     return task.kind == CreationKind::TaggedObject && task.request_id == request_id;
 }
 
+// The slot's lock as the script thread takes it: tried once, never waited for. A game thread
+// holds it while it asks the game for the slot's task, and the script thread must not stop
+// for the game's creation native; while it is held the slot counts as busy.
+std::unique_lock<std::mutex> try_slot_lock(TaskSlot& slot) {
+    return std::unique_lock(slot.mutex, std::try_to_lock);
+}
+
+// The parked vehicles' receiver: the made vehicle goes into the handle that its asker waits on.
+Status receive_parked_vehicle(const MadeCreation& made) {
+    if (!made.handle) return fail("no handle waits for it");
+    CreationHandle handle = *made.handle;
+    handle.fill(made.entity);
+    return {};
+}
+
+// Whether a watched creation has not yet been reported as delayed.
+bool is_watch_busy() {
+    WatchList& watch = watch_list();
+    std::lock_guard lock(watch.mutex);
+    return std::any_of(watch.list.begin(), watch.list.end(),
+                       [](const WatchedCreation& watched) { return !watched.delay_reported; });
+}
+
 }  // namespace
 
 Status start_creation_task(uint64_t image_base, const CreationTask& task,
                            std::optional<CreationHandle> handle) {
+    // Nobody waits for a vehicle without a handle, and it is not watched.
+    const bool handed_on = task.kind != CreationKind::Vehicle || handle.has_value();
+    if (handed_on && !find_creation_receiver(task.kind)) {
+        return failf("nothing receives {} once it is made", creation_kind_word(task.kind));
+    }
     if (needs_strong_handle(task, handle.has_value()) && !creation_helpers_match(image_base)) {
         return fail("creation task helpers do not match");
     }
     if (Status installed = install_making_hook(image_base); !installed) return installed;
-    if (is_creation_busy()) return fail("another vehicle or object is being asked for");
     TaskSlot& slot = task_slot();
-    std::lock_guard lock(slot.mutex);
+    const std::unique_lock lock = try_slot_lock(slot);
+    if (!lock.owns_lock() || slot.task || is_watch_busy()) {
+        return fail("another vehicle or object is being asked for");
+    }
     slot.task = task;
     slot.stored_at = now();
     slot.handle = std::move(handle);
@@ -64,6 +95,7 @@ Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t mo
             }
         }
     }
+    register_creation_receiver(CreationKind::Vehicle, receive_parked_vehicle);
     CreationHandle handle;
     const CreationTask task{CreationKind::Vehicle, 0, 0, model, at, heading};
     if (Status started = start_creation_task(image_base, task, handle); !started) {
@@ -75,13 +107,10 @@ Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t mo
 bool is_creation_busy() {
     {
         TaskSlot& slot = task_slot();
-        std::lock_guard lock(slot.mutex);
-        if (slot.task) return true;
+        const std::unique_lock lock = try_slot_lock(slot);
+        if (!lock.owns_lock() || slot.task) return true;
     }
-    WatchList& watch = watch_list();
-    std::lock_guard lock(watch.mutex);
-    return std::any_of(watch.list.begin(), watch.list.end(),
-                       [](const WatchedCreation& watched) { return !watched.delay_reported; });
+    return is_watch_busy();
 }
 
 std::optional<EntityHandle> take_home_creation() {
@@ -115,9 +144,12 @@ TaggedCreation take_tagged_creation(uint32_t request_id) {
         }
     }
     {
+        // Held: a game thread is asking the game for the slot's task, which may be this one.
         TaskSlot& slot = task_slot();
-        std::lock_guard lock(slot.mutex);
-        if (slot.task && is_tagged(*slot.task, request_id)) return CreationPending{};
+        const std::unique_lock lock = try_slot_lock(slot);
+        if (!lock.owns_lock() || (slot.task && is_tagged(*slot.task, request_id))) {
+            return CreationPending{};
+        }
     }
     WatchList& watch = watch_list();
     std::lock_guard lock(watch.mutex);
@@ -130,8 +162,9 @@ TaggedCreation take_tagged_creation(uint32_t request_id) {
 bool cancel_pet_creation() {
     TaskSlot& slot = task_slot();
     std::optional<CreationHandle> dropped;
-    std::lock_guard lock(slot.mutex);
-    if (!slot.task || slot.task->kind != CreationKind::Pet) return false;
+    // Held: a game thread is taking the task out of the slot, too late to cancel it.
+    const std::unique_lock lock = try_slot_lock(slot);
+    if (!lock.owns_lock() || !slot.task || slot.task->kind != CreationKind::Pet) return false;
     slot.task.reset();
     dropped = std::move(slot.handle);
     slot.handle.reset();

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "lib/activity_board.hpp"
@@ -9,14 +11,11 @@
 #include "lib/game_memory.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
-#include "lib/vector3.hpp"
 #include "making/creation_state.hpp"
 #include "making/creation_tasks.hpp"
-#include "natives/entity_actions.hpp"
+#include "making/task/creation_receivers.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/game_calls.hpp"
-#include "pets/pets_table.hpp"
-#include "props/tracked_headings.hpp"
 
 namespace marrowick {
 namespace {
@@ -84,27 +83,17 @@ void finish(WatchedCreation& watched, uint64_t object) {
              millis, error, entity.first, entity.second);
         return;
     }
-    if (watched.handle) {
-        watched.handle->fill(entity);
-        logf("making: {}: parked car made in {} ms, entity {:#x} {:#x}", description, millis,
-             entity.first, entity.second);
+    const char* made = watched.handle ? "parked car made" : "made";
+    const std::optional<CreationReceiver> receiver = find_creation_receiver(task.kind);
+    if (!receiver) {
+        // Not asked for without one, and receivers stay; left to the game all the same.
+        logf("making: {}: {} in {} ms, entity {} {}, but nothing receives it", description, made,
+             millis, entity.first, entity.second);
         return;
     }
-    if (task.kind == CreationKind::Pet) {
-        logf("making: {}: made in {} ms, entity {:#x} {:#x}", description, millis, entity.first,
-             entity.second);
-        deliver_pet_creation(entity);
-        return;
-    }
-    const Status turned = set_heading_tracked(entity, task.heading * kDegreesPerRadian);
-    const Status placed = place_entity_at(entity, task.at);
-    std::string note;
-    if (!turned || !placed) note = "; not turned: " + (!turned ? turned.error() : placed.error());
-    logf("making: {}: made in {} ms, entity {:#x} {:#x}{}", description, millis, entity.first,
-         entity.second, note);
-    FinishedList& finished = finished_list();
-    std::lock_guard lock(finished.mutex);
-    finished.list.push_back({task, entity});
+    const Status received = (*receiver)({task, entity, watched.handle});
+    logf("making: {}: {} in {} ms, entity {} {}{}", description, made, millis, entity.first,
+         entity.second, received ? std::string() : "; " + received.error());
 }
 
 // Looks at one watched creation; false when it has ended.
@@ -167,8 +156,9 @@ void drop_waiting_task() {
     std::optional<CreationHandle> dropped;
     std::optional<CreationTask> task;
     {
-        std::lock_guard lock(slot.mutex);
-        if (!slot.task || now() - slot.stored_at < kWaitLimit) return;
+        // Tried once: a game thread holding the lock is asking the game for the task just now.
+        const std::unique_lock lock(slot.mutex, std::try_to_lock);
+        if (!lock.owns_lock() || !slot.task || now() - slot.stored_at < kWaitLimit) return;
         task = slot.task;
         dropped = std::move(slot.handle);
         slot.task.reset();

@@ -1,6 +1,6 @@
 // The making tick: watches the creations that the game builds, checks each made entity and
-// hands it on (to its handle, to the pets, or to the finished results), and drops a task that
-// no game script picked up within 10 s.
+// hands it to the receiver of its kind (making/task/creation_receivers.hpp), and drops a task
+// that no game script picked up within 10 s.
 // Threads: the script thread only (natives).
 #pragma once
 

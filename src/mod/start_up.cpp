@@ -330,6 +330,7 @@ Next load_the_coats(StartRun& run) {
 Next record_the_ledger_path(StartRun& run) {
     set_ledger_path(run.save_folder);
     close_entries_of_owned_homes();
+    close_entries_of_held_items_at_first_poll();
     return Next::GoOn;
 }
 

@@ -1,6 +1,16 @@
 #include "pets/pets_table.hpp"
 
+#include "making/task/creation_receivers.hpp"
+
 namespace marrowick {
+namespace {
+
+Status receive_pet(const MadeCreation& made) {
+    deliver_pet_creation(made.entity);
+    return {};
+}
+
+}  // namespace
 
 PetsTable& pets_table() {
     static auto* table = new PetsTable();
@@ -16,6 +26,10 @@ void deliver_pet_creation(EntityHandle entity) {
         record.next_check = now();
         return;
     }
+}
+
+void register_pet_creation_receiver() {
+    register_creation_receiver(CreationKind::Pet, receive_pet);
 }
 
 bool has_unsettled_pet() {

@@ -1,6 +1,7 @@
 // The animals that the program asked the game to create and that live in the world now: at
 // most one dog or cat and one farm animal. Only the pets tick adds, changes and removes
-// records; the creation runner and the home editor use the three operations below.
+// records; made pets come in through the pets' receiver, and the home editor uses the
+// operations below.
 // Threads: any thread under the table's mutex; `deliver_pet_creation` the script thread.
 #pragma once
 
@@ -107,6 +108,10 @@ PetsTable& pets_table();
 // Hands a finished pet creation to the first record that has none yet and sets its next check
 // to now; dropped when no record waits.
 void deliver_pet_creation(EntityHandle entity);
+
+// Registers the pets' receiver of made pets, which delivers each as above; the pets register it
+// before they ask for a pet. Any thread.
+void register_pet_creation_receiver();
 
 // True while the table holds a dog or cat: the furniture editor waits until it is gone.
 bool has_unsettled_pet();

@@ -120,23 +120,51 @@ Result<std::unique_ptr<Font>> load_font(std::string bytes) {
     return font;
 }
 
+namespace {
+
+constexpr uint64_t kKnown = uint64_t{1} << 32;
+
+}  // namespace
+
 uint32_t Font::glyph_index(char32_t character) const {
-    if (auto known = glyphs_.find(character)) return *known;
+    std::atomic<uint64_t>* near = character < kNearCharacters ? &near_glyphs_[character] : nullptr;
+    if (near != nullptr) {
+        if (const uint64_t known = near->load(std::memory_order_acquire); known != 0) {
+            return static_cast<uint32_t>(known);
+        }
+    } else if (auto known = glyphs_.find(character)) {
+        return *known;
+    }
     std::lock_guard lock(mutex_);
     const uint32_t glyph = FT_Get_Char_Index(as_face(face_), character);
-    glyphs_.insert(character, glyph);
+    if (near != nullptr) {
+        near->store(kKnown | glyph, std::memory_order_release);
+    } else {
+        glyphs_.insert(character, glyph);
+    }
     return glyph;
 }
 
 float Font::advance(uint32_t glyph) const {
-    if (auto known = advances_.find(glyph)) return std::bit_cast<float>(*known);
+    std::atomic<uint64_t>* near = glyph < kNearGlyphs ? &near_advances_[glyph] : nullptr;
+    if (near != nullptr) {
+        if (const uint64_t known = near->load(std::memory_order_acquire); known != 0) {
+            return std::bit_cast<float>(static_cast<uint32_t>(known));
+        }
+    } else if (auto known = advances_.find(glyph)) {
+        return std::bit_cast<float>(*known);
+    }
     std::lock_guard lock(mutex_);
     FT_Fixed advance = 0;
     float value = 0.0f;
     if (FT_Get_Advance(as_face(face_), glyph, FT_LOAD_NO_SCALE, &advance) == 0) {
         value = static_cast<float>(advance);
     }
-    advances_.insert(glyph, std::bit_cast<uint32_t>(value));
+    if (near != nullptr) {
+        near->store(kKnown | std::bit_cast<uint32_t>(value), std::memory_order_release);
+    } else {
+        advances_.insert(glyph, std::bit_cast<uint32_t>(value));
+    }
     return value;
 }
 
@@ -177,14 +205,15 @@ RasterGlyph Font::rasterize(uint32_t glyph, float size) const {
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr) return out;
     out.width = static_cast<int32_t>(bitmap.width);
     out.height = static_cast<int32_t>(bitmap.rows);
+    out.stride = (out.width + 3) & ~3;
     out.left = slot->bitmap_left;
     out.top = -slot->bitmap_top;
-    out.coverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+    out.coverage.resize(static_cast<size_t>(out.stride) * bitmap.rows);
     const long pitch = std::labs(bitmap.pitch);
     for (unsigned r = 0; r < bitmap.rows; ++r) {
         // A negative pitch stores the rows from the bottom up.
         const unsigned from = bitmap.pitch >= 0 ? r : bitmap.rows - 1 - r;
-        std::memcpy(out.coverage.data() + static_cast<size_t>(r) * bitmap.width,
+        std::memcpy(out.coverage.data() + static_cast<size_t>(r) * out.stride,
                     bitmap.buffer + static_cast<size_t>(from) * static_cast<size_t>(pitch),
                     bitmap.width);
     }

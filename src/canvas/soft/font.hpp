@@ -5,6 +5,7 @@
 // known, and FreeType is asked (a first lookup, rasterising) behind the font's own lock.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -23,13 +24,15 @@ struct LineMetrics {
     float descent = 0;
 };
 
-// A glyph's coverage at one size: one byte a pixel, row by row; `left` is the column of the
-// bitmap's left edge from the pen and `top` the row of its top edge from the baseline
-// (negative above it).
+// A glyph's coverage at one size: one byte a pixel, row by row, each row `stride` bytes from the
+// last (its width rounded up to a multiple of four, the bytes past the width 0, so that the
+// painters can blend whole groups of four); `left` is the column of the bitmap's left edge from
+// the pen and `top` the row of its top edge from the baseline (negative above it).
 struct RasterGlyph {
     std::vector<uint8_t> coverage;
     int32_t width = 0;
     int32_t height = 0;
+    int32_t stride = 0;
     int32_t left = 0;
     int32_t top = 0;
 };
@@ -103,6 +106,13 @@ private:
     mutable MemoTable glyphs_{8192};    // character to glyph
     mutable MemoTable advances_{8192};  // glyph to advance (float bits)
     mutable MemoTable kerning_{8192};   // glyph pair (16 bits each) to kerning (float bits)
+    // The same answers for the first characters and glyphs, where most of a Latin text lies,
+    // in plain arrays small enough to stay near the processor: each entry 0 until known, then
+    // 1 << 32 and the answer.
+    static constexpr uint32_t kNearCharacters = 0x300;
+    static constexpr uint32_t kNearGlyphs = 0x400;
+    mutable std::array<std::atomic<uint64_t>, kNearCharacters> near_glyphs_{};
+    mutable std::array<std::atomic<uint64_t>, kNearGlyphs> near_advances_{};
 };
 
 // Parses the bytes as a scalable font, taking the first face of a collection.

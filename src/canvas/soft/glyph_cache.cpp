@@ -4,8 +4,13 @@ namespace marrowick {
 
 const RasterGlyph& GlyphCache::glyph(const Font& font, uint32_t index, float size) {
     const Key key{font.id(), index, std::bit_cast<uint32_t>(size)};
+    Recent& recent = recent_[recent_slot(key)];
+    if (recent.glyph != nullptr && recent.key == key) return *recent.glyph;
     auto found = glyphs_.find(key);
-    if (found != glyphs_.end()) return found->second;
+    if (found != glyphs_.end()) {
+        recent = {key, &found->second};
+        return found->second;
+    }
     RasterGlyph made = font.rasterize(index, size);
     const size_t cost = made.coverage.size() + kGlyphCharge;
     if (cost > budget_) {
@@ -14,7 +19,9 @@ const RasterGlyph& GlyphCache::glyph(const Font& font, uint32_t index, float siz
     }
     if (bytes_ + cost > budget_) clear();
     bytes_ += cost;
-    return glyphs_.emplace(key, std::move(made)).first->second;
+    const RasterGlyph& kept = glyphs_.emplace(key, std::move(made)).first->second;
+    recent_[recent_slot(key)] = {key, &kept};
+    return kept;
 }
 
 void GlyphCache::trim() {

@@ -2,6 +2,7 @@
 // Threads: a painter; each thread has a cache of its own.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,7 @@ public:
     size_t bytes() const { return bytes_; }
     void clear() {
         glyphs_.clear();
+        recent_.fill({});
         bytes_ = 0;
     }
     // Empties the cache when it holds more than kMostGlyphs or more than its byte budget.
@@ -51,6 +53,19 @@ private:
         }
     };
     std::unordered_map<Key, RasterGlyph, KeyHash> glyphs_;
+    // The glyphs found last, by the top bits of their key's hash: a warm line finds each of its
+    // glyphs with one hash and one compare. The kept glyphs stay where they are until `clear`.
+    struct Recent {
+        Key key{};
+        const RasterGlyph* glyph = nullptr;
+    };
+    static constexpr unsigned kRecentBits = 8;
+    static size_t recent_slot(const Key& key) {
+        const uint32_t mixed = key.glyph * 0x9E3779B1u + key.size_bits * 0x85EBCA77u +
+                               static_cast<uint32_t>(key.font) * 0xC2B2AE3Du;
+        return (mixed * 0x27D4EB2Fu) >> (32 - kRecentBits);
+    }
+    std::array<Recent, size_t{1} << kRecentBits> recent_{};
     size_t bytes_ = 0;
     size_t budget_;
     RasterGlyph oversized_;  // the last glyph too large to keep

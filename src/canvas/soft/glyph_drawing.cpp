@@ -8,6 +8,7 @@
 #include "canvas/soft/compositing.hpp"
 #include "canvas/soft/compositing_simd.hpp"
 #include "canvas/soft/float_math.hpp"
+#include "canvas/soft/glyph_blend.hpp"
 #include "canvas/soft/glyph_cache.hpp"
 #include "canvas/soft/pixel_kernels.hpp"
 
@@ -84,18 +85,23 @@ void draw_shaped_text(Canvas& canvas, const ShapedText& shaped, float size, floa
         const int64_t r1 = std::min<int64_t>(glyph.height, row_end - first_row);
         if (c0 >= c1 || r0 >= r1) continue;
         if (!canvas.mask) {
+            // A glyph whose right edge is not clipped is blended in whole groups of four where
+            // the canvas row has room for them: the padding past its width has coverage 0, so
+            // the pixels under it keep their words.
+            int64_t end = c1;
+            if (c1 == glyph.width && left + glyph.stride <= canvas.width) end = glyph.stride;
             kernels.blend_glyph_rows(
                 canvas.pixels.data() + static_cast<size_t>(first_row + r0) * canvas.width + left +
                     c0,
                 static_cast<size_t>(canvas.width),
-                glyph.coverage.data() + static_cast<size_t>(r0) * glyph.width + c0,
-                static_cast<size_t>(glyph.width), static_cast<size_t>(c1 - c0),
+                glyph.coverage.data() + static_cast<size_t>(r0) * glyph.stride + c0,
+                static_cast<size_t>(glyph.stride), static_cast<size_t>(end - c0),
                 static_cast<size_t>(r1 - r0), blend);
             continue;
         }
         for (int64_t r = r0; r < r1; ++r) {
             const int64_t py = first_row + r;
-            const uint8_t* cells = glyph.coverage.data() + static_cast<size_t>(r) * glyph.width;
+            const uint8_t* cells = glyph.coverage.data() + static_cast<size_t>(r) * glyph.stride;
             uint32_t* row = canvas.pixels.data() + static_cast<size_t>(py) * canvas.width + left;
             const MaskRow weights = mask_row(*canvas.mask, py);
             const int64_t begin = std::max(c0, weights.begin - left);

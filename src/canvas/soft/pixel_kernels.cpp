@@ -247,6 +247,15 @@ __attribute__((target("avx2"))) void fill_run_avx2(uint32_t* pixels, size_t coun
     fill_run_sse2(pixels + i, count - i, k);
 }
 
+// The factors of pixels k and k + 4 side by side, one in each half, so that one unpack of two
+// such pairs gives the M (or the B) of four pixels in the order the pixels' unpack has them.
+__attribute__((target("avx2"), always_inline)) inline __m256i factor_pair_avx2(const GlyphBlend& g,
+                                                                               const uint8_t* c,
+                                                                               int k) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(factors_of(g, c[k])),
+                                   factors_of(g, c[k + 4]), 1);
+}
+
 __attribute__((target("avx2"), always_inline)) inline void blend_row_avx2(
     uint32_t* pixels, const uint8_t* coverage, size_t count, const GlyphBlend& g, bool tabled) {
     size_t i = 0;
@@ -260,18 +269,12 @@ __attribute__((target("avx2"), always_inline)) inline void blend_row_avx2(
                 pixels[i + j] = blend_pixel(pixels[i + j], c[j], g);
             continue;
         }
-        const __m128i f0 = factors_of(g, c[0]), f1 = factors_of(g, c[1]);
-        const __m128i f2 = factors_of(g, c[2]), f3 = factors_of(g, c[3]);
-        const __m128i f4 = factors_of(g, c[4]), f5 = factors_of(g, c[5]);
-        const __m128i f6 = factors_of(g, c[6]), f7 = factors_of(g, c[7]);
-        const __m256i m_lo =
-            _mm256_set_m128i(_mm_unpacklo_epi64(f4, f5), _mm_unpacklo_epi64(f0, f1));
-        const __m256i b_lo =
-            _mm256_set_m128i(_mm_unpackhi_epi64(f4, f5), _mm_unpackhi_epi64(f0, f1));
-        const __m256i m_hi =
-            _mm256_set_m128i(_mm_unpacklo_epi64(f6, f7), _mm_unpacklo_epi64(f2, f3));
-        const __m256i b_hi =
-            _mm256_set_m128i(_mm_unpackhi_epi64(f6, f7), _mm_unpackhi_epi64(f2, f3));
+        const __m256i f04 = factor_pair_avx2(g, c, 0), f15 = factor_pair_avx2(g, c, 1);
+        const __m256i f26 = factor_pair_avx2(g, c, 2), f37 = factor_pair_avx2(g, c, 3);
+        const __m256i m_lo = _mm256_unpacklo_epi64(f04, f15);  // pixels 0, 1 | 4, 5
+        const __m256i b_lo = _mm256_unpackhi_epi64(f04, f15);
+        const __m256i m_hi = _mm256_unpacklo_epi64(f26, f37);  // pixels 2, 3 | 6, 7
+        const __m256i b_hi = _mm256_unpackhi_epi64(f26, f37);
         auto* at = reinterpret_cast<__m256i*>(pixels + i);
         _mm256_storeu_si256(at, pairs_avx2(_mm256_loadu_si256(at), m_lo, b_lo, m_hi, b_hi));
     }
@@ -298,7 +301,7 @@ const PaintKernels kScalar{"scalar", fill_run_scalar, blend_glyph_row_scalar,
 const PaintKernels kSse2{"SSE2", fill_run_sse2, blend_glyph_row_sse2, blend_glyph_rows_sse2};
 const PaintKernels kAvx2{"AVX2", fill_run_avx2, blend_glyph_row_avx2, blend_glyph_rows_avx2};
 
-// A few kernels per thread, replaced in turn.
+// A few fill kernels per thread, replaced in turn.
 template <class Kernel, size_t N>
 struct KernelShelf {
     std::array<uint32_t, N> colours{};
@@ -321,19 +324,46 @@ struct KernelShelf {
 }  // namespace
 
 std::optional<ChannelPair> fit_channel(const ChannelTable& f, float inv) {
+    alignas(16) std::array<float, 256> scaled;
+    for (size_t d = 0; d < 256; ++d)
+        scaled[d] = static_cast<float>(f[d]) * 256.0f;
+    return fit_scaled_channel(scaled, inv);
+}
+
+std::optional<ChannelPair> fit_scaled_channel(const std::array<float, 256>& scaled, float inv) {
+    // B must lie in [f(d) × 256 − q(d), f(d) × 256 + 255 − q(d)] for every d, with
+    // q(d) = ((d << 8) · M) >> 16 = floor(d × M / 256). Every value is a whole number below
+    // 2^24 (d × M is), so the floats hold each exactly and truncation is the floor.
     const long centre = std::clamp(std::lround(inv * 65536.0f), 0L, 65535L);
+    const __m128 ceiling = _mm_set1_ps(255.0f);
     // The estimate first, then alternately above and below it.
     for (long i = 0; i <= 2 * kReach; ++i) {
         const long m = centre + ((i & 1) != 0 ? (i + 1) / 2 : -(i / 2));
         if (m < 0 || m > 65535) continue;
-        {
-            long lo = 0, hi = 65535;
-            for (uint32_t d = 0; d < 256 && lo <= hi; ++d) {
-                const long q = static_cast<long>(((d << 8) * static_cast<uint32_t>(m)) >> 16);
-                lo = std::max(lo, static_cast<long>(f[d]) * 256 - q);
-                hi = std::min(hi, static_cast<long>(f[d]) * 256 + 255 - q);
+        const __m128 step = _mm_set1_ps(static_cast<float>(m) / 256.0f);
+        // Four bounds of each kind at a time, apart, so that the maxima and minima need not
+        // wait for one another.
+        __m128 lo[4], hi[4];
+        for (size_t k = 0; k < 4; ++k) {
+            lo[k] = _mm_setzero_ps();
+            hi[k] = _mm_set1_ps(65535.0f);
+        }
+        for (size_t at = 0; at < 256; at += 16) {
+            for (size_t k = 0; k < 4; ++k) {
+                const __m128 d = _mm_load_ps(kByteFloats.values.data() + at + 4 * k);
+                const __m128 q = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(d, step)));
+                const __m128 low = _mm_sub_ps(_mm_load_ps(scaled.data() + at + 4 * k), q);
+                lo[k] = _mm_max_ps(lo[k], low);
+                hi[k] = _mm_min_ps(hi[k], _mm_add_ps(low, ceiling));
             }
-            if (lo <= hi) return ChannelPair{static_cast<uint16_t>(m), static_cast<uint16_t>(lo)};
+        }
+        alignas(16) float los[4], his[4];
+        _mm_store_ps(los, _mm_max_ps(_mm_max_ps(lo[0], lo[1]), _mm_max_ps(lo[2], lo[3])));
+        _mm_store_ps(his, _mm_min_ps(_mm_min_ps(hi[0], hi[1]), _mm_min_ps(hi[2], hi[3])));
+        const float low = std::max(std::max(los[0], los[1]), std::max(los[2], los[3]));
+        const float high = std::min(std::min(his[0], his[1]), std::min(his[2], his[3]));
+        if (low <= high) {
+            return ChannelPair{static_cast<uint16_t>(m), static_cast<uint16_t>(low)};
         }
     }
     return std::nullopt;
@@ -369,40 +399,6 @@ FillKernel make_fill_kernel(uint32_t colour, bool use_pairs) {
     return kernel;
 }
 
-GlyphBlend make_glyph_blend(uint32_t colour, bool use_pairs) {
-    GlyphBlend blend;
-    blend.colour = colour;
-    const float alpha = static_cast<float>(alpha_of(colour)) / 255.0f;
-    const float cr = static_cast<float>(red_of(colour));
-    const float cg = static_cast<float>(green_of(colour));
-    const float cb = static_cast<float>(blue_of(colour));
-    // Coverage 0 (and any coverage whose alpha comes to 0) leaves the pixel as it is.
-    const std::array<uint16_t, 8> identity = {65535, 65535, 65535, 65535, 1, 1, 1, 1};
-    blend.factors.fill(identity);
-    blend.nothing = !(alpha > 0.0f);
-    if (blend.nothing) return blend;
-    for (int c = 1; c < 256; ++c) {
-        // The float rule without a mask: its weight of 1 leaves the alpha as it is.
-        const float a = static_cast<float>(c) / 255.0f * alpha * 1.0f;
-        if (!(a > 0.0f)) continue;
-        const float keep = 1.0f - a;
-        std::array<uint32_t, 256> words{};
-        for (uint32_t d = 0; d < 256; ++d) {
-            const auto old = static_cast<float>(d);
-            words[d] =
-                pack_argb(channel_byte(255.0f * a + old * keep), channel_byte(cr * a + old * keep),
-                          channel_byte(cg * a + old * keep), channel_byte(cb * a + old * keep));
-        }
-        const std::array<ChannelTable, 4> tables = split_channels(words);
-        uint16_t* f = blend.factors[c].data();
-        if (use_pairs && fit_all(tables, keep, f, f + 4)) continue;
-        blend.tabled.set(static_cast<size_t>(c));
-        blend.table_of[c] = static_cast<uint8_t>(blend.tables.size());
-        blend.tables.push_back(tables);
-    }
-    return blend;
-}
-
 const PaintKernels& scalar_kernels() {
     return kScalar;
 }
@@ -424,11 +420,6 @@ const PaintKernels& paint_kernels() {
 const FillKernel& fill_kernel_for(uint32_t colour) {
     thread_local KernelShelf<FillKernel, 16> shelf;
     return shelf.get(colour, [](uint32_t c) { return make_fill_kernel(c); });
-}
-
-const GlyphBlend& glyph_blend_for(uint32_t colour) {
-    thread_local KernelShelf<GlyphBlend, 16> shelf;
-    return shelf.get(colour, [](uint32_t c) { return make_glyph_blend(c); });
 }
 
 }  // namespace marrowick

@@ -25,6 +25,20 @@ struct ChannelPair {
     uint16_t b = 0;
 };
 std::optional<ChannelPair> fit_channel(const ChannelTable& f, float inv);
+// The same for the results given times 256, as floats (exact): the check runs four destination
+// bytes at a time.
+std::optional<ChannelPair> fit_scaled_channel(const std::array<float, 256>& scaled, float inv);
+
+// Each destination byte d as a float, at d.
+struct ByteFloats {
+    alignas(16) std::array<float, 256> values;
+};
+inline constexpr ByteFloats kByteFloats = [] {
+    ByteFloats bytes{};
+    for (int d = 0; d < 256; ++d)
+        bytes.values[d] = static_cast<float>(d);
+    return bytes;
+}();
 inline uint32_t apply_pair(uint32_t d, ChannelPair p) {
     return ((((d << 8) * p.m) >> 16) + p.b) >> 8;
 }
@@ -42,7 +56,8 @@ struct FillKernel {
 FillKernel make_fill_kernel(uint32_t colour, bool use_pairs = true);
 
 // A straight colour for glyph coverage without a mask: per coverage value, the pairs of the
-// four channels, or a table where no pair fits. Coverage 0 leaves the pixel as it is.
+// four channels, or a table where no pair fits. Coverage 0 leaves the pixel as it is. Made by
+// `make_glyph_blend` (glyph_blend.hpp).
 struct GlyphBlend {
     uint32_t colour = 0;
     bool nothing = false;                                            // alpha 0: no pixel changes
@@ -51,7 +66,6 @@ struct GlyphBlend {
     std::array<uint8_t, 256> table_of{};
     std::vector<std::array<ChannelTable, 4>> tables;
 };
-GlyphBlend make_glyph_blend(uint32_t colour, bool use_pairs = true);
 
 // The kernels of one instruction set.
 struct PaintKernels {
@@ -72,8 +86,9 @@ const PaintKernels* avx2_kernels();
 // The fastest set this processor runs.
 const PaintKernels& paint_kernels();
 
-// The calling thread's kernels for a colour, built on first use and kept for a few colours.
+// The calling thread's fill kernel for a colour, built on first use and kept for a few colours
+// (a fill kernel is made in microseconds; a glyph blend is kept for every painter, see
+// glyph_blend.hpp).
 const FillKernel& fill_kernel_for(uint32_t colour);
-const GlyphBlend& glyph_blend_for(uint32_t colour);
 
 }  // namespace marrowick

@@ -21,6 +21,7 @@
 #include "lib/folders.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/text.hpp"
+#include "painters/painter.hpp"
 #include "wyndrel/planes/overlay_planes.hpp"
 #include "wyndrel/planes/panel_registry.hpp"
 
@@ -90,12 +91,6 @@ int32_t ceil_pixels(float length) {
 
 // ---- 3. Presenting it ------------------------------------------------------------------------
 
-void take_banner_off(NoticeBanner& banner) {
-    if (!banner.registered) return;
-    remove_panel(banner.panel_id);
-    banner.registered = false;
-}
-
 std::optional<ScreenSize> banner_screen() {
     if (std::optional<ScreenSize> overlay = overlay_size()) return overlay;
     return host_screen_size();
@@ -106,41 +101,58 @@ std::optional<ScreenSize> banner_screen() {
 constexpr Duration kWorkerRound = std::chrono::milliseconds(50);
 constexpr Duration kLiveTick = std::chrono::milliseconds(500);
 
-// One round: false when the worker ends.
-bool run_banner_round(NoticeBanner& banner) {
-    NoticeQueue& queue = notice_queue();
-    const bool active = host_game_active();
-    std::optional<std::string> folder;
-    {
-        std::unique_lock lock(queue.mutex);
-        const Instant at = now();
-        const bool counting =
-            active && queue.tips_allowed && queue.last_tick && at - *queue.last_tick < kLiveTick;
-        banner.notice = advance_notice_display(queue, at, counting);
-        if (queue.state != NoticeDisplayState::Banner) {
-            queue.worker_running = false;
-            lock.unlock();
-            remove_panel(banner.panel_id);
-            return false;
+class NoticesWorker final : public Painter {
+public:
+    Status begin() override {
+        const std::optional<std::string> picture = key_icons_path();
+        if (!picture) return fail("no notification art directory");
+        banner_.key_picture = *picture;
+        panel_ = &add_panel(new_panel_id() | kPanelTagNotice);
+        return {};
+    }
+
+    Result<std::optional<Duration>> round() override {
+        NoticeQueue& queue = notice_queue();
+        const bool active = host_game_active();
+        std::optional<std::string> folder;
+        {
+            std::unique_lock lock(queue.mutex);
+            const Instant at = now();
+            const bool counting = active && queue.tips_allowed && queue.last_tick &&
+                                  at - *queue.last_tick < kLiveTick;
+            banner_.notice = advance_notice_display(queue, at, counting);
+            if (queue.state != NoticeDisplayState::Banner) {
+                queue.worker_running = false;
+                return std::optional<Duration>{};
+            }
+            folder = queue.save_folder;
         }
-        folder = queue.save_folder;
+
+        if (Status shown = present_notice_banner(banner_, *panel_, active); !shown) {
+            return fail(shown.error());
+        }
+
+        if (panel_->registered()) {
+            std::lock_guard lock(queue.mutex);
+            const bool same_head =
+                banner_.notice ? !queue.notices.empty() && queue.notices.front() == *banner_.notice
+                               : queue.notices.empty();
+            if (is_same_folder(queue.save_folder, folder) && same_head) {
+                queue.banner_counted = now();
+            }
+        }
+        return std::optional<Duration>{kWorkerRound};
     }
 
-    if (Status shown = present_notice_banner(banner, active); !shown) {
-        remove_panel(banner.panel_id);
-        stop_notice_banner(shown.error());
-        return false;
+    // A banner that could not be shown is dropped with its reason.
+    void end(const Status& ended) override {
+        if (!ended) stop_notice_banner(ended.error());
     }
 
-    if (banner.registered) {
-        std::lock_guard lock(queue.mutex);
-        const bool same_head =
-            banner.notice ? !queue.notices.empty() && queue.notices.front() == *banner.notice
-                          : queue.notices.empty();
-        if (is_same_folder(queue.save_folder, folder) && same_head) queue.banner_counted = now();
-    }
-    return true;
-}
+private:
+    NoticeBanner banner_;
+    PainterPanel* panel_ = nullptr;
+};
 
 }  // namespace
 
@@ -203,18 +215,18 @@ Result<PaintedBanner> paint_notice_banner(const Notice& notice, ScreenSize scree
     if (has_success_mark(notice.kind)) {
         draw_check_mark(canvas, kSuccessColour, x0 + 2.0f * s, y0 + 16.0f * s, s);
         drawn_title = draw_text(canvas, {x0 + 32.0f * s, y0, column_width - 32.0f * s, 32.0f * s},
-                                title, true, title_size, {kSuccessColour, TextAlign::Left, false});
+                                title, title_size, {.colour = kSuccessColour, .semibold = true});
     } else {
-        drawn_title = draw_text(canvas, {x0, y0, column_width, 32.0f * s}, title, true, title_size,
-                                {kTitleColour, TextAlign::Left, false});
+        drawn_title = draw_text(canvas, {x0, y0, column_width, 32.0f * s}, title, title_size,
+                                {.colour = kTitleColour, .semibold = true});
     }
     if (!drawn_title) return fail(drawn_title.error());
 
     for (size_t i = 0; i < lines.size(); ++i) {
         const Rect box{x0 - size / 6, margin + 63.0f * s + static_cast<float>(i) * 1.1f * size,
                        column_width + size / 6, 82.0f * s};
-        Status drawn =
-            draw_text(canvas, box, lines[i], true, size, {kTextColour, TextAlign::Left, true});
+        Status drawn = draw_text(canvas, box, lines[i], size,
+                                 {.colour = kTextColour, .display = true, .semibold = true});
         if (!drawn) return fail(drawn.error());
     }
 
@@ -224,7 +236,7 @@ Result<PaintedBanner> paint_notice_banner(const Notice& notice, ScreenSize scree
     const float detail_size = detail_base * std::clamp(column_width / *detail_width, 0.8f, 1.0f);
     Status drawn_detail = draw_text(
         canvas, {x0 - 3.0f * s, margin + 141.0f * s + second_line, column_width, 39.0f * s}, detail,
-        true, detail_size, {kDetailColour, TextAlign::Left, false});
+        detail_size, {.colour = kDetailColour, .semibold = true});
     if (!drawn_detail) return fail(drawn_detail.error());
 
     banner.x = static_cast<int32_t>((static_cast<int64_t>(screen.width) - canvas.width) / 2);
@@ -234,55 +246,32 @@ Result<PaintedBanner> paint_notice_banner(const Notice& notice, ScreenSize scree
     return banner;
 }
 
-Status present_notice_banner(NoticeBanner& banner, bool game_active) {
+Status present_notice_banner(NoticeBanner& banner, PainterPanel& panel, bool game_active) {
     if (!game_active || !banner.notice) {
-        take_banner_off(banner);
+        panel.take_off();
         return {};
     }
     const std::optional<ScreenSize> screen = banner_screen();
     if (!screen || screen->width == 0 || screen->height == 0) {
-        take_banner_off(banner);
+        panel.take_off();
         return {};
     }
     if (banner.painted_notice != banner.notice || banner.painted_size != screen) {
         Result<PaintedBanner> painted =
             paint_notice_banner(*banner.notice, *screen, banner.key_picture);
         if (!painted) return fail(painted.error());
-        const Canvas& canvas = painted->canvas;
-        if (canvas.pixels.size() !=
-            static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height)) {
-            return fail("incorrect pixel count");
+        if (Status taken = panel.take_canvas(painted->canvas, painted->x, painted->y); !taken) {
+            return taken;
         }
-        banner.frame = std::make_shared<const PanelFrame>(
-            make_panel_frame(painted->x, painted->y, canvas.width, canvas.height, canvas.pixels));
         banner.painted_notice = banner.notice;
         banner.painted_size = screen;
-        banner.handed_over = false;
     }
-    if (!banner.handed_over || !banner.registered) {
-        set_panel(banner.panel_id, banner.frame, banner.opacity);
-        banner.handed_over = true;
-        banner.registered = true;
-    }
+    panel.publish();
     return {};
 }
 
-void run_notices_worker() {
-    const std::optional<std::string> picture = key_icons_path();
-    if (!picture) {
-        stop_notice_banner("no notification art directory");
-        return;
-    }
-    NoticeBanner banner;
-    banner.panel_id = new_panel_id() | kPanelTagNotice;
-    banner.key_picture = *picture;
-    try {
-        while (run_banner_round(banner))
-            sleep_for(kWorkerRound);
-    } catch (const std::exception& error) {
-        remove_panel(banner.panel_id);
-        stop_notice_banner(error.what());
-    }
+Status start_notices_worker() {
+    return start_painter("Marrowick notices", std::make_unique<NoticesWorker>());
 }
 
 }  // namespace marrowick

@@ -1,9 +1,10 @@
 // The notice banner: the head notice painted onto the overlay by the worker "Marrowick notices"
-// when the HUD refused it, centred 48 px (at 1080 lines) above the bottom edge. The worker times
-// the banner's 4.2 s (5.2 s for a purchase) of play every 50 ms, hands its frame to the panel
-// registry and ends when the time is up; it never calls a native.
-// Threads: `run_notices_worker` its own thread; `load_key_icons` the start thread; the rest
-// any thread (a painter).
+// when the HUD refused it, centred 48 px (at 1080 lines) above the bottom edge. The worker, a
+// painter (painters/painter.hpp), times the banner's 4.2 s (5.2 s for a purchase) of play every
+// 50 ms, hands its frame to the panel registry and ends when the time is up; it never calls a
+// native.
+// Threads: `start_notices_worker` any thread (the notices tick); `load_key_icons` the start
+// thread; the rest any thread (a painter).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "language/notices/notice.hpp"
 #include "lib/host.hpp"
 #include "lib/result.hpp"
-#include "wyndrel/planes/panel_frame.hpp"
+#include "painters/painter_panel.hpp"
 
 namespace marrowick {
 
@@ -37,25 +38,20 @@ struct PaintedBanner {
 Result<PaintedBanner> paint_notice_banner(const Notice& notice, ScreenSize screen,
                                           const std::string& key_picture);
 
-// What the worker keeps of the banner between its rounds.
+// What the worker keeps of the banner between its rounds besides its panel.
 struct NoticeBanner {
-    uint64_t panel_id = 0;
     std::optional<Notice> notice;  // to show now, or none
-    SharedPanelFrame frame;
     std::optional<Notice> painted_notice;
     std::optional<ScreenSize> painted_size;
-    bool handed_over = false;  // the frame was given to the registry
-    bool registered = false;
-    uint8_t opacity = 255;
     std::string key_picture;
 };
 
-// Shows the banner's notice on the overlay (painting it only when the notice or the screen
-// size changed), or takes the banner off while the game is inactive, there is no notice or no
-// screen size is known.
-Status present_notice_banner(NoticeBanner& banner, bool game_active);
+// Shows the banner's notice in its panel (painting it only when the notice or the screen size
+// changed), or takes the panel off while the game is inactive, there is no notice or no screen
+// size is known.
+Status present_notice_banner(NoticeBanner& banner, PainterPanel& panel, bool game_active);
 
-// The worker's body.
-void run_notices_worker();
+// Starts the worker on its thread; the failure is the system's text.
+Status start_notices_worker();
 
 }  // namespace marrowick

@@ -11,7 +11,6 @@
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/log.hpp"
-#include "lib/threads.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {
@@ -125,7 +124,7 @@ void notices_tick() {
 
     queue.worker_running = true;
     lock.unlock();
-    if (Status started = start_named_thread("Marrowick notices", run_notices_worker); !started) {
+    if (Status started = start_notices_worker(); !started) {
         stop_notice_banner(started.error());
     }
 }

@@ -102,10 +102,10 @@ Result<FittedText> fit_text(std::string_view text, float box_width, bool semibol
                           font_order(semibold, display, script_of(current_language())), size);
 }
 
-Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,
+Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, float size,
                  const TextStyle& style) {
     if (text.empty() || !(box.w > 0.0f) || !(box.h > 0.0f)) return {};
-    auto fitted = fit_text(text, box.w, semibold, style.display, size);
+    auto fitted = fit_text(text, box.w, style.semibold, style.display, size);
     if (!fitted) return fail(fitted.error());
     const ShapedText& shaped = fitted->shaped;
     const TextPlace place = place_text(*fitted, box, style.align);

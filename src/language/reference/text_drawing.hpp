@@ -13,7 +13,7 @@ namespace marrowick::reference {
 ShapedText shape_with_fonts(std::string_view text, std::span<const Font* const> fonts, float size);
 Result<FittedText> fit_text(std::string_view text, float box_width, bool semibold, bool display,
                             float size);
-Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, bool semibold, float size,
+Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, float size,
                  const TextStyle& style);
 
 }  // namespace marrowick::reference

@@ -124,12 +124,18 @@ std::optional<RefusedPlacement> check_doors(const Quad& footprint, const Pose& p
     return std::nullopt;
 }
 
-std::optional<RefusedPlacement> check_bays(const Quad& footprint, const Pose& pose,
+// Both quads are built around the piece's position: far from the world's origin a float in
+// world coordinates resolves less than the 0.001 m by which quads only touch, and a piece flush
+// against a bay would overlap it by rounding alone. The bay's centre less the piece's position
+// is exact for a bay near the piece.
+std::optional<RefusedPlacement> check_bays(const ModelExtents& box, const Pose& pose,
                                            const std::vector<ParkingSpace>& spaces) {
+    const Quad footprint = box_footprint(box, {{0, 0, pose.at.z}, pose.heading});
     for (const ParkingSpace& space : spaces) {
         if (std::fabs(space.z - pose.at.z) > kBayHeightReach) continue;
-        auto depth = overlap_depth(footprint, spot_outline(space.width, space.length, space.heading,
-                                                           {space.x, space.y, space.z}));
+        const Vector3 centre{space.x - pose.at.x, space.y - pose.at.y, space.z};
+        auto depth = overlap_depth(footprint,
+                                   spot_outline(space.width, space.length, space.heading, centre));
         if (!depth || !std::isfinite(*depth)) continue;
         return refused(
             PlacementRefusal::Bay,
@@ -221,9 +227,8 @@ PlacementOutcome check_placement_on_lot(PropertyKey key, uint64_t model, const P
     if (auto refusal = check_footprint_on_lot(lot, pose, box, kPieceOverhang)) {
         return Answer(refused(PlacementRefusal::Lot, std::move(*refusal)));
     }
-    const Quad footprint = box_footprint(box, pose);
-    if (auto refusal = check_doors(footprint, pose, *doors)) return refusal;
-    return check_bays(footprint, pose, spaces);
+    if (auto refusal = check_doors(box_footprint(box, pose), pose, *doors)) return refusal;
+    return check_bays(box, pose, spaces);
 }
 
 YardObjectOutcome check_yard_object_movable(PropertyKey key, EntityHandle entity) {

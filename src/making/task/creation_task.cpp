@@ -3,9 +3,8 @@
 #include <fmt/format.h>
 
 namespace marrowick {
-namespace {
 
-const char* kind_word(CreationKind kind) {
+const char* creation_kind_word(CreationKind kind) {
     switch (kind) {
         case CreationKind::Vehicle:
             return "a vehicle";
@@ -19,10 +18,8 @@ const char* kind_word(CreationKind kind) {
     return "an object";
 }
 
-}  // namespace
-
 std::string describe_creation(const CreationTask& task) {
-    return fmt::format("{} of model {:016x} at {:.1f} {:.1f} {:.1f}", kind_word(task.kind),
+    return fmt::format("{} of model {:016x} at {:.1f} {:.1f} {:.1f}", creation_kind_word(task.kind),
                        task.model, task.at.x, task.at.y, task.at.z);
 }
 

@@ -1,7 +1,7 @@
 // What a feature asks the game to make inside a game script's context, the cell through which a
 // parked vehicle's entity comes back, and the finished record that waits for its asker. They
-// sit apart from making/, which hands finished pets to the pets, so that the pets can keep the
-// task they asked for.
+// sit apart from making/ so that the creators can keep the task they asked for and receive
+// what was made (creation_receivers.hpp).
 // Threads: any thread.
 #pragma once
 
@@ -34,6 +34,9 @@ struct CreationTask {
 };
 
 static_assert(sizeof(CreationTask) == 40);
+
+// "a vehicle", "an object" (the tagged object and the home piece too) or "a pet".
+const char* creation_kind_word(CreationKind kind);
 
 // "a vehicle of model 00000000b779a091 at 12.5 -3.0 40.1": the task in log lines.
 std::string describe_creation(const CreationTask& task);

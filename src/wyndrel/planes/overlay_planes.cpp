@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -66,13 +67,16 @@ struct PanelTile {
     int32_t width = 0;
     int32_t height = 0;
     uint32_t handle = 0;
+    // The frame whose pixels the canvas holds; none before its first upload and after a
+    // refused one (the host may have kept any of it).
+    SharedPanelFrame holds;
 };
 
 struct PanelTiles {
     std::vector<PanelTile> tiles;
     int32_t width = 0;  // the panel's size when the tiles were made
     int32_t height = 0;
-    uint64_t uploaded_serial = 0;  // 0: nothing uploaded yet
+    uint64_t uploaded_serial = 0;  // every tile holds this frame; 0: not yet
 };
 
 struct TileCache {
@@ -105,7 +109,8 @@ std::vector<PanelTile> lay_out_tiles(int32_t width, int32_t height, int32_t side
         for (int64_t x = 0; x < width; x += side) {
             tiles.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y),
                              static_cast<int32_t>(std::min<int64_t>(side, width - x)),
-                             static_cast<int32_t>(std::min<int64_t>(side, height - y)), 0});
+                             static_cast<int32_t>(std::min<int64_t>(side, height - y)), 0,
+                             nullptr});
         }
     }
     return tiles;
@@ -148,11 +153,34 @@ std::optional<std::vector<PanelTile>> make_tiles(const OverlayFrame& frame,
 
 // ---- 4. Uploading and drawing ----------------------------------------------------------------
 
-// Every tile's pixels; false when the host refused one.
-bool upload_tiles(const OverlayFrame& frame, const PanelFrame& panel,
-                  const std::vector<PanelTile>& tiles) {
+// Whether the tile's pixels are the same in both frames of the panel.
+bool same_tile_pixels(const PanelFrame& held, const PanelFrame& panel, const PanelTile& tile) {
+    if (held.width != panel.width || held.height != panel.height ||
+        held.rgba.size() != panel.rgba.size()) {
+        return false;
+    }
+    const size_t row_bytes = static_cast<size_t>(tile.width) * 4;
+    for (int32_t r = 0; r < tile.height; ++r) {
+        const size_t at = (static_cast<size_t>(tile.y + r) * panel.width + tile.x) * 4;
+        if (std::memcmp(held.rgba.data() + at, panel.rgba.data() + at, row_bytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pixels of every tile that does not hold them yet: a tile whose part of the panel is the
+// same as in the frame it holds is not uploaded again. False when the host refused one.
+bool upload_tiles(const OverlayFrame& frame, const SharedPanelFrame& shared,
+                  std::vector<PanelTile>& tiles) {
+    const PanelFrame& panel = *shared;
     thread_local std::vector<uint8_t> rows;
-    for (const PanelTile& tile : tiles) {
+    for (PanelTile& tile : tiles) {
+        if (tile.holds == shared) continue;
+        if (tile.holds && same_tile_pixels(*tile.holds, panel, tile)) {
+            tile.holds = shared;
+            continue;
+        }
         const uint32_t stride = static_cast<uint32_t>(tile.width) * 4;
         const uint64_t bytes = static_cast<uint64_t>(stride) * static_cast<uint64_t>(tile.height);
         const uint8_t* pixels = panel.rgba.data();
@@ -167,8 +195,10 @@ bool upload_tiles(const OverlayFrame& frame, const PanelFrame& panel,
             pixels = rows.data();
         }
         if (frame.upload_canvas(frame.user_data, tile.handle, pixels, bytes, stride) == 0) {
+            tile.holds.reset();
             return false;
         }
+        tile.holds = shared;
     }
     return true;
 }
@@ -203,7 +233,7 @@ void present_panel(const OverlayFrame& frame, TileCache& cache, const Registered
     PanelTiles& tiles = found->second;
 
     if (tiles.uploaded_serial != panel.serial) {
-        if (!upload_tiles(frame, panel, tiles.tiles)) {
+        if (!upload_tiles(frame, entry.frame, tiles.tiles)) {
             if (say_once(kUploadRefused)) {
                 logf("overlay: Wyndrel refused the pixels of a {}x{} panel's canvas", panel.width,
                      panel.height);

@@ -1,7 +1,13 @@
 #include "support/unit/making_world.hpp"
 
+#include <future>
+#include <mutex>
+
 #include "game/game_build.hpp"
+#include "making/creation_state.hpp"
 #include "making/making_tick.hpp"
+#include "pets/pets_table.hpp"
+#include "props/made_pieces.hpp"
 #include "support/unit/tick_runner.hpp"
 
 namespace testing_support {
@@ -14,7 +20,11 @@ CreationTask creation_task(marrowick::CreationKind kind, uint64_t model, marrowi
     return CreationTask{kind, request_id, extra, model, at, heading};
 }
 
-MakingTest::MakingTest() {
+MakingTest::MakingTest(Receivers receivers) {
+    if (receivers == Receivers::Registered) {
+        marrowick::register_pet_creation_receiver();
+        marrowick::register_piece_creation_receivers();
+    }
     // A range of other types first, so that a token is not a range's first index.
     program = creation().make_program(
         {sim::TypeRange{{0x1111, 0x2222}},
@@ -48,6 +58,15 @@ marrowick::Result<CreationHandle> MakingTest::ask_vehicle(uint64_t model, marrow
 void MakingTest::frames(uint64_t count) {
     install_test_tick(game, marrowick::run_creation_task);
     game.game->thread.run_frames(count);
+}
+
+bool MakingTest::ends_while_the_slot_is_held(const std::function<void()>& work) {
+    std::unique_lock held(marrowick::task_slot().mutex);
+    std::future<void> done = std::async(std::launch::async, work);
+    const bool ended = done.wait_for(kPatience) == std::future_status::ready;
+    held.unlock();
+    done.get();
+    return ended;
 }
 
 std::vector<std::string> MakingTest::making_lines() const {

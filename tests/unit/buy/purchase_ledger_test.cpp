@@ -155,6 +155,21 @@ TEST(LedgerReplay, TheFirstBadFieldFailsTheWholeReplay) {
                   "error: " + c.error)
             << c.what;
     }
+    // Two bad fields at once: the one checked first in the order above answers.
+    const Case pairs[] = {
+        {"seven fields and a bad key", "1\t/games/one\tzz\t0\t7\t4a00\tpaid",
+         "incomplete purchase record"},
+        {"a bad key and item", "1\t/games/one\tzz\tx\t7\t4a00\tpaid\t", "invalid purchase key"},
+        {"a bad item and price", "1\t/games/one\t1\tx\t-7\t4a00\tpaid\t", "invalid purchase item"},
+        {"a bad price and save set", "1\t\t1\t0\t-7\t4a00\tpaid\t", "invalid purchase price"},
+        {"a bad transaction and event", "1\t/games/one\t1\t0\t7\t4a00\tPaid\tq",
+         "invalid purchase record"},
+        {"the key 0 and a bad event", "1\t/games/one\t0\t0\t7\t4a00\tPaid\t",
+         "invalid purchase record"},
+    };
+    for (const Case& c : pairs) {
+        EXPECT_EQ(replay(kHeader + c.record + "\n"), "error: " + c.error) << c.what;
+    }
     // What the fields may be: a "+" before the numbers but the time, a transaction, the key
     // written short.
     EXPECT_EQ(replay(kHeader + "0\t/games/one\t+1a2b\t+242f09fb\t+7\t+ffffffffffffffff\tasked to "
@@ -178,6 +193,12 @@ TEST(LedgerReplay, ALineIsWrittenAsItIsRead) {
     EXPECT_EQ(marrowick::format_ledger_line(
                   {0, {"/games/one", 0x1a2b0001, 0, 500, 0x4a00}, PurchaseEvent::AskedToPay, {}}),
               "0\t/games/one\t1a2b0001\t00000000\t500\t4a00\tasked to pay\t\n");
+    // The key and the item keep their leading zeros; the payer and the transaction have none.
+    EXPECT_EQ(marrowick::format_ledger_line({7,
+                                             {"/games/one", 0x000b0001, 0x0000f00d, 0, 0x0a},
+                                             PurchaseEvent::AskedToAdd,
+                                             0x0042}),
+              "7\t/games/one\t000b0001\t0000f00d\t0\ta\tasked to add\t42\n");
 }
 
 // ---- 2. Creation, reads and the files in the ledger's place --------------------------------

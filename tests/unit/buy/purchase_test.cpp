@@ -12,7 +12,9 @@
 //   4. Refusals, in their order
 //   5. The earlier payment and the player's answer
 //   6. The ledger before the game
-//   7. The poll's pace
+//   7. The poll's pace and its waits
+//   8. The entries of held items after a restart
+//   9. A save set that the ledger cannot write
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@
 #include "lib/activity_board.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
+#include "lib/known_build.hpp"
 #include "lib/write_faults.hpp"
 #include "owned/owned_keys.hpp"
 #include "parking/parking_table.hpp"
@@ -64,6 +67,7 @@ constexpr uint32_t kLockUp = 0x1a2b0003;  // a garage
 constexpr uint32_t kLockUpItem = 0x242f09fb;
 constexpr uint32_t kBoathouse = 0x1a2b0005;  // a place
 const std::string kOwnedHeader = "# marrowick owned 1: time, key, price, name\n";
+const sim::Guid kOutsideMoney = sim::make_guid(0x777);
 
 class Purchase : public testing_support::WorldTest {
 protected:
@@ -155,6 +159,24 @@ protected:
         }
         return lines;
     }
+    // Money that the game does not spend: a second row under the checking holder.
+    void put_outside_money(int64_t dollars) {
+        const sim::Guid holder = world.inventories.find(kFirst, checking)->parent;
+        world.inventories.add(kFirst, {kOutsideMoney, sim::kMoneyKind, 0, holder, 0, dollars});
+    }
+    void take_outside_money() {
+        std::erase_if(world.inventories.items[kFirst],
+                      [](const sim::Item& item) { return item.guid == kOutsideMoney; });
+    }
+    // The item arrives in the first protagonist's storage without a request.
+    void give_item(uint32_t item) {
+        world.inventories.add(kFirst, {sim::make_guid(0x778), item, 0, {}, 0, 1});
+    }
+    // One poll after the wait; a wait longer than a second is a stalled tick.
+    void poll_after(marrowick::Duration wait) {
+        clock.advance(wait);
+        run([] { marrowick::poll_purchase(); });
+    }
     bool holds_item(uint64_t inventory, uint32_t item) {
         for (const sim::Item& each : world.inventories.items[inventory]) {
             if (each.kind == item) return true;
@@ -207,6 +229,42 @@ TEST_F(Purchase, TheRoadsOfAPurchase) {
          kRise,
          "buying Rise (0 m) for $500 from the played character's checking account ($1000, "
          "inventory 1100); all its money before: $1000",
+         {"asked to pay", "paid", "added"},
+         {"Purchased 1a2b0001: Rise / " + door},
+         500,
+         1,
+         "buy: Rise is owned, bought for $500 (written in " + owned_path +
+             "); a save is asked for"},
+        {"checking that holds exactly the price",
+         [this] { world.inventories.find(kFirst, checking)->quantity = 500; },
+         kRise,
+         "buying Rise (0 m) for $500 from the played character's checking account ($500, "
+         "inventory 1100); all its money before: $500",
+         {"asked to pay", "paid", "added"},
+         {"Purchased 1a2b0001: Rise / " + door},
+         0,
+         1,
+         "buy: Rise is owned, bought for $500 (written in " + owned_path +
+             "); a save is asked for"},
+        {"money outside checking neither pays nor counts",
+         [this] {
+             world.inventories.find(kFirst, checking)->quantity = 100;
+             put_outside_money(700);
+         },
+         kRise,
+         "error: Rise costs $500; the played character's checking account holds $100 besides "
+         "$700 the game does not spend (outside checking's own boxes)",
+         {},
+         {"Shortfall 1a2b0001: Rise / You need $400 more in checking."},
+         100,
+         0,
+         ""},
+        {"checking pays while money outside it stays",
+         [this] { put_outside_money(700); },
+         kRise,
+         "buying Rise (0 m) for $500 from the played character's checking account ($1000 "
+         "besides $700 the game does not spend (outside checking's own boxes), inventory 1100); "
+         "all its money before: $1700",
          {"asked to pay", "paid", "added"},
          {"Purchased 1a2b0001: Rise / " + door},
          500,
@@ -310,6 +368,7 @@ TEST_F(Purchase, TheRoadsOfAPurchase) {
         std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
         marrowick::notice_queue().notices.clear();
         world.inventories.find(kFirst, checking)->quantity = 1000;
+        take_outside_money();
         world.inventories.spend_timing = {};
         world.inventories.add_timing = {};
         world.refuse_saves = false;
@@ -426,6 +485,53 @@ TEST_F(Purchase, AGarageWhoseItemDoesNotArriveIsAddedByTheNextPurchaseWithoutPay
     EXPECT_EQ(testing_support::show(buy(kLockUp)), "error: Lock-Up is owned already");
 }
 
+TEST_F(Purchase, AnItemThatArrivesAfterTheWaitClosesItsEntryWhenItIsFoundHeld) {
+    world.inventories.add_timing = {0, true};
+    ASSERT_TRUE(buy(kLockUp));
+    poll_to_the_end();
+    ASSERT_THAT(events(kLockUp), ElementsAre("asked to pay", "paid", "asked to add", "not added"));
+    EXPECT_EQ(testing_support::show(marrowick::is_purchase_ledger_clear()), "false");
+
+    // The game carries out the lost request after all.
+    give_item(kLockUpItem);
+    EXPECT_EQ(testing_support::show(buy(kLockUp)), "error: Lock-Up is owned already");
+    EXPECT_THAT(events(kLockUp),
+                ElementsAre("asked to pay", "paid", "asked to add", "not added", "added"));
+    EXPECT_EQ(buy_lines().back(),
+              "buy: 1a2b0003: its item 242f09fb is held, so its purchase is recorded as complete");
+    EXPECT_EQ(testing_support::show(marrowick::is_purchase_ledger_clear()), "true")
+        << "prices may change again";
+    EXPECT_EQ(world.inventories.spends.size(), 1u);
+    EXPECT_EQ(world.inventories.adds.size(), 1u);
+    // Closed once.
+    EXPECT_EQ(testing_support::show(buy(kLockUp)), "error: Lock-Up is owned already");
+    EXPECT_EQ(events(kLockUp).size(), 5u);
+}
+
+TEST_F(Purchase, AHeldPropertyClosesOnlyAnEntryWhoseMoneyWasTakenForThatItem) {
+    struct Case {
+        const char* what;
+        uint32_t key;
+        std::string line;  // the entry: key, item, price, payer, event
+    };
+    const Case cases[] = {
+        {"its money not known to be taken", kLockUp, "1a2b0003\t242f09fb\t950\t1100\tasked to pay"},
+        {"paid for another item", kLockUp, "1a2b0003\t11111111\t950\t1100\tnot added"},
+        {"a home, at another price than its owned row", kRise,
+         "1a2b0001\t00000000\t500\t1100\tpaid"},
+    };
+    give_item(kLockUpItem);
+    write_owned("1\t1a2b0001\t5\tRise\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ledger =
+            fmt::format("{}\n1\t{}\t{}\t\n", marrowick::kLedgerHeader, game.save_folder, c.line);
+        std::ofstream(ledger_path()) << ledger;
+        EXPECT_THAT(testing_support::show(buy(c.key)), ::testing::EndsWith("is owned already"));
+        EXPECT_EQ(read_text(ledger_path()), ledger) << "the entry stays open";
+    }
+}
+
 TEST_F(Purchase, AHomePaidBeforeIsWrittenAsOwnedWithoutPayingAgain) {
     std::ofstream(ledger_path(), std::ios::app)
         << fmt::format("1\t{}\t1a2b0001\t00000000\t500\t1100\tpaid\t\n", game.save_folder);
@@ -452,6 +558,12 @@ TEST_F(Purchase, Refusals) {
         {"no price", [] {}, kUnpriced, "Unpriced has no price"},
         {"a home owned already", [this] { write_owned("1\t1a2b0001\t5\tRise\n"); }, kRise,
          "Rise is owned already"},
+        {"a home written as owned while the owned keys read before are kept",
+         [this] {
+             ASSERT_TRUE(marrowick::owned_keys());
+             write_owned("1\t1a2b0001\t5\tRise\n");
+         },
+         kRise, "already owned"},
         {"a garage held already",
          [this] {
              world.inventories.add(kSecond, {sim::make_guid(77), kLockUpItem, 0, {}, 0, 1});
@@ -494,6 +606,83 @@ TEST_F(Purchase, Refusals) {
     EXPECT_THAT(notices(), IsEmpty()) << "these refusals post nothing";
 }
 
+// Each case breaks two checks at once: the earlier one in the command's order is the answer.
+TEST_F(Purchase, OfTwoFailingChecksTheEarlierRefuses) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        uint32_t key;
+        std::function<PurchaseReview()> review;  // none: no review
+        std::string refusal;
+    };
+    auto unknown_payer = [this] { world.inventories.played = 0x1234; };
+    auto entry = [this](std::string_view key, std::string_view event) {
+        std::ofstream(ledger_path(), std::ios::app)
+            << fmt::format("1\t{}\t{}\t00000000\t{}\t1100\t{}\t\n", game.save_folder, key,
+                           key == "3bd46e8b" ? 700 : 500, event);
+    };
+    const Case cases[] = {
+        {"no price, an unknown payer", unknown_payer, kUnpriced, nullptr, "Unpriced has no price"},
+        {"held already, an unknown payer",
+         [this, unknown_payer] {
+             world.inventories.add(kSecond, {sim::make_guid(77), kLockUpItem, 0, {}, 0, 1});
+             unknown_payer();
+         },
+         kLockUp, nullptr, "Lock-Up is owned already"},
+        {"an unknown payer, a withdrawn home", unknown_payer, kWithheld, nullptr, "unknown payer"},
+        {"a ledger that does not replay, a withdrawn home",
+         [this] { std::ofstream(ledger_path(), std::ios::app) << "cut short"; }, kWithheld, nullptr,
+         "unknown or incomplete purchase ledger"},
+        {"owned as read afresh, a review that differs",
+         [this] {
+             ASSERT_TRUE(marrowick::owned_keys());
+             write_owned("1\t1a2b0001\t5\tRise\n");
+         },
+         kRise,
+         [this] {
+             PurchaseReview review = review_of(kRise);
+             review.balance += 1;
+             return review;
+         },
+         "already owned"},
+        {"a review that differs, an unconfirmed payment",
+         [entry] { entry("1a2b0001", "asked to pay"); }, kRise,
+         [this] {
+             PurchaseReview review = review_of(kRise);
+             review.entry_state = 0;
+             review.entry_price = 400;
+             return review;
+         },
+         "details changed since review"},
+        {"an unconfirmed payment, a withdrawn home", [entry] { entry("3bd46e8b", "asked to pay"); },
+         kWithheld, nullptr, "previous payment unconfirmed, review it on its Marrowick listing"},
+        // Last: the furniture payment stays under way.
+        {"a furniture payment, no such key",
+         [this] {
+             world.inventories.spend_timing = {0, true};
+             marrowick::open_furniture_bill(game.save_folder);
+             marrowick::add_furniture_charge(game.save_folder, kRise, "Rise", 100);
+             run([] { marrowick::furniture_bill_tick(marrowick::now()); });
+             ASSERT_TRUE(marrowick::is_furniture_payment_under_way());
+         },
+         0x1a2bffff, nullptr, "a furniture payment is under way"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+        std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+        marrowick::forget_owned_keys();
+        c.arrange();
+        const PurchaseReview review = c.review ? c.review() : PurchaseReview{};
+        const size_t spends = world.inventories.spends.size();
+        EXPECT_EQ(testing_support::show(buy(c.key, review)), "error: " + c.refusal);
+        EXPECT_EQ(world.inventories.spends.size(), spends) << "no spend request";
+        world.inventories.played = sim::kFirstProtagonist;
+        std::erase_if(world.inventories.items[kSecond],
+                      [](const sim::Item& item) { return item.kind == kLockUpItem; });
+    }
+}
+
 TEST_F(Purchase, OnePurchaseAtATimeAndOnlyInItsProfile) {
     world.inventories.spend_timing = {0, true};
     ASSERT_TRUE(buy(kRise));
@@ -522,6 +711,15 @@ TEST_F(Purchase, AReviewOnlyGoesAheadOnTheReviewedTerms) {
         {"another price", [](PurchaseReview& r) { r.listing.price = 501; }, kRise, false},
         {"another name", [](PurchaseReview& r) { r.listing.name = "Rise "; }, kRise, false},
         {"another position", [](PurchaseReview& r) { r.listing.z += 0.5f; }, kRise, false},
+        {"another x", [](PurchaseReview& r) { r.listing.x += 0.5f; }, kRise, false},
+        {"another y", [](PurchaseReview& r) { r.listing.y += 0.5f; }, kRise, false},
+        {"another key", [](PurchaseReview& r) { r.listing.key = kCottage; }, kRise, false},
+        {"another item", [](PurchaseReview& r) { r.listing.item = 1; }, kLockUp, false},
+        {"another source",
+         [](PurchaseReview& r) { r.listing.source = marrowick::PropertySource::Home; }, kLockUp,
+         false},
+        {"a home's kind is not compared", [](PurchaseReview& r) { r.listing.kind += 1; }, kRise,
+         true},
         {"an entry that is not there", [](PurchaseReview& r) { r.entry_state = 0; }, kRise, false},
         {"a place is never bought through a review", [](PurchaseReview&) {}, kBoathouse, false},
         {"a garage as reviewed", [](PurchaseReview&) {}, kLockUp, true},
@@ -545,6 +743,44 @@ TEST_F(Purchase, AReviewOnlyGoesAheadOnTheReviewedTerms) {
     }
 }
 
+TEST_F(Purchase, AReviewOfAnEarlierPaymentGoesAheadOnlyWithTheEntryAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(PurchaseReview&)> change;
+        bool goes_ahead;
+    };
+    const Case cases[] = {
+        {"the entry as it is", [](PurchaseReview&) {}, true},
+        {"shown as not taken", [](PurchaseReview& r) { r.entry_state = 0; }, false},
+        {"shown as no entry", [](PurchaseReview& r) { r.entry_state = 2; }, false},
+        {"another item", [](PurchaseReview& r) { r.entry_item = kLockUpItem; }, false},
+        {"another price", [](PurchaseReview& r) { r.entry_price = 400; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ledger_path())
+            << fmt::format("{}\n1\t{}\t1a2b0001\t00000000\t500\t1100\tpaid\t\n",
+                           marrowick::kLedgerHeader, game.save_folder);
+        std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+        marrowick::forget_owned_keys();
+        PurchaseReview review = review_of(kRise);
+        review.entry_state = 1;
+        review.entry_item = 0;
+        review.entry_price = 500;
+        c.change(review);
+        auto bought = buy(kRise, review);
+        if (c.goes_ahead) {
+            EXPECT_THAT(testing_support::show(bought),
+                        ::testing::StartsWith("Rise was paid for before: "));
+            EXPECT_THAT(events(kRise), ElementsAre("paid", "added"));
+        } else {
+            EXPECT_EQ(testing_support::show(bought), "error: details changed since review");
+            EXPECT_THAT(events(kRise), ElementsAre("paid"));
+        }
+    }
+    EXPECT_THAT(world.inventories.spends, IsEmpty());
+}
+
 // ---- 5. The earlier payment and the player's answer ----------------------------------------
 
 TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
@@ -561,6 +797,7 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
         ReviewAnswer answer;
         std::string bought;
         std::string notice;
+        std::string item = "00000000";  // the entry's item (the listing has none)
     };
     const Case cases[] = {
         {"no entry, an answer", "", 500, ReviewAnswer::Taken,
@@ -569,10 +806,15 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
          "error: no unconfirmed payment to answer", blocked},
         {"money taken, another price", "paid", 400, ReviewAnswer::None,
          "error: paid listing changed, restore the original version", blocked},
+        {"money taken, another item at the same price", "paid", 500, ReviewAnswer::None,
+         "error: paid listing changed, restore the original version", blocked, "242f09fb"},
         {"money not taken, no answer", "asked to pay", 500, ReviewAnswer::None,
          "error: previous payment unconfirmed, review it on its Marrowick listing", review_it},
         {"money not taken, seen taken at another price", "asked to pay", 400, ReviewAnswer::Taken,
          "error: paid listing changed, restore the original version", review_it},
+        {"money not taken, seen taken, another item at the same price", "asked to pay", 500,
+         ReviewAnswer::Taken, "error: paid listing changed, restore the original version",
+         review_it, "242f09fb"},
         {"money not taken, seen not taken", "asked to pay", 400, ReviewAnswer::NotTaken,
          "Rise: the player saw the unconfirmed payment not taken", ""},
         {"money not taken, seen taken", "asked to pay", 500, ReviewAnswer::Taken,
@@ -584,7 +826,7 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
         SCOPED_TRACE(c.what);
         std::string ledger = fmt::format("{}\n", marrowick::kLedgerHeader);
         if (!c.event.empty()) {
-            ledger += fmt::format("1\t{}\t1a2b0001\t00000000\t{}\t1100\t{}\t\n", game.save_folder,
+            ledger += fmt::format("1\t{}\t1a2b0001\t{}\t{}\t1100\t{}\t\n", game.save_folder, c.item,
                                   c.price, c.event);
         }
         std::ofstream(ledger_path()) << ledger;
@@ -647,7 +889,7 @@ TEST_F(Purchase, NoRequestReachesTheGameWithoutItsLedgerLine) {
     EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-owned.tsv"));
 }
 
-// ---- 7. The poll's pace --------------------------------------------------------------------
+// ---- 7. The poll's pace and its waits ------------------------------------------------------
 
 TEST_F(Purchase, ThePollLooksEveryFifthOfASecondAndIsIdleWithoutAPurchase) {
     natives().clear_calls();
@@ -664,10 +906,213 @@ TEST_F(Purchase, ThePollLooksEveryFifthOfASecondAndIsIdleWithoutAPurchase) {
     }
     // Half a second: looks at 0.2 and 0.4 s, one money query each.
     EXPECT_EQ(world.inventories.queries_opened - queries, 2u);
-    // Past the deadline the purchase ends at the next look.
-    clock.advance(std::chrono::seconds(10));
+}
+
+TEST_F(Purchase, AFailedLookIsWaitedOutUntilTheDeadline) {
+    world.inventories.spend_timing = {0, true};
+    ASSERT_TRUE(buy(kRise));
+    world.inventories.no_free_slot = true;
+    for (int look = 0; look < 5; ++look)
+        poll_after(std::chrono::milliseconds(200));
+    EXPECT_TRUE(marrowick::is_purchase_under_way()) << "the game may answer at the next look";
+    world.inventories.no_free_slot = false;
+    world.inventories.find(kFirst, checking)->quantity -= 500;
+    poll_after(std::chrono::milliseconds(200));
+    EXPECT_THAT(events(kRise), ElementsAre("asked to pay", "paid", "added"));
+
+    // At the deadline the failure is the purchase's end.
+    write_owned("");
+    marrowick::forget_owned_keys();
+    std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+    ASSERT_TRUE(buy(kRise));
+    world.inventories.no_free_slot = true;
+    poll_to_the_end();
+    world.inventories.no_free_slot = false;
+    EXPECT_EQ(buy_lines().back(), "buy: Rise: confirmation timed out (no query slot was free)");
+    EXPECT_THAT(events(kRise), ElementsAre("asked to pay"));
+}
+
+// Each wait lasts 10 s from its own request: the look at that moment is the last one.
+TEST_F(Purchase, EachWaitEndsAtTheLookTenSecondsAfterItsRequest) {
+    struct Case {
+        const char* what;
+        uint32_t key;
+        int paid_at_look;  // the look at which the money is seen taken; 0 never
+        int last_look;
+        std::vector<std::string> ledger;
+        int apart_ms = 200;  // between the looks
+    };
+    const Case cases[] = {
+        {"the money never falls", kRise, 0, 50, {"asked to pay"}},
+        {"the item is asked for at 4 s and never arrives",
+         kLockUp,
+         20,
+         70,
+         {"asked to pay", "paid", "asked to add", "not added"}},
+        {"looks half a second late still count", kRise, 0, 15, {"asked to pay"}, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+        world.inventories.find(kFirst, checking)->quantity = 1000;
+        world.inventories.spend_timing = {0, true};
+        world.inventories.add_timing = {0, true};
+        ASSERT_TRUE(buy(c.key));
+        int look = 0;
+        while (marrowick::is_purchase_under_way() && look < 100) {
+            ++look;
+            if (look == c.paid_at_look) world.inventories.find(kFirst, checking)->quantity -= 950;
+            poll_after(std::chrono::milliseconds(c.apart_ms));
+        }
+        EXPECT_EQ(look, c.last_look);
+        EXPECT_EQ(events(c.key), c.ledger);
+    }
+}
+
+TEST_F(Purchase, AStalledTickMakesTheWaitLongerByTheStall) {
+    struct Case {
+        const char* what;
+        uint32_t key;
+        std::function<void()> game_confirms;  // what the game does during the stall
+        std::vector<std::string> ledger;
+    };
+    const Case cases[] = {
+        {"the money falls after a stall of 12 s",
+         kRise,
+         [this] { world.inventories.find(kFirst, checking)->quantity -= 500; },
+         {"asked to pay", "paid", "added"}},
+        {"the item arrives after a stall of 12 s",
+         kLockUp,
+         [this] { give_item(kLockUpItem); },
+         {"asked to pay", "paid", "asked to add", "added"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ledger_path()) << marrowick::kLedgerHeader << "\n";
+        world.inventories.find(kFirst, checking)->quantity = 1000;
+        // The spend is carried out at once for the garage: its wait is the item's.
+        world.inventories.spend_timing = {0, c.key == kRise};
+        world.inventories.add_timing = {0, true};
+        ASSERT_TRUE(buy(c.key));
+        poll_after(std::chrono::milliseconds(200));
+        // The game stood still for 12 s (a loading screen): the tick did not run.
+        poll_after(std::chrono::seconds(12));
+        EXPECT_TRUE(marrowick::is_purchase_under_way()) << "the stall is not counted";
+        c.game_confirms();
+        poll_after(std::chrono::milliseconds(200));
+        EXPECT_FALSE(marrowick::is_purchase_under_way());
+        EXPECT_EQ(events(c.key), c.ledger);
+    }
+    EXPECT_THAT(notices(), ElementsAre("Purchased 1a2b0001: Rise / Approach the door to enter "
+                                       "your new home.",
+                                       "Purchased 1a2b0003: Lock-Up / Approach the door to enter "
+                                       "your new home."));
+}
+
+// ---- 8. The entries of held items after a restart ------------------------------------------
+
+TEST_F(Purchase, TheFirstPollAfterStartUpClosesTheEntriesWhoseItemIsHeld) {
+    auto line = [this](std::string_view key, std::string_view item, std::string_view event) {
+        return fmt::format("1\t{}\t{}\t{}\t950\t1100\t{}\t\n", game.save_folder, key, item, event);
+    };
+    std::ofstream(ledger_path(), std::ios::app)
+        << line("1a2b0003", "242f09fb", "asked to add")  // held: complete
+        << line("1a2b0005", "6e21c4b7", "not added")     // not held: the next purchase adds it
+        << line("1a2b0009", "0000abcd", "asked to pay")  // held, its money not known taken
+        << line("1a2b0001", "00000000", "paid");         // a home: the owned file decides
+    give_item(kLockUpItem);
+    give_item(0xabcd);
+    natives().clear_calls();
     run([] { marrowick::poll_purchase(); });
+    EXPECT_THAT(called(), IsEmpty()) << "nothing asked before start-up asks";
+
+    marrowick::close_entries_of_held_items_at_first_poll();
+    run([] { marrowick::poll_purchase(); });
+    const marrowick::UnfinishedPurchases entries = marrowick::read_purchase_ledger().value();
+    std::vector<uint32_t> open;
+    for (const auto& [key, entry] : entries)
+        open.push_back(key);
+    EXPECT_THAT(open, ElementsAre(kRise, kBoathouse, 0x1a2b0009u));
+    EXPECT_THAT(events(kLockUp), ElementsAre("asked to add", "added"));
+    EXPECT_THAT(buy_lines(), ElementsAre("buy: 1a2b0003: its item 242f09fb is held, so its "
+                                         "purchase is recorded as complete"));
+    // Looked at once.
+    natives().clear_calls();
+    clock.advance(std::chrono::seconds(2));
+    run([] { marrowick::poll_purchase(); });
+    EXPECT_THAT(called(), IsEmpty());
+}
+
+class PurchaseWithoutTheItemQuestion : public Purchase {
+protected:
+    PurchaseWithoutTheItemQuestion() { break_native(marrowick::kItemHeldNative); }
+};
+
+TEST_F(PurchaseWithoutTheItemQuestion, AFailedLookIsAskedAgainASecondLaterAndLoggedOnce) {
+    std::ofstream(ledger_path(), std::ios::app)
+        << fmt::format("1\t{}\t1a2b0003\t242f09fb\t950\t1100\tnot added\t\n", game.save_folder);
+    marrowick::close_entries_of_held_items_at_first_poll();
+    // Each look asks for both protagonists' inventories before the question that fails.
+    auto looks = [this] { return natives().calls_of(marrowick::kInventoryOfNative).size() / 2; };
+    run([] { marrowick::poll_purchase(); });
+    EXPECT_EQ(looks(), 1u);
+    for (int tick = 0; tick < 4; ++tick)
+        poll_after(std::chrono::milliseconds(200));
+    EXPECT_EQ(looks(), 1u) << "not again within the second";
+    poll_after(std::chrono::milliseconds(200));
+    EXPECT_EQ(looks(), 2u);
+    EXPECT_THAT(buy_lines(),
+                ElementsAre("buy: the items of unfinished purchases are asked again: " +
+                            testing_support::broken_text(3, 1)));
+    EXPECT_EQ(marrowick::read_purchase_ledger().value().size(), 1u);
+}
+
+// ---- 9. A save set that the ledger cannot write --------------------------------------------
+
+// A character in the folder's name, and the same as the refusal writes it.
+struct OddCharacter {
+    std::string name;
+    std::string raw;
+    std::string written;
+};
+
+void PrintTo(const OddCharacter& odd, std::ostream* out) {
+    *out << odd.name;
+}
+
+class PurchaseInAnOddFolder : public Purchase, public ::testing::WithParamInterface<OddCharacter> {
+protected:
+    PurchaseInAnOddFolder() : odd_folder(odd.path() + "/save" + GetParam().raw + "one") {
+        std::filesystem::create_directories(odd_folder);
+        ::setenv(marrowick::pick_data_dir_variable().c_str(), odd_folder.c_str(), 1);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(marrowick::load_settings());
+        ASSERT_TRUE(marrowick::load_catalogue(tables.path(), tables.path()));
+        ASSERT_TRUE(marrowick::open_purchase_ledger(odd_folder));
+        marrowick::set_ledger_path(odd_folder);
+    }
+
+    TempDir odd;
+    std::string odd_folder;
+};
+
+TEST_P(PurchaseInAnOddFolder, EveryPurchaseIsRefusedUpFrontNamingTheFolder) {
+    const std::string ledger = read_text(odd_folder + "/marrowick-ledger.tsv");
+    for (uint32_t key : {kRise, kCottage, kLockUp}) {
+        EXPECT_EQ(testing_support::show(buy(key)),
+                  "error: the payment ledger cannot record the folder \"" + odd.path() + "/save" +
+                      GetParam().written + "one\" of this save set: it holds a tab or a line feed");
+    }
+    EXPECT_THAT(world.inventories.spends, IsEmpty());
+    EXPECT_EQ(read_text(odd_folder + "/marrowick-ledger.tsv"), ledger);
+    EXPECT_FALSE(std::filesystem::exists(odd_folder + "/marrowick-owned.tsv"));
     EXPECT_FALSE(marrowick::is_purchase_under_way());
 }
+
+INSTANTIATE_TEST_SUITE_P(TabOrLineFeed, PurchaseInAnOddFolder,
+                         ::testing::Values(OddCharacter{"tab", "\t", "\\t"},
+                                           OddCharacter{"line_feed", "\n", "\\n"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(TextTest, DrawsInsideTheBoxWithItsAlignment) {
     Ink left, centre, right;
     for (TextAlign align : {TextAlign::Left, TextAlign::Centre, TextAlign::Right}) {
         Canvas canvas = canvas_of(260, 50);
-        ASSERT_TRUE(draw_text(canvas, box, "Garage", false, 18, {0xFFFFFFFF, align, false}));
+        ASSERT_TRUE(draw_text(canvas, box, "Garage", 18, {0xFFFFFFFF, align, false}));
         const Ink ink = ink_of(canvas);
         ASSERT_TRUE(ink.any());
         (align == TextAlign::Left ? left : align == TextAlign::Centre ? centre : right) = ink;
@@ -148,8 +148,7 @@ TEST_F(TextTest, DrawsInsideTheBoxWithItsAlignment) {
     // Glyphs that reach past the box are cut at its right, top and bottom edges.
     Canvas canvas = canvas_of(120, 60);
     const Rect tight{10, 20.6f, 60, 12};
-    ASSERT_TRUE(
-        draw_text(canvas, tight, "Wg\u00C9", false, 36, {0xFFFFFFFF, TextAlign::Left, false}));
+    ASSERT_TRUE(draw_text(canvas, tight, "Wg\u00C9", 36, {0xFFFFFFFF, TextAlign::Left, false}));
     const Ink ink = ink_of(canvas);
     ASSERT_TRUE(ink.any());
     EXPECT_LE(ink.right, 70);
@@ -161,14 +160,13 @@ TEST_F(TextTest, ColoursAndMasks) {
     // Opaque white on the stems of an "I" gives the colour itself; elsewhere channels never
     // exceed alpha.
     Canvas canvas = canvas_of(80, 60);
-    ASSERT_TRUE(
-        draw_text(canvas, {0, 0, 80, 60}, "I", false, 48, {0xFF80C0FF, TextAlign::Centre, false}));
+    ASSERT_TRUE(draw_text(canvas, {0, 0, 80, 60}, "I", 48, {0xFF80C0FF, TextAlign::Centre, false}));
     EXPECT_NE(std::find(canvas.pixels.begin(), canvas.pixels.end(), 0xFF80C0FFu),
               canvas.pixels.end());
 
     Canvas clear = *make_canvas(80, 60);
     ASSERT_TRUE(
-        draw_text(clear, {0, 0, 80, 60}, "Home", true, 30, {0x80FFFFFF, TextAlign::Left, false}));
+        draw_text(clear, {0, 0, 80, 60}, "Home", 30, {.colour = 0x80FFFFFF, .semibold = true}));
     bool inked = false;
     for (uint32_t p : clear.pixels) {
         const uint32_t a = p >> 24;
@@ -181,8 +179,8 @@ TEST_F(TextTest, ColoursAndMasks) {
     // With a mask, nothing outside it changes.
     Canvas masked = canvas_of(120, 40);
     masked.mask = Coverage{std::vector<float>(30 * 40, 1.0f), 40, 0, 30, 40};
-    ASSERT_TRUE(draw_text(masked, {0, 0, 120, 40}, "Marrowick", false, 24,
-                          {0xFFFFFFFF, TextAlign::Left, false}));
+    ASSERT_TRUE(
+        draw_text(masked, {0, 0, 120, 40}, "Marrowick", 24, {0xFFFFFFFF, TextAlign::Left, false}));
     const Ink ink = ink_of(masked);
     ASSERT_TRUE(ink.any());
     EXPECT_GE(ink.left, 40);
@@ -192,11 +190,11 @@ TEST_F(TextTest, ColoursAndMasks) {
 TEST_F(TextTest, EmptyTextsAndBoxesDrawNothing) {
     for (Rect box : {Rect{0, 0, 0, 20}, Rect{0, 0, 50, 0}, Rect{0, 0, -5, 20}}) {
         Canvas canvas = canvas_of(60, 30);
-        EXPECT_TRUE(draw_text(canvas, box, "Home", false, 16, {}));
+        EXPECT_TRUE(draw_text(canvas, box, "Home", 16, {}));
         EXPECT_FALSE(ink_of(canvas).any());
     }
     Canvas canvas = canvas_of(60, 30);
-    EXPECT_TRUE(draw_text(canvas, {0, 0, 60, 30}, "", false, 16, {}));
+    EXPECT_TRUE(draw_text(canvas, {0, 0, 60, 30}, "", 16, {}));
     EXPECT_FALSE(ink_of(canvas).any());
 }
 
@@ -207,7 +205,7 @@ TEST_F(TextTest, CjkTextDrawsInEveryLanguage) {
     for (UiLanguage language : {UiLanguage::English, UiLanguage::Japanese}) {
         set_current_language(language);
         Canvas canvas = canvas_of(200, 40);
-        ASSERT_TRUE(draw_text(canvas, {0, 0, 200, 40}, "\u8CFC\u5165", false, 20, {}));
+        ASSERT_TRUE(draw_text(canvas, {0, 0, 200, 40}, "\u8CFC\u5165", 20, {}));
         EXPECT_TRUE(ink_of(canvas).any());
         // The CJK font is listed first in a CJK language, last in another.
         auto shaped = fit_text("\u8CFC\u5165", 200, false, false, 20);
@@ -223,7 +221,7 @@ TEST_F(TextTest, AFailedAllocationIsTheCallsFailure) {
     const std::string long_text(100000, 'a');
     // Each glyph's coverage at this size takes more than the limit.
     testing_support::AllocationLimit limit(16 << 10);
-    auto drawn = draw_text(canvas, {0, 0, 1600, 400}, "Home", false, 300, {});
+    auto drawn = draw_text(canvas, {0, 0, 1600, 400}, "Home", 300, {});
     ASSERT_FALSE(drawn);
     EXPECT_EQ(drawn.error(), "not enough memory for the text");
     auto measured = measure_text(long_text, false, false, 16);
@@ -241,12 +239,12 @@ TEST(TextWithoutFontsTest, EveryCallNamesTheMissingFont) {
     ASSERT_FALSE(measured);
     EXPECT_EQ(measured.error(), kNoFont);
     Canvas canvas = *make_canvas(40, 20);
-    auto drawn = draw_text(canvas, {0, 0, 40, 20}, "Home", true, 16, {});
+    auto drawn = draw_text(canvas, {0, 0, 40, 20}, "Home", 16, {.semibold = true});
     ASSERT_FALSE(drawn);
     EXPECT_EQ(drawn.error(), kNoFont);
     // Empty texts need no font.
     EXPECT_EQ(*measure_text("", false, false, 16), 0.0f);
-    EXPECT_TRUE(draw_text(canvas, {0, 0, 40, 20}, "", false, 16, {}));
+    EXPECT_TRUE(draw_text(canvas, {0, 0, 40, 20}, "", 16, {}));
 }
 
 }  // namespace

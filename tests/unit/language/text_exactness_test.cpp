@@ -133,15 +133,15 @@ TEST_F(TextExactnessTest, DrawingsMatchTheReference) {
                        uniform(1, h * 1.2f)};
         const uint32_t colour =
             static_cast<uint32_t>(random()) | (random() % 2 == 0 ? 0xFF000000u : 0);
-        const TextStyle style{colour, static_cast<TextAlign>(random() % 3), random() % 4 == 0};
-        const bool semibold = random() % 2 == 0;
+        const TextStyle style{colour, static_cast<TextAlign>(random() % 3), random() % 4 == 0,
+                              random() % 2 == 0};
         const float size = uniform(6, 40);
         set_current_language(random() % 2 == 0 ? UiLanguage::English : UiLanguage::Japanese);
         // Twice on the fast side: the second draw comes from the cached fit.
         Canvas again = fast;
-        ASSERT_TRUE(draw_text(fast, box, text, semibold, size, style));
-        ASSERT_TRUE(draw_text(again, box, text, semibold, size, style));
-        ASSERT_TRUE(reference::draw_text(reference, box, text, semibold, size, style));
+        ASSERT_TRUE(draw_text(fast, box, text, size, style));
+        ASSERT_TRUE(draw_text(again, box, text, size, style));
+        ASSERT_TRUE(reference::draw_text(reference, box, text, size, style));
         ASSERT_EQ(fast.pixels, reference.pixels) << "round " << round << " " << text;
         ASSERT_EQ(again.pixels, reference.pixels) << "round " << round << " (cached)";
     }
@@ -156,8 +156,8 @@ TEST_F(TextExactnessTest, CachedFitsFollowTheLanguage) {
         set_current_language(language);
         Canvas fast = *make_canvas(200, 40);
         Canvas reference = fast;
-        ASSERT_TRUE(draw_text(fast, {0, 0, 200, 40}, "AV 購入", false, 20, {}));
-        ASSERT_TRUE(reference::draw_text(reference, {0, 0, 200, 40}, "AV 購入", false, 20, {}));
+        ASSERT_TRUE(draw_text(fast, {0, 0, 200, 40}, "AV 購入", 20, {}));
+        ASSERT_TRUE(reference::draw_text(reference, {0, 0, 200, 40}, "AV 購入", 20, {}));
         EXPECT_EQ(fast.pixels, reference.pixels) << static_cast<int>(language);
     }
 }

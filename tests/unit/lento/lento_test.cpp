@@ -290,6 +290,48 @@ TEST_F(KeyLento, ABlockedPlayerDropsTheRecordWithoutSwitchingBack) {
     EXPECT_TRUE(is_listed());
 }
 
+TEST_F(KeyLento, AnOwnedHomeFoundRestoredWithoutARecordIsAvailable) {
+    own(true);
+    tick();
+    ASSERT_TRUE(world.world_parts.is_home_restored(kInterior));
+    // A character switch: one blocked step drops the record, the home stays restored.
+    world.gates.player_blocked = true;
+    tick();
+    ASSERT_FALSE(marrowick::special_property_available());
+    world.gates.player_blocked = false;
+    world.world_parts.part_switches.clear();
+    world.world_parts.set_switches.clear();
+    tick_when_due();
+    EXPECT_TRUE(marrowick::special_property_available());
+    EXPECT_TRUE(is_listed());
+    EXPECT_THAT(marrowick::visible_owned_keys().value(), ElementsAre(kLento));
+    auto receipt = marrowick::read_owned_receipt(kLento);
+    ASSERT_TRUE(receipt) << receipt.error();
+    EXPECT_EQ(receipt->price, 75000u);
+    EXPECT_THAT(world.world_parts.part_switches, IsEmpty()) << "found as the owner needs it";
+    EXPECT_THAT(world.world_parts.set_switches, IsEmpty());
+    EXPECT_THAT(lento_lines(),
+                ElementsAre("Key Lento: restored interior 0x4d200", "Key Lento: listed=true",
+                            "Key Lento: listed=false", "Key Lento: restored interior 0x4d200",
+                            "Key Lento: listed=true"));
+    // Later steps keep it so.
+    tick_when_due();
+    EXPECT_TRUE(marrowick::special_property_available());
+    EXPECT_EQ(lento_lines().size(), 5u);
+}
+
+TEST_F(KeyLento, NotOwnedItIsForSaleOnlyWhileItStandsFireDamaged) {
+    world.world_parts.parts[lento::kDamagePart] = false;  // restored, and not by this program
+    tick();
+    tick_when_due();
+    EXPECT_FALSE(marrowick::special_property_available());
+    EXPECT_FALSE(is_listed());
+    world.world_parts.make_home_damaged(kInterior);
+    tick_when_due();
+    EXPECT_TRUE(is_listed());
+    EXPECT_THAT(world.world_parts.part_switches, IsEmpty());
+}
+
 TEST_F(KeyLento, ThePurchasesLastCheck) {
     run([] { EXPECT_EQ(show(marrowick::check_special_property_ready()), "true"); });
     world.world_parts.parts[lento::kDamagePart] = false;

@@ -73,6 +73,38 @@ TEST(PointInLot, TheUncheckedTestNeedsOnlyThreeCorners) {
     EXPECT_FALSE(marrowick::point_in_lot_unchecked(lot_of({{0, 0, 0}, {10, 0, 0}}), {5, 0, 0}));
 }
 
+// Four lots of 10 m in a square of 20 m: a point on a line that two of them share lies in the
+// one on its side of greater y, or of greater x; the middle corner in the lot beyond both.
+TEST(PointInLot, ALineBetweenTwoLotsBelongsToTheLotAboveOrRightOfIt) {
+    const LotEntries lower_left = kSquare;
+    const LotEntries upper_left = lot_of({{0, 10, 0}, {10, 10, 0}, {10, 20, 0}, {0, 20, 0}});
+    const LotEntries lower_right = lot_of({{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}});
+    const LotEntries upper_right = lot_of({{10, 10, 0}, {20, 10, 0}, {20, 20, 0}, {10, 20, 0}});
+    const LotEntries* lots[] = {&lower_left, &upper_left, &lower_right, &upper_right};
+    const char* names[] = {"lower left", "upper left", "lower right", "upper right"};
+    struct Case {
+        Vector3 p;
+        const char* lot;
+    };
+    const Case cases[] = {
+        {{5, 10, 0}, "upper left"},   {{15, 10, 0}, "upper right"}, {{10, 5, 0}, "lower right"},
+        {{10, 15, 0}, "upper right"}, {{10, 10, 0}, "upper right"}, {{0, 0, 0}, "lower left"},
+        {{5, 0, 0}, "lower left"},    {{0, 5, 0}, "lower left"},    {{5, 5, 0}, "lower left"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> holding;
+        for (size_t i = 0; i < std::size(lots); ++i) {
+            if (marrowick::point_in_lot_unchecked(*lots[i], c.p)) holding.push_back(names[i]);
+        }
+        EXPECT_THAT(holding, ::testing::ElementsAre(c.lot)) << c.p.x << " " << c.p.y;
+    }
+    // The outer lines of the square belong to none of them.
+    for (const Vector3& p : {Vector3{20, 5, 0}, Vector3{5, 20, 0}, Vector3{20, 20, 0}}) {
+        for (const LotEntries* lot : lots)
+            EXPECT_FALSE(marrowick::point_in_lot_unchecked(*lot, p)) << p.x << " " << p.y;
+    }
+}
+
 TEST(LotOutline, WhichOutlinesAreValid) {
     struct Case {
         const char* what;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <thread>
 
 #include "game/game_build.hpp"
@@ -39,7 +40,12 @@ constexpr Vector3 kBay{112.5f, -640.7f, 31.1f};
 constexpr float kBayHeading = 1.25f;
 constexpr Vector3 kPorch{-1204.4f, 310.6f, 70.9f};
 
+// A made entity's two cells as the lines give them: in decimal where it was made, in
+// hexadecimal where it is not the one asked for.
 std::string entity_text(EntityHandle entity) {
+    return fmt::format("{} {}", entity.first, entity.second);
+}
+std::string entity_hex(EntityHandle entity) {
     return fmt::format("{:#x} {:#x}", entity.first, entity.second);
 }
 
@@ -118,6 +124,29 @@ TEST_F(Creation, OnlyTheSameModelPlaceAndHeadingShareAVehicleInFlight) {
     EXPECT_EQ(world.creations.requests.size(), 1u);
 }
 
+TEST_F(Creation, AParkedVehicleWithoutAStrongHandleIsNotWatched) {
+    creation().set_refuse_strong_handles(true);
+    auto handle = ask_vehicle(kCarModel, kBay, kBayHeading);
+    ASSERT_TRUE(handle) << handle.error();
+    frames(5);
+    EXPECT_EQ(handle->get(), std::nullopt) << "its handle is let go";
+    EXPECT_EQ(making_lines().back(),
+              "making: no strong handle for a vehicle of model 00000000b779a091 at 112.5 -640.7 "
+              "31.1");
+    in_tick([] { EXPECT_FALSE(marrowick::is_creation_busy()); });
+}
+
+TEST_F(Creation, AVehicleThatNobodyWaitsForIsLeftToTheGame) {
+    ASSERT_EQ(show(ask(creation_task(CreationKind::Vehicle, kCarModel, kBay))), "ok");
+    frames(1);
+    ASSERT_EQ(world.creations.requests.size(), 1u);
+    in_tick([] { EXPECT_FALSE(marrowick::is_creation_busy()); });
+    frames(4);
+    EXPECT_THAT(making_lines(), ElementsAre(::testing::StartsWith("making: asking the game for")))
+        << "not watched";
+    EXPECT_EQ(creation().strong_handles_held(), 0u);
+}
+
 TEST_F(Creation, WhileTheGameIsAskedTheTaskIsNeitherGoneNorFree) {
     // The script thread runs beside the game's thread that is inside the creation native: the
     // task has left the slot and is not yet watched. Were the slot free then, the script thread
@@ -134,7 +163,7 @@ TEST_F(Creation, WhileTheGameIsAskedTheTaskIsNeitherGoneNorFree) {
     ASSERT_TRUE(first) << first.error();
     frames(1);
     EXPECT_EQ(slot_free, std::optional<bool>(false))
-        << "the script thread waits for the slot until the vehicle is watched";
+        << "the slot stays held until the vehicle is watched";
     auto again = ask_vehicle(kCarModel, kBay, kBayHeading);
     ASSERT_TRUE(again) << again.error();
     EXPECT_TRUE(again->is_same(*first));
@@ -159,6 +188,53 @@ TEST_F(Creation, ASecondTaskWhileOneIsBusyIsRefused) {
     frames(3);
     in_tick([] { EXPECT_FALSE(marrowick::is_creation_busy()); });
     EXPECT_EQ(show(ask(creation_task(CreationKind::Pet, kDogModel, kPorch))), "ok");
+}
+
+TEST_F(Creation, WhileTheGameIsAskedTheScriptThreadFindsCreationBusyWithoutWaiting) {
+    using marrowick::CreationPending;
+    using marrowick::TaggedCreation;
+    // The script thread's callers meet the game's thread inside the creation native, which holds
+    // the slot: they answer at once, the slot taken as busy, and ask for nothing more.
+    struct Answers {
+        bool busy = false;
+        std::string asked;
+        TaggedCreation tagged;
+        bool cancelled = true;
+    };
+    std::future<Answers> script_thread;
+    bool answered_in_time = false;
+    world.creations.on_request = [&] {
+        script_thread = std::async(std::launch::async, [&] {
+            Answers answers;
+            answers.busy = marrowick::is_creation_busy();
+            answers.asked = show(marrowick::start_creation_task(
+                base(), creation_task(CreationKind::Pet, kDogModel, kPorch)));
+            answers.tagged = marrowick::take_tagged_creation(41);
+            answers.cancelled = marrowick::cancel_pet_creation();
+            return answers;
+        });
+        answered_in_time =
+            script_thread.wait_for(testing_support::kPatience) == std::future_status::ready;
+    };
+    ASSERT_EQ(show(ask(creation_task(CreationKind::TaggedObject, kCrateModel, kPorch, 0, 41))),
+              "ok");
+    frames(1);
+    ASSERT_TRUE(script_thread.valid()) << "the game was asked";
+    EXPECT_TRUE(answered_in_time) << "the script thread waited for the game's thread";
+    const Answers answers = script_thread.get();
+    EXPECT_TRUE(answers.busy);
+    EXPECT_EQ(answers.asked, "error: another vehicle or object is being asked for");
+    EXPECT_EQ(answers.tagged, TaggedCreation(CreationPending{}));
+    EXPECT_FALSE(answers.cancelled);
+
+    world.creations.on_request = nullptr;
+    frames(4);
+    ASSERT_EQ(world.creations.requests.size(), 1u) << "the refused pet is never asked for";
+    sim::Entity* made = made_entity(world.creations.requests[0]);
+    ASSERT_NE(made, nullptr);
+    in_tick([&] {
+        EXPECT_EQ(marrowick::take_tagged_creation(41), TaggedCreation(EntityHandle(made->handle)));
+    });
 }
 
 TEST_F(Creation, AVehicleDelayedPastFiveSecondsIsWatchedOnAndNoLongerBusy) {
@@ -213,6 +289,30 @@ TEST_F(Creation, TasksThatNeedAStrongHandleAreRefusedWhenItsRoutinesDiffer) {
 
 // ---- 3. Objects, home pieces, tagged objects and pets -----------------------------------------
 
+// Made entities go to the receivers that their creators registered for their kinds.
+class Unreceived : public MakingTest {
+protected:
+    Unreceived() : MakingTest(testing_support::Receivers::None) {}
+};
+
+TEST_F(Unreceived, AKindThatNoCreatorReceivesIsNotAskedFor) {
+    EXPECT_EQ(show(ask(creation_task(CreationKind::Pet, kDogModel, kPorch))),
+              "error: nothing receives a pet once it is made");
+    EXPECT_EQ(show(ask(creation_task(CreationKind::HomePiece, kCrateModel, kPorch))),
+              "error: nothing receives an object once it is made");
+    in_tick([] { EXPECT_FALSE(marrowick::is_creation_busy()); });
+    frames(4);
+    EXPECT_THAT(world.creations.requests, IsEmpty());
+    // A vehicle that nobody waits for needs no receiver; one with a handle registers its own.
+    EXPECT_EQ(show(ask(creation_task(CreationKind::Vehicle, kCarModel, kBay))), "ok");
+    frames(4);
+    auto handle = ask_vehicle(kCarModel, kBay, kBayHeading);
+    ASSERT_TRUE(handle) << handle.error();
+    frames(4);
+    EXPECT_TRUE(handle->get());
+    EXPECT_EQ(world.creations.requests.size(), 2u);
+}
+
 TEST_F(Creation, AnObjectIsTurnedPlacedAndKeptUntilTaken) {
     const float heading = 2.5f;
     ASSERT_EQ(show(ask(creation_task(CreationKind::Object, kCrateModel, kPorch, heading))), "ok");
@@ -251,7 +351,7 @@ TEST_F(Creation, AnEntityOfAnotherModelIsReportedAndGivesNoResult) {
     EXPECT_EQ(making_lines().back(),
               fmt::format("making: an object of model 000000006a2c1f07 at -1204.4 310.6 70.9: "
                           "done in 0 ms, error 0x0, but {} is not it",
-                          entity_text(made->handle)));
+                          entity_hex(made->handle)));
     EXPECT_EQ(made->placements, 0u);
     in_tick([] {
         EXPECT_EQ(marrowick::take_home_creation(), std::nullopt);

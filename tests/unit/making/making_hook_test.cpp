@@ -142,11 +142,9 @@ TEST_F(MakingHook, CallsFromOurOwnTickAreLeftAlone) {
 TEST_F(MakingHook, NeverWaitsForTheSlot) {
     ASSERT_EQ(show(ask(creation_task(CreationKind::Object, kModel, kGate))), "ok");
     const uint64_t routine_calls = creation().routine_calls();
-    {
-        // The game's scripts run while another thread holds the slot.
-        std::lock_guard held(marrowick::task_slot().mutex);
-        creation().frame();
-    }
+    // The game's scripts run while another thread holds the slot.
+    EXPECT_TRUE(ends_while_the_slot_is_held([&] { creation().frame(); }))
+        << "the hook waited for the slot";
     EXPECT_EQ(creation().routine_calls(), routine_calls + 1) << "the game's call went on";
     EXPECT_THAT(world.creations.requests, IsEmpty());
     EXPECT_EQ(creation().program_asks(), 0u) << "it tried once and left";

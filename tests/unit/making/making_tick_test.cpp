@@ -30,7 +30,7 @@ struct WatchCase {
     std::function<void(sim::GameCreation&, uint64_t task_object)> built;
     // Seconds that pass before the game's frames go on.
     int wait_seconds;
-    // The last line, its placeholder the task's description.
+    // The last line, its placeholders the task's description and the made entity's two cells.
     const char* line;
     bool result;
 };
@@ -78,6 +78,16 @@ const WatchCase kWatchCases[] = {
     {"HomePieceWithoutStrongHandleIsWatchedItself", CreationKind::HomePiece,
      [](sim::Game& game, sim::World&) { game.creation.set_refuse_strong_handles(true); },
      built_nothing, 0, "making: {}: made in 0 ms, entity", true},
+    // The furniture's receiver keeps a piece it could not turn, with the failure in the line.
+    {"ObjectNotTurned", CreationKind::Object,
+     [](sim::Game& game, sim::World&) {
+         game.natives.add(sim::native::kEntitySetHeading.hash, "broken", 9, 0,
+                          [](sim::NativeContext&) {});
+     },
+     built_nothing, 0,
+     "making: {}: made in 0 ms, entity {} {}; not turned: broken takes 9 argument cells and "
+     "gives 0, not 3 and 0",
+     true},
     {"NoTaskFromTheGame", CreationKind::Object,
      [](sim::Game&, sim::World& world) { world.creations.give_no_task = true; }, built_nothing, 0,
      "making: the game gave no task for {}", false},
@@ -106,7 +116,12 @@ TEST_P(WatchOutcome, EndsWithItsLine) {
         c.built(creation(), world.creations.requests[0].task_object);
     clock.advance(std::chrono::seconds(c.wait_seconds));
     frames(4);
-    const std::string expected = fmt::format(fmt::runtime(c.line), describe_creation(task));
+    sim::EntityHandle made{};
+    if (!world.creations.requests.empty()) {
+        if (sim::Entity* entity = made_entity(world.creations.requests[0])) made = entity->handle;
+    }
+    const std::string expected =
+        fmt::format(fmt::runtime(c.line), describe_creation(task), made.first, made.second);
     const std::vector<std::string> lines = making_lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().starts_with(expected)) << lines.back();
@@ -183,6 +198,18 @@ TEST_F(MakingTick, TheActivityBoardHoldsTheCreationFromItsTaskToTheTickThatEndsI
     frames(4);
     in_tick([&] { EXPECT_FALSE(marrowick::is_creation_busy()); });
     EXPECT_FALSE(on_board()) << "made";
+}
+
+TEST_F(MakingTick, AHeldSlotIsLeftForALaterTick) {
+    creation().set_scripts({});
+    ASSERT_EQ(show(ask(creation_task(CreationKind::Object, kModel, kYard))), "ok");
+    clock.advance(std::chrono::seconds(10));
+    // Its time is up while a game thread holds the slot: the tick does not wait for it.
+    EXPECT_TRUE(ends_while_the_slot_is_held([&] { frames(1); }))
+        << "the making tick waited for the slot";
+    EXPECT_THAT(making_lines(), ::testing::IsEmpty());
+    frames(1);
+    EXPECT_THAT(making_lines(), ElementsAre(::testing::HasSubstr("was not asked for")));
 }
 
 }  // namespace

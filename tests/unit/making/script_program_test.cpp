@@ -19,6 +19,8 @@ using testing_support::GameFixture;
 
 constexpr uint64_t kWanted = sim::creation::kObjectTaskType;
 constexpr uint64_t kOther = sim::creation::kPetTaskType;
+constexpr uint64_t kLookalike = (kWanted & 0xFFFFFFFF) | 0x3C11000000000000;
+static_assert((kLookalike >> 32) != (kWanted >> 32));
 
 TypeRange with_records(std::vector<uint64_t> types, std::function<void(TypeRange&)> change = {}) {
     TypeRange range(std::move(types));
@@ -47,6 +49,7 @@ std::vector<TokenCase> token_cases() {
         {"InTheSecondRange",
          {TypeRange({kOther, kOther}), TypeRange({kOther, kOther, kWanted})},
          true},
+        {"TheFirstRecordOfTheRange", {TypeRange({kOther, kWanted, kOther, kWanted})}, true},
         {"TheFirstRangeThatHoldsIt",
          {TypeRange({kOther}), TypeRange({kWanted}), TypeRange({kWanted})},
          true},
@@ -75,6 +78,10 @@ std::vector<TokenCase> token_cases() {
              types.push_back(kWanted);
              return TypeRange(std::move(types));
          }()},
+         true},
+        // A type whose low half is the wanted one's is another type.
+        {"NotByItsLowHalf",
+         {TypeRange({kOther, kLookalike}), TypeRange({kLookalike, kOther, kWanted})},
          true},
         {"NotInTheProgram", {TypeRange({kOther}), TypeRange({kOther, kOther})}, false},
         {"NoRanges", {}, false},

@@ -349,6 +349,39 @@ TEST_F(Sale, APromptStaysWhenThePlayerWalksAwayAndGoesWhenItsSignMoves) {
     EXPECT_EQ(lines[0], "retired sign prompt 1a2b0001");
     EXPECT_THAT(lines[1], ::testing::StartsWith("\"Buy Rise, $500\" offered on the sign of Rise"));
     EXPECT_EQ(world.prompts.live().size(), 2u);
+
+    // Out of reach, a prompt whose sign moved goes all the same.
+    world.entities.player().position = {500, 500, 5};
+    tables.write("signs.tsv", "# marrowick signs 1\n1a2b0001\t3\t-20\t7\t90\n");
+    ASSERT_TRUE(marrowick::load_signs_table(tables.path()));
+    const size_t since = sale_line_count();
+    tick();
+    EXPECT_THAT(new_sale_lines(since), ElementsAre("retired sign prompt 1a2b0001"));
+}
+
+TEST_F(Sale, AHomeWhosePriceChangedHasItsPromptRetiredAndPutUpAgain) {
+    stand_both();
+    tick();
+    const sim::Prompt* rise = prompt_of(kRise);
+    ASSERT_NE(rise, nullptr);
+    const uint64_t old_handle = rise->handle;
+    const uint64_t cottage = prompt_of(kCottage)->handle;
+    marrowick::Settings dearer = marrowick::make_default_settings();
+    dearer.home_price_percent = 120;
+    auto rows = marrowick::rebuild_property_table(dearer);
+    ASSERT_TRUE(rows) << rows.error();
+    marrowick::install_property_table(std::move(*rows));
+    const size_t before = sale_line_count();
+    tick();
+    EXPECT_THAT(world.prompts.removals, ElementsAre(old_handle));
+    const std::vector<std::string> lines = new_sale_lines(before);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "retired sign prompt 1a2b0001");
+    EXPECT_THAT(lines[1], ::testing::StartsWith("\"Buy Rise, $600\" offered on the sign of Rise"));
+    ASSERT_NE(prompt_of(kRise), nullptr);
+    EXPECT_NE(prompt_of(kRise)->handle, old_handle);
+    EXPECT_EQ(words_of(kRise), "Buy Rise, $600");
+    EXPECT_EQ(prompt_of(kCottage)->handle, cottage) << "free at any percentage: it stays";
 }
 
 TEST_F(Sale, SignsSwitchedOffRetireEveryPromptAndHandOverNone) {

@@ -99,7 +99,7 @@ void draw_shaped_text(Canvas& canvas, const ShapedText& shaped, float size, floa
             const int64_t py = first_row + r;
             if (py < 0 || py >= canvas.height || py < top) continue;
             if (!(static_cast<float>(py) < bottom)) continue;
-            const uint8_t* cells = glyph.coverage.data() + static_cast<size_t>(r) * glyph.width;
+            const uint8_t* cells = glyph.coverage.data() + static_cast<size_t>(r) * glyph.stride;
             uint32_t* row = canvas.pixels.data() + static_cast<size_t>(py) * canvas.width;
             for (int32_t c = 0; c < glyph.width; ++c) {
                 if (cells[c] == 0) continue;

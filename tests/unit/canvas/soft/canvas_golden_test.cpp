@@ -31,7 +31,7 @@ struct Painter {
     void (*fill_rounded_rect)(Canvas&, const Rect&, uint32_t, float);
     void (*stroke_rounded_rect)(Canvas&, const Rect&, uint32_t, float, float);
     void (*draw_check_mark)(Canvas&, uint32_t, float, float, float);
-    Status (*draw_text)(Canvas&, const Rect&, std::string_view, bool, float, const TextStyle&);
+    Status (*draw_text)(Canvas&, const Rect&, std::string_view, float, const TextStyle&);
 };
 const Painter kPainters[] = {
     {"fast", fill_rounded_rect, stroke_rounded_rect, draw_check_mark, draw_text},
@@ -71,10 +71,10 @@ TEST(CanvasGoldenTest, LatinText) {
     set_current_language(UiLanguage::French);
     for (const Painter& p : kPainters) {
         Canvas canvas = backdrop(360, 64);
-        ASSERT_TRUE(p.draw_text(canvas, {0, 0, 360, 32}, "Maison achetée — 1 250 000 $", true, 20,
-                                {0xFFF2EBDD, TextAlign::Left, false}));
-        ASSERT_TRUE(p.draw_text(canvas, {0, 32, 360, 32}, "Hollyfen Hills · Garage for 4 cars",
-                                false, 15, {0xC0FFFFFF, TextAlign::Centre, false}));
+        ASSERT_TRUE(p.draw_text(canvas, {0, 0, 360, 32}, "Maison achetée — 1 250 000 $", 20,
+                                {.colour = 0xFFF2EBDD, .semibold = true}));
+        ASSERT_TRUE(p.draw_text(canvas, {0, 32, 360, 32}, "Hollyfen Hills · Garage for 4 cars", 15,
+                                {.colour = 0xC0FFFFFF, .align = TextAlign::Centre}));
         expect_golden(canvas, "text_latin", p);
     }
 }
@@ -84,8 +84,8 @@ TEST(CanvasGoldenTest, CjkText) {
     set_current_language(UiLanguage::Japanese);
     for (const Painter& p : kPainters) {
         Canvas canvas = backdrop(300, 40);
-        ASSERT_TRUE(p.draw_text(canvas, {0, 0, 300, 40}, "家を購入しました：ホリーフェン", false,
-                                20, {0xFFFFFFFF, TextAlign::Left, false}));
+        ASSERT_TRUE(p.draw_text(canvas, {0, 0, 300, 40}, "家を購入しました：ホリーフェン", 20,
+                                {.colour = 0xFFFFFFFF}));
         expect_golden(canvas, "text_cjk", p);
     }
 }

@@ -91,7 +91,15 @@ TEST(FontTest, RasterisesGlyphsAtTheExactSize) {
     const RasterGlyph large = font->rasterize(h, 40.0f);
     ASSERT_GT(small.width, 0);
     ASSERT_GT(small.height, 0);
-    EXPECT_EQ(small.coverage.size(), size_t(small.width) * small.height);
+    // Rows a multiple of four bytes apart, the bytes past the width clear.
+    EXPECT_EQ(small.stride % 4, 0);
+    EXPECT_GE(small.stride, small.width);
+    EXPECT_LT(small.stride, small.width + 4);
+    ASSERT_EQ(small.coverage.size(), size_t(small.stride) * small.height);
+    for (int32_t r = 0; r < small.height; ++r) {
+        for (int32_t c = small.width; c < small.stride; ++c)
+            EXPECT_EQ(small.coverage[size_t(r) * small.stride + c], 0) << r << ", " << c;
+    }
     // A capital stands on the baseline: its top is above it (negative), about 0.73 em high.
     EXPECT_LT(small.top, 0);
     EXPECT_NEAR(small.height, 0.73 * 20, 1.5);

@@ -11,6 +11,7 @@
 
 #include "canvas/soft/canvas.hpp"
 #include "canvas/soft/compositing.hpp"
+#include "canvas/soft/glyph_blend.hpp"
 #include "canvas/soft/path_builder.hpp"
 #include "canvas/soft/pixel_kernels.hpp"
 #include "canvas/soft/raster.hpp"
@@ -87,7 +88,10 @@ TEST(PaintKernelsTest, GlyphBlendMatchesTheFloatRuleForEveryCoverageChannelAndDe
     };
     for (uint32_t alpha : {0u, 1u, 2u, 17u, 64u, 128u, 200u, 254u, 255u}) {
         for (uint32_t c = 0; c < 256; c += 5) {
-            const uint32_t colour = pack_argb(alpha, c, 255 - c, c ^ 0xA5);
+            // Channels apart, two channels alike, and greys (whose channels share their pairs).
+            const uint32_t colour = c % 3 == 0   ? pack_argb(alpha, c, 255 - c, c ^ 0xA5)
+                                    : c % 3 == 1 ? pack_argb(alpha, c, c, 255 - c)
+                                                 : pack_argb(alpha, c, c, c);
             const float colour_alpha = static_cast<float>(alpha) / 255.0f;
             const GlyphBlend blends[] = {make_glyph_blend(colour, true),
                                          make_glyph_blend(colour, false)};

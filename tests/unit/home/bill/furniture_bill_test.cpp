@@ -242,6 +242,20 @@ TEST_F(FurnitureBill, TooLittleInCheckingPostsOneShortfallUntilTheDueAmountChang
     EXPECT_FALSE(marrowick::is_furniture_payment_under_way());
 }
 
+TEST_F(FurnitureBill, ANegativeBalanceCountsAsNoneInTheShortfall) {
+    set_balance(-20);
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 300);
+    tick();
+    EXPECT_THAT(notices(),
+                ElementsAre("Shortfall 1a2b0001: Rise / You need $300 more in checking."));
+    EXPECT_EQ(furniture_lines().back(), "furniture: payment waits: $300 owed, checking holds $-20");
+    marrowick::Status funds;
+    run([&] { funds = marrowick::check_furniture_funds(100, 0); });
+    EXPECT_EQ(show(funds), "error: You need $400 more in checking.");
+    EXPECT_THAT(world.inventories.spends, IsEmpty());
+}
+
 TEST_F(FurnitureBill, APaymentIsAskedInTheFileFirstAndConfirmedByTheMoney) {
     world.inventories.spend_timing = {3, false};
     marrowick::open_furniture_bill(save.path());
@@ -288,6 +302,19 @@ TEST_F(FurnitureBill, APaymentNotSeenInTimeIsDroppedAndAPauseDoesNotCount) {
     EXPECT_EQ(world.save_requests, 0u);
     tick_after(std::chrono::seconds(10));
     EXPECT_EQ(world.inventories.spends.size(), 1u);
+}
+
+TEST_F(FurnitureBill, LooksLessThanASecondLateDoNotLengthenTheWait) {
+    world.inventories.spend_timing = {0, true};
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 300);
+    tick();
+    int looks = 0;
+    while (marrowick::is_furniture_payment_under_way() && looks < 100) {
+        tick_after(std::chrono::milliseconds(700));
+        ++looks;
+    }
+    EXPECT_EQ(looks, 15) << "the first look at or past 10 s, at 10.5 s";
 }
 
 TEST_F(FurnitureBill, NothingIsAskedOfTheGameUntilTheFileSaysSo) {

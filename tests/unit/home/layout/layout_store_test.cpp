@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -89,6 +90,13 @@ bool settle(LayoutStore& store, marrowick::Instant now = marrowick::Instant{}) {
         if (!take_report(store, now)) return false;
     }
     return true;
+}
+
+// Waits (real time) until the descriptor can be read; false when the patience ran out first.
+bool wait_readable(int fd) {
+    pollfd watched{fd, POLLIN, 0};
+    const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience);
+    return poll(&watched, 1, static_cast<int>(patience.count())) == 1;
 }
 
 // Waits (real time) until nothing holds the lock file any more.
@@ -515,21 +523,39 @@ TEST(LayoutStoreKill, AKilledWriterLeavesACompleteOldOrNewFile) {
         } reaper{child};
         // Let the writer save a revision, then kill it in the middle of a later one: right after
         // one of the writes in the folder.
+        // Every wait is bounded: a writer that stalls, or ends, fails the round instead of
+        // hanging it.
         char saved;
-        ASSERT_EQ(read(progress[0], &saved, 1), 1) << "round " << round;
-        const int watch = inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, folder.path().c_str(), IN_MODIFY | IN_MOVED_TO), 0);
+        ASSERT_TRUE(wait_readable(progress[0])) << "round " << round << ": no save came";
+        ASSERT_EQ(read(progress[0], &saved, 1), 1) << "round " << round << ": the writer ended";
+        struct Watch {
+            int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            ~Watch() {
+                if (fd >= 0) close(fd);
+            }
+        } watch;
+        ASSERT_GE(watch.fd, 0);
+        ASSERT_GE(inotify_add_watch(watch.fd, folder.path().c_str(), IN_MODIFY | IN_MOVED_TO), 0);
         alignas(inotify_event) char events[4096];
         for (int seen = 0; seen <= round % 7;) {
-            const ssize_t n = read(watch, events, sizeof events);
+            // The writer's later saves go on filling the pipe; its end shows as the pipe's end.
+            pollfd waits[2] = {{watch.fd, POLLIN, 0}, {progress[0], POLLIN, 0}};
+            const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience);
+            ASSERT_GT(poll(waits, 2, static_cast<int>(patience.count())), 0)
+                << "round " << round << ": the writer went quiet";
+            if (waits[1].revents != 0) {
+                char drained[64];
+                ASSERT_GT(read(progress[0], drained, sizeof drained), 0)
+                    << "round " << round << ": the writer ended before it was killed";
+            }
+            if ((waits[0].revents & POLLIN) == 0) continue;
+            const ssize_t n = read(watch.fd, events, sizeof events);
             ASSERT_GT(n, 0);
             for (ssize_t at = 0; at < n; ++seen)
                 at += static_cast<ssize_t>(sizeof(inotify_event) +
                                            reinterpret_cast<inotify_event*>(events + at)->len);
         }
         kill(child, SIGKILL);
-        close(watch);
         int status = 0;
         waitpid(child, &status, 0);
         reaper.pid = 0;

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <mutex>
 
@@ -222,6 +223,8 @@ TEST_F(Placement, EveryParkingBayOnTheSameFloor) {
     struct Case {
         std::string bay;
         const char* answer;
+        uint32_t model = kCube;
+        float heading = 0;
     };
     const Case cases[] = {
         {"1a2b0001\t5\t5\t0\tdrive\tbay=3.5x6@0",
@@ -238,10 +241,70 @@ TEST_F(Placement, EveryParkingBayOnTheSameFloor) {
         {"1a2b0001\t6.2\t6.2\t0\tturned\tbay=1x1@45", "accepted"},
         {"1a2b0001\t5.8\t5.8\t0\tturned\tbay=1x1@45",
          "bay: its footprint overlaps the 1 x 1 m bay of 1a2b0001 at 5.8 5.8 0.0 by 0.08 m"},
+        // The overlap is in metres on every axis, whatever the length of the edge that gives
+        // it: the bench is 4 m by 0.2 m, the bays 2 m and 1 m by 3 m.
+        {"1a2b0001\t5\t6\t0\tbench\tbay=2x2@0",
+         "bay: its footprint overlaps the 2 x 2 m bay of 1a2b0001 at 5.0 6.0 0.0 by 0.10 m",
+         kBench},
+        {"1a2b0001\t5.5\t5\t0\tbench\tbay=1x3@0",
+         "bay: its footprint overlaps the 1 x 3 m bay of 1a2b0001 at 5.5 5.0 0.0 by 0.10 m", kBench,
+         90},
     };
     for (const Case& c : cases) {
         bays(c.bay + "\n");
-        EXPECT_EQ(place(kCube, {{5, 5, 0}, 0}), c.answer) << c.bay;
+        EXPECT_EQ(place(c.model, {{5, 5, 0}, c.heading}), c.answer) << c.bay;
+    }
+}
+
+// A cube flush against the side of a bay, turned with it through 973 headings, on a lot around
+// the bay: near the world's origin and far from it, where a float resolves less than the
+// 0.001 m by which quads only touch. Moved 1 cm into the bay, it overlaps by 1 cm at every
+// heading.
+TEST_F(Placement, FlushAgainstABayIsClearAtEveryHeadingFarFromTheOrigin) {
+    constexpr int kHeadings = 973;
+    marrowick::ParkingSpace space;
+    space.width = 3.5f;
+    for (const Vector3 bay :
+         {Vector3{5, 5, 0}, Vector3{-5530.6f, -5530.2f, 0}, Vector3{16000.3f, 15999.7f, 0}}) {
+        const uint32_t key = 0x1a2b0000 + static_cast<uint32_t>(std::fabs(bay.x));
+        install_lot(key, {{bay.x - 20, bay.y - 20, 0},
+                          {bay.x + 20, bay.y - 20, 0},
+                          {bay.x + 20, bay.y + 20, 0},
+                          {bay.x - 20, bay.y + 20, 0}});
+        space.place = key;
+        space.x = bay.x;
+        space.y = bay.y;
+        for (const float into : {0.0f, 0.01f}) {
+            // The cube's pivot beside the bay's side, along the bay's turned x axis.
+            const double reach = space.width / 2 + 0.5 - into;
+            const std::string overlap = into > 0 ? "by 0.01 m" : "accepted";
+            int fitting = 0;
+            std::vector<std::string> others;
+            run([&] {
+                for (int step = 0; step < kHeadings; ++step) {
+                    space.heading = 360.0f * static_cast<float>(step) / kHeadings;
+                    {
+                        auto& spaces = marrowick::parking_spaces();
+                        std::unique_lock lock(spaces.lock);
+                        spaces.list = {space};
+                    }
+                    const double r = space.heading * 0.017453292;
+                    const Pose pose{{static_cast<float>(bay.x + reach * std::cos(r)),
+                                     static_cast<float>(bay.y + reach * std::sin(r)), 0},
+                                    space.heading};
+                    const std::string answer =
+                        outcome_text(marrowick::check_placement_on_lot(key, kCube, pose));
+                    if (answer.ends_with(overlap)) {
+                        ++fitting;
+                    } else if (others.size() < 3) {
+                        others.push_back(fmt::format("{}: {}", space.heading, answer));
+                    }
+                }
+            });
+            EXPECT_EQ(fitting, kHeadings)
+                << "at " << bay.x << " " << bay.y << ", " << into
+                << " m into the bay: " << ::testing::PrintToString(others);
+        }
     }
 }
 
@@ -336,6 +399,8 @@ TEST_F(YardObjects, TheSizesAndOverhangOfNamedFurnitureAndOfOtherObjects) {
          "object",
          "refused: it is 1.0 x 8.5 m and 1.0 m high, over 8 m across or 6 m high for named "
          "furniture"},
+        // At the limits themselves.
+        {{-3, -0.5f, 0}, {3, 0.5f, 4}, {5, 5, 0}, movable, movable},
         {{-0.5f, -0.5f, 0},
          {0.5f, 0.5f, 5},
          {5, 5, 0},

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,27 @@ marrowick::SharedPanelFrame panel(int32_t x, int32_t y, int32_t width, int32_t h
 // The pattern as the overlay's 0xRRGGBBAA.
 uint32_t as_pixel(uint32_t word) {
     return (word & 0xFFFFFF) << 8 | 0xFF;
+}
+
+// A panel's words: the pattern, with the rectangles of `changes` in the pattern of another
+// seed.
+struct Change {
+    int32_t x, y, width, height;
+};
+std::vector<uint32_t> changed_words(int32_t width, int32_t height,
+                                    const std::vector<Change>& changes) {
+    std::vector<uint32_t> words(static_cast<size_t>(width) * height);
+    for (int32_t row = 0; row < height; ++row) {
+        for (int32_t column = 0; column < width; ++column)
+            words[static_cast<size_t>(row) * width + column] = pattern(column, row, 0);
+    }
+    for (const Change& c : changes) {
+        for (int32_t row = c.y; row < c.y + c.height; ++row) {
+            for (int32_t column = c.x; column < c.x + c.width; ++column)
+                words[static_cast<size_t>(row) * width + column] = pattern(column, row, 0x3C);
+        }
+    }
+    return words;
 }
 
 struct Call {
@@ -106,6 +128,21 @@ protected:
             if (line.starts_with("overlay:")) lines.push_back(line);
         }
         return lines;
+    }
+
+    // Every pixel of the panel at (0, 0) on the composited frame is its word.
+    void expect_words_on_screen(const std::vector<uint32_t>& words, int32_t width) {
+        const std::vector<uint8_t> frame = overlay.composited();
+        size_t wrong = 0;
+        for (size_t i = 0; i < words.size(); ++i) {
+            const size_t row = i / static_cast<size_t>(width);
+            const size_t column = i % static_cast<size_t>(width);
+            const uint8_t* p = &frame[(row * overlay.width() + column) * 4];
+            const uint32_t got =
+                uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+            wrong += got != as_pixel(words[i]);
+        }
+        EXPECT_EQ(wrong, 0u) << "pixels of the panel that are not the frame's";
     }
 
     // Every pixel of the panel on the composited frame is the pattern.
@@ -167,12 +204,107 @@ TEST_F(OverlayPlanes, ARepaintUploadsAndAResizeMakesNewCanvasesInTheSameFrame) {
     expect_pattern_at(0, 0, 64, 32, 0x55);
 
     overlay.clear_calls();
+    marrowick::set_panel(7, panel(0, 0, 64, 32, 0x55), 255);
+    frame();
+    EXPECT_THAT(shape(overlay.calls()), ElementsAre(Call{kDraw, 0, 0}))
+        << "a new frame of the same pixels is only drawn";
+
+    overlay.clear_calls();
     marrowick::set_panel(7, panel(10, 10, 80, 32), 255);
     frame();
     EXPECT_THAT(shape(overlay.calls()),
                 ElementsAre(Call{kRelease, first, 0}, Call{kCreate, 80, 32},
                             Call{kUpload, 80 * 32, 320}, Call{kDraw, 10, 10}));
     EXPECT_EQ(overlay.live_canvases(), 1u);
+
+    // Another height alone is another size too.
+    const uint32_t second = overlay.calls_of(kCreate).at(0).handle;
+    overlay.clear_calls();
+    marrowick::set_panel(7, panel(10, 10, 80, 48), 255);
+    frame();
+    EXPECT_THAT(shape(overlay.calls()),
+                ElementsAre(Call{kRelease, second, 0}, Call{kCreate, 80, 48},
+                            Call{kUpload, 80 * 48, 320}, Call{kDraw, 10, 10}));
+    expect_pattern_at(10, 10, 80, 48);
+}
+
+// The handles of the accepted canvases, in the order they were made.
+std::vector<uint32_t> made_canvases(const sim::HostOverlay& overlay) {
+    std::vector<uint32_t> made;
+    for (const CanvasCall& call : overlay.calls_of(kCreate)) {
+        if (call.accepted) made.push_back(call.handle);
+    }
+    return made;
+}
+
+TEST_F(OverlayPlanes, ARepaintedPanelUploadsOnlyTheTilesWhosePixelsChanged) {
+    // Four tiles: 960 × 960 at the top left (0) and right (1), 960 × 120 below them (2, 3).
+    overlay.set_side_limit(1000);
+    marrowick::set_panel(1, panel(0, 0, 1920, 1080), 255);
+    frame();
+    const std::vector<uint32_t> tiles = made_canvases(overlay);
+    ASSERT_EQ(tiles.size(), 4u);
+    const Change corner{1500, 10, 1, 1};
+    const Change band{900, 1000, 100, 20};
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;  // against the plain pattern
+        std::vector<size_t> uploaded;
+    };
+    const Case cases[] = {
+        {"one pixel of the top right tile", {corner}, {1}},
+        {"a band across the two lower tiles as well", {corner, band}, {2, 3}},
+        {"a new frame of the same pixels", {corner, band}, {}},
+        {"back to the plain pattern", {}, {1, 2, 3}},
+        {"the top left corner pixel", {{0, 0, 1, 1}}, {0}},
+        {"the bottom right corner pixel instead", {{1919, 1079, 1, 1}}, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> words = changed_words(1920, 1080, c.changes);
+        overlay.clear_calls();
+        marrowick::set_panel(1,
+                             std::make_shared<const PanelFrame>(
+                                 marrowick::make_panel_frame(0, 0, 1920, 1080, words)),
+                             255);
+        frame();
+        std::map<uint32_t, size_t> expected;
+        for (size_t tile : c.uploaded)
+            expected[tiles[tile]] = 1;
+        EXPECT_EQ(overlay.uploads_by_canvas(), expected);
+        EXPECT_EQ(overlay.calls_of(kDraw).size(), 4u);
+        expect_words_on_screen(words, 1920);
+    }
+}
+
+TEST_F(OverlayPlanes, ATileIsComparedWithWhatItWasLastGiven) {
+    overlay.set_side_limit(1000);
+    marrowick::set_panel(1, panel(0, 0, 1920, 1080), 255);
+    frame();
+    const std::vector<uint32_t> tiles = made_canvases(overlay);
+    ASSERT_EQ(tiles.size(), 4u);
+    // A frame that changes the two top tiles, of which the host takes only the first.
+    overlay.set_upload_budget(1);
+    marrowick::set_panel(1,
+                         std::make_shared<const PanelFrame>(marrowick::make_panel_frame(
+                             0, 0, 1920, 1080,
+                             changed_words(1920, 1080, {{100, 100, 10, 10}, {1500, 100, 10, 10}}))),
+                         255);
+    overlay.clear_calls();
+    frame();
+    EXPECT_THAT(overlay.calls_of(kDraw), IsEmpty()) << "not drawn without all its pixels";
+    // The panel goes back to the first pixels: the first tile holds the refused frame's and is
+    // uploaded again, as is the second, whose upload was refused.
+    overlay.set_upload_budget(std::nullopt);
+    marrowick::set_panel(1, panel(0, 0, 1920, 1080), 255);
+    overlay.clear_calls();
+    frame();
+    EXPECT_EQ(overlay.uploads_by_canvas(),
+              (std::map<uint32_t, size_t>{{tiles[0], 1}, {tiles[1], 1}}));
+    expect_pattern_at(0, 0, 1920, 1080);
+    EXPECT_THAT(overlay_lines(),
+                ::testing::Contains("overlay: Wyndrel refused the pixels of a 1920x1080 panel's "
+                                    "canvas"));
 }
 
 TEST_F(OverlayPlanes, ARemovedPanelIsNoLongerShownAndItsCanvasGoesAtTheNextFrame) {
@@ -240,6 +372,25 @@ TEST_F(OverlayPlanes, RefusedCanvasesHalveTheTileSideDownToTheSmallest) {
     const std::vector<CanvasCall> creates = overlay.calls_of(kCreate);
     EXPECT_EQ(creates.back().width, 480u) << "the hidden panel is tried again at every frame";
     EXPECT_EQ(creates.back().frame, 3u);
+}
+
+TEST_F(OverlayPlanes, ARefusalHalvesTheLargerSideAndA512TileIsNotTheSmallest) {
+    // A tall panel on a host that takes nothing above 511 pixels a side: each refusal halves the
+    // refused tile's larger side, its height, through 1024 and 512 to 256.
+    overlay.set_side_limit(511);
+    marrowick::set_panel(1, panel(0, 0, 512, 2048), 255);
+    frame();
+    EXPECT_THAT(overlay_lines(),
+                ElementsAre("overlay: Wyndrel's first overlay frame, 1920x1080",
+                            "overlay: Wyndrel refused a 512x2048 canvas; panels are drawn in "
+                            "canvases of at most 1024 px a side",
+                            "overlay: Wyndrel refused a 512x1024 canvas; panels are drawn in "
+                            "canvases of at most 512 px a side",
+                            "overlay: Wyndrel refused a 512x512 canvas; panels are drawn in "
+                            "canvases of at most 256 px a side",
+                            "overlay: a 512x2048 panel is on screen at 0,0 in 16 canvases"));
+    EXPECT_EQ(marrowick::tile_side_limit(), 256);
+    expect_pattern_at(0, 0, 512, 1080);
 }
 
 TEST_F(OverlayPlanes, ARefusalPartWayReleasesTheCanvasesMadeSoFarInOrder) {

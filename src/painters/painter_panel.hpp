@@ -1,0 +1,54 @@
+// One panel of a painter on the overlay: its id in the panel registry, the frame last painted for
+// it, whether that frame was handed to the registry and whether the panel is registered. A new
+// frame or opacity is handed over at the next `publish`; dropping the panel takes it off.
+// Threads: its painter's thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "canvas/soft/canvas.hpp"
+#include "lib/result.hpp"
+#include "wyndrel/planes/panel_frame.hpp"
+
+namespace marrowick {
+
+class PainterPanel {
+public:
+    explicit PainterPanel(uint64_t id, uint8_t opacity = 255) : id_(id), opacity_(opacity) {}
+    ~PainterPanel() { take_off(); }
+    PainterPanel(const PainterPanel&) = delete;
+    PainterPanel& operator=(const PainterPanel&) = delete;
+
+    uint64_t id() const { return id_; }
+    uint8_t opacity() const { return opacity_; }
+    // The last frame taken; null before the first.
+    const SharedPanelFrame& frame() const { return frame_; }
+    bool registered() const { return registered_; }
+    // Whether the registry holds the last frame and opacity.
+    bool published() const { return registered_ && handed_over_; }
+
+    // The painted canvas, its pixels turned into the panel's next frame at (x, y) on the
+    // overlay. Fails with "incorrect pixel count" when the canvas does not hold width × height
+    // pixels (the frame is then left as it was).
+    Status take_canvas(const Canvas& canvas, int32_t x, int32_t y);
+
+    // Another opacity is handed over with the frame at the next `publish`.
+    void set_opacity(uint8_t opacity);
+
+    // Puts the frame into the registry when it or the opacity was not handed over yet, or the
+    // panel is not registered; nothing before the first frame.
+    void publish();
+
+    // Takes the panel out of the registry when it is registered; the frame is kept, so that
+    // the next `publish` puts it back.
+    void take_off();
+
+private:
+    uint64_t id_;
+    uint8_t opacity_;
+    SharedPanelFrame frame_;
+    bool handed_over_ = false;
+    bool registered_ = false;
+};
+
+}  // namespace marrowick
