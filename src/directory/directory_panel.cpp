@@ -339,6 +339,8 @@ Result<std::optional<Duration>> DirectoryPanel::round() {
     const std::vector<uint32_t> typed_text = collect_typed_chars(take_typed_code_points());
 
     std::vector<QueuedInput> inputs;
+    // Events captured before the link went down belong to the inputs it drops.
+    if (!live) (void)take_input_events(panel_id_);
     if (live) {
         // The pointer.
         std::optional<std::pair<int32_t, int32_t>> at;
