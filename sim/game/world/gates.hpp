@@ -1,4 +1,5 @@
-// The player-state switches of the world that the gates ask the game about.
+// The player-state switches of the world that the gates ask the game about, and the pause menu
+// with the frontend controls that the directory sends it.
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "directory/directory_controller.hpp"
 #include "directory/directory_seams.hpp"
@@ -55,14 +56,15 @@ using marrowick::Status;
 using marrowick::WindowShared;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 namespace action = marrowick::action;
 
 // ---- 1. The fakes of the seams and the fixture -----------------------------------------------
 
-constexpr uint32_t kRise = 0x1a2b0001;    // a listed home, $500
-constexpr uint32_t kLockUp = 0x1a2b0003;  // a garage
+constexpr uint32_t kRise = 0x1a2b0001;     // a listed home, $500
+constexpr uint32_t kCottage = 0x1a2b0002;  // a listed home, free
 constexpr uint32_t kPartnerHome = 0x1a2b0001;
 
 struct Fakes {
@@ -128,7 +130,8 @@ protected:
         marrowick::replace_directory_seams(&kFakeSeams);
         tables.write("listings.tsv",
                      "# marrowick listings 1\n"
-                     "1a2b0001\t5\t0\t1\t-21\t8\t500\tRise\n");
+                     "1a2b0001\t5\t0\t1\t-21\t8\t500\tRise\n"
+                     "1a2b0002\t5\t0\t20\t2\t3\t0\tCottage\n");
         tables.write("safehouses.tsv",
                      "# marrowick safehouses 1\n"
                      "1a2b0003\t4\t242f09fb\t18\t2\t3\t950\tLock-Up\n");
@@ -147,7 +150,9 @@ protected:
             for (const marrowick::Property& row : *rows)
                 state.records.listings.push_back(listing_of(row));
         }
-        ASSERT_EQ(state.records.listings.size(), 2u);
+        ASSERT_EQ(state.records.listings.size(), 3u);
+        ASSERT_EQ(state.records.listings[0].key, kRise);
+        ASSERT_EQ(state.records.listings[1].key, kCottage);
     }
 
     static DirectoryListing listing_of(const marrowick::Property& row) {
@@ -244,7 +249,7 @@ TEST_F(Directory, OpensOnlyAfterATenthOfASecondOfPauseWithTheSharedMenusMessage)
     later(1);
     ASSERT_NE(state.window, nullptr);
     EXPECT_THAT(directory_lines(), ElementsAre("directory: selected",
-                                               "directory: opened, 2 properties, balance "
+                                               "directory: opened, 3 properties, balance "
                                                "verified true"));
     const DirectoryView view = window_view();
     EXPECT_EQ(view.message, "Shared pause menu. Use the keyboard and mouse.");
@@ -293,7 +298,7 @@ TEST_F(Directory, WithAPauseKeyTheIdleCheckRunsEvery60MsAndOnlyAPressOpens) {
     ASSERT_NE(state.window, nullptr) << "released and pressed again";
     EXPECT_THAT(directory_lines(),
                 ElementsAre("directory: selected",
-                            "directory: opened, 2 properties, balance verified true"));
+                            "directory: opened, 3 properties, balance verified true"));
 }
 
 TEST_F(Directory, AChoiceWhoseFourSecondsPassedBeforeTheTickIsDropped) {
@@ -567,6 +572,53 @@ TEST_F(Directory, ConfirmationsCountOnlyBetween350MsAnd60SecondsOfTheirReview) {
             catch_up();
         }
     }
+}
+
+// A confirmed purchase through the real buy command: the save folder with its owned file and
+// ledger, and the played character with checking.
+class DirectoryPurchase : public Directory {
+protected:
+    DirectoryPurchase() {
+        ::setenv(marrowick::pick_data_dir_variable().c_str(), game.save_folder.c_str(), 1);
+        std::filesystem::create_directories(game.save_folder);
+        world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer},
+                                          {sim::kSecondProtagonist, 0x2200}};
+        world.inventories.open_accounts(kPayer, 0);
+        world.inventories.open_accounts(0x2200, 0);
+    }
+    ~DirectoryPurchase() override { ::unsetenv(marrowick::pick_data_dir_variable().c_str()); }
+    void SetUp() override {
+        ASSERT_TRUE(marrowick::load_settings());
+        ASSERT_TRUE(marrowick::open_purchase_ledger(game.save_folder));
+        marrowick::set_ledger_path(game.save_folder);
+        Directory::SetUp();
+        state.records.funds = marrowick::DirectoryFunds{kPayer, 0, 0};
+    }
+    static constexpr uint64_t kPayer = 0x1100;
+};
+
+TEST_F(DirectoryPurchase, AConfirmedClaimOfAFreeHomeEndsWithItsKeysReady) {
+    state.input = [](DirectoryView& view, const DirectoryInput& input) {
+        if (input.kind == InputKind::Click) {
+            view.page = DirectoryPage::PurchaseReview;
+            view.detail_row = 1;
+            return DirectoryCommand{};
+        }
+        return DirectoryCommand{CommandKind::Buy, 0, 1};
+    };
+    open();
+    queue({{input_of(InputKind::Click, marrowick::make_action(action::kMainButton)), false}});
+    later(200);
+    catch_up();
+    queue({{input_of(InputKind::Activate), false}});
+    later(400);
+    EXPECT_THAT(directory_lines(), Contains(HasSubstr("directory: Cottage")));
+    const int refreshes = state.refreshes;
+    later(16);
+    EXPECT_EQ(state.refreshes, refreshes + 1) << "the purchase was complete at the next tick";
+    EXPECT_EQ(window_view().message, "Your keys are ready. Resume to see your receipt.");
+    later(16);
+    EXPECT_EQ(state.refreshes, refreshes + 1) << "once";
 }
 
 // ---- 5. Quick warp and the resume check ------------------------------------------------------
