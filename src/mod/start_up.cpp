@@ -138,8 +138,10 @@ bool entry_exists(const std::string& path) {
 
 Status take_profile_lock(const std::string& save_folder) {
     std::string path = join_path(save_folder, "marrowick-profile.lock");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(system_error_text(errno));
+    // Opened as every file is: a FIFO in its place fails at once instead of waiting for ever.
+    auto opened = open_regular_file(path, O_RDWR | O_CREAT, 0666);
+    if (!opened) return fail(opened.error());
+    const int fd = *opened;
     // A shared lock on the open file: the installer takes an exclusive one while it edits the
     // profile. It stays held as long as the file stays open, which is the rest of the process.
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
@@ -584,8 +586,8 @@ namespace {
 
 Result<std::string> read_tables_folder(const std::string& data_folder) {
     const std::string path = join_path(data_folder, "marrowick-tables.txt");
-    auto read = read_file_if_present(path);
-    if (!read) return failf("{}: {}", path, read.error());
+    auto read = read_file_if_present(path, FileKind::StateFile);
+    if (!read) return fail(name_file_in(path, read.error()));
     if (!*read) return data_folder;
     std::string_view text = **read;
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -185,16 +185,16 @@ std::optional<FurnitureKind> classify_model_name(std::string_view kind_column,
 }
 
 Result<FurnishingsMap> parse_furnishings_text(std::string_view text) {
-    const std::vector<std::string_view> lines = split_at_line_feeds(text);
-    if (!is_header(lines.front())) return failf("the first line is not `{}`", kHeader);
+    const TextLines lines = line_feed_pieces_of(text);
+    if (!is_header(*lines.begin())) return failf("the first line is not `{}`", kHeader);
     FurnishingsMap map;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        if (trim(line).empty() || line.starts_with('#')) continue;
+    size_t number = 0;
+    for (std::string_view line : lines) {
+        if (++number == 1 || trim(line).empty() || line.starts_with('#')) continue;
         const std::vector<std::string_view> columns = split(line, '\t');
         std::optional<uint64_t> model;
         if (columns.size() >= 3) model = parse_hex<uint64_t>(columns[0]);
-        if (!model) return failf("line {}: not a model, a kind and a label", index + 1);
+        if (!model) return failf("line {}: not a model, a kind and a label", number);
         map[*model] =
             Furnishing{std::string(columns[2]), classify_model_name(columns[1], columns[2]),
                        columns[1] == "clutter", columns[1] == "furniture"};
@@ -204,8 +204,8 @@ Result<FurnishingsMap> parse_furnishings_text(std::string_view text) {
 
 Result<std::string> load_furnishings(const std::string& tables_folder) {
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_text_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_text_file_if_present(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     FurnishingsMap map;
     if (*text) {
         auto parsed = parse_furnishings_text(**text);
