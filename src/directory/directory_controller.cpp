@@ -580,11 +580,12 @@ void tick_open_directory(DirectoryController& controller, OpenDirectory open,
     OpenDirectory& directory = *held;
     auto close = [&](std::string_view reason) { close_directory(held, reason); };
 
-    auto player = get_player_ped();
-    if (!player) return close(player.error());
-    if (!is_same_folder(find_save_folder(), directory.save_folder) || *player != directory.player) {
+    if (!is_same_folder(find_save_folder(), directory.save_folder)) {
         return close("profile changed");
     }
+    auto player = get_player_ped();
+    if (!player) return close(player.error());
+    if (*player != directory.player) return close("profile changed");
     Result<std::optional<WindowPoll>> polled =
         poll_directory_window(directory.window, facts.focused);
     if (!polled) return close(polled.error());

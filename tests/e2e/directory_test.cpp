@@ -33,6 +33,7 @@ using SelectDirectory = void (*)();
 class DirectoryEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        game.host.set_screen_size(640, 360);
         world.install(game.game->natives);
         game.write_natives();
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
@@ -78,7 +79,8 @@ protected:
     testing_support::GameFixture game;
     sim::World world;
     testing_support::LoadedLibrary library{built_library_path()};
-    sim::HostOverlay overlay;
+    // A small screen: the panel covers it whole, and the host double composites every frame.
+    sim::HostOverlay overlay{640, 360};
     SelectDirectory select_directory = nullptr;
 };
 
@@ -91,7 +93,7 @@ TEST_F(DirectoryEndToEnd, ThePausedPlayerOpensTheDirectoryAndEscapeClosesIt) {
     select_directory();
     ASSERT_TRUE(run_until([&] { return logged_start("directory: opened, "); }));
     ASSERT_TRUE(run_until([&] {
-        return logged("overlay: a 1920x1080 panel is on screen at 0,0 in 1 canvases");
+        return logged("overlay: a 640x360 panel is on screen at 0,0 in 1 canvases");
     })) << "the panel reaches the overlay";
     EXPECT_THAT(game.host.log_texts(), Contains("directory: selected"));
 

@@ -471,6 +471,11 @@ TEST_F(Directory, TheDirectoryClosesWhenThePlayerTheGameOrThePanelGoes) {
     const Case cases[] = {
         {"another character", [this] { world.entities.set_player(world.entities.add({}).handle); },
          "directory: profile changed"},
+        {"another save folder",
+         [this] {
+             ::setenv(marrowick::pick_data_dir_variable().c_str(), tables.path().c_str(), 1);
+         },
+         "directory: profile changed"},
         {"the game unpaused", [this] { world.gates.pause_menu = false; },
          "directory: unavailable, paused false, focused true, clear true, free true"},
         {"the editor opened", [] { marrowick::publish_home_editor(true); },
@@ -491,6 +496,7 @@ TEST_F(Directory, TheDirectoryClosesWhenThePlayerTheGameOrThePanelGoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         marrowick::publish_home_editor(false);
+        ::unsetenv(marrowick::pick_data_dir_variable().c_str());
         world.entities.set_player({player.first, player.second});
         world.gates.pause_menu = false;
         later(200);  // free roam seen before the pause
@@ -508,6 +514,7 @@ TEST_F(Directory, TheDirectoryClosesWhenThePlayerTheGameOrThePanelGoes) {
         EXPECT_EQ(marrowick::directory_selected_until(), 0u);
     }
     marrowick::publish_home_editor(false);
+    ::unsetenv(marrowick::pick_data_dir_variable().c_str());
 }
 
 // ---- 4. The commands' review window ----------------------------------------------------------
