@@ -30,14 +30,13 @@ inline constexpr const char* kMarkPropertiesChangedSymbol =
 inline constexpr const char* kPublishDirectorySelectionSymbol =
     "_ZN9marrowick27publish_directory_selectionEm";
 inline constexpr const char* kProgramMillisSymbol = "_ZN9marrowick14program_millisEv";
+// `marrowick::select_directory()`: the player chose the directory's row in the pause menu.
+inline constexpr const char* kSelectDirectorySymbol = "_ZN9marrowick16select_directoryEv";
 // `marrowick::publish_home_editor(bool)`: the furniture editor opens or closes.
 inline constexpr const char* kPublishHomeEditorSymbol = "_ZN9marrowick19publish_home_editorEb";
-// `marrowick::directory_selected_until()`, the moment on the board, and `std::atomic<bool>
-// marrowick::directory_open_requested`, which a choice in the directory raises.
+// `marrowick::directory_selected_until()`, the moment on the board.
 inline constexpr const char* kDirectorySelectedUntilSymbol =
     "_ZN9marrowick24directory_selected_untilEv";
-inline constexpr const char* kDirectoryOpenRequestedSymbol =
-    "_ZN9marrowick24directory_open_requestedE";
 // `marrowick::is_purchase_under_way()`.
 inline constexpr const char* kIsPurchaseUnderWaySymbol = "_ZN9marrowick21is_purchase_under_wayEv";
 // `marrowick::post_notice_text(NoticeKind, uint32_t, std::string_view, std::string_view)`; the

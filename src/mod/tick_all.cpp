@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "buy/purchase.hpp"
+#include "directory/directory_controller.hpp"
 #include "home/bill/furniture_bill.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
@@ -56,7 +57,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "travel_tick: hop-by-hop travel"},
     {nullptr, "landing_tick: the landing after a quick warp"},
     {ui_hub_tick, "ui_hub_tick: the watch on the game's UI event hub"},
-    {nullptr, "directory_tick: the directory, its opening, closing and commands"},
+    {directory_tick, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
     {nullptr, "parking_tick: the parking spaces of owned places"},
     {nullptr, "cars_tick: the vehicles left in the bays"},

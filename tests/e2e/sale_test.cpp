@@ -165,12 +165,15 @@ TEST_F(SaleSign, ThePlayerComesUpToTheSignAndBuysTheHomeThroughItsPrompt) {
     world.walk_player_to({front.x + 1, front.y, front.z - 0.9f}, 2);
     game.game->thread.run_until([&] { return !world.is_player_walking(); }, 100);
 
-    // A choice in the directory, as the directory makes it.
+    // A choice in the directory, as the directory makes it: in the game's pause menu, where the
+    // directory keeps it fresh (a choice outside a usable pause is dropped at its next tick).
+    world.gates.pause_menu = true;
     publish_directory_selection(program_millis() + 4000);
     press(3);
     EXPECT_THAT(sale_lines(), ::testing::Not(Contains(::testing::HasSubstr("pressed"))))
         << "just after a directory choice";
     publish_directory_selection(0);
+    world.gates.pause_menu = false;
 
     press();
     EXPECT_THAT(sale_lines(),

@@ -86,6 +86,8 @@ public:
     Entity& player();
     // Makes a ped the player's (added when there is none).
     EntityHandle player_handle();
+    // Another ped becomes the player's, as after a switch of character.
+    void set_player(const EntityHandle& handle) { player_ = handle; }
     // Adds a vehicle at the point that the player drives, and makes it the player's vehicle.
     Entity& add_player_vehicle(const Vector3& at);
 
