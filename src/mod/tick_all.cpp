@@ -13,6 +13,7 @@
 #include "lib/folders.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "placing/placed_objects.hpp"
 #include "sale/sale_tick.hpp"
 #include "styling/styling.hpp"
 
@@ -65,7 +66,7 @@ constexpr TickStep kTickSteps[] = {
     {home_step, "home_tick: the current home, the editor and the furniture bill"},
     {nullptr, "partner_tick: the visiting partner"},
     {marking_tick, "marking_tick: lot marking"},
-    {nullptr, "placing_tick: placing pieces into rooms"},
+    {placing_tick, "placing_tick: placing pieces into rooms"},
     {nullptr, "fixtures_tick: fixture prompts and actions"},
     {nullptr, "lamps_tick: lamps and light switches"},
     {nullptr, "return_home_tick: the return home after a save is loaded"},
