@@ -14,6 +14,7 @@
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
 #include "placing/placed_objects.hpp"
+#include "presets/presets_tick.hpp"
 #include "sale/sale_tick.hpp"
 #include "styling/styling.hpp"
 
@@ -50,7 +51,7 @@ constexpr TickStep kTickSteps[] = {
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
     {nullptr, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
-    {nullptr, "presets_tick: interior presets"},
+    {presets_tick, "presets_tick: interior presets"},
     {styling_tick, "styling_tick: entity-set styling"},
     {nullptr, "travel_tick: hop-by-hop travel"},
     {nullptr, "landing_tick: the landing after a quick warp"},
