@@ -36,6 +36,11 @@ EntityHandle Entities::player_handle() {
     return *player_;
 }
 
+Entity& Entities::switch_player() {
+    player_ = add(Entity{}).handle;
+    return player();
+}
+
 Entity& Entities::player() {
     return *find(player_handle());
 }
@@ -158,7 +163,9 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
                        if ((call.arguments[2] >> 32) != 0)
                            problems.addf("{}: the value has a high half", name);
                        if (Entity* e = find(entity_argument(call, 0))) {
-                           e->settings.emplace_back(hash, static_cast<uint32_t>(call.arguments[2]));
+                           const auto value = static_cast<uint32_t>(call.arguments[2]);
+                           e->settings.emplace_back(hash, value);
+                           if (hash == native::kEntitySecondSetting.hash) e->frozen = value != 0;
                        }
                    });
     };
