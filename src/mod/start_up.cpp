@@ -52,6 +52,7 @@
 #include "parking/parked_file.hpp"
 #include "parking/parking_table.hpp"
 #include "props/furnishings.hpp"
+#include "resume/session/return_session.hpp"
 #include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
 #include "wyndrel/script_hook.hpp"
@@ -268,6 +269,12 @@ Next load_the_native_table(StartRun& run) {
     return Next::GoOn;
 }
 
+// Silent without a launcher's session; the step logs its own refusal.
+Next start_the_return_session(StartRun& run) {
+    init_return_session(run.data_folder, run.image_base);
+    return Next::GoOn;
+}
+
 Next settle_the_tables_folder(StartRun& run) {
     if (auto folder = load_tables_folder(run.data_folder)) {
         logf("tables (listings, signs, doors, presets, parking) in {}", *folder);
@@ -479,7 +486,7 @@ constexpr StartStep kStartSteps[] = {
     step(wait_for_the_game),
     step(log_the_game_image),
     step(load_the_native_table),
-    not_built_yet("init_return_session with the data folder and the image base"),
+    step(start_the_return_session),
     step(settle_the_tables_folder),
     step(load_the_settings),
     step(load_the_catalogue),

@@ -5,6 +5,7 @@
 
 #include "buy/purchase.hpp"
 #include "home/bill/furniture_bill.hpp"
+#include "landing/landing.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
@@ -13,7 +14,9 @@
 #include "lib/folders.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "resume/return_home.hpp"
 #include "sale/sale_tick.hpp"
+#include "travel/travel.hpp"
 
 namespace marrowick {
 namespace {
@@ -50,8 +53,8 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {nullptr, "presets_tick: interior presets"},
     {nullptr, "styling_tick: entity-set styling"},
-    {nullptr, "travel_tick: hop-by-hop travel"},
-    {nullptr, "landing_tick: the landing after a quick warp"},
+    {travel_tick, "travel_tick: hop-by-hop travel"},
+    {landing_tick, "landing_tick: the landing after a quick warp"},
     {nullptr, "ui_hub_tick: the watch on the game's UI event hub"},
     {nullptr, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
@@ -67,7 +70,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "placing_tick: placing pieces into rooms"},
     {nullptr, "fixtures_tick: fixture prompts and actions"},
     {nullptr, "lamps_tick: lamps and light switches"},
-    {nullptr, "return_home_tick: the return home after a save is loaded"},
+    {return_home_tick, "return_home_tick: the return home after a save is loaded"},
     {notices_tick, "notices_tick: the notice queue and its worker; always the last"},
 };
 static_assert(std::size(kTickSteps) == 28);
