@@ -36,7 +36,7 @@ OwnedHomeWorld::OwnedHomeWorld() {
                  "1a2b0002\tcorner\t310\t60\t10\n"
                  "1a2b0002\tcorner\t290\t60\t10\n");
     std::ofstream(game.save_folder + "/marrowick-settings.tsv")
-        << "# marrowick settings 1\n100\t100\t6\t0\n# end\n";
+        << "# marrowick settings 2\n100\t100\t6\t0\t72\n# end\n";
     std::ofstream(game.save_folder + "/marrowick-owned.tsv")
         << "# marrowick owned 1: time, key, price, name\n1767225600\t1a2b0001\t385000\tRise\n";
 
