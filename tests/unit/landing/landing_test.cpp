@@ -323,6 +323,43 @@ TEST_F(Landing, AfterTheReleaseAnEntranceLandingWatchesThePlayer) {
     }
 }
 
+TEST_F(Landing, AfterTheReleaseASavedFloorLandingWatchesThePlayerAndTheFloor) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;  // during the watch
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the player 0.4 m aside", [this] { player().position.x += 0.4f; },
+         "land: put back after failed return: player moved after release"},
+        {"the player 0.4 m lower", [this] { player().position.z -= 0.4f; },
+         "land: put back after failed return: lost the saved floor after release"},
+        {"another interior there", [this] { world.interiors[0].id = 0x99; },
+         "land: put back after failed return: lost the saved floor after release"},
+        {"the floor gone", [this] { unload_floor(); },
+         "land: put back after failed return: lost the saved floor after release"},
+    };
+    const sim::GroundPatch floor = world.probes.patches[0];
+    const SavedFloor saved = saved_floor({102, 52, 11});
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        world.probes.patches = {floor};
+        world.interiors[0].id = kInterior;
+        player().position = kStart;
+        ASSERT_FALSE(start(102, 52, saved).starts_with("error"));
+        step();
+        step();
+        step();
+        ASSERT_EQ(phase(), LandingPhase::Released);
+        each.change();
+        step();
+        EXPECT_EQ(lines("land: ").back(), each.line);
+        EXPECT_EQ(at(), kStart);
+        step_to_end();
+        EXPECT_FALSE(frozen());
+    }
+}
+
 // ---- 5. Putting back, and every end lets the ped go -------------------------------------------
 
 TEST_F(Landing, WithoutGroundFor20SecondsTheQuickWarpIsPutBackAndLetGo) {
