@@ -7,6 +7,7 @@ Game::Game(const ImageOptions& options)
       scripts(image),
       sites(image),
       doors(image),
+      interiors(image),
       natives(image),
       creation(image, natives),
       language(natives),

@@ -1,6 +1,6 @@
 // The whole game double: its image, its script machinery and code sites, its door table, its
-// natives (the language native among them), its machinery of entity creation and the thread
-// that runs its frames.
+// interiors pool, its natives (the language native among them), its machinery of entity
+// creation and the thread that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
@@ -9,6 +9,7 @@
 #include "game/game_image.hpp"
 #include "game/game_language.hpp"
 #include "game/game_thread.hpp"
+#include "game/interior_pool.hpp"
 #include "game/native_registry.hpp"
 #include "game/script_engine.hpp"
 
@@ -22,6 +23,7 @@ public:
     ScriptEngine scripts;
     CodeSites sites;
     DoorTable doors;
+    InteriorPool interiors;
     NativeRegistry natives;
     GameCreation creation;
     GameLanguage language;

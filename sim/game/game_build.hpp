@@ -116,6 +116,11 @@ inline constexpr std::array<CodePlace, 6> kLightCode{
 inline constexpr uint64_t kDoorCountSite = 0x6867f6;
 inline constexpr uint64_t kDoorTableSite = 0x686807;
 
+// The interiors pool: mov rcx, [rip + d] (48 8B 0D), d naming the variable that holds the address
+// of the pool's header.
+inline constexpr uint64_t kInteriorPoolSite = 0x3E93953;
+inline constexpr std::string_view kInteriorPoolPattern = "48 8B 0D";
+
 // The two routines that the lamp code calls.
 inline constexpr uint64_t kFirstLightRoutine = 0x350170;
 inline constexpr uint64_t kSecondLightRoutine = 0x5162130;
@@ -336,6 +341,42 @@ inline constexpr std::array<size_t, 2> kOneBytes{116, 117};
 inline constexpr float kLineWidth = 0.12f;
 }  // namespace decal_request
 
+// The interiors pool's records, as the game lays them out.
+namespace interior_pool {
+// The header: slot 0's address, the slot size and count (32-bit), the slot-state words' address
+// and the live mask (32-bit); a state word holds the slot's generation in bits 24 to 30.
+inline constexpr uint64_t kFirstSlot = 0x00;
+inline constexpr uint64_t kSlotSize = 0x08;
+inline constexpr uint64_t kSlotCount = 0x0C;
+inline constexpr uint64_t kStates = 0x28;
+inline constexpr uint64_t kLiveMask = 0x30;
+inline constexpr uint32_t kGenerationShift = 24;
+// An instance: its rotation and position, the link whose word at 0x20 names the definition,
+// its active-set count (32-bit) and records (24 bytes each, the hash first), and the count of
+// its disabled sets.
+inline constexpr uint64_t kRotation = 0x10;
+inline constexpr uint64_t kPosition = 0x20;
+inline constexpr uint64_t kLink = 0xC8;
+inline constexpr uint64_t kLinkDefinition = 0x20;
+inline constexpr uint64_t kActiveCount = 0xFC;
+inline constexpr uint64_t kActiveRecords = 0x100;
+inline constexpr uint64_t kActiveRecordSize = 24;
+inline constexpr uint64_t kDisabledSets = 0x12C;
+// A definition: the addresses of its entity list header and its set list header; a header holds
+// its array's address and a 16-bit count at 8.
+inline constexpr uint64_t kEntityList = 0xD0;
+inline constexpr uint64_t kSetList = 0xE8;
+inline constexpr uint64_t kListCount = 8;
+inline constexpr uint64_t kSetRecordSize = 40;
+inline constexpr uint64_t kSetRecordWord = 32;
+inline constexpr uint64_t kEntityRecordSize = 116;
+inline constexpr uint64_t kEntityRotation = 16;
+inline constexpr uint64_t kEntityModel = 32;
+inline constexpr uint64_t kEntityPosition = 56;
+inline constexpr uint64_t kEntityWord = 68;
+inline constexpr uint64_t kEntityTag = 112;
+}  // namespace interior_pool
+
 // ---- 6. The host's tables ----------------------------------------------------------------------
 
 namespace host_table {
@@ -497,6 +538,11 @@ inline constexpr NativeDef kEntitySetOn{0xeda0a7bdcd7ef35d, "entity_set_on", 2, 
 inline constexpr NativeDef kEntitySetSwitchOn{0xee3128c6e8b2f554, "entity_set_switch_on", 4, 0};
 inline constexpr NativeDef kEntitySetSwitchOff{0xf85ae000cc47e5d3, "entity_set_switch_off", 3, 0};
 
+// Model hides: a model not drawn within a radius of a point.
+inline constexpr NativeDef kModelHide{0x04c3bbd9f967b74c, "model_hide", 6, 0};
+inline constexpr NativeDef kModelHideMember{0x65554e822ec9f6f5, "model_hide_member", 5, 0};
+inline constexpr NativeDef kModelUnhide{0x8909dec5c0c7567a, "model_unhide", 5, 0};
+
 // The HUD's texts.
 inline constexpr NativeDef kHelpText{0x808d0c83bece7ace, "help_text", 1, 1};
 inline constexpr NativeDef kTipState{0x333b03b7d4be2e66, "tip_state", 2, 1};
@@ -620,6 +666,9 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kEntitySetOn,
     native::kEntitySetSwitchOn,
     native::kEntitySetSwitchOff,
+    native::kModelHide,
+    native::kModelHideMember,
+    native::kModelUnhide,
     native::kHelpText,
     native::kTipState,
     native::kWithdrawTip,

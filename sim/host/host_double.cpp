@@ -290,6 +290,12 @@ void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t l
 }
 
 bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t length) {
+    if (HostDouble* self = current(); self != nullptr && self->recording_reads_.load()) {
+        std::lock_guard lock(self->mutex_);
+        self->memory_reads_.push_back({address, length});
+        const std::optional<uint64_t> refused = self->refused_read_address_;
+        if (refused && *refused >= address && *refused - address < length) return false;
+    }
     if (length == 0) return true;
     // The process's own mapped memory, read without touching it: an unmapped or unreadable
     // address answers false instead of faulting.
@@ -297,6 +303,22 @@ bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t le
     iovec remote{reinterpret_cast<void*>(address), length};
     ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
     return n == static_cast<ssize_t>(length);
+}
+
+void HostDouble::record_memory_reads(bool on) {
+    std::lock_guard lock(mutex_);
+    memory_reads_.clear();
+    recording_reads_.store(on);
+}
+
+void HostDouble::refuse_reads_covering(std::optional<uint64_t> address) {
+    std::lock_guard lock(mutex_);
+    refused_read_address_ = address;
+}
+
+std::vector<HostDouble::MemoryRead> HostDouble::memory_reads() const {
+    std::lock_guard lock(mutex_);
+    return memory_reads_;
 }
 
 void* HostDouble::thread_block_fn() {

@@ -23,6 +23,7 @@
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
+#include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "lib/write_faults.hpp"
 
@@ -142,7 +143,7 @@ Result<UnfinishedPurchases> parse_purchase_ledger(std::string_view text,
     auto rest = after_header(text);
     if (!rest || !text.ends_with('\n')) return fail("unknown or incomplete purchase ledger");
     UnfinishedPurchases open;
-    for (std::string_view line : split_at_line_feeds(*rest)) {
+    for (std::string_view line : line_feed_pieces_of(*rest)) {
         if (line.empty()) continue;
         auto record = parse_ledger_record(line);
         if (!record) return fail(record.error());
@@ -185,7 +186,10 @@ std::string header_text() {
 
 Status open_purchase_ledger(const std::string& save_folder) {
     const std::string path = join_path(save_folder, kLedgerFileName);
-    auto read = read_file_if_present(path);
+    // Under the ledger's lock: another game on this profile may be appending.
+    auto lock = lock_state_file(path);
+    if (!lock) return failf("cannot start purchase ledger: {}", lock.error());
+    auto read = read_file_if_present(path, FileKind::Ledger);
     if (!read) return failf("cannot start purchase ledger: {}", read.error());
     std::string text;
     if (*read && !(*read)->empty()) {
@@ -215,7 +219,7 @@ const std::string* ledger_path() {
 Result<UnfinishedPurchases> read_purchase_ledger() {
     const std::string* path = ledger_path();
     if (path == nullptr) return fail("no ledger");
-    auto text = read_file(*path);
+    auto text = read_file(*path, FileKind::Ledger);
     if (!text) return failf("cannot read purchase ledger: {}", text.error());
     return parse_purchase_ledger(*text, current_save_set());
 }
@@ -247,7 +251,10 @@ Result<LedgerUpdate> open_ledger_for_update(PropertyKey key) {
     auto opened = open_regular_file(*path, O_RDWR | O_APPEND);
     if (!opened) return failf("cannot update purchase ledger: {}", opened.error());
     LedgerFile file(*opened, *path);
-    auto text = read_open_file(file.fd(), *path);
+    // Read under the lock that the appends take, so that no half-made append is read.
+    auto lock = lock_state_file(*path);
+    if (!lock) return failf("cannot update purchase ledger: {}", lock.error());
+    auto text = read_open_file(file.fd(), *path, FileKind::Ledger);
     if (!text) return failf("cannot update purchase ledger: {}", text.error());
     auto replayed = parse_purchase_ledger(*text, current_save_set());
     if (!replayed) return fail(replayed.error());
@@ -285,9 +292,12 @@ Status flush_file(int fd, const std::string& path) {
     return {};
 }
 
-// Writes and flushes the line, or leaves the file at its length before.
+// Writes and flushes the line, or leaves the file at its length before, under the ledger's
+// lock: a cut back never takes a line that another game appended meanwhile.
 Status append_line(const LedgerFile& file, std::string_view line) {
     if (!file.is_open()) return fail("the ledger is not open");
+    auto lock = lock_state_file(file.path());
+    if (!lock) return fail(lock.error());
     const off_t before = ::lseek(file.fd(), 0, SEEK_END);
     if (before < 0) return fail(system_error_text(errno));
     Status appended = write_line(file.fd(), line, file.path());

@@ -180,8 +180,8 @@ Status check_door_ratio(float ratio) {
 Result<std::string> load_doors(const std::string& tables_folder, uint64_t image_base) {
     doors_image_base().set(image_base);
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_text_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_text_file_if_present(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     std::vector<DoorRecord> records;
     if (*text) {
         auto parsed = parse_doors_text(**text);

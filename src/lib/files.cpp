@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
 #include <expected>
@@ -143,6 +145,55 @@ bool names_open_file(const std::string& path, int fd) {
            is_same_file(named, open);
 }
 
+// Nothing, or the refusal of a target that a rename must not replace: a FIFO, a device or a
+// socket (a link to /dev/null, say) is refused as its read would be, named as `path` names it,
+// and so is a folder. A target that does not exist yet passes.
+Status check_replaceable(const std::string& target, const std::string& path) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return fail(system_error_text(errno));
+    }
+    if (S_ISREG(info.st_mode)) return {};
+    return opening_failure(path, S_ISDIR(info.st_mode) ? EISDIR : kNotRegular);
+}
+
+// Whether the name is that of a temporary file of the target's stem: "{stem}.{digits}.tmp".
+bool is_temporary_name_of(std::string_view name, std::string_view stem) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() <= stem.size() + 1 + kEnd.size() || !name.starts_with(stem) ||
+        name[stem.size()] != '.' || !name.ends_with(kEnd)) {
+        return false;
+    }
+    const std::string_view digits =
+        name.substr(stem.size() + 1, name.size() - stem.size() - 1 - kEnd.size());
+    return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removes the temporary files beside the target (of any process id) that no writer holds: a
+// writer holds its temporary's lock from its creation to its rename, so one whose lock can be
+// taken was left by a writer that was killed. Anything else of such a name (a link, a folder,
+// a FIFO) stays.
+void remove_stale_temporaries(const std::string& target) {
+    const std::filesystem::path path(target);
+    const std::string stem = path.stem().string();
+    const std::filesystem::path folder = path.parent_path();
+    DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (entries == nullptr) return;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!is_temporary_name_of(entry->d_name, stem)) continue;
+        const std::string temporary = (folder / entry->d_name).string();
+        FileDescriptor fd(
+            ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is at work
+        // Removed only while the name still leads to the file whose lock is held here.
+        if (names_open_file(temporary, fd.get())) ::unlink(temporary.c_str());
+    }
+    ::closedir(entries);
+}
+
 // Creates the temporary file and holds an exclusive lock on it for as long as it is written.
 // A temporary of that name that no writer holds is left from a writer that died (where process
 // ids repeat between runs, an earlier one of this very id): it is removed and the create tried
@@ -175,7 +226,35 @@ Result<int> create_locked_temporary(const std::string& temporary) {
 }  // namespace
 
 uint64_t size_limit_of(FileKind kind) {
-    return kind == FileKind::Picture ? uint64_t{256} << 20 : uint64_t{64} << 20;
+    constexpr uint64_t kMiB = uint64_t{1} << 20;
+    switch (kind) {
+        case FileKind::StateFile:
+            return 1 * kMiB;
+        case FileKind::Ledger:
+            return 16 * kMiB;
+        case FileKind::Layout:
+            return 32 * kMiB;
+        case FileKind::Table:
+            return 16 * kMiB;
+        case FileKind::SystemText:
+            return 64 * kMiB;
+        case FileKind::Picture:
+            return 256 * kMiB;
+    }
+    return 1 * kMiB;
+}
+
+std::string name_file_in(std::string_view shown, std::string_view failure) {
+    const std::string name = file_name_of(std::string(shown));
+    constexpr std::string_view kNoMemory = "not enough memory for ";
+    if (!name.empty() && failure.starts_with(name) &&
+        failure.substr(name.size()).starts_with(" is ")) {
+        return fmt::format("{}{}", shown, failure.substr(name.size()));
+    }
+    if (failure.starts_with(kNoMemory) && failure.substr(kNoMemory.size()) == name) {
+        return std::string(failure);
+    }
+    return fmt::format("{}: {}", shown, failure);
 }
 
 std::string system_error_text(int error_number) {
@@ -230,6 +309,8 @@ Status write_file_atomically(const std::string& path, std::span<const char> byte
     // A link (into a folder synced elsewhere, say) keeps leading to the file written.
     auto target = follow_links(path);
     if (!target) return fail(target.error());
+    if (Status replaceable = check_replaceable(*target, path); !replaceable) return replaceable;
+    remove_stale_temporaries(*target);
     const std::string temporary = temporary_path_for(*target, process_id);
     if (int fault = injected_write_fault(WriteStep::Create, path)) {
         return fail(system_error_text(fault));
@@ -252,7 +333,9 @@ Status write_file_atomically(const std::string& path, std::span<const char> byte
             written = fail(system_error_text(errno));
         }
     }
-    // Renamed while still locked, so that no other writer takes it for a stale one.
+    // Renamed while still locked, so that no other writer takes it for a stale one; the target
+    // is looked at again, since something else may have been put in its place meanwhile.
+    if (written) written = check_replaceable(*target, path);
     if (written) {
         if (int fault = injected_write_fault(WriteStep::Rename, path)) {
             written = fail(system_error_text(fault));

@@ -9,16 +9,23 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "lib/result.hpp"
 
 namespace marrowick {
 
-// The kinds of file that the program reads, each with the largest size it takes: far above any
-// real file of the kind, so that only a device or a huge sparse file in its place is refused.
+// The kinds of file that the program reads, each with the largest size it takes: near the
+// sizes that real files of the kind reach, with room to grow, so that a device, a huge sparse
+// file or a file of blank lines in its place is refused before it costs the game a frame.
 enum class FileKind : uint8_t {
-    Table,    // data tables, state files, settings and other texts: 64 MiB
-    Picture,  // pictures and fonts: 256 MiB
+    StateFile,   // the small files of a profile (owned homes, the bill, parked vehicles, pets,
+                 // partner, settings, offers) and marrowick-tables.txt: 1 MiB
+    Ledger,      // the purchase ledger, which only grows, a few lines a purchase: 16 MiB
+    Layout,      // the layout file with the pieces of every furnished home: 32 MiB
+    Table,       // the data tables of the mod: 16 MiB
+    SystemText,  // what the system writes of the process (its map of mapped files): 64 MiB
+    Picture,     // pictures and fonts: 256 MiB
 };
 
 uint64_t size_limit_of(FileKind kind);
@@ -26,30 +33,39 @@ uint64_t size_limit_of(FileKind kind);
 // The text of a system error number.
 std::string system_error_text(int error_number);
 
+// A failure of this header's reads and writes (and of `lock_state_file`) as the caller names
+// the file, `shown` (its path or its name), once: "{shown}: {failure}" for a system's text, for
+// a refusal that names the file already ("marrowick-owned.tsv is not a regular file") the
+// refusal with `shown` in the name's place, and the lack of memory for it as it is.
+std::string name_file_in(std::string_view shown, std::string_view failure);
+
 // Opens a file with `flags` (and `mode` when it may be created) without ever waiting: a FIFO, a
 // device or a socket fails with "{} is not a regular file" filled with the file's name, a
 // folder with the system's text, as its read would. The descriptor answered blocks as usual.
 Result<int> open_regular_file(const std::string& path, int flags, mode_t mode = 0);
 
 // The whole file; the failure is the system's error text, the refusal of a file that is no
-// regular file or larger than its kind's limit, or the lack of memory to hold it.
-Result<std::string> read_file(const std::string& path, FileKind kind = FileKind::Table);
+// regular file ("{} is not a regular file") or larger than its kind's limit ("{} is larger than
+// {} MiB", both with the file's name), or the lack of memory to hold it.
+Result<std::string> read_file(const std::string& path, FileKind kind);
 
 // The rest of a file already open at `fd` (from its current position), with the same size
 // limit and failures as `read_file`; `path` names it in those failures. The descriptor stays
 // open.
-Result<std::string> read_open_file(int fd, const std::string& path,
-                                   FileKind kind = FileKind::Table);
+Result<std::string> read_open_file(int fd, const std::string& path, FileKind kind);
 
 // The whole file, or none when it does not exist.
-Result<std::optional<std::string>> read_file_if_present(const std::string& path,
-                                                        FileKind kind = FileKind::Table);
+Result<std::optional<std::string>> read_file_if_present(const std::string& path, FileKind kind);
 
 // The temporary file that `write_file_atomically` writes through for this process.
 std::string temporary_path_for(const std::string& target, int process_id);
 
 // Replaces the target whole: a reader sees either the old file or the new one. A target that
-// is a symbolic link has the file it leads to replaced.
+// is a symbolic link has the file it leads to replaced, but only a regular file is ever
+// replaced: a FIFO, a device or a socket at the end of the links refuses the write with the
+// read's text ("{} is not a regular file" with the name given), a folder with the system's,
+// and nothing is renamed. Before the write, the temporary files of the target's other writers
+// that no writer holds any more (left by killed writers) are removed.
 Status write_file_atomically(const std::string& path, std::span<const char> bytes);
 
 // The same through the temporary file of another process id, for tests of process ids that

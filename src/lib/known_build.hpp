@@ -11,6 +11,7 @@
 //   3. The mission flag, the property slot table, the door table and the lamp code
 //   4. Entity creation: PLAYER_PED_ID's handler, the creation task routines, the game's records
 //   5. The natives
+//   6. The interiors pool
 #pragma once
 
 #include <array>
@@ -305,6 +306,12 @@ inline constexpr NativeSpec kIsSetOnNative{0xEDA0A7BDCD7EF35D, 2, 1};
 inline constexpr NativeSpec kSetOnNative{0xEE3128C6E8B2F554, 4, 0};
 inline constexpr NativeSpec kSetOffNative{0xF85AE000CC47E5D3, 3, 0};
 
+// Model hides: every instance of a model within a radius of a point is not drawn. The single
+// hide takes two spare cells after the model, the hide of a group member and the unhide one.
+inline constexpr NativeSpec kHideModelNative{0x04C3BBD9F967B74C, 6, 0};
+inline constexpr NativeSpec kHideModelNearNative{0x65554E822EC9F6F5, 5, 0};
+inline constexpr NativeSpec kUnhideModelNative{0x8909DEC5C0C7567A, 5, 0};
+
 // The HUD's texts.
 inline constexpr NativeSpec kHelpTextNative{0x808d0c83bece7ace, 1, 1};
 inline constexpr NativeSpec kTipStateNative{0x333b03b7d4be2e66, 2, 1};
@@ -430,6 +437,9 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kIsSetOnNative,
     kSetOnNative,
     kSetOffNative,
+    kHideModelNative,
+    kHideModelNearNative,
+    kUnhideModelNative,
     kHelpTextNative,
     kTipStateNative,
     kWithdrawTipNative,
@@ -450,5 +460,54 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kWaypointActiveNative,
     kWaypointPositionNative,
 });
+
+// ---- 6. The interiors pool ------------------------------------------------------------------
+
+// mov rcx, [rip + d]: the pointer to the pool's header lies at the end of the instruction plus d.
+inline constexpr uint64_t kInteriorPoolLoad = 0x3E93953;
+inline constexpr std::array<uint8_t, 3> kInteriorPoolOpcode{0x48, 0x8B, 0x0D};
+
+// The pool's header: the address of slot 0, the slot size and count (32-bit), the address of
+// the slot-state words (one 32-bit word a slot, its generation in bits 24 to 30) and the live
+// mask (32-bit) whose every bit a live slot's word holds.
+inline constexpr uint64_t kPoolFirstSlot = 0x00;
+inline constexpr uint64_t kPoolSlotSize = 0x08;
+inline constexpr uint64_t kPoolSlotCount = 0x0C;
+inline constexpr uint64_t kPoolSlotStates = 0x28;
+inline constexpr uint64_t kPoolLiveMask = 0x30;
+inline constexpr uint32_t kSlotGenerationShift = 24;
+
+// An interior instance: its rotation (four floats) and position (three), the link to its
+// definition (the link's own word at +0x20 holds the definition's address), its active sets (a
+// 32-bit count and the address of 24-byte records, the set hash first) and its 32-bit count
+// of disabled sets.
+inline constexpr uint64_t kInstanceRotation = 0x10;
+inline constexpr uint64_t kInstancePosition = 0x20;
+inline constexpr uint64_t kInstanceLink = 0xC8;
+inline constexpr uint64_t kLinkDefinition = 0x20;
+inline constexpr uint64_t kInstanceActiveCount = 0xFC;
+inline constexpr uint64_t kInstanceActiveRecords = 0x100;
+inline constexpr uint64_t kActiveRecordSize = 24;
+inline constexpr uint64_t kInstanceDisabledSets = 0x12C;
+
+// An interior definition: the headers of its entity list (the address of an array of record
+// addresses, then a 16-bit count at +8) and of its set list (the address of the set records,
+// then a 16-bit count at +8).
+inline constexpr uint64_t kDefinitionEntities = 0xD0;
+inline constexpr uint64_t kDefinitionSets = 0xE8;
+inline constexpr uint64_t kListCount = 8;
+
+// A set record: the set hash and a 16-bit word at 32.
+inline constexpr uint64_t kSetRecordSize = 40;
+inline constexpr uint64_t kSetRecordWord = 32;
+
+// An entity record: its rotation (four floats), model hash (64-bit), position (three floats),
+// a 32-bit word and the tag, all relative to the interior.
+inline constexpr uint64_t kEntityRecordSize = 116;
+inline constexpr uint64_t kEntityRecordRotation = 16;
+inline constexpr uint64_t kEntityRecordModel = 32;
+inline constexpr uint64_t kEntityRecordPosition = 56;
+inline constexpr uint64_t kEntityRecordWord = 68;
+inline constexpr uint64_t kEntityRecordTag = 112;
 
 }  // namespace marrowick

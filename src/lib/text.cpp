@@ -180,6 +180,37 @@ std::vector<std::string_view> split_at_line_feeds(std::string_view text) {
     return lines;
 }
 
+TextLines::Iterator::Iterator(std::string_view text, Rule rule) : text_(text), rule_(rule) {
+    // The one rule that gives no line at all: an empty text has no lines.
+    done_ = rule == Rule::Lines && text.empty();
+    if (!done_) take_line();
+}
+
+void TextLines::Iterator::take_line() {
+    const size_t at = text_.find('\n', next_);
+    if (at == std::string_view::npos) {
+        line_ = text_.substr(next_);
+        last_ = true;
+        // The piece after the last line feed keeps a carriage return; a last line does not.
+        if (rule_ == Rule::Lines && line_.ends_with('\r')) line_.remove_suffix(1);
+        return;
+    }
+    line_ = text_.substr(next_, at - next_);
+    if (line_.ends_with('\r')) line_.remove_suffix(1);
+    next_ = at + 1;
+    // A line feed that ends the text ends the last line; after it comes an empty piece.
+    last_ = rule_ == Rule::Lines && next_ == text_.size();
+}
+
+TextLines::Iterator& TextLines::Iterator::operator++() {
+    if (last_) {
+        done_ = true;
+    } else {
+        take_line();
+    }
+    return *this;
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

@@ -2,7 +2,9 @@
 // Threads: any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,56 @@ std::vector<std::string_view> split_lines(std::string_view text);
 // The text split at every line feed, a carriage return before a line feed dropped with it; the
 // text after the last line feed is the last line (empty when the text ends with a line feed).
 std::vector<std::string_view> split_at_line_feeds(std::string_view text);
+
+// The lines of a text one at a time, as `split_lines` or `split_at_line_feeds` gives them, for
+// a loop over a file that may be large: no list of the lines is made (a list of views takes 16
+// bytes a line, more than the file itself when its lines are short).
+class TextLines {
+public:
+    // Which of the two rules: `split_lines`' or `split_at_line_feeds`'.
+    enum class Rule : uint8_t { Lines, LineFeedPieces };
+
+    class Iterator {
+    public:
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        Iterator(std::string_view text, Rule rule);
+        std::string_view operator*() const { return line_; }
+        Iterator& operator++();
+        void operator++(int) { ++*this; }
+        bool operator==(std::default_sentinel_t) const { return done_; }
+
+    private:
+        void take_line();
+
+        std::string_view text_;
+        size_t next_ = 0;  // where the line after this one begins
+        std::string_view line_;
+        Rule rule_ = Rule::Lines;
+        bool done_ = true;
+        bool last_ = false;  // this line is the text's last
+    };
+
+    TextLines(std::string_view text, Rule rule) : text_(text), rule_(rule) {}
+    Iterator begin() const { return Iterator(text_, rule_); }
+    std::default_sentinel_t end() const { return {}; }
+
+private:
+    std::string_view text_;
+    Rule rule_;
+};
+
+// The lines of `split_lines`, one at a time.
+inline TextLines lines_of(std::string_view text) {
+    return TextLines(text, TextLines::Rule::Lines);
+}
+
+// The pieces of `split_at_line_feeds`, one at a time.
+inline TextLines line_feed_pieces_of(std::string_view text) {
+    return TextLines(text, TextLines::Rule::LineFeedPieces);
+}
 
 // ASCII lower case.
 std::string ascii_lower(std::string_view text);

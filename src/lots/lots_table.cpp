@@ -87,13 +87,14 @@ LotsTable& lots_table() {
 }
 
 Result<std::vector<LotRow>> parse_lots_text(std::string_view text) {
-    const std::vector<std::string_view> lines = split_at_line_feeds(text);
-    if (lines.front() != kHeader) return failf("the first line is not `{}`", kHeader);
+    const TextLines lines = line_feed_pieces_of(text);
+    if (*lines.begin() != kHeader) return failf("the first line is not `{}`", kHeader);
     std::vector<LotRow> rows;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        if (is_skipped(lines[index])) continue;
-        auto row = parse_lot_row(lines[index]);
-        if (!row) return failf("line {}: {}", index + 1, row.error());
+    size_t number = 0;
+    for (std::string_view line : lines) {
+        if (++number == 1 || is_skipped(line)) continue;
+        auto row = parse_lot_row(line);
+        if (!row) return failf("line {}: {}", number, row.error());
         rows.push_back(*row);
     }
     return rows;
@@ -101,8 +102,8 @@ Result<std::vector<LotRow>> parse_lots_text(std::string_view text) {
 
 Result<std::string> load_lots_table(const std::string& tables_folder) {
     const std::string path = join_path(tables_folder, kFileName);
-    auto bytes = read_file_if_present(path);
-    if (!bytes) return failf("{}: {}", path, bytes.error());
+    auto bytes = read_file_if_present(path, FileKind::Table);
+    if (!bytes) return fail(name_file_in(path, bytes.error()));
     std::vector<LotRow> rows;
     if (*bytes) {
         auto parsed = parse_lots_text(**bytes);

@@ -38,18 +38,19 @@ std::optional<MarkRow> parse_mark_row(std::string_view line) {
 }  // namespace
 
 Result<std::vector<MarkRow>> parse_marks_table(std::string_view text) {
-    const std::vector<std::string_view> lines = split_lines(text);
-    if (lines.empty() || lines[0] != kHeader) {
+    const TextLines lines = lines_of(text);
+    const TextLines::Iterator first = lines.begin();
+    if (first == std::default_sentinel || *first != kHeader) {
         return failf("the first line is not `{}`", kHeader);
     }
     std::vector<MarkRow> rows;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        if (trim(line).empty() || line.starts_with('#')) continue;
+    size_t number = 0;
+    for (std::string_view line : lines) {
+        if (++number == 1 || trim(line).empty() || line.starts_with('#')) continue;
         auto row = parse_mark_row(line);
         if (!row) {
             return failf("line {}: not a decal setting's hash and the part of its length it fills",
-                         index + 1);
+                         number);
         }
         rows.push_back(*row);
     }
@@ -58,8 +59,8 @@ Result<std::vector<MarkRow>> parse_marks_table(std::string_view text) {
 
 Result<std::string> load_marks_table(const std::string& tables_folder) {
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_file_if_present(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     std::vector<MarkRow> rows;
     if (*text) {
         auto parsed = parse_marks_table(**text);

@@ -51,10 +51,13 @@
 #include "owned/owned_keys.hpp"
 #include "parking/parked_file.hpp"
 #include "parking/parking_table.hpp"
+#include "placing/furniture_table.hpp"
+#include "placing/pieces_table.hpp"
 #include "props/furnishings.hpp"
 #include "resume/session/return_session.hpp"
 #include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
+#include "styling/set_labels.hpp"
 #include "wyndrel/script_hook.hpp"
 #include "wyndrel/single_copy.hpp"
 
@@ -138,8 +141,10 @@ bool entry_exists(const std::string& path) {
 
 Status take_profile_lock(const std::string& save_folder) {
     std::string path = join_path(save_folder, "marrowick-profile.lock");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(system_error_text(errno));
+    // Opened as every file is: a FIFO in its place fails at once instead of waiting for ever.
+    auto opened = open_regular_file(path, O_RDWR | O_CREAT, 0666);
+    if (!opened) return fail(opened.error());
+    const int fd = *opened;
     // A shared lock on the open file: the installer takes an exclusive one while it edits the
     // profile. It stays held as long as the file stays open, which is the rest of the process.
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
@@ -412,6 +417,18 @@ Result<std::string> load_marks(const TableLoad& load) {
     return load_marks_table(load.tables_folder);
 }
 
+Result<std::string> load_furniture(const TableLoad& load) {
+    return load_furniture_table(load.tables_folder, load.image_base);
+}
+
+Result<std::string> load_pieces(const TableLoad& load) {
+    return load_pieces_table(load.tables_folder);
+}
+
+Result<std::string> load_labels_of_sets(const TableLoad& load) {
+    return load_set_labels(load.tables_folder, load.image_base);
+}
+
 // Each is given the tables folder; a failure only leaves its feature without its table.
 constexpr TableLoader kTableLoaders[] = {
     {load_signs, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
@@ -425,9 +442,9 @@ constexpr TableLoader kTableLoaders[] = {
     {load_parking_spaces, "load_parking_table, with the image base", "parking at kept places: {}",
      "parking at kept places: none ({})"},
     {load_marks, "load_marks_table", "marking: {}", "marking: no spot is marked ({})"},
-    {nullptr, "load_furniture_table, with the image base", "placing: {}",
+    {load_furniture, "load_furniture_table, with the image base", "placing: {}",
      "placing: no furniture to offer ({})"},
-    {nullptr, "load_pieces_table", "pieces: {}", "pieces: none changed ({})"},
+    {load_pieces, "load_pieces_table", "pieces: {}", "pieces: none changed ({})"},
     {nullptr,
      "load_outside_edits, with the image base and whether the doors and the parking spaces both "
      "loaded and doors.tsv and parking.tsv are both regular files in the tables folder; not "
@@ -436,7 +453,8 @@ constexpr TableLoader kTableLoaders[] = {
     {nullptr,
      "load_yard, with the image base and whether the doors and the parking spaces both loaded",
      "yard: {}", "yard: disabled ({})"},
-    {nullptr, "load_set_labels, with the image base", "styling: {}", "styling: no set labels ({})"},
+    {load_labels_of_sets, "load_set_labels, with the image base", "styling: {}",
+     "styling: no set labels ({})"},
 };
 
 // The rows whose success the outside edits and the yard depend on.
@@ -573,8 +591,8 @@ namespace {
 
 Result<std::string> read_tables_folder(const std::string& data_folder) {
     const std::string path = join_path(data_folder, "marrowick-tables.txt");
-    auto read = read_file_if_present(path);
-    if (!read) return failf("{}: {}", path, read.error());
+    auto read = read_file_if_present(path, FileKind::StateFile);
+    if (!read) return fail(name_file_in(path, read.error()));
     if (!*read) return data_folder;
     std::string_view text = **read;
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -16,6 +16,7 @@
 #include "marking/marking_tick.hpp"
 #include "resume/return_home.hpp"
 #include "sale/sale_tick.hpp"
+#include "styling/styling.hpp"
 #include "travel/travel.hpp"
 
 namespace marrowick {
@@ -52,7 +53,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {nullptr, "presets_tick: interior presets"},
-    {nullptr, "styling_tick: entity-set styling"},
+    {styling_tick, "styling_tick: entity-set styling"},
     {travel_tick, "travel_tick: hop-by-hop travel"},
     {landing_tick, "landing_tick: the landing after a quick warp"},
     {nullptr, "ui_hub_tick: the watch on the game's UI event hub"},

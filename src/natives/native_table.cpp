@@ -71,8 +71,8 @@ Result<std::pair<uint64_t, NativeRow>> parse_row(std::string_view line) {
 
 Result<size_t> read_native_table(const std::string& data_folder, uint64_t image_base) {
     const std::string path = join_path(data_folder, "natives.tsv");
-    auto text = read_file(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_file(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     auto rows = parse_native_table(*text);
     if (!rows) return fail(rows.error());
     const size_t count = rows->size();
@@ -85,18 +85,19 @@ Result<size_t> read_native_table(const std::string& data_folder, uint64_t image_
 }  // namespace
 
 Result<NativeRows> parse_native_table(std::string_view text) {
-    const std::vector<std::string_view> lines = split_lines(text);
-    auto stamp = parse_first_line(lines.empty() ? std::string_view() : lines.front());
+    const TextLines lines = lines_of(text);
+    const TextLines::Iterator first = lines.begin();
+    auto stamp = parse_first_line(first == std::default_sentinel ? std::string_view() : *first);
     if (!stamp) return fail(stamp.error());
     if (*stamp != kKnownBuild.time_stamp) {
         return failf("made for build {}, the game is build {}", *stamp, kKnownBuild.time_stamp);
     }
     NativeRows rows;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        std::string_view line = lines[index];
-        if (line.empty() || line.front() == '#') continue;
+    size_t number = 0;
+    for (std::string_view line : lines) {
+        if (++number == 1 || line.empty() || line.front() == '#') continue;
         auto row = parse_row(line);
-        if (!row) return failf("line {}: {}", index + 1, row.error());
+        if (!row) return failf("line {}: {}", number, row.error());
         rows.insert_or_assign(row->first, std::move(row->second));
     }
     return rows;

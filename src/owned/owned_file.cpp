@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <limits>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -52,7 +54,8 @@ std::optional<PropertyKey> purchase_row_key(std::string_view line) {
 }
 
 // One "# retired" line (after its prefix); the failure is the line's error text.
-Result<PropertyKey> parse_retired(std::string_view rest, const std::set<PropertyKey>& earlier) {
+Result<PropertyKey> parse_retired(std::string_view rest,
+                                  const std::unordered_set<PropertyKey>& earlier) {
     const size_t tab = rest.find('\t');
     if (tab == std::string_view::npos) return fail("damaged retired purchase");
     const std::string_view key_text = rest.substr(0, tab);
@@ -68,14 +71,14 @@ Result<PropertyKey> parse_retired(std::string_view rest, const std::set<Property
 
 // One purchase row, numbered; the failure is the line's error text.
 Result<PropertyKey> parse_purchase_row(std::string_view line, size_t number,
-                                       const std::vector<PropertyKey>& earlier) {
+                                       const std::unordered_set<PropertyKey>& earlier) {
     const std::vector<std::string_view> fields = split(line, '\t');
     const std::optional<PropertyKey> key =
         fields.size() < 2 ? std::nullopt : parse_key_field(fields[1]);
     if (!key) return failf("line {}: no key", number);
     const bool valid = fields.size() == 4 && parse_decimal<uint64_t>(fields[0]) &&
                        parse_decimal<uint32_t>(fields[2]) && !is_blank(fields[3]) && *key != 0 &&
-                       std::find(earlier.begin(), earlier.end(), *key) == earlier.end();
+                       !earlier.contains(*key);
     if (!valid) return failf("line {}: invalid or duplicate receipt", number);
     return *key;
 }
@@ -126,28 +129,30 @@ Result<std::vector<PropertyKey>> parse_owned(std::string_view text) {
         return fail("unknown or incomplete owner file");
     }
     if (auto credit = parse_home_credit(text); !credit) return fail(credit.error());
-    const std::vector<std::string_view> lines = split_lines(text);
     std::vector<PropertyKey> keys;
-    std::set<PropertyKey> retired;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        if (line.empty() || line.starts_with(kCreditPrefix)) continue;
+    // Looked up in sets: a file of many rows is read in one pass.
+    std::unordered_set<PropertyKey> row_keys;
+    std::unordered_set<PropertyKey> retired;
+    size_t number = 0;
+    for (std::string_view line : lines_of(text)) {
+        if (++number == 1 || line.empty() || line.starts_with(kCreditPrefix)) continue;
         if (line.starts_with(kRetiredPrefix)) {
             auto key = parse_retired(line.substr(kRetiredPrefix.size()), retired);
             if (!key) return fail(key.error());
             retired.insert(*key);
             continue;
         }
-        auto key = parse_purchase_row(line, index + 1, keys);
+        auto key = parse_purchase_row(line, number, row_keys);
         if (!key) return fail(key.error());
         keys.push_back(*key);
+        row_keys.insert(*key);
     }
     return keys;
 }
 
 Result<uint32_t> parse_home_credit(std::string_view text) {
     std::optional<uint32_t> credit;
-    for (std::string_view line : split_lines(text)) {
+    for (std::string_view line : lines_of(text)) {
         if (!line.starts_with(kCreditPrefix)) continue;
         if (credit) return fail("duplicate home credit");
         credit = parse_decimal<uint32_t>(line.substr(kCreditPrefix.size()));
@@ -158,7 +163,7 @@ Result<uint32_t> parse_home_credit(std::string_view text) {
 
 Result<OwnedReceipt> find_owned_receipt(std::string_view text, PropertyKey key) {
     std::optional<OwnedReceipt> found;
-    for (std::string_view line : split_lines(text)) {
+    for (std::string_view line : lines_of(text)) {
         if (line.empty() || line.starts_with('#')) continue;
         const std::vector<std::string_view> fields = split(line, '\t');
         const std::optional<PropertyKey> row_key =
@@ -176,12 +181,59 @@ Result<OwnedReceipt> find_owned_receipt(std::string_view text, PropertyKey key) 
     return *found;
 }
 
+Result<std::vector<OwnedRecord>> parse_owned_records(std::string_view text) {
+    TextLines::Iterator line = lines_of(text).begin();
+    if (line == std::default_sentinel || *line != kOwnedHeader) return fail("unknown owner file");
+    // Where each key's rows are and where the first row without a readable key is: the answer
+    // of `find_owned_receipt` for a key is the first of these met in file order.
+    struct RowsOfKey {
+        size_t first = 0;
+        std::optional<size_t> second;
+    };
+    std::unordered_map<PropertyKey, RowsOfKey> rows;
+    std::optional<size_t> first_unreadable;
+    size_t number = 0;
+    for (std::string_view each : lines_of(text)) {
+        ++number;
+        if (each.empty() || each.starts_with('#')) continue;
+        const std::optional<PropertyKey> key = purchase_row_key(each);
+        if (!key) {
+            if (!first_unreadable) first_unreadable = number;
+            continue;
+        }
+        auto [found, fresh] = rows.try_emplace(*key, RowsOfKey{number, std::nullopt});
+        if (!fresh && !found->second.second) found->second.second = number;
+    }
+
+    std::vector<OwnedRecord> records;
+    number = 0;
+    for (std::string_view each : lines_of(text)) {
+        ++number;
+        if (each.empty() || each.starts_with('#')) continue;
+        const std::optional<PropertyKey> key = purchase_row_key(each);
+        // The first row of a key, as every row after the first of its key ended the read.
+        if (!key) return fail("invalid owner");
+        const std::vector<std::string_view> fields = split(each, '\t');
+        auto time = parse_decimal<uint64_t>(fields[0]);
+        if (!time) return fail("invalid date");
+        auto price = fields.size() > 2 ? parse_decimal<uint32_t>(fields[2]) : std::nullopt;
+        if (!price) return fail("invalid price");
+        const RowsOfKey& of_key = rows.at(*key);
+        if (first_unreadable && (!of_key.second || *first_unreadable < *of_key.second)) {
+            return fail("invalid owner");
+        }
+        if (of_key.second) return fail("duplicate receipt");
+        records.push_back({*key, *time, *price});
+    }
+    return records;
+}
+
 Result<uint64_t> next_purchase_time(std::string_view text, PropertyKey key) {
     auto now = unix_seconds();
     if (!now) return fail(now.error());
     uint64_t time = *now;
     const std::string prefix = retired_prefix(key);
-    for (std::string_view line : split_lines(text)) {
+    for (std::string_view line : lines_of(text)) {
         if (!line.starts_with(prefix)) continue;
         auto retired = parse_decimal<uint64_t>(line.substr(prefix.size()));
         if (!retired || *retired == kNoTime) return fail("invalid retired purchase");
@@ -191,15 +243,18 @@ Result<uint64_t> next_purchase_time(std::string_view text, PropertyKey key) {
 }
 
 Result<std::optional<std::string>> read_owned_text(const std::string& path) {
-    auto text = read_text_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_text_file_if_present(path, FileKind::StateFile);
+    if (!text) return fail(name_file_in(path, text.error()));
     return text;
 }
 
 // ---- 3. The re-read, compare, backup and write ---------------------------------------------
 
-Status write_owned(const std::string& path, const std::optional<std::string>& expected,
-                   const std::string& new_text) {
+namespace {
+
+// `write_owned` under the owned file's lock, which the caller holds.
+Status write_owned_locked(const std::string& path, const std::optional<std::string>& expected,
+                          const std::string& new_text) {
     // What is written must read back: a row that the reader refuses would stop every later
     // start-up.
     if (auto readable = parse_owned(new_text); !readable) {
@@ -207,8 +262,9 @@ Status write_owned(const std::string& path, const std::optional<std::string>& ex
     }
     auto current = read_owned_text(path);
     if (!current) return fail(current.error());
-    if (!is_last_known_state_text(path, *current) || current->has_value() != expected.has_value() ||
-        (expected && **current != *expected)) {
+    // The change was built from `expected`: the file must still hold it. What the program read
+    // there before the change began does not matter; the change read the file afresh.
+    if (current->has_value() != expected.has_value() || (expected && **current != *expected)) {
         return fail("owner file changed");
     }
     if (expected) {
@@ -217,15 +273,27 @@ Status write_owned(const std::string& path, const std::optional<std::string>& ex
         }
     }
     if (Status written = write_file_atomically(path, new_text); !written) return written;
-    remember_state_text(path, new_text);
     forget_owned_keys();
     return {};
+}
+
+}  // namespace
+
+Status write_owned(const std::string& path, const std::optional<std::string>& expected,
+                   const std::string& new_text) {
+    auto lock = lock_state_file(path);
+    if (!lock) return fail(lock.error());
+    return write_owned_locked(path, expected, new_text);
 }
 
 // ---- 4. The changes ------------------------------------------------------------------------
 
 Status commit_ownership_change(const std::string& path, PropertyKey key,
                                const OwnershipChange& change) {
+    // Held from the read to the rename: another game on this profile neither changes the file
+    // in between nor has its change replaced by this one.
+    auto lock = lock_state_file(path);
+    if (!lock) return fail(lock.error());
     auto read = read_owned_text(path);
     if (!read) return fail(read.error());
     if (!*read) return fail(system_error_text(ENOENT));
@@ -238,7 +306,7 @@ Status commit_ownership_change(const std::string& path, PropertyKey key,
     const auto* sale = std::get_if<HomeSale>(&change);
     const std::string retired = retired_prefix(key);
     std::string text;
-    for (std::string_view line : split_lines(old_text)) {
+    for (std::string_view line : lines_of(old_text)) {
         if (line.starts_with(kCreditPrefix) || purchase_row_key(line) == key ||
             (sale != nullptr && line.starts_with(retired))) {
             continue;
@@ -276,12 +344,14 @@ Status commit_ownership_change(const std::string& path, PropertyKey key,
     }
     fmt::format_to(std::back_inserter(text), "{}{}\n", kCreditPrefix, new_credit);
     if (Status readable = check_read_back(text, new_keys, new_credit); !readable) return readable;
-    return write_owned(path, old_text, text);
+    return write_owned_locked(path, old_text, text);
 }
 
 Status record_purchase(PropertyKey key, uint32_t price, std::string_view name) {
     auto path = make_save_path(kOwnedFileName);
     if (!path) return fail(path.error());
+    auto lock = lock_state_file(*path);
+    if (!lock) return fail(lock.error());
     auto read = read_owned_text(*path);
     if (!read) return fail(read.error());
     const std::string old_text = read->value_or(fmt::format("{}\n", kOwnedHeader));
@@ -299,7 +369,7 @@ Status record_purchase(PropertyKey key, uint32_t price, std::string_view name) {
     auto credit = parse_home_credit(old_text);
     if (!credit) return fail(credit.error());
     if (Status readable = check_read_back(text, *keys, *credit); !readable) return readable;
-    return write_owned(*path, *read, text);
+    return write_owned_locked(*path, *read, text);
 }
 
 Status record_credit_purchase(PropertyKey key, uint32_t price, std::string_view name) {

@@ -56,6 +56,12 @@ Result<uint32_t> parse_home_credit(std::string_view text);
 // The receipt of the key's purchase row.
 Result<OwnedReceipt> find_owned_receipt(std::string_view text, PropertyKey key);
 
+// A record for every purchase row in file order, as the lenient readers take the text: its
+// first line must be the header ("unknown owner file"; the last line feed is not required), a
+// row without a readable key is "invalid owner", and each row has the receipt that
+// `find_owned_receipt` finds for its key, or its failure. One pass, whatever the rows.
+Result<std::vector<OwnedRecord>> parse_owned_records(std::string_view text);
+
 // The time for a new row of the key: now, but after every retired purchase of the key.
 Result<uint64_t> next_purchase_time(std::string_view text, PropertyKey key);
 

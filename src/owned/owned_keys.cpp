@@ -13,7 +13,6 @@
 #include "lib/clock.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
-#include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "lib/text_files.hpp"
 #include "props/offer_filter.hpp"
@@ -36,17 +35,14 @@ OwnedKeysCache& owned_keys_cache() {
     return *cache;
 }
 
-// The file's text as the queries read it, remembered as what this program last read there;
-// the failure is the system's text.
-Result<std::optional<std::string>> read_seen(const std::string& path) {
-    auto text = read_text_file_if_present(path);
-    if (text) remember_state_text(path, *text);
-    return text;
+// The file's text, or none; the failure is the system's text or the read's refusal.
+Result<std::optional<std::string>> read_owned_file(const std::string& path) {
+    return read_text_file_if_present(path, FileKind::StateFile);
 }
 
-// The file's text, which must exist; the failure is the system's text.
+// The file's text, which must exist; the failure is the system's text or the read's refusal.
 Result<std::string> read_existing(const std::string& path) {
-    auto text = read_seen(path);
+    auto text = read_owned_file(path);
     if (!text) return fail(text.error());
     if (!*text) return fail(system_error_text(ENOENT));
     return std::move(**text);
@@ -65,8 +61,8 @@ int32_t total_order_key(float value) {
 }  // namespace
 
 Result<std::vector<PropertyKey>> read_owned_keys(const std::string& path) {
-    auto text = read_seen(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_owned_file(path);
+    if (!text) return fail(name_file_in(path, text.error()));
     if (!*text) return std::vector<PropertyKey>{};
     auto keys = parse_owned(**text);
     if (!keys) return failf("{}: {}", path, keys.error());
@@ -125,43 +121,26 @@ Result<std::vector<OwnedRecord>> read_owned_records() {
     if (!path) return fail(path.error());
     auto text = read_existing(*path);
     if (!text) return fail(text.error());
-    const std::vector<std::string_view> lines = split_lines(*text);
-    if (lines.empty() || lines[0] != kOwnedHeader) return fail("unknown owner file");
-    std::vector<OwnedRecord> records;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        if (line.empty() || line.starts_with('#')) continue;
-        const std::vector<std::string_view> fields = split(line, '\t');
-        auto key = fields.size() < 2 ? std::nullopt : parse_hex_digits(fields[1], 8);
-        if (!key) return fail("invalid owner");
-        auto receipt = find_owned_receipt(*text, static_cast<PropertyKey>(*key));
-        if (!receipt) return fail(receipt.error());
-        records.push_back({static_cast<PropertyKey>(*key), receipt->time, receipt->price});
-    }
-    return records;
+    return parse_owned_records(*text);
 }
 
 Result<std::vector<OwnedRecord>> read_owned_records_strict() {
     auto path = owned_path();
     if (!path) return fail(path.error());
-    auto text = read_seen(*path);
+    auto text = read_owned_file(*path);
     if (!text) return fail(text.error());
     if (!*text) return std::vector<OwnedRecord>{};
     auto keys = parse_owned(**text);
     if (!keys) return fail(keys.error());
-    std::vector<OwnedRecord> records;
-    for (PropertyKey key : *keys) {
-        auto receipt = find_owned_receipt(**text, key);
-        if (!receipt) return fail(receipt.error());
-        records.push_back({key, receipt->time, receipt->price});
-    }
-    return records;
+    // A text that passed the full validation has one valid row per key, the receipt of each
+    // key its own row's.
+    return parse_owned_records(**text);
 }
 
 Result<uint32_t> read_home_credit() {
     auto path = owned_path();
     if (!path) return fail(path.error());
-    auto text = read_seen(*path);
+    auto text = read_owned_file(*path);
     if (!text) return fail(text.error());
     if (!*text) return uint32_t{0};
     return parse_home_credit(**text);

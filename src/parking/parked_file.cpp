@@ -113,10 +113,9 @@ std::string_view without_line_end(std::string_view line) {
 
 Result<std::vector<ParkedVehicle>> read_parked_rows(std::string_view rows, int version) {
     std::vector<ParkedVehicle> vehicles;
-    const std::vector<std::string_view> lines = split_lines(rows);
-    for (size_t index = 0; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        const size_t number = index + 2;  // the header is line 1
+    size_t number = 1;  // the header is line 1
+    for (std::string_view line : lines_of(rows)) {
+        ++number;
         if (line.empty()) continue;
         const std::vector<std::string_view> columns = split(line, '\t');
         if (columns.size() < 7) return failf("line {}: missing parking columns", number);
@@ -158,8 +157,8 @@ std::string format_parked_file(std::span<const ParkedVehicle> vehicles) {
 }
 
 Result<std::vector<ParkedVehicle>> read_parked_file(const std::string& path) {
-    auto text = read_text_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_text_file_if_present(path, FileKind::StateFile);
+    if (!text) return fail(name_file_in(path, text.error()));
     remember_state_text(path, *text);
     if (!*text) return std::vector<ParkedVehicle>{};
     auto vehicles = parse_parked_header(**text);
@@ -171,8 +170,12 @@ Status write_parked_file(const std::string& path, std::span<const ParkedVehicle>
     const std::string text = format_parked_file(vehicles);
     if (auto check = parse_parked_header(text); !check) return fail(check.error());
 
-    auto read = read_text_file_if_present(path);
-    if (!read) return fail(read.error());
+    // Held from the re-read to the rename, so that two games on one profile never replace
+    // each other's change unseen.
+    auto lock = lock_state_file(path);
+    if (!lock) return fail(lock.error());
+    auto read = read_text_file_if_present(path, FileKind::StateFile);
+    if (!read) return fail(name_file_in(path, read.error()));
     const std::optional<std::string> old_text = std::move(*read);
     if (old_text) {
         // A file the reader refuses is never replaced.
@@ -187,7 +190,7 @@ Status write_parked_file(const std::string& path, std::span<const ParkedVehicle>
         }
     }
     if (Status written = write_file_atomically(path, text); !written) {
-        return failf("{}: {}", path, written.error());
+        return fail(name_file_in(path, written.error()));
     }
     remember_state_text(path, text);
     return {};

@@ -107,15 +107,16 @@ Result<ParkingSpace> parse_parking_row(std::string_view line, size_t number) {
 }
 
 Result<std::vector<ParkingSpace>> parse_parking_table(std::string_view text) {
-    const std::vector<std::string_view> lines = split_lines(text);
-    if (lines.empty() || lines[0] != kHeader) {
+    const TextLines lines = lines_of(text);
+    const TextLines::Iterator first = lines.begin();
+    if (first == std::default_sentinel || *first != kHeader) {
         return failf("{}: the first line is not `{}`", kFileName, kHeader);
     }
     std::vector<ParkingSpace> spaces;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        if (trim(line).empty() || line.starts_with('#')) continue;
-        auto space = parse_parking_row(line, index + 1);
+    size_t number = 0;
+    for (std::string_view line : lines) {
+        if (++number == 1 || trim(line).empty() || line.starts_with('#')) continue;
+        auto space = parse_parking_row(line, number);
         if (!space) return failf("{}: {}", kFileName, space.error());
         spaces.push_back(*space);
     }
@@ -125,8 +126,8 @@ Result<std::vector<ParkingSpace>> parse_parking_table(std::string_view text) {
 Result<std::string> load_parking_table(const std::string& tables_folder, uint64_t image_base) {
     parking_game_image().set(image_base);
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_file_if_present(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     std::vector<ParkingSpace> list;
     if (*text) {
         if (!is_valid_utf8(**text)) return failf("{}: {}", path, "not UTF-8 text");

@@ -24,16 +24,26 @@ std::optional<PartnerHome> parse_home_line(std::string_view line) {
 
 }  // namespace
 
-Result<PartnerPreference> read_partner_preference(const std::string& path) {
-    auto text = read_text_file_if_present(path);
-    if (!text) return fail(text.error());
-    if (!*text) return PartnerPreference{};
-    const std::vector<std::string_view> lines = split_lines(**text);
-    if (lines.size() != 2 || lines[0] != kHeader) return fail("damaged visit preference");
+Result<PartnerPreference> parse_partner_preference(std::string_view text) {
+    // Exactly two lines: the header and the choice.
+    std::string_view lines[2];
+    size_t count = 0;
+    for (std::string_view line : lines_of(text)) {
+        if (count == 2) return fail("damaged visit preference");
+        lines[count++] = line;
+    }
+    if (count != 2 || lines[0] != kHeader) return fail("damaged visit preference");
     if (lines[1] == "off") return PartnerPreference{};
     auto home = parse_home_line(lines[1]);
     if (!home) return fail("damaged visit preference");
     return PartnerPreference{*home};
+}
+
+Result<PartnerPreference> read_partner_preference(const std::string& path) {
+    auto text = read_text_file_if_present(path, FileKind::StateFile);
+    if (!text) return fail(text.error());
+    if (!*text) return PartnerPreference{};
+    return parse_partner_preference(**text);
 }
 
 Result<PartnerFile> read_partner_file() {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/result.hpp"
@@ -24,8 +25,13 @@ struct PartnerPreference {
     bool operator==(const PartnerPreference&) const = default;
 };
 
-// The preference of a file; no file is no visits, anything but the two lines of the format is
-// "damaged visit preference".
+// The preference of a file's text: the header line, then "off" or a home's key (8 hexadecimal
+// digits), purchase time and price separated by tabs; anything else is "damaged visit
+// preference".
+Result<PartnerPreference> parse_partner_preference(std::string_view text);
+
+// The preference of a file; no file is no visits, a file that does not read fails as the read,
+// one whose text breaks the format as `parse_partner_preference`.
 Result<PartnerPreference> read_partner_preference(const std::string& path);
 
 // What the companion page shows: the preference, the file it came from, and the owned homes

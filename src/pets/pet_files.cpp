@@ -1,7 +1,5 @@
 #include "pets/pet_files.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,7 +116,7 @@ std::optional<PetRow> parse_pet_row(std::string_view bytes, bool farm_file) {
 }
 
 Result<std::optional<PetRow>> read_pets_file(const std::string& path, bool farm_file) {
-    auto bytes = read_file_if_present(path);
+    auto bytes = read_file_if_present(path, FileKind::StateFile);
     if (!bytes) return fail(bytes.error());
     if (!*bytes) {
         // A missing file with its backup beside it is a rewrite that did not finish, not an
@@ -145,28 +143,11 @@ std::string pet_file_companion(const std::string& path, std::string_view extensi
     return std::filesystem::path(path).replace_extension(extension).string();
 }
 
-PetFileLock& PetFileLock::operator=(PetFileLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-PetFileLock::~PetFileLock() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 Result<PetFileLock> lock_pets_file(const std::string& path) {
-    const std::string lock_path = pet_file_companion(path, "lock");
-    auto opened = open_regular_file(lock_path, O_WRONLY | O_CREAT, 0666);
-    if (!opened) return fail(opened.error());
-    const int fd = *opened;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return fail("pet file busy");
-    }
-    return PetFileLock(fd);
+    auto lock = try_lock_state_file(path);
+    if (!lock) return fail(lock.error());
+    if (!*lock) return fail("pet file busy");
+    return std::move(**lock);
 }
 
 Status remove_file_path(const std::string& path) {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "adoption/coats/breeds.hpp"
 #include "lib/result.hpp"
+#include "lib/state_files.hpp"
 #include "lib/uint128.hpp"
 #include "lib/vector3.hpp"
 
@@ -57,18 +57,7 @@ Result<std::optional<PetRow>> open_pets_file(bool farm_file);
 std::string pet_file_companion(const std::string& path, std::string_view extension);
 
 // The held lock of one pet file; closing it (at destruction) releases the lock.
-class PetFileLock {
-public:
-    explicit PetFileLock(int fd) : fd_(fd) {}
-    PetFileLock(PetFileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    PetFileLock& operator=(PetFileLock&& other) noexcept;
-    PetFileLock(const PetFileLock&) = delete;
-    PetFileLock& operator=(const PetFileLock&) = delete;
-    ~PetFileLock();
-
-private:
-    int fd_;
-};
+using PetFileLock = StateFileLock;
 
 // Takes the lock of a pet file without waiting: "pet file busy" while another writer, in this
 // process or another, holds it.

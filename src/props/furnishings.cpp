@@ -10,7 +10,7 @@
 #include "lib/folders.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/text.hpp"
-#include "lib/text_files.hpp"
+#include "props/table_rows.hpp"
 
 namespace marrowick {
 namespace {
@@ -148,13 +148,6 @@ std::optional<std::string_view> match_keywords(const KeywordTable& table, std::s
     return std::nullopt;
 }
 
-bool is_header(std::string_view line) {
-    for (std::string_view header : {kHeader, kOlderHeader}) {
-        if (line.starts_with(header) && trim(line.substr(header.size())).empty()) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 FurnishingsTable& furnishings_table() {
@@ -185,27 +178,29 @@ std::optional<FurnitureKind> classify_model_name(std::string_view kind_column,
 }
 
 Result<FurnishingsMap> parse_furnishings_text(std::string_view text) {
-    const std::vector<std::string_view> lines = split_at_line_feeds(text);
-    if (!is_header(lines.front())) return failf("the first line is not `{}`", kHeader);
+    // The older header names the same table; only the first line may carry it.
+    if (!has_table_header(text, kHeader) && !has_table_header(text, kOlderHeader)) {
+        return failf("the first line is not `{}`", kHeader);
+    }
     FurnishingsMap map;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        if (trim(line).empty() || line.starts_with('#')) continue;
-        const std::vector<std::string_view> columns = split(line, '\t');
+    Status read = read_table_rows(text, [&](const TableRow& row) -> Status {
+        const std::vector<std::string_view>& columns = row.columns;
         std::optional<uint64_t> model;
         if (columns.size() >= 3) model = parse_hex<uint64_t>(columns[0]);
-        if (!model) return failf("line {}: not a model, a kind and a label", index + 1);
+        if (!model) return failf("line {}: not a model, a kind and a label", row.line);
         map[*model] =
             Furnishing{std::string(columns[2]), classify_model_name(columns[1], columns[2]),
                        columns[1] == "clutter", columns[1] == "furniture"};
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return map;
 }
 
 Result<std::string> load_furnishings(const std::string& tables_folder) {
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_text_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_table_text(path);
+    if (!text) return fail(text.error());
     FurnishingsMap map;
     if (*text) {
         auto parsed = parse_furnishings_text(**text);

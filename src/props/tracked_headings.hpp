@@ -15,6 +15,9 @@ namespace marrowick {
 // of a degree in place of the entity's earlier entry; when the turn fails nothing is recorded.
 Status set_heading_tracked(EntityHandle entity, float degrees);
 
+// Forgets the entity's heading (its copy was deleted, its sign prop retired).
+void untrack_heading(EntityHandle entity);
+
 // The tenths of a degree last recorded for the entity, or none.
 std::optional<int32_t> find_tracked_heading(EntityHandle entity);
 

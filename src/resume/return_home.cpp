@@ -116,7 +116,7 @@ std::optional<LogoutSample> parse_logout_sample(std::string_view text) {
 Result<std::optional<LogoutSample>> read_boot_ticket(const ReturnSession& session) {
     const char* variable = std::getenv(pick_data_dir_variable().c_str());
     if (variable == nullptr) return fail("no save-folder variable");
-    auto read = read_file_if_present(join_path(session.folder, kBootTicketName));
+    auto read = read_file_if_present(join_path(session.folder, kBootTicketName), FileKind::Table);
     if (!read || !*read) return fail("no ticket");
     std::string_view text = **read;
     if (!text.ends_with('\n')) return fail("no last line feed");

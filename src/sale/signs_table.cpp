@@ -1,9 +1,9 @@
 #include "sale/signs_table.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -64,24 +64,25 @@ std::optional<SaleSign> parse_sign_row(std::string_view line) {
 Result<std::vector<SaleSign>> parse_signs_table(std::string_view text) {
     while (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
-    const std::vector<std::string_view> lines = split_at_line_feeds(text);
-    if (lines.front() != kSignsHeader) return fail("missing signs header");
     std::vector<SaleSign> rows;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        if (is_skipped(lines[index])) continue;
-        auto row = parse_sign_row(lines[index]);
-        if (!row) return failf("invalid sign at line {}", index + 1);
-        if (std::any_of(rows.begin(), rows.end(),
-                        [&](const SaleSign& earlier) { return earlier.key == row->key; })) {
-            return failf("duplicate sign for {:08x}", row->key);
+    std::unordered_set<PropertyKey> keys;  // a set: a long table is read in one pass
+    size_t number = 0;
+    for (std::string_view line : line_feed_pieces_of(text)) {
+        if (++number == 1) {
+            if (line != kSignsHeader) return fail("missing signs header");
+            continue;
         }
+        if (is_skipped(line)) continue;
+        auto row = parse_sign_row(line);
+        if (!row) return failf("invalid sign at line {}", number);
+        if (!keys.insert(row->key).second) return failf("duplicate sign for {:08x}", row->key);
         rows.push_back(*row);
     }
     return rows;
 }
 
 Result<std::string> load_signs_table(const std::string& tables_folder) {
-    auto bytes = read_file_if_present(join_path(tables_folder, kFileName));
+    auto bytes = read_file_if_present(join_path(tables_folder, kFileName), FileKind::Table);
     if (!bytes) return fail(bytes.error());
     std::vector<SaleSign> rows;
     if (*bytes) {

@@ -41,8 +41,8 @@ std::optional<std::map<uint32_t, bool>> parse_offers(std::string_view raw) {
 }
 
 Status load_offers_table(const std::string& folder) {
-    auto text = read_file_if_present(join_path(folder, kOffersFileName));
-    if (!text) return failf("{}: {}", kOffersFileName, text.error());
+    auto text = read_file_if_present(join_path(folder, kOffersFileName), FileKind::StateFile);
+    if (!text) return fail(name_file_in(kOffersFileName, text.error()));
     std::map<uint32_t, bool> table;
     if (*text) {
         auto parsed = parse_offers(**text);

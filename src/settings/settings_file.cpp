@@ -124,8 +124,8 @@ std::optional<Settings> parse_settings_lines(std::string_view text) {
 
 Result<Settings> parse_settings(const std::string& path) {
     return catch_no_memory(kSettingsFileName, [&]() -> Result<Settings> {
-        auto read = read_file_if_present(path);
-        if (!read) return failf("{}: {}", kSettingsFileName, read.error());
+        auto read = read_file_if_present(path, FileKind::StateFile);
+        if (!read) return fail(name_file_in(kSettingsFileName, read.error()));
         if (!*read) return make_default_settings();
         auto settings = parse_settings_lines(replace_crlf(**read));
         if (!settings) return failf("invalid {}", kSettingsFileName);

@@ -113,7 +113,7 @@ bool is_only_loaded_copy() {
         const CopyMarker marker = claim_copy_marker(copy_marker_name());
         std::string maps;
         if (marker == CopyMarker::Unavailable) {
-            auto read = read_file("/proc/self/maps");
+            auto read = read_file("/proc/self/maps", FileKind::SystemText);
             if (!read) return true;
             maps = std::move(*read);
         }

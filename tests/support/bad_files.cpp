@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,7 +42,8 @@ void put_bad_file(const std::string& path, BadFile kind, uint64_t limit) {
             made = fs::create_directory(path);
             break;
         case BadFile::Device:
-            made = ::symlink("/dev/zero", path.c_str()) == 0;
+            made = ::geteuid() == 0 ? ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0
+                                    : ::mkfifo(path.c_str(), 0666) == 0;
             break;
         case BadFile::Oversized: {
             int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);

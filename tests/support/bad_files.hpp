@@ -21,8 +21,9 @@ inline constexpr BadFile kBadFiles[] = {BadFile::Fifo,      BadFile::Folder, Bad
 std::string_view name_of(BadFile kind);
 
 // Replaces whatever is at `path` (making its folders) by a bad file of the kind. The device is
-// a symbolic link to /dev/zero; the oversized file is sparse, one byte longer than `limit`; the
-// NUL-filled file holds 4096 zero bytes.
+// a character device node made right there, with the numbers of the zero device, when the tests
+// run as root, and a FIFO otherwise (nothing of the system's own is ever named); the oversized
+// file is sparse, one byte longer than `limit`; the NUL-filled file holds 4096 zero bytes.
 void put_bad_file(const std::string& path, BadFile kind, uint64_t limit);
 
 // What a reader is expected to answer for one kind of bad file.

@@ -165,6 +165,8 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
                        if (Entity* e = find(entity_argument(call, 0))) {
                            const auto value = static_cast<uint32_t>(call.arguments[2]);
                            e->settings.emplace_back(hash, value);
+                           // The first setting is whether the entity is drawn.
+                           if (hash == native::kEntitySetting.hash) e->visible = value != 0;
                            if (hash == native::kEntitySecondSetting.hash) e->frozen = value != 0;
                        }
                    });

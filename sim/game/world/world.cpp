@@ -60,6 +60,7 @@ void World::install(NativeRegistry& natives) {
     gates.install(natives, problems);
     hud.install(natives, problems);
     models.install(natives, problems);
+    model_hides.install(natives, problems);
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
     decals.install(natives, problems);

@@ -1,10 +1,10 @@
 // The game double's small world: the characters' inventories and money, the player's ped and
 // the other entities, the player-state switches, the HUD, the ground and the entity boxes that
-// probes meet, the camera, model extents, the decals on the ground, interiors, entity sets and
-// the safe's moves, the world parts, the story's progress, the game's own save and the creation
-// natives. Every native that reads or changes them is registered with its real hash and cell
-// counts by `install`, and reads what the mod hands it where the mod says it lies; what it finds
-// malformed is in `problems`.
+// probes meet, the camera, model extents and model hides, the decals on the ground, interiors,
+// entity sets and the safe's moves, the world parts, the story's progress, the game's own save and
+// the creation natives. Every native that reads or changes them is registered with its real hash
+// and cell counts by `install`, and reads what the mod hands it where the mod says it lies; what it
+// finds malformed is in `problems`.
 //
 // The test changes the world between ticks and the natives change it during a tick, never both
 // at once (the frame hand-over of the game's thread orders the two).
@@ -25,6 +25,7 @@
 #include "game/world/gates.hpp"
 #include "game/world/hud.hpp"
 #include "game/world/inventories.hpp"
+#include "game/world/model_hides.hpp"
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
 #include "game/world/prompts.hpp"
@@ -54,6 +55,7 @@ public:
     Gates gates;
     Hud hud;
     Models models;
+    ModelHides model_hides;
     Probes probes;
     Camera camera;
     Decals decals;

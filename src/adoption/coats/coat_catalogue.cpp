@@ -143,7 +143,7 @@ void load_coats(const std::string& tables_folder, uint64_t expected_digest) {
     // Without the memory for it the catalogue counts as unrecognised, as any other bad file.
     Result<std::vector<Breed>> rows =
         catch_no_memory("coats.tsv", [&]() -> Result<std::vector<Breed>> {
-            auto text = read_file(path);
+            auto text = read_file(path, FileKind::Table);
             if (!text) return fail(text.error());
             return parse_coat_catalogue(*text, pets_folder, expected_digest);
         });

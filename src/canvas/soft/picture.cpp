@@ -227,7 +227,8 @@ PictureSize fitted_picture_size(int32_t width, int32_t height, int32_t max_width
 Result<Picture> decode_picture(const std::string& path, int32_t max_width, int32_t max_height) {
     try {
         auto bytes = read_file(path, FileKind::Picture);
-        if (!bytes) return fail(format_picture_error(path, bytes.error()));
+        // The read's refusal names the file already: it is named once.
+        if (!bytes) return failf("picture {}", name_file_in(path, bytes.error()));
         return decode_picture_bytes(
             path, {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, max_width,
             max_height);

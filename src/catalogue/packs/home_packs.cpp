@@ -108,9 +108,9 @@ Result<size_t> load_listing_packs(const std::string& tables_folder, std::vector<
         if (ascii_lower(path.extension().string()) != ".tsv") continue;
         const std::string name = path.stem().string();
         if (!is_valid_utf8(name)) return fail("invalid pack filename");
-        auto text = read_text_file_if_present(path.string());
+        auto text = read_text_file_if_present(path.string(), FileKind::Table);
         if (text && !*text) text = fail(system_error_text(ENOENT));  // gone since the listing
-        if (!text) return failf("packs/{}: {}", name, text.error());
+        if (!text) return failf("packs/{}", name_file_in(path.filename().string(), text.error()));
         auto homes = parse_home_pack(name, **text, rows);
         if (!homes) return failf("packs/{}: {}", name, homes.error());
         logf("packs: {}", first_line_of(**text).value_or(""));

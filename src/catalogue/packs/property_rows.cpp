@@ -98,16 +98,17 @@ std::string_view trim_end(std::string_view text) {
 Result<std::vector<Property>> parse_rows(std::string_view text,
                                          std::optional<std::string_view> header,
                                          const RowRule& rule) {
-    const std::vector<std::string_view> lines = split_lines(text);
-    if (header && (lines.empty() || trim_end(lines[0]) != *header)) {
+    const TextLines lines = lines_of(text);
+    const TextLines::Iterator first = lines.begin();
+    if (header && (first == std::default_sentinel || trim_end(*first) != *header)) {
         return failf("the first line is not `{}`", *header);
     }
     std::vector<Property> rows;
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        if (line.empty() || line.front() == '#') continue;
+    size_t number = 0;
+    for (std::string_view line : lines) {
+        if (++number == 1 || line.empty() || line.front() == '#') continue;
         auto row = parse_row(line, rule);
-        if (!row) return failf("line {}: {}", index + 1, row.error());
+        if (!row) return failf("line {}: {}", number, row.error());
         rows.push_back(std::move(*row));
     }
     return rows;
@@ -127,8 +128,8 @@ Result<std::vector<Property>> read_property_file(const std::string& folder,
                                                  std::string_view file_name,
                                                  std::string_view header) {
     const std::string path = join_path(folder, file_name);
-    auto text = read_text_file_if_present(path);
-    if (!text) return failf("{}: {}", path, text.error());
+    auto text = read_text_file_if_present(path, FileKind::Table);
+    if (!text) return fail(name_file_in(path, text.error()));
     if (!*text) return std::vector<Property>{};
     auto rows = parse_property_rows(**text, header);
     if (!rows) return failf("{}: {}", file_name, rows.error());

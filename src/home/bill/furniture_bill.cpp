@@ -22,6 +22,7 @@
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
+#include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "natives/game_save.hpp"
 
@@ -44,6 +45,14 @@ struct PendingPayment {
     uint32_t amount = 0;
 };
 
+// A change of the file's two amounts, to be made on top of what the file holds when it is
+// written: two games on one profile, each with its own bill, then lose none of each other's
+// charges.
+struct BillChange {
+    int64_t due = 0;
+    int64_t asked = 0;
+};
+
 struct FurnitureBill {
     std::mutex mutex;
     std::optional<std::string> folder;
@@ -54,6 +63,8 @@ struct FurnitureBill {
     std::optional<PendingPayment> pending;
     std::optional<Instant> next_attempt;
     uint32_t last_shortfall_notice = 0;
+    // The changes of the open bill that failed to reach its file; the next write carries them.
+    BillChange unsaved;
 };
 
 FurnitureBill& furniture_bill() {
@@ -65,12 +76,13 @@ uint32_t add_dollars(uint32_t a, uint32_t b) {
     return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{a} + b, kMostDollars));
 }
 
-// The open bill's amounts to its file; a failure is logged.
-void write_open_bill(const FurnitureBill& bill) {
-    if (!bill.folder) return;
-    if (Status written = write_furniture_bill(*bill.folder, {bill.due, bill.asked}); !written) {
-        logf("furniture: {}", written.error());
-    }
+// The amount with the change, held between 0 and the largest amount.
+uint32_t changed_amount(uint32_t amount, int64_t change) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(int64_t{amount} + change, 0, kMostDollars));
+}
+
+BillChange change_between(BillAmounts before, BillAmounts after) {
+    return {int64_t{after.due} - before.due, int64_t{after.asked} - before.asked};
 }
 
 }  // namespace
@@ -78,10 +90,18 @@ void write_open_bill(const FurnitureBill& bill) {
 // ---- 2. The file ---------------------------------------------------------------------------
 
 std::optional<BillAmounts> parse_furniture_bill(std::string_view text) {
-    std::vector<std::string_view> rows = split_at_line_feeds(text);
-    if (!rows.empty() && rows.back().empty()) rows.pop_back();
-    if (rows.size() != 2 || rows[0] != kFurnitureBillHeader) return std::nullopt;
-    const std::vector<std::string_view> numbers = split(rows[1], '\t');
+    std::optional<std::string_view> header;
+    std::optional<std::string_view> amounts;
+    size_t count = 0;
+    for (std::string_view row : line_feed_pieces_of(text)) {
+        // The piece after the last line feed is empty when the text ends with one.
+        if (++count > 3) return std::nullopt;
+        if (count == 1) header = row;
+        if (count == 2) amounts = row;
+        if (count == 3 && !row.empty()) return std::nullopt;
+    }
+    if (!amounts || *header != kFurnitureBillHeader) return std::nullopt;
+    const std::vector<std::string_view> numbers = split(*amounts, '\t');
     if (numbers.size() != 2) return std::nullopt;
     auto due = parse_decimal<uint32_t>(numbers[0]);
     auto asked = parse_decimal<uint32_t>(numbers[1]);
@@ -89,23 +109,89 @@ std::optional<BillAmounts> parse_furniture_bill(std::string_view text) {
     return BillAmounts{*due, *asked};
 }
 
+namespace {
+
+std::string bill_path(const std::string& folder) {
+    return join_path(folder, kFurnitureBillFileName);
+}
+
+// The folder's amounts, none for a file that breaks the form; a missing file holds nothing.
+Result<std::optional<BillAmounts>> read_bill_text(const std::string& folder) {
+    auto text = read_file_if_present(bill_path(folder), FileKind::StateFile);
+    if (!text) return fail(name_file_in(kFurnitureBillFileName, text.error()));
+    if (!*text) return std::optional<BillAmounts>(BillAmounts{});
+    return parse_furniture_bill(**text);
+}
+
+Status write_bill_text(const std::string& folder, BillAmounts amounts) {
+    const std::string text =
+        fmt::format("{}\n{}\t{}\n", kFurnitureBillHeader, amounts.due, amounts.asked);
+    if (Status written = write_file_atomically(bill_path(folder), text); !written) {
+        return fail(name_file_in(kFurnitureBillFileName, written.error()));
+    }
+    return {};
+}
+
+// What a change found in the file it was made on.
+enum class FoundBill : uint8_t { Readable, Invalid };
+
+// Makes the change on the amounts the folder's file holds, from the read to the rename under
+// its lock. A file that breaks the form counts as nothing owed and is replaced; one that does
+// not read (no regular file, say) is left as it is and the change fails.
+Result<FoundBill> change_bill_file(const std::string& folder, BillChange change) {
+    auto lock = lock_state_file(bill_path(folder));
+    if (!lock) return fail(lock.error());
+    auto read = read_bill_text(folder);
+    if (!read) return fail(read.error());
+    const BillAmounts on_disk = read->value_or(BillAmounts{});
+    const BillAmounts changed{changed_amount(on_disk.due, change.due),
+                              changed_amount(on_disk.asked, change.asked)};
+    if (Status written = write_bill_text(folder, changed); !written) return fail(written.error());
+    return *read ? FoundBill::Readable : FoundBill::Invalid;
+}
+
+// What becomes of a change of the open bill that does not reach its file.
+enum class Unwritten : uint8_t {
+    Kept,     // it stays in memory and goes with the next write
+    Dropped,  // the caller takes it back in memory
+};
+
+// The open bill's change (its amounts now against `before`) to its file, together with the
+// changes that failed to reach it earlier.
+Status save_open_bill(FurnitureBill& bill, BillAmounts before, Unwritten unwritten) {
+    const BillChange change = change_between(before, {bill.due, bill.asked});
+    const BillChange total{bill.unsaved.due + change.due, bill.unsaved.asked + change.asked};
+    if (!bill.folder) return fail("no save folder");
+    auto changed = change_bill_file(*bill.folder, total);
+    if (changed) {
+        bill.unsaved = {};
+        return {};
+    }
+    if (unwritten == Unwritten::Kept) bill.unsaved = total;
+    return fail(changed.error());
+}
+
+// The same, a failure logged.
+void write_open_bill(FurnitureBill& bill, BillAmounts before) {
+    if (!bill.folder) return;
+    if (Status written = save_open_bill(bill, before, Unwritten::Kept); !written) {
+        logf("furniture: {}", written.error());
+    }
+}
+
+}  // namespace
+
 Result<BillAmounts> read_furniture_bill(const std::string& folder) {
-    auto text = read_file_if_present(join_path(folder, kFurnitureBillFileName));
-    if (!text) return failf("{}: {}", kFurnitureBillFileName, text.error());
-    if (!*text) return BillAmounts{};
-    auto amounts = parse_furniture_bill(**text);
-    if (!amounts) return failf("invalid {}", kFurnitureBillFileName);
-    return *amounts;
+    auto amounts = read_bill_text(folder);
+    if (!amounts) return fail(amounts.error());
+    if (!*amounts) return failf("invalid {}", kFurnitureBillFileName);
+    return **amounts;
 }
 
 Status write_furniture_bill(const std::string& folder, BillAmounts amounts) {
-    const std::string text =
-        fmt::format("{}\n{}\t{}\n", kFurnitureBillHeader, amounts.due, amounts.asked);
-    if (Status written = write_file_atomically(join_path(folder, kFurnitureBillFileName), text);
-        !written) {
-        return failf("{}: {}", kFurnitureBillFileName, written.error());
-    }
-    return {};
+    auto lock = lock_state_file(bill_path(folder));
+    if (!lock) return fail(lock.error());
+    return write_bill_text(folder, amounts);
 }
 
 // ---- 3. Opening the bill and charging it ---------------------------------------------------
@@ -118,6 +204,7 @@ void open_furniture_bill(const std::optional<std::string>& folder) {
         bill.folder.reset();
         bill.due = 0;
         bill.asked = 0;
+        bill.unsaved = {};
         return;
     }
     bill.folder = *folder;
@@ -128,6 +215,7 @@ void open_furniture_bill(const std::optional<std::string>& folder) {
     bill.last_key = 0;
     bill.last_label.clear();
     bill.last_shortfall_notice = 0;
+    bill.unsaved = {};
     auto read = read_furniture_bill(*folder);
     if (!read) {
         logf("furniture: {}; nothing is charged", read.error());
@@ -137,7 +225,7 @@ void open_furniture_bill(const std::optional<std::string>& folder) {
     if (read->asked != 0) {
         // The game may or may not have taken it before it closed: it is not asked again.
         logf("furniture: ${} asked before the game closed is not asked again", read->asked);
-        write_open_bill(bill);
+        write_open_bill(bill, {bill.due, read->asked});
     }
     if (bill.due != 0) logf("furniture: ${} owed from an earlier visit", bill.due);
 }
@@ -147,21 +235,29 @@ void add_furniture_charge(const std::string& folder, uint32_t key, std::string_v
     if (amount == 0) return;
     FurnitureBill& bill = furniture_bill();
     std::lock_guard lock(bill.mutex);
-    Status written;
     if (bill.folder && is_same_folder(std::string_view(*bill.folder), folder)) {
+        const BillAmounts before{bill.due, bill.asked};
         bill.due = add_dollars(bill.due, amount);
         bill.last_key = key;
         bill.last_label = std::string(label);
         bill.next_attempt.reset();
-        written = write_furniture_bill(*bill.folder, {bill.due, bill.asked});
-    } else {
-        // Another save's bill: only its file changes, and an unreadable one is left as it is.
-        auto read = read_furniture_bill(folder);
-        written = read ? write_furniture_bill(folder, {add_dollars(read->due, amount), read->asked})
-                       : Status(fail(read.error()));
+        Status written = save_open_bill(bill, before, Unwritten::Kept);
+        logf("furniture: ${} added to the bill for {:08x}", amount, key);
+        if (!written)
+            logf("furniture: {}; the bill is kept until the game closes", written.error());
+        return;
     }
+    // Another save's bill: only its file changes. A file that breaks the form is replaced by
+    // this charge, as the open bill's next write would replace it; one that does not read at
+    // all keeps nothing of it.
+    auto changed = change_bill_file(folder, {amount, 0});
     logf("furniture: ${} added to the bill for {:08x}", amount, key);
-    if (!written) logf("furniture: {}; the bill is kept until the game closes", written.error());
+    if (!changed) {
+        logf("furniture: {}; the charge is not kept", changed.error());
+    } else if (*changed == FoundBill::Invalid) {
+        logf("furniture: invalid {} in {} replaced by a bill of ${} due", kFurnitureBillFileName,
+             folder, amount);
+    }
 }
 
 uint32_t furniture_bill_outstanding() {
@@ -210,9 +306,10 @@ void poll_payment(FurnitureBill& bill, Instant now) {
     if (!paid && !timed_out) return;
 
     const uint32_t amount = pending.amount;
+    const BillAmounts before{bill.due, bill.asked};
     bill.pending.reset();
     bill.asked = bill.asked > amount ? bill.asked - amount : 0;
-    write_open_bill(bill);
+    write_open_bill(bill, before);
     if (paid) {
         auto saved = request_game_save();
         logf("furniture: paid ${}; {}", amount,
@@ -254,17 +351,20 @@ void attempt_payment(FurnitureBill& bill, Instant now) {
     // The amount is asked in the file before the game is asked: a request in flight when the
     // game closes shows up as asked at the next open and is not charged twice.
     const uint32_t amount = bill.due;
-    const uint32_t asked = add_dollars(bill.asked, amount);
-    if (Status written = write_furniture_bill(*bill.folder, {0, asked}); !written) {
+    const BillAmounts owed{bill.due, bill.asked};
+    bill.due = 0;
+    bill.asked = add_dollars(bill.asked, amount);
+    if (Status written = save_open_bill(bill, owed, Unwritten::Dropped); !written) {
+        bill.due = owed.due;
+        bill.asked = owed.asked;
         return waits(written.error());
     }
-    bill.due = 0;
-    bill.asked = asked;
     auto request = spend_money(payer->inventory, amount, balance->rows);
     if (!request) {
+        const BillAmounts asked{bill.due, bill.asked};
         bill.due = amount;
         bill.asked = bill.asked > amount ? bill.asked - amount : 0;
-        write_open_bill(bill);
+        write_open_bill(bill, asked);
         return waits(request.error());
     }
     logf("furniture: asked to pay ${}, request {:x}", amount, *request);

@@ -34,8 +34,9 @@ std::optional<BillAmounts> parse_furniture_bill(std::string_view text);
 // read error, or "invalid {}" with the file name.
 Result<BillAmounts> read_furniture_bill(const std::string& folder);
 
-// Replaces the folder's file through the atomic write; "{}: {}" with the file name and the
-// error.
+// Replaces the folder's file through the atomic write, under its lock file; "{}: {}" with the
+// file name and the error, or the refusal that names it ("... is being written by another
+// game").
 Status write_furniture_bill(const std::string& folder, BillAmounts amounts);
 
 // Follows the home state to its save folder: the same folder changes nothing, none closes the
@@ -44,7 +45,10 @@ Status write_furniture_bill(const std::string& folder, BillAmounts amounts);
 void open_furniture_bill(const std::optional<std::string>& folder);
 
 // A charge made in the editor, for the property `key` named `label`: added to the open bill and
-// tried at the next tick, or to another folder's file. 0 does nothing.
+// tried at the next tick, or to another folder's file (one that breaks the form is replaced, one
+// that is no regular file keeps nothing). 0 does nothing. Every change of a bill's file is made
+// under its lock on the amounts the file holds then, so that another game's charges to the same
+// file stay; a change that does not reach the file goes with the open bill's next write.
 void add_furniture_charge(const std::string& folder, uint32_t key, std::string_view label,
                           uint32_t amount);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -242,11 +243,13 @@ std::string_view design_category_name(uint8_t category) {
 // ---- Reading designs.tsv and building the catalogue ----
 
 std::vector<DesignRow> parse_design_rows(std::string_view text) {
-    std::vector<std::string_view> lines = split_lines(text);
-    if (lines.empty() || lines.front() != kHeader) return {};
+    const TextLines lines = lines_of(text);
+    const TextLines::Iterator first = lines.begin();
+    if (first == std::default_sentinel || *first != kHeader) return {};
     std::vector<DesignRow> rows;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+    bool header = true;
+    for (std::string_view line : lines) {
+        if (std::exchange(header, false)) continue;
         const size_t tab = line.find('\t');
         if (tab == std::string_view::npos) continue;
         auto model = parse_hex<uint64_t>(line.substr(0, tab));
@@ -299,7 +302,7 @@ DesignCatalogue build_design_catalogue(std::span<const DesignRow> rows, bool gym
 
 void load_designs(const std::string& folder) {
     std::vector<DesignRow> rows;
-    auto text = read_text_file_if_present(join_path(folder, "designs.tsv"));
+    auto text = read_text_file_if_present(join_path(folder, "designs.tsv"), FileKind::Table);
     if (text && *text) rows = parse_design_rows(**text);
     DesignCatalogue catalogue =
         build_design_catalogue(rows, is_gym_equipment_available(), join_path(folder, "pictures"));

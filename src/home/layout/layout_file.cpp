@@ -1,7 +1,12 @@
 #include "home/layout/layout_file.hpp"
 
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -53,7 +58,99 @@ std::optional<Pose> parse_pose(std::span<const std::string_view> fields) {
     return Pose{*at, *heading};
 }
 
-bool parse_home_line(std::span<const std::string_view> fields, std::vector<HomeLayout>& homes) {
+// What the rows read so far hold, looked up without going through them all: the homes' keys,
+// and for the current home its added pieces' ids and its built pieces by the cell of a grid
+// that their position falls in.
+class SeenRows {
+public:
+    // False when the home's key came before; otherwise the home's own rows start afresh.
+    bool add_home(uint32_t key) {
+        added_.clear();
+        built_.clear();
+        return homes_.insert(key).second;
+    }
+
+    // False when the id came before in this home.
+    bool add_added_piece(uint64_t instance_id) { return added_.insert(instance_id).second; }
+
+    // False when a built piece of this home counts as the same as this one (`is_same_row`);
+    // otherwise the piece, at `index` of the home's rows, is kept for the later ones.
+    bool add_built_piece(const std::vector<LayoutRow>& rows, const PieceKey& key, size_t index) {
+        const Cell cell = cell_of(key);
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                Cell near = cell;
+                near.x += dx;
+                near.y += dy;
+                auto found = built_.find(near);
+                if (found == built_.end()) continue;
+                for (size_t earlier : found->second) {
+                    if (is_same_row(rows[earlier], key)) return false;
+                }
+            }
+        }
+        built_[cell].push_back(index);
+        return true;
+    }
+
+private:
+    // The fields that a built piece must share with another to be the same, and the cell of a
+    // grid over the ground that it stands in (pieces stacked one above another share one).
+    struct Cell {
+        uint32_t room[3] = {};
+        uint32_t tag = 0;
+        uint64_t model = 0;
+        int64_t x = 0;
+        int64_t y = 0;
+        bool operator==(const Cell&) const = default;
+    };
+    struct CellHash {
+        size_t operator()(const Cell& cell) const {
+            uint64_t hash = 0;
+            auto mix = [&](uint64_t value) {
+                // The finaliser of splitmix64 on each part: every bit reaches every other.
+                hash += value + 0x9e3779b97f4a7c15;
+                hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9;
+                hash = (hash ^ (hash >> 27)) * 0x94d049bb133111eb;
+                hash ^= hash >> 31;
+            };
+            for (uint32_t part : cell.room)
+                mix(part);
+            mix(cell.tag);
+            mix(cell.model);
+            mix(static_cast<uint64_t>(cell.x));
+            mix(static_cast<uint64_t>(cell.y));
+            return static_cast<size_t>(hash);
+        }
+    };
+
+    // The room point is compared exactly; its zeros are one value whatever their sign.
+    static uint32_t exact_bits(float value) {
+        return value == 0 ? 0 : std::bit_cast<uint32_t>(value);
+    }
+    // Wider than the distance within which two pieces are one, with room for the rounding of
+    // that distance in floats: two such pieces lie in the same cell or in neighbouring ones.
+    static constexpr double kCellWidth = 0.05;
+    static_assert(kCellWidth > kSamePieceDistance * 1.01);
+    static int64_t grid_index(float value) {
+        return static_cast<int64_t>(std::floor(static_cast<double>(value) / kCellWidth));
+    }
+    static Cell cell_of(const PieceKey& key) {
+        return Cell{{exact_bits(key.room_point.x), exact_bits(key.room_point.y),
+                     exact_bits(key.room_point.z)},
+                    key.tag,
+                    key.model,
+                    grid_index(key.position.x),
+                    grid_index(key.position.y)};
+    }
+
+    std::unordered_set<uint32_t> homes_;
+    std::unordered_set<uint64_t> added_;
+    std::unordered_map<Cell, std::vector<size_t>, CellHash> built_;
+};
+
+bool parse_home_line(std::span<const std::string_view> fields, std::vector<HomeLayout>& homes,
+                     SeenRows& seen) {
     auto key = parse_hex<uint32_t>(fields[1]);
     auto receipt = parse_decimal<uint64_t>(fields[2]);
     if (!key || *key == 0 || !receipt) return false;
@@ -61,9 +158,7 @@ bool parse_home_line(std::span<const std::string_view> fields, std::vector<HomeL
     auto gate = parse_opening_distance(fields[4]);
     auto garage = parse_opening_distance(fields[5]);
     if (!gate.valid || !garage.valid) return false;
-    for (const HomeLayout& home : homes) {
-        if (home.key == *key) return false;
-    }
+    if (!seen.add_home(*key)) return false;
     HomeLayout home;
     home.key = *key;
     home.receipt_time = *receipt;
@@ -72,24 +167,26 @@ bool parse_home_line(std::span<const std::string_view> fields, std::vector<HomeL
     return true;
 }
 
-bool parse_add_line(std::span<const std::string_view> fields, HomeLayout& home) {
+bool parse_add_line(std::span<const std::string_view> fields, HomeLayout& home, SeenRows& seen) {
     auto instance = parse_decimal<uint64_t>(fields[1]);
     auto room = parse_layout_point(fields[2], fields[3], fields[4]);
     auto model = parse_hex<uint64_t>(fields[5]);
     auto target = parse_pose(fields.subspan(6, 4));
     if (!instance || *instance == 0 || !room || !model || *model == 0 || !target) return false;
-    PieceKey key;
-    key.position = target->at;
-    key.heading = target->heading;
-    key.instance_id = *instance;
-    key.model = *model;
-    key.room_point = *room;
-    if (find_layout_row(home.rows, key)) return false;
-    set_layout_row(home.rows, key, 0, target);
+    if (!seen.add_added_piece(*instance)) return false;
+    // The row that `set_layout_row` makes of an added piece: its key at its place.
+    LayoutRow row;
+    row.key.position = target->at;
+    row.key.heading = target->heading;
+    row.key.instance_id = *instance;
+    row.key.model = *model;
+    row.key.room_point = *room;
+    row.target = target;
+    home.rows.push_back(row);
     return true;
 }
 
-bool parse_piece_line(std::span<const std::string_view> fields, HomeLayout& home) {
+bool parse_piece_line(std::span<const std::string_view> fields, HomeLayout& home, SeenRows& seen) {
     auto room = parse_layout_point(fields[1], fields[2], fields[3]);
     auto tag = parse_hex<uint32_t>(fields[4]);
     auto model = parse_hex<uint64_t>(fields[5]);
@@ -107,13 +204,13 @@ bool parse_piece_line(std::span<const std::string_view> fields, HomeLayout& home
     row.key.room_point = *room;
     row.key.tag = *tag;
     row.attribute = *attribute;
-    if (find_layout_row(home.rows, row.key)) return false;
     if (fields.size() == 16 && fields[11] == "move") {
         row.target = parse_pose(fields.subspan(12, 4));
         if (!row.target) return false;
     } else if (!(fields.size() == 12 && fields[11] == "remove")) {
         return false;
     }
+    if (!seen.add_built_piece(home.rows, row.key, home.rows.size())) return false;
     // As read: a moved piece whose target is its as-built pose keeps its row.
     home.rows.push_back(row);
     return true;
@@ -158,31 +255,41 @@ std::string format_layout(std::span<const HomeLayout> layouts) {
 }
 
 std::optional<std::vector<HomeLayout>> parse_layout(std::string_view text) {
-    std::vector<std::string_view> lines = split_at_line_feeds(text);
     // Only the final line terminator may follow "end".
-    if (!lines.empty() && lines.back().empty() && text.ends_with('\n')) lines.pop_back();
-    if (lines.size() < 2) return std::nullopt;
-    const std::string_view header = lines.front();
+    std::string_view body = text;
+    if (body.ends_with("\r\n")) {
+        body.remove_suffix(2);
+    } else if (body.ends_with('\n')) {
+        body.remove_suffix(1);
+    }
+    // Read one line at a time (a file of many homes is large); each line is taken for a row
+    // once the next one shows that it is not the last, which must be "end".
+    const TextLines lines = line_feed_pieces_of(body);
+    TextLines::Iterator line = lines.begin();
+    const std::string_view header = *line;
     if (header != kHeader1 && header != kHeader2) return std::nullopt;
-    if (lines.back() != kEndLine) return std::nullopt;
     const bool version2 = header == kHeader2;
+    if (++line == std::default_sentinel) return std::nullopt;
 
     std::vector<HomeLayout> homes;
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        const std::vector<std::string_view> fields = split(lines[i], '\t');
+    SeenRows seen;
+    std::string_view last = *line;
+    while (++line != std::default_sentinel) {
+        const std::vector<std::string_view> fields = split(std::exchange(last, *line), '\t');
         const std::string_view kind = fields.front();
         bool ok;
         if (fields.size() == 6 && kind == "home") {
-            ok = parse_home_line(fields, homes);
+            ok = parse_home_line(fields, homes, seen);
         } else if (fields.size() == 10 && kind == "add") {
-            ok = version2 && !homes.empty() && parse_add_line(fields, homes.back());
+            ok = version2 && !homes.empty() && parse_add_line(fields, homes.back(), seen);
         } else if (fields.size() >= 11 && kind == "piece") {
-            ok = !homes.empty() && parse_piece_line(fields, homes.back());
+            ok = !homes.empty() && parse_piece_line(fields, homes.back(), seen);
         } else {
             ok = false;
         }
         if (!ok) return std::nullopt;
     }
+    if (last != kEndLine) return std::nullopt;
     return homes;
 }
 

@@ -2,8 +2,6 @@
 // file; the store on the script thread; the saver thread.
 #include "home/layout/layout_store.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,10 +28,6 @@ constexpr std::string_view kLayoutFileName = "marrowick-layout.tsv";
 constexpr std::string_view kHeaderStart = "# marrowick layout ";
 constexpr Duration kRetryInterval = std::chrono::seconds(2);
 
-std::string with_extension(const std::string& path, const char* extension) {
-    return std::filesystem::path(path).replace_extension(extension).string();
-}
-
 bool entry_exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
@@ -44,18 +38,11 @@ LayoutError error_of(LayoutError::Kind kind, std::string path) {
 }
 
 // Takes the lock file's exclusive lock without waiting; the open file holds it.
-std::expected<int, LayoutError> take_lock_file(const std::string& lock_path) {
-    const int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(layout_io_error(lock_path, system_error_text(errno)));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK) {
-            return std::unexpected(error_of(LayoutError::Kind::Locked, lock_path));
-        }
-        return std::unexpected(layout_io_error(lock_path, system_error_text(error)));
-    }
-    return fd;
+std::expected<int, LayoutError> take_lock_file(const std::string& path) {
+    auto lock = try_lock_state_file(path);
+    if (!lock) return std::unexpected(layout_io_error(lock_path_for(path), lock.error()));
+    if (!*lock) return std::unexpected(error_of(LayoutError::Kind::Locked, lock_path_for(path)));
+    return (*lock)->release();
 }
 
 struct OpenedFile {
@@ -157,7 +144,7 @@ LayoutError layout_io_error(std::string path, std::string system_error) {
 }
 
 std::string format_path_error(std::string_view path, std::string_view system_error) {
-    return fmt::format("{}: {}", path, system_error);
+    return name_file_in(path, system_error);
 }
 
 LayoutError classify_layout_error(std::string path, std::string_view text) {
@@ -173,7 +160,7 @@ LayoutError classify_layout_error(std::string path, std::string_view text) {
 // ---- Reading, checking and saving the file ----
 
 Result<std::optional<std::string>> read_layout_file(const std::string& path) {
-    return read_text_file_if_present(path);
+    return read_text_file_if_present(path, FileKind::Layout);
 }
 
 Status load_layouts(const std::string& path) {
@@ -239,7 +226,7 @@ void LayoutStore::close() {
 
 std::expected<LayoutStore, LayoutError> start_layout_store(const std::string& save_folder) {
     const std::string path = join_path(save_folder, kLayoutFileName);
-    auto lock_fd = take_lock_file(with_extension(path, "lock"));
+    auto lock_fd = take_lock_file(path);
     if (!lock_fd) return std::unexpected(lock_fd.error());
     auto opened = open_layout_file(path);
     if (!opened) {

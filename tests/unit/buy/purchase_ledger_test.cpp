@@ -21,6 +21,7 @@
 #include "lib/host.hpp"
 #include "lib/write_faults.hpp"
 #include "support/bad_files.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -257,7 +258,9 @@ TEST_F(Ledger, AFailedCreationLeavesNoFileAndTheNextStartTriesAgain) {
     EXPECT_EQ(marrowick::open_purchase_ledger(save.path()).error(),
               "cannot start purchase ledger: No space left on device");
     marrowick::replace_write_faults(nullptr);
-    EXPECT_THAT(testing_support::folder_entries(save.path()), ::testing::IsEmpty());
+    EXPECT_THAT(testing_support::folder_entries(save.path()),
+                ::testing::ElementsAre("marrowick-ledger.lock"))
+        << "only the lock file, which stays";
     ASSERT_TRUE(marrowick::open_purchase_ledger(save.path()));
     EXPECT_EQ(read_text(path()), kHeader);
 }
@@ -320,7 +323,7 @@ TEST_F(Ledger, TheUpdateNeverCreatesTheFile) {
 TEST_F(Ledger, BadFilesInTheLedgersPlace) {
     using testing_support::BadFile;
     marrowick::set_ledger_path(save.path());
-    const uint64_t limit = marrowick::size_limit_of(marrowick::FileKind::Table);
+    const uint64_t limit = marrowick::size_limit_of(marrowick::FileKind::Ledger);
     struct Reader {
         const char* what;
         std::string prefix;
@@ -340,7 +343,7 @@ TEST_F(Ledger, BadFilesInTheLedgersPlace) {
             {BadFile::Fifo, reader.prefix + "marrowick-ledger.tsv is not a regular file"},
             {BadFile::Folder, reader.prefix + "Is a directory"},
             {BadFile::Device, reader.prefix + "marrowick-ledger.tsv is not a regular file"},
-            {BadFile::Oversized, reader.prefix + "marrowick-ledger.tsv is larger than 64 MiB"},
+            {BadFile::Oversized, reader.prefix + "marrowick-ledger.tsv is larger than 16 MiB"},
             {BadFile::NulFilled, "unknown or incomplete purchase ledger"},
         };
         EXPECT_THAT(testing_support::check_bad_files(path(), limit, reader.read, answers),
@@ -424,6 +427,33 @@ TEST_F(LedgerAppends, AFailedOrPartialAppendIsCutBackAndTheLedgerStillReplays) {
     EXPECT_THAT(lines[0], ::testing::StartsWith(
                               "buy: ledger write failed (No space left on device), check: "));
     EXPECT_THAT(lines[0], ::testing::EndsWith("\t1a2b0001\t00000000\t500\t4a00\tpaid\t"));
+}
+
+// Another game on this profile appends under the ledger's lock: while it holds the lock nothing
+// is read for an update or appended here, and no append is cut back over its line.
+TEST_F(LedgerAppends, WhileAnotherGameHoldsTheLedgerNothingIsAppended) {
+    marrowick::LedgerFile file = open_file();
+    const std::string before = read_text(path());
+    const std::string busy = "marrowick-ledger.tsv is being written by another game";
+    {
+        const testing_support::LockHeldElsewhere other(save.file("marrowick-ledger.lock"));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(
+            marrowick::append_ledger_event(file, subject(0x1a2b0001, 500), PurchaseEvent::Paid)
+                .error(),
+            "cannot save payment history: " + busy);
+        EXPECT_EQ(marrowick::open_ledger_for_update(0x1a2b0001).error(),
+                  "cannot update purchase ledger: " + busy);
+        EXPECT_EQ(marrowick::open_purchase_ledger(save.path()).error(),
+                  "cannot start purchase ledger: " + busy);
+        EXPECT_EQ(read_text(path()), before);
+    }
+    EXPECT_THAT(buy_lines().back(),
+                ::testing::StartsWith("buy: ledger write failed (" + busy + "), check: "));
+    ASSERT_TRUE(
+        marrowick::append_ledger_event(file, subject(0x1a2b0001, 500), PurchaseEvent::Paid));
+    EXPECT_EQ(marrowick::read_purchase_ledger()->at(0x1a2b0001).money_taken,
+              MoneyState::MoneyTaken);
 }
 
 TEST_F(LedgerAppends, ALineThatWouldNotReadBackIsNeverWritten) {

@@ -163,7 +163,7 @@ TEST_F(TextExactnessTest, CachedFitsFollowTheLanguage) {
 }
 
 TEST(FontTablesTest, AnswersMatchFreeTypeFromManyThreads) {
-    auto bytes = read_file(kDejaVu);
+    auto bytes = read_file(kDejaVu, FileKind::Picture);
     ASSERT_TRUE(bytes) << "this test needs " << kDejaVu;
     auto font = load_font(*bytes);
     ASSERT_TRUE(font);

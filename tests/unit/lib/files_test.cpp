@@ -1,5 +1,6 @@
 // Whole-file reads that never wait and never take more than a file of their kind holds, and the
-// atomic whole-file write: the target is either left as it was or replaced whole.
+// atomic whole-file write: the target is either left as it was or replaced whole, only a
+// regular file is ever replaced, and what killed writers left beside it is cleared away.
 //
 // Sections:
 //   1. Reads and opens of files that are no regular file or too large
@@ -14,13 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "lib/files.hpp"
+#include "lib/write_faults.hpp"
 #include "support/bad_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -59,40 +63,79 @@ TEST(ReadFile, BadFilesAreRefusedWithoutWaiting) {
         {BadFile::Fifo, marrowick::fail("table.tsv is not a regular file")},
         {BadFile::Folder, marrowick::fail(system_error_text(EISDIR))},
         {BadFile::Device, marrowick::fail("table.tsv is not a regular file")},
-        {BadFile::Oversized, marrowick::fail("table.tsv is larger than 64 MiB")},
+        {BadFile::Oversized, marrowick::fail("table.tsv is larger than 16 MiB")},
         {BadFile::Empty, std::string()},
         {BadFile::NulFilled, std::string(4096, '\0')},
     };
     for (const Case& c : cases) {
         put_bad_file(path, c.kind, size_limit_of(FileKind::Table));
-        EXPECT_EQ(read_file(path), c.answer) << name_of(c.kind);
-        auto present = marrowick::read_file_if_present(path);
+        EXPECT_EQ(read_file(path, FileKind::Table), c.answer) << name_of(c.kind);
+        auto present = marrowick::read_file_if_present(path, FileKind::Table);
         EXPECT_EQ(present ? present->value_or("none") : present.error(),
                   c.answer ? *c.answer : c.answer.error())
             << name_of(c.kind);
     }
-    EXPECT_EQ(marrowick::read_file_if_present(folder.file("missing")),
+    EXPECT_EQ(marrowick::read_file_if_present(folder.file("missing"), FileKind::Table),
               Result<std::optional<std::string>>(std::nullopt));
 }
 
 TEST(ReadFile, EachKindHasItsOwnLimit) {
     TempDir folder;
     const std::string path = folder.file("big");
-    const uint64_t table_limit = size_limit_of(FileKind::Table);
-    EXPECT_EQ(table_limit, uint64_t{64} << 20);
-    EXPECT_EQ(size_limit_of(FileKind::Picture), uint64_t{256} << 20);
+    // Refused from the size the system gives, before a byte is read.
+    const std::pair<FileKind, const char*> refusals[] = {
+        {FileKind::StateFile, "big is larger than 1 MiB"},
+        {FileKind::Ledger, "big is larger than 16 MiB"},
+        {FileKind::Layout, "big is larger than 32 MiB"},
+        {FileKind::Table, "big is larger than 16 MiB"},
+        {FileKind::SystemText, "big is larger than 64 MiB"},
+        {FileKind::Picture, "big is larger than 256 MiB"},
+    };
+    for (const auto& [kind, refusal] : refusals) {
+        put_bad_file(path, BadFile::Oversized, size_limit_of(kind));
+        auto read = read_file(path, kind);
+        EXPECT_EQ(read ? "read" : read.error(), refusal);
+    }
 
-    ASSERT_EQ(::truncate(folder.write("big", "").c_str(), static_cast<off_t>(table_limit)), 0);
-    auto at_limit = read_file(path);
+    const uint64_t state_limit = size_limit_of(FileKind::StateFile);
+    ASSERT_EQ(::truncate(folder.write("big", "").c_str(), static_cast<off_t>(state_limit)), 0);
+    auto at_limit = read_file(path, FileKind::StateFile);
     ASSERT_TRUE(at_limit) << at_limit.error();
-    EXPECT_EQ(at_limit->size(), table_limit) << "a file of exactly the limit is read";
+    EXPECT_EQ(at_limit->size(), state_limit) << "a file of exactly the limit is read";
 
-    put_bad_file(path, BadFile::Oversized, table_limit);
-    auto picture = read_file(path, FileKind::Picture);
-    ASSERT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->size(), table_limit + 1) << "a picture may be larger than a table";
-    put_bad_file(path, BadFile::Oversized, size_limit_of(FileKind::Picture));
-    EXPECT_EQ(read_file(path, FileKind::Picture).error(), "big is larger than 256 MiB");
+    put_bad_file(path, BadFile::Oversized, state_limit);
+    auto table = read_file(path, FileKind::Table);
+    ASSERT_TRUE(table) << table.error();
+    EXPECT_EQ(table->size(), state_limit + 1) << "a table may be larger than a state file";
+}
+
+// A refusal names the file already: the caller's name for it takes the name's place.
+TEST(ReadFile, AFailureNamesTheFileOnce) {
+    struct Case {
+        std::string_view shown;
+        std::string_view failure;
+        std::string_view named;
+    };
+    const Case cases[] = {
+        {"/s/marrowick-owned.tsv", "marrowick-owned.tsv is not a regular file",
+         "/s/marrowick-owned.tsv is not a regular file"},
+        {"/s/marrowick-owned.tsv", "marrowick-owned.tsv is larger than 1 MiB",
+         "/s/marrowick-owned.tsv is larger than 1 MiB"},
+        {"/s/marrowick-owned.tsv", "not enough memory for marrowick-owned.tsv",
+         "not enough memory for marrowick-owned.tsv"},
+        {"marrowick-settings.tsv", "marrowick-settings.tsv is being written by another game",
+         "marrowick-settings.tsv is being written by another game"},
+        {"/s/marrowick-owned.tsv", "Permission denied",
+         "/s/marrowick-owned.tsv: Permission denied"},
+        // Only this file's name is taken for a refusal of its own.
+        {"/s/marrowick-owned.tsv", "marrowick-owned.bak is not a regular file",
+         "/s/marrowick-owned.tsv: marrowick-owned.bak is not a regular file"},
+        {"/s/owned", "owned.tsv is not a regular file",
+         "/s/owned: owned.tsv is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(marrowick::name_file_in(c.shown, c.failure), c.named) << c.failure;
+    }
 }
 
 TEST(OpenRegularFile, AppendingToAFileThatIsNoRegularFileFailsWithoutWaiting) {
@@ -201,15 +244,101 @@ TEST(AtomicWrite, ALinkedTargetHasTheFileItLeadsToReplaced) {
     EXPECT_EQ(looped.error(), system_error_text(ELOOP));
 }
 
+// Only a regular file is replaced: a state file linked to a device or a FIFO, as a hostile run
+// may leave it, keeps the node it leads to, and so does one that is itself no regular file.
+TEST(AtomicWrite, ATargetThatIsNoRegularFileIsRefusedAndKept) {
+    TempDir folder;
+    const std::string save = folder.mkdir("save");
+    const std::string node = folder.file("nodes/node");
+    const std::string owned = save + "/marrowick-owned.tsv";
+    struct Case {
+        BadFile kind;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {BadFile::Device, "marrowick-owned.tsv is not a regular file"},
+        {BadFile::Fifo, "marrowick-owned.tsv is not a regular file"},
+        {BadFile::Folder, system_error_text(EISDIR)},
+    };
+    for (bool linked : {true, false}) {
+        for (const Case& c : cases) {
+            const std::string target = linked ? node : owned;
+            put_bad_file(target, c.kind, 0);
+            if (linked) {
+                ASSERT_EQ(::symlink(node.c_str(), owned.c_str()), 0);
+            }
+            const fs::file_type type = fs::status(target).type();
+            auto written = write_file_atomically(owned, bytes("new\n"));
+            ASSERT_FALSE(written) << name_of(c.kind);
+            EXPECT_EQ(written.error(), c.refusal) << name_of(c.kind) << (linked ? ", linked" : "");
+            EXPECT_EQ(fs::status(target).type(), type) << name_of(c.kind);
+            EXPECT_EQ(folder_entries(save), std::vector<std::string>{"marrowick-owned.tsv"})
+                << name_of(c.kind) << ": nothing was left beside it";
+            EXPECT_EQ(fs::is_symlink(owned), linked);
+            fs::remove_all(target);
+            fs::remove(owned);
+        }
+    }
+}
+
+// Fails the rename of every atomic write.
+class FailingRename : public marrowick::WriteFaults {
+public:
+    FailingRename() { marrowick::replace_write_faults(this); }
+    ~FailingRename() override { marrowick::replace_write_faults(nullptr); }
+    int fault_at(marrowick::WriteStep step, const std::string&) override {
+        return step == marrowick::WriteStep::Rename ? EIO : 0;
+    }
+};
+
 TEST(AtomicWrite, AFailedRenameLeavesTheOldTargetAndRemovesTheTemporary) {
     TempDir folder;
-    // A folder with something in it cannot be replaced by a file.
-    const std::string target = folder.mkdir("marrowick-owned.tsv");
-    folder.write("marrowick-owned.tsv/inside", "kept");
-    auto written = write_file_atomically(target, bytes("new\n"));
-    ASSERT_FALSE(written);
-    EXPECT_EQ(read_text(target + "/inside"), "kept");
+    const std::string target = folder.write("marrowick-owned.tsv", "old\n");
+    {
+        const FailingRename failing;
+        auto written = write_file_atomically(target, bytes("new\n"));
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), system_error_text(EIO));
+    }
+    EXPECT_EQ(read_text(target), "old\n");
     EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-owned.tsv"});
+}
+
+// Killed writers of other process ids leave their temporaries: the next write clears away
+// those that no writer holds, and nothing else.
+TEST(AtomicWrite, TemporariesThatNoWriterHoldsAreRemovedBeforeAWrite) {
+    TempDir folder;
+    const std::string target = folder.write("marrowick-owned.tsv", "old\n");
+    for (const char* stale : {"marrowick-owned.123.tmp", "marrowick-owned.4294967296.tmp"}) {
+        folder.write(stale, "left by a killed writer");
+    }
+    folder.write("marrowick-owned.555.tmp", "being written");
+    const int writer = ::open(folder.file("marrowick-owned.555.tmp").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    // Names of other files, and things that are no temporary file, stay.
+    const std::vector<std::string> kept = {"marrowick-owned.tmp", "marrowick-owned.12a.tmp",
+                                           "marrowick-owned.1.tmp.old", "marrowick-parked.5.tmp",
+                                           "old-marrowick-owned.5.tmp"};
+    for (const std::string& name : kept)
+        folder.write(name, "kept");
+    folder.write("elsewhere", "the end of a link");
+    ASSERT_EQ(::symlink("elsewhere", folder.file("marrowick-owned.9.tmp").c_str()), 0);
+    folder.mkdir("marrowick-owned.8.tmp");
+    put_bad_file(folder.file("marrowick-owned.7.tmp"), BadFile::Fifo, 0);
+
+    ASSERT_TRUE(write_file_atomically(target, bytes("new\n")));
+    ::close(writer);
+    EXPECT_EQ(read_text(target), "new\n");
+    std::vector<std::string> expected = kept;
+    for (const char* name :
+         {"elsewhere", "marrowick-owned.555.tmp", "marrowick-owned.7.tmp", "marrowick-owned.8.tmp",
+          "marrowick-owned.9.tmp", "marrowick-owned.tsv"}) {
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder_entries(folder.path()), expected);
+    EXPECT_EQ(read_text(folder.file("elsewhere")), "the end of a link");
 }
 
 TEST(AtomicWrite, AMissingFolderLeavesNothing) {
@@ -307,6 +436,43 @@ TEST(AtomicWrite, WritersKilledMidWriteWithARepeatedProcessIdNeverStopLaterWrite
     }
     RecordProperty("temporaries_left_behind", left_behind);
     EXPECT_GT(left_behind, 0) << "no kill landed inside a write: the test proved nothing";
+}
+
+// Writers of other process ids killed in the middle of their writes: what they leave beside
+// the file lasts only until the next write.
+TEST(AtomicWrite, TemporariesOfKilledWritersGoAtTheNextWrite) {
+    TempDir folder;
+    const std::string target = folder.file("marrowick-layout.tsv");
+    constexpr int kRounds = 40;
+    uint32_t seed = 777;
+    size_t most_left = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        int reports[2];
+        ASSERT_EQ(::pipe(reports), 0);
+        WriterArguments arguments{target, reports[1], 20000 + round,
+                                  static_cast<uint32_t>(round) * 1000};
+        const pid_t writer = ::fork();
+        if (writer == 0) _exit(run_writer(&arguments));
+        ASSERT_GT(writer, 0);
+        ::close(reports[1]);
+        seed = seed * 1103515245 + 12345;
+        const int writes = 1 + static_cast<int>((seed >> 16) % 2);
+        for (int i = 0; i < writes; ++i) {
+            char report = 0;
+            ASSERT_EQ(::read(reports[0], &report, 1), 1) << "round " << round;
+            ASSERT_EQ(report, 'w') << "round " << round;
+        }
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        ::close(reports[0]);
+        // At most the one the killed writer was writing: every write cleared the earlier ones.
+        const size_t left = folder_entries(folder.path()).size() - 1;
+        EXPECT_LE(left, 1u) << "round " << round;
+        most_left = std::max(most_left, left);
+    }
+    EXPECT_EQ(most_left, 1u) << "no kill landed inside a write: the test proved nothing";
+    ASSERT_TRUE(write_file_atomically(target, bytes(version_text(1))));
+    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-layout.tsv"});
 }
 
 }  // namespace

@@ -140,6 +140,44 @@ TEST(KnownBuild, TheCreationRecordsAreTheDoubles) {
     EXPECT_EQ(marrowick::kPetTaskType, sim::creation::kPetTaskType);
 }
 
+TEST(KnownBuild, TheInteriorsPoolIsTheDoubles) {
+    namespace pool = sim::interior_pool;
+    EXPECT_EQ(marrowick::kInteriorPoolLoad, sim::kInteriorPoolSite);
+    EXPECT_EQ(std::vector<uint8_t>(marrowick::kInteriorPoolOpcode.begin(),
+                                   marrowick::kInteriorPoolOpcode.end()),
+              sim::pattern_bytes(sim::kInteriorPoolPattern));
+    const std::pair<uint64_t, uint64_t> places[] = {
+        {marrowick::kPoolFirstSlot, pool::kFirstSlot},
+        {marrowick::kPoolSlotSize, pool::kSlotSize},
+        {marrowick::kPoolSlotCount, pool::kSlotCount},
+        {marrowick::kPoolSlotStates, pool::kStates},
+        {marrowick::kPoolLiveMask, pool::kLiveMask},
+        {marrowick::kSlotGenerationShift, pool::kGenerationShift},
+        {marrowick::kInstanceRotation, pool::kRotation},
+        {marrowick::kInstancePosition, pool::kPosition},
+        {marrowick::kInstanceLink, pool::kLink},
+        {marrowick::kLinkDefinition, pool::kLinkDefinition},
+        {marrowick::kInstanceActiveCount, pool::kActiveCount},
+        {marrowick::kInstanceActiveRecords, pool::kActiveRecords},
+        {marrowick::kActiveRecordSize, pool::kActiveRecordSize},
+        {marrowick::kInstanceDisabledSets, pool::kDisabledSets},
+        {marrowick::kDefinitionEntities, pool::kEntityList},
+        {marrowick::kDefinitionSets, pool::kSetList},
+        {marrowick::kListCount, pool::kListCount},
+        {marrowick::kSetRecordSize, pool::kSetRecordSize},
+        {marrowick::kSetRecordWord, pool::kSetRecordWord},
+        {marrowick::kEntityRecordSize, pool::kEntityRecordSize},
+        {marrowick::kEntityRecordRotation, pool::kEntityRotation},
+        {marrowick::kEntityRecordModel, pool::kEntityModel},
+        {marrowick::kEntityRecordPosition, pool::kEntityPosition},
+        {marrowick::kEntityRecordWord, pool::kEntityWord},
+        {marrowick::kEntityRecordTag, pool::kEntityTag},
+    };
+    for (size_t i = 0; i < std::size(places); ++i) {
+        EXPECT_EQ(places[i].first, places[i].second) << "place " << i;
+    }
+}
+
 TEST(KnownBuild, PatternsReadAtBuildTimeAreWhatTheTextReaderReads) {
     std::vector<const BytePattern*> patterns{&marrowick::kEnterRoutine,
                                              &marrowick::kLeaveRoutine,

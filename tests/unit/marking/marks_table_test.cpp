@@ -109,10 +109,10 @@ TEST_F(LoadMarksTable, EachLoadInstallsAWholeTableAndCountsIt) {
 TEST_F(LoadMarksTable, WhatStandsInTheFilesPlaceIsNamedWithItsPath) {
     const std::string path = tables.file("marks.tsv");
     const BadFileAnswer answers[] = {
-        {BadFile::Fifo, path + ": marks.tsv is not a regular file"},
+        {BadFile::Fifo, path + " is not a regular file"},
         {BadFile::Folder, path + ": Is a directory"},
-        {BadFile::Device, path + ": marks.tsv is not a regular file"},
-        {BadFile::Oversized, path + ": marks.tsv is larger than 64 MiB"},
+        {BadFile::Device, path + " is not a regular file"},
+        {BadFile::Oversized, path + " is larger than 16 MiB"},
         {BadFile::Empty, std::string("marks.tsv: ") + kHeaderText},
         {BadFile::NulFilled, std::string("marks.tsv: ") + kHeaderText},
     };

@@ -88,7 +88,9 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "homes' rooms and lots: 5 rooms, 26 lot corners, 4 neighbourhood corners, "
                     "owned homes clear residents and their parked cars",
                     "parking at kept places: 4 spots",
-                    "marking: 2 paints to line a spot's bounds with",
+                    "marking: 2 paints to line a spot's bounds with", "placing: 0 models to place",
+                    "pieces: 0 pieces changed by looks",
+                    "styling: 0 set labels for 0 interiors, 0 of them typed",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
                     "home: 44 designs, 60 furniture models",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
@@ -201,6 +203,14 @@ TEST_F(StartUp, AnUnopenableLockFileStopsWithTheSystemsText) {
     game.root.mkdir("profile/marrowick-profile.lock");
     run();
     EXPECT_EQ(lines().back(), "Marrowick stopped: Is a directory.");
+}
+
+// A FIFO in place of the lock file is refused as every file's open refuses it, and start-up
+// stops: such a file holds no lock that the installer would see.
+TEST_F(StartUp, AFifoInPlaceOfTheLockFileStopsAtOnce) {
+    put_bad_file(game.save_folder + "/marrowick-profile.lock", BadFile::Fifo, 0);
+    run();
+    EXPECT_EQ(lines().back(), "Marrowick stopped: marrowick-profile.lock is not a regular file.");
 }
 
 TEST_F(StartUp, AMissingStateFileWithItsBackupStops) {
@@ -499,11 +509,10 @@ TEST_F(StartUp, FilesThatNeverEndHoldUpNothing) {
         put_bad_file(game.mod_folder + "/" + name, BadFile::Fifo, 0);
     run();
     EXPECT_TRUE(game.host.has_logged("natives: none (" + game.mod_folder +
-                                     "/natives.tsv: natives.tsv is not a regular file); the tick "
-                                     "runs, natives are not found"));
+                                     "/natives.tsv is not a regular file); the tick runs, "
+                                     "natives are not found"));
     EXPECT_TRUE(game.host.has_logged("tables: none read (" + game.mod_folder +
-                                     "/marrowick-tables.txt: marrowick-tables.txt is not a "
-                                     "regular file)"));
+                                     "/marrowick-tables.txt is not a regular file)"));
     EXPECT_EQ(lines().back(), "script tick installed: runs after the game's script update");
     EXPECT_TRUE(std::filesystem::is_fifo(game.mod_folder + "/marrowick.log"));
 }
@@ -512,15 +521,16 @@ TEST_F(StartUp, ASettingsFileThatNeverEndsStops) {
     put_bad_file(game.save_folder + "/marrowick-settings.tsv", BadFile::Fifo, 0);
     run();
     EXPECT_EQ(lines().back(),
-              "Marrowick stopped: marrowick-settings.tsv: marrowick-settings.tsv is not a regular "
-              "file. Check marrowick-settings.tsv in the save folder.");
+              "Marrowick stopped: marrowick-settings.tsv is not a regular file. Check "
+              "marrowick-settings.tsv in the save folder.");
 }
 
 // Under a memory limit a step that may fail without stopping start-up fails alone.
 TEST_F(StartUp, AFailedAllocationFailsOnlyItsStep) {
+    // More than the limit lets one allocation hold.
     std::string many_lines;
     for (int i = 0; i < 100000; ++i)
-        many_lines += "#\n";
+        many_lines += "# a comment line\n";
     game.root.write("mods/natives.tsv", "# build 1794606036\n" + many_lines);
     std::string spaces = "# marrowick parking 1\n";
     for (int i = 0; i < 40000; ++i)
@@ -682,15 +692,15 @@ TEST(TablesFolder, BadFilesInPlaceOfTheTablesText) {
     const std::string path = data.file("marrowick-tables.txt");
     const std::string names_no_folder = "marrowick-tables.txt names no folder";
     const BadFileAnswer answers[] = {
-        {BadFile::Fifo, path + ": marrowick-tables.txt is not a regular file"},
+        {BadFile::Fifo, path + " is not a regular file"},
         {BadFile::Folder, path + ": Is a directory"},
-        {BadFile::Device, path + ": marrowick-tables.txt is not a regular file"},
-        {BadFile::Oversized, path + ": marrowick-tables.txt is larger than 64 MiB"},
+        {BadFile::Device, path + " is not a regular file"},
+        {BadFile::Oversized, path + " is larger than 1 MiB"},
         {BadFile::Empty, names_no_folder},
         {BadFile::NulFilled, names_no_folder},
     };
     EXPECT_THAT(check_bad_files(
-                    path, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    path, marrowick::size_limit_of(marrowick::FileKind::StateFile),
                     [&] { return marrowick::load_tables_folder(data.path()).error(); }, answers),
                 ::testing::IsEmpty());
     data.mkdir("tables");

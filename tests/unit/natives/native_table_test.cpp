@@ -100,12 +100,12 @@ TEST_F(Natives, RowRefusals) {
 TEST_F(Natives, BadFilesInPlaceOfTheTable) {
     const std::string path = game.mod_folder + "/natives.tsv";
     const std::string first_line = "the first line is not `# build <PE timestamp>`";
-    const std::string not_regular = path + ": natives.tsv is not a regular file";
+    const std::string not_regular = path + " is not a regular file";
     const BadFileAnswer answers[] = {
         {BadFile::Fifo, not_regular},
         {BadFile::Folder, path + ": " + marrowick::system_error_text(EISDIR)},
         {BadFile::Device, not_regular},
-        {BadFile::Oversized, path + ": natives.tsv is larger than 64 MiB"},
+        {BadFile::Oversized, path + " is larger than 16 MiB"},
         {BadFile::Empty, first_line},
         {BadFile::NulFilled, first_line},
     };
@@ -117,9 +117,10 @@ TEST_F(Natives, BadFilesInPlaceOfTheTable) {
 
 // Under a memory limit the table is not loaded, and the failure is the load's own.
 TEST_F(Natives, AFailedAllocationFailsTheLoad) {
+    // More than the limit lets one allocation hold.
     std::string text = "# build 1794606036\n";
     for (int i = 0; i < 100000; ++i)
-        text += "#\n";
+        text += "# a comment line\n";
     write(text);
     testing_support::AllocationLimit limit(1 << 20);
     EXPECT_EQ(load_error(), "not enough memory for natives.tsv");

@@ -7,19 +7,26 @@
 //   2. The purchase from checking
 //   3. The credit purchase and the sale
 //   4. A file changed on disk, and failing writes
+//   5. Two games on one profile
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
+#include "lib/text.hpp"
 #include "lib/write_faults.hpp"
 #include "owned/owned_file.hpp"
 #include "owned/owned_keys.hpp"
 #include "settings/settings.hpp"
 #include "support/fake_clock.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -122,6 +129,54 @@ TEST(OwnedFile, AReceiptIsTheOneRowOfItsKey) {
     }
 }
 
+// The records of the lenient reader, key by key as the receipts are found: the one pass over
+// the file must answer as this does, first failure and all.
+marrowick::Result<std::vector<marrowick::OwnedRecord>> records_key_by_key(const std::string& text) {
+    const std::vector<std::string_view> lines = marrowick::split_lines(text);
+    if (lines.empty() || lines[0] != kHeader.substr(0, kHeader.size() - 1)) {
+        return marrowick::fail("unknown owner file");
+    }
+    std::vector<marrowick::OwnedRecord> records;
+    for (size_t index = 1; index < lines.size(); ++index) {
+        if (lines[index].empty() || lines[index].starts_with('#')) continue;
+        const std::vector<std::string_view> fields = marrowick::split(lines[index], '\t');
+        auto key = fields.size() < 2 ? std::nullopt : marrowick::parse_hex_digits(fields[1], 8);
+        if (!key) return marrowick::fail("invalid owner");
+        auto receipt = find_owned_receipt(text, static_cast<uint32_t>(*key));
+        if (!receipt) return marrowick::fail(receipt.error());
+        records.push_back({static_cast<uint32_t>(*key), receipt->time, receipt->price});
+    }
+    return records;
+}
+
+TEST(OwnedFile, TheRecordsAreReadInOnePassAsKeyByKey) {
+    const std::string rise = "1\t1a2b\t5\tRise\n";
+    const std::string mill = "2\t1a2c\t6\tMill\n";
+    const std::string rows[] = {
+        "",
+        rise + mill,
+        rise + "# retired\tzz\n" + mill + "\n# credit\tx\n",
+        rise + "no tab\n",
+        std::string("no tab\n") + rise,
+        rise + mill + "3\t1A2B\t7\tAgain\n",
+        rise + "3\t1A2B\t7\tAgain\n" + "no tab\n",
+        rise + "no tab\n" + "3\t1A2B\t7\tAgain\n",
+        std::string("x\t1a2b\t5\tRise\n") + "no tab\n",
+        rise + "x\t1a2c\t5\tMill\n",
+        mill + "1\t1a2b\tfive\tRise\n" + "3\t1a2b\t7\tAgain\n",
+        "1\t1a2b\n",
+        mill + "1\t1a2b",
+    };
+    for (const std::string& text : rows) {
+        EXPECT_EQ(marrowick::parse_owned_records(kHeader + text),
+                  records_key_by_key(kHeader + text))
+            << text;
+    }
+    EXPECT_EQ(marrowick::parse_owned_records("# marrowick owned 2\n" + rise).error(),
+              "unknown owner file");
+    EXPECT_EQ(marrowick::parse_owned_records("").error(), "unknown owner file");
+}
+
 TEST(OwnedFile, ANewPurchaseComesAfterEveryRetiredOneOfItsKey) {
     testing_support::FakeClock clock;
     const std::string retired = kHeader + "# retired\t00001a2b\t" + std::to_string(kNow + 50) +
@@ -165,7 +220,8 @@ protected:
 TEST_F(OwnedChanges, TheFirstPurchaseStartsTheFile) {
     ASSERT_TRUE(marrowick::record_purchase(0x1a2b0001, 385000, "14 Larkspur Rise"));
     EXPECT_EQ(read_text(owned()), kHeader + row(kNow, "1a2b0001", 385000, "14 Larkspur Rise"));
-    EXPECT_EQ(folder_entries(save.path()), std::vector<std::string>{"marrowick-owned.tsv"})
+    EXPECT_EQ(folder_entries(save.path()),
+              (std::vector<std::string>{"marrowick-owned.lock", "marrowick-owned.tsv"}))
         << "no backup of a file that was not there";
 
     // The next row goes after the last line, whatever line end it had; the old text is backed up.
@@ -188,7 +244,8 @@ TEST_F(OwnedChanges, ARowThatWouldNotReadBackIsNeverWritten) {
         EXPECT_THAT(marrowick::record_purchase(0x1a2b0001, 5, name).error(),
                     ::testing::StartsWith("the changed owner file would not read back"))
             << name;
-        EXPECT_TRUE(folder_entries(save.path()).empty()) << name;
+        EXPECT_EQ(folder_entries(save.path()), std::vector<std::string>{"marrowick-owned.lock"})
+            << name;
     }
     const std::string text = kHeader + row(1, "1a2b0001", 5, "Rise");
     write(text);
@@ -288,26 +345,29 @@ TEST_F(OwnedChanges, TheSaleCreditIsWorkedOutIn64BitsUpToTheCreditLimit) {
 
 // ---- 4. A file changed on disk, and failing writes ------------------------------------------
 
-TEST_F(OwnedChanges, AFileEditedByHandSinceItWasReadIsNotOverwritten) {
+// A change reads the file afresh and builds on what it read: what happened to the file before
+// (an edit by hand while a payment was awaited, another game's purchase) is kept, not refused.
+TEST_F(OwnedChanges, AChangeBuildsOnTheFileAsItIsWhenTheChangeReadsIt) {
     const std::string text = kHeader + row(5, "1a2b0001", 100000, "Rise") + "# credit\t100\n";
     write(text);
     ASSERT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u));
     const std::string edited = text + row(6, "1a2b0006", 1, "Added by hand");
     write(edited);
-    EXPECT_EQ(marrowick::record_purchase(0x1a2b0002, 5, "Mill").error(), "owner file changed");
-    EXPECT_EQ(marrowick::record_credit_purchase(0x1a2b0002, 5, "Mill").error(),
-              "owner file changed");
-    EXPECT_EQ(marrowick::record_home_sale(0x1a2b0001, 5, 100000).error(), "owner file changed");
-    EXPECT_EQ(read_text(owned()), edited);
-    EXPECT_FALSE(std::filesystem::exists(backup()));
+    ASSERT_TRUE(marrowick::record_purchase(0x1a2b0002, 5, "Mill"));
+    const std::string bought = edited + row(kNow, "1a2b0002", 5, "Mill");
+    EXPECT_EQ(read_text(owned()), bought);
+    EXPECT_EQ(read_text(backup()), edited);
 
-    // A file removed by hand, or made where the program saw none, is not written over either.
+    write(bought + row(7, "1a2b0007", 1, "Added again"));
+    ASSERT_TRUE(marrowick::record_credit_purchase(0x1a2b0003, 100, "Dunmore"));
+    ASSERT_TRUE(marrowick::record_home_sale(0x1a2b0001, 5, 100000));
+    EXPECT_THAT(marrowick::owned_keys().value(),
+                ElementsAre(0x1a2b0006u, 0x1a2b0002u, 0x1a2b0007u, 0x1a2b0003u));
+
+    // A file removed by hand holds no homes: the next purchase starts a new one.
     std::filesystem::remove(owned());
-    EXPECT_EQ(marrowick::record_purchase(0x1a2b0002, 5, "Mill").error(), "owner file changed");
-    EXPECT_FALSE(std::filesystem::exists(owned()));
-    // Once the program has read it as it now is, the change goes ahead.
-    (void)marrowick::is_key_owned(0x1a2b0002);
-    EXPECT_TRUE(marrowick::record_purchase(0x1a2b0002, 5, "Mill"));
+    ASSERT_TRUE(marrowick::record_purchase(0x1a2b0004, 5, "Lane"));
+    EXPECT_EQ(read_text(owned()), kHeader + row(kNow, "1a2b0004", 5, "Lane"));
 }
 
 TEST_F(OwnedChanges, TheExpectedTextMustStillBeOnDisk) {
@@ -316,7 +376,7 @@ TEST_F(OwnedChanges, TheExpectedTextMustStillBeOnDisk) {
     EXPECT_EQ(marrowick::write_owned(path, kHeader + "\n", kHeader).error(), "owner file changed");
     std::filesystem::remove(path);
     EXPECT_EQ(marrowick::write_owned(path, kHeader, kHeader).error(), "owner file changed");
-    EXPECT_TRUE(folder_entries(save.path()).empty());
+    EXPECT_EQ(folder_entries(save.path()), std::vector<std::string>{"marrowick-owned.lock"});
 }
 
 // Fails one step of the atomic write of one file.
@@ -356,7 +416,8 @@ TEST_F(OwnedChanges, AFailedWriteLeavesTheOldFileWholeAndAnswersTheFailure) {
             // The backup is the old backup or, after it was written, the text it keeps.
             EXPECT_EQ(read_text(backup()), target == backup() ? old_backup : text);
             EXPECT_EQ(folder_entries(save.path()),
-                      (std::vector<std::string>{"marrowick-owned.bak", "marrowick-owned.tsv"}))
+                      (std::vector<std::string>{"marrowick-owned.bak", "marrowick-owned.lock",
+                                                "marrowick-owned.tsv"}))
                 << "no temporary file is left";
             EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u));
         }
@@ -364,6 +425,59 @@ TEST_F(OwnedChanges, AFailedWriteLeavesTheOldFileWholeAndAnswersTheFailure) {
     // Without the fault the same change goes through.
     ASSERT_TRUE(marrowick::record_credit_purchase(0x1a2b0002, 100, "Mill"));
     EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u, 0x1a2b0002u));
+}
+
+// ---- 5. Two games on one profile -----------------------------------------------------------
+
+constexpr std::string_view kBusy = "marrowick-owned.tsv is being written by another game";
+
+// While another game holds the owned file's lock, a change is refused and changes nothing.
+TEST_F(OwnedChanges, AChangeWhileAnotherGameWritesIsRefused) {
+    const std::string text = kHeader + row(5, "1a2b0001", 100000, "Rise") + "# credit\t100\n";
+    write(text);
+    {
+        const testing_support::LockHeldElsewhere other(save.file("marrowick-owned.lock"));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(marrowick::record_purchase(0x1a2b0002, 5, "Mill").error(), kBusy);
+        EXPECT_EQ(marrowick::record_credit_purchase(0x1a2b0002, 5, "Mill").error(), kBusy);
+        EXPECT_EQ(marrowick::record_home_sale(0x1a2b0001, 5, 100000).error(), kBusy);
+        EXPECT_EQ(marrowick::write_owned(owned(), text, text).error(), kBusy);
+        EXPECT_EQ(read_text(owned()), text);
+        EXPECT_FALSE(std::filesystem::exists(backup()));
+    }
+    EXPECT_TRUE(marrowick::record_purchase(0x1a2b0002, 5, "Mill")) << "once it is released";
+}
+
+// Two games buying at once: a purchase refused for the other's lock is asked again, and every
+// purchase that was answered is in the file.
+TEST_F(OwnedChanges, TwoGamesBuyingAtOnceLoseNoRow) {
+    constexpr uint32_t kEach = 50;
+    // 0 when every purchase was written, 1 when one failed for any reason but the lock.
+    auto buy_all = [&](uint32_t first_key) {
+        for (uint32_t i = 0; i < kEach; ++i) {
+            for (int attempt = 0;; ++attempt) {
+                auto bought = marrowick::record_purchase(first_key + i, 1, "Home");
+                if (bought) break;
+                if (bought.error() != kBusy || attempt > 1000000) return 1;
+            }
+        }
+        return 0;
+    };
+    const pid_t other = ::fork();
+    if (other == 0) _exit(buy_all(0x20000000));
+    const int mine = buy_all(0x10000000);
+    int status = -1;
+    ::waitpid(other, &status, 0);
+    EXPECT_EQ(mine, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto keys = parse_owned(read_text(owned()));
+    ASSERT_TRUE(keys) << keys.error();
+    const std::set<uint32_t> owned_keys(keys->begin(), keys->end());
+    EXPECT_EQ(keys->size(), 2 * kEach);
+    for (uint32_t i = 0; i < kEach; ++i) {
+        EXPECT_TRUE(owned_keys.contains(0x10000000 + i) && owned_keys.contains(0x20000000 + i))
+            << i;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "parking/parked_file.hpp"
 #include "parking/parking_tick_state.hpp"
 #include "support/bad_files.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -206,10 +207,10 @@ TEST_F(ParkedFileWrites, AMissingFileIsAnEmptyListAndTheFirstWriteKeepsNoBackup)
 TEST_F(ParkedFileWrites, BadFilesInPlaceOfTheFileAreRefusedAndNeverReplaced) {
     const std::string damaged = path() + ": " + parse_error("");
     const BadFileAnswer answers[] = {
-        {BadFile::Fifo, path() + ": marrowick-parked.tsv is not a regular file"},
+        {BadFile::Fifo, path() + " is not a regular file"},
         {BadFile::Folder, path() + ": Is a directory"},
-        {BadFile::Device, path() + ": marrowick-parked.tsv is not a regular file"},
-        {BadFile::Oversized, path() + ": marrowick-parked.tsv is larger than 64 MiB"},
+        {BadFile::Device, path() + " is not a regular file"},
+        {BadFile::Oversized, path() + " is larger than 1 MiB"},
         {BadFile::Empty, damaged},
         {BadFile::NulFilled, path() + ": " + parse_error(std::string(4096, '\0'))},
     };
@@ -220,7 +221,7 @@ TEST_F(ParkedFileWrites, BadFilesInPlaceOfTheFileAreRefusedAndNeverReplaced) {
         const bool written = static_cast<bool>(marrowick::write_parked_file(path(), one));
         return (read ? std::string("read") : read.error()) + (written ? " (replaced)" : "");
     };
-    EXPECT_THAT(check_bad_files(path(), marrowick::size_limit_of(marrowick::FileKind::Table),
+    EXPECT_THAT(check_bad_files(path(), marrowick::size_limit_of(marrowick::FileKind::StateFile),
                                 read_and_write, answers),
                 ::testing::IsEmpty());
     EXPECT_NE(parse_error(""), "parsed");
@@ -288,19 +289,30 @@ TEST_F(ParkedFileWrites, KillingTheWriterLeavesAWholeFile) {
     }
     int whole_files = 0;
     for (int round = 0; round < 20; ++round) {
+        int reports[2];
+        ASSERT_EQ(::pipe(reports), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Rewrites until it is killed; each write begins from what the last one left.
+            // Rewrites until it is killed, reporting each write; each begins from what the last
+            // one left.
             std::vector<ParkedVehicle> written;
             for (int step = 0;; ++step) {
                 written.assign(vehicles.begin(), vehicles.begin() + (step % 8));
                 if (!marrowick::read_parked_file(path())) ::_exit(2);
                 if (!marrowick::write_parked_file(path(), written)) ::_exit(3);
+                if (::write(reports[1], "w", 1) != 1) ::_exit(4);
             }
         }
-        ::usleep(2000 + 1000 * (round % 7));
+        ::close(reports[1]);
+        // Killed after one to three writes, somewhere in the next: the machine's speed (a
+        // sanitizer's, a loaded machine's) moves the kill, not whether a write came first.
+        for (int writes = 0; writes <= round % 3; ++writes) {
+            char report = 0;
+            ASSERT_EQ(::read(reports[0], &report, 1), 1) << "round " << round;
+        }
         ::kill(child, SIGKILL);
+        ::close(reports[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped with " << WEXITSTATUS(status);
@@ -310,10 +322,31 @@ TEST_F(ParkedFileWrites, KillingTheWriterLeavesAWholeFile) {
             EXPECT_TRUE(marrowick::read_parked_file(path()));
             ++whole_files;
         }
-        // The killed writer's temporary file is its own; it stays as the system left it.
-        std::filesystem::remove(save.file(fmt::format("marrowick-parked.{}.tmp", child)));
     }
-    EXPECT_GT(whole_files, 10) << "the writers were killed before they wrote";
+    EXPECT_EQ(whole_files, 20);
+    // What the killed writers left beside the file goes with the next write.
+    ASSERT_TRUE(marrowick::read_parked_file(path()));
+    ASSERT_TRUE(marrowick::write_parked_file(path(), vehicles));
+    for (const std::string& name : testing_support::folder_entries(save.path())) {
+        EXPECT_FALSE(name.ends_with(".tmp")) << name;
+    }
+}
+
+// While another game on this profile writes the file, a write is refused and changes nothing.
+TEST_F(ParkedFileWrites, AWriteWhileAnotherGameWritesIsRefused) {
+    const std::vector<ParkedVehicle> one{plain_vehicle()};
+    save.write("marrowick-parked.tsv", marrowick::format_parked_file(one));
+    ASSERT_TRUE(marrowick::read_parked_file(path()));
+    const std::vector<ParkedVehicle> two{plain_vehicle(), personal_vehicle()};
+    {
+        const testing_support::LockHeldElsewhere other(save.file("marrowick-parked.lock"));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(marrowick::write_parked_file(path(), two).error(),
+                  "marrowick-parked.tsv is being written by another game");
+        EXPECT_EQ(read(path()), marrowick::format_parked_file(one));
+        EXPECT_FALSE(std::filesystem::exists(backup()));
+    }
+    EXPECT_TRUE(marrowick::write_parked_file(path(), two));
 }
 
 class ParkedForCars : public ::testing::Test {

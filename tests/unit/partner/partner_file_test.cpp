@@ -121,12 +121,12 @@ TEST(PartnerFile, BadFilesInPlaceOfTheFile) {
         {BadFile::Fifo, "marrowick-partner.tsv is not a regular file"},
         {BadFile::Folder, "Is a directory"},
         {BadFile::Device, "marrowick-partner.tsv is not a regular file"},
-        {BadFile::Oversized, "marrowick-partner.tsv is larger than 64 MiB"},
+        {BadFile::Oversized, "marrowick-partner.tsv is larger than 1 MiB"},
         {BadFile::Empty, damaged},
         {BadFile::NulFilled, damaged},
     };
     EXPECT_THAT(check_bad_files(
-                    path, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    path, marrowick::size_limit_of(marrowick::FileKind::StateFile),
                     [&] { return marrowick::read_partner_preference(path).error(); }, answers),
                 ::testing::IsEmpty());
 }

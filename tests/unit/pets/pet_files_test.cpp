@@ -181,12 +181,12 @@ TEST_F(PetFiles, BadFilesInPlaceOfThePetFileOrItsLock) {
         {BadFile::Fifo, "marrowick-pets.tsv is not a regular file"},
         {BadFile::Folder, "Is a directory"},
         {BadFile::Device, "marrowick-pets.tsv is not a regular file"},
-        {BadFile::Oversized, "marrowick-pets.tsv is larger than 64 MiB"},
+        {BadFile::Oversized, "marrowick-pets.tsv is larger than 1 MiB"},
         {BadFile::Empty, damaged},
         {BadFile::NulFilled, damaged},
     };
     EXPECT_THAT(check_bad_files(
-                    pets, marrowick::size_limit_of(marrowick::FileKind::Table),
+                    pets, marrowick::size_limit_of(marrowick::FileKind::StateFile),
                     [&] { return marrowick::read_pets_file(pets, false).error(); }, answers),
                 ::testing::IsEmpty());
     // A lock file that is a FIFO would hold up every save of the pets.

@@ -280,14 +280,12 @@ TEST(SettingsFile, BadFilesInPlaceOfTheFile) {
     TempDir folder;
     const std::string path = folder.file("marrowick-settings.tsv");
     const std::string invalid = "invalid marrowick-settings.tsv";
-    const std::string not_regular =
-        "marrowick-settings.tsv: marrowick-settings.tsv is not a regular file";
+    const std::string not_regular = "marrowick-settings.tsv is not a regular file";
     const BadFileAnswer answers[] = {
         {BadFile::Fifo, not_regular},
         {BadFile::Folder, "marrowick-settings.tsv: " + marrowick::system_error_text(EISDIR)},
         {BadFile::Device, not_regular},
-        {BadFile::Oversized,
-         "marrowick-settings.tsv: marrowick-settings.tsv is larger than 64 MiB"},
+        {BadFile::Oversized, "marrowick-settings.tsv is larger than 1 MiB"},
         {BadFile::Empty, invalid},
         {BadFile::NulFilled, invalid},
     };
@@ -295,9 +293,9 @@ TEST(SettingsFile, BadFilesInPlaceOfTheFile) {
         auto settings = parse_settings(path);
         return settings ? std::string("read") : settings.error();
     };
-    EXPECT_THAT(
-        check_bad_files(path, marrowick::size_limit_of(marrowick::FileKind::Table), read, answers),
-        ::testing::IsEmpty());
+    EXPECT_THAT(check_bad_files(path, marrowick::size_limit_of(marrowick::FileKind::StateFile),
+                                read, answers),
+                ::testing::IsEmpty());
 }
 
 TEST(SettingsFile, AFailedAllocationIsTheReadsFailure) {

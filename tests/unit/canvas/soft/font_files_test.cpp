@@ -114,7 +114,7 @@ TEST(FontFilesTest, ReplacedFoldersFeedTheSlots) {
     testing_support::TempDir dir;
     // The first regular candidate is not a font: it is passed over for the next one.
     dir.write("SegoeUI.ttf", "not a font");
-    dir.write("fonts/DejaVuSans.ttf", *read_file(kDejaVu));
+    dir.write("fonts/DejaVuSans.ttf", *read_file(kDejaVu, FileKind::Picture));
     ASSERT_TRUE(replace_font_folders({dir.path()}));
     EXPECT_EQ(font_folders(), std::vector<std::string>{dir.path()});
 

@@ -21,7 +21,7 @@ constexpr const char* kWqy = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 // The font of a file that this machine must have; the test fails without it.
 std::unique_ptr<Font> must_load(const char* path) {
-    auto bytes = read_file(path);
+    auto bytes = read_file(path, FileKind::Picture);
     EXPECT_TRUE(bytes) << "this test needs the font " << path;
     if (!bytes) return nullptr;
     auto font = load_font(std::move(*bytes));

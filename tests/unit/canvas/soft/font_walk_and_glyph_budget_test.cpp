@@ -58,7 +58,7 @@ TEST(FontWalkTest, AFolderReachedShallowerLaterIsWalkedDeeper) {
 }
 
 std::unique_ptr<Font> dejavu() {
-    auto bytes = read_file(kDejaVu);
+    auto bytes = read_file(kDejaVu, FileKind::Picture);
     EXPECT_TRUE(bytes) << "this test needs " << kDejaVu;
     if (!bytes) return nullptr;
     auto font = load_font(std::move(*bytes));

@@ -142,7 +142,7 @@ TEST(PictureDrawingTest, OversizedFilesAndAFailedAllocationAreFailures) {
             };
             auto oversized = draw(big, {0, 0, 10, 10});
             ASSERT_FALSE(oversized);
-            EXPECT_EQ(oversized.error(), "picture " + big + ": big.png is larger than 256 MiB");
+            EXPECT_EQ(oversized.error(), "picture " + big + " is larger than 256 MiB");
             EXPECT_EQ(draw(fifo, {0, 0, 10, 10}), false) << "no regular file: nothing drawn";
             testing_support::AllocationLimit limit(1 << 20);
             auto no_memory = draw(art, {0, 0, 2000, 2000});

@@ -256,14 +256,13 @@ TEST(PictureTest, FailuresNameThePath) {
 TEST(PictureTest, BadFilesInPlaceOfThePicture) {
     testing_support::TempDir dir;
     const std::string path = dir.file("art.png");
-    const std::string not_regular = "picture " + path + ": art.png is not a regular file";
+    const std::string not_regular = "picture " + path + " is not a regular file";
     const std::string not_a_picture = "picture " + path + ": not a PNG or JPEG picture";
     const testing_support::BadFileAnswer answers[] = {
         {testing_support::BadFile::Fifo, not_regular},
         {testing_support::BadFile::Folder, "picture " + path + ": Is a directory"},
         {testing_support::BadFile::Device, not_regular},
-        {testing_support::BadFile::Oversized,
-         "picture " + path + ": art.png is larger than 256 MiB"},
+        {testing_support::BadFile::Oversized, "picture " + path + " is larger than 256 MiB"},
         {testing_support::BadFile::Empty, not_a_picture},
         {testing_support::BadFile::NulFilled, not_a_picture},
     };

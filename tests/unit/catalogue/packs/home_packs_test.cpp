@@ -186,7 +186,7 @@ TEST_F(HomePackFolder, TheFirstBadPackFailsTheWholeLoad) {
     EXPECT_EQ(load(tables), "packs/e002: missing pack header");
     std::filesystem::remove(tables.file("packs/e002.tsv"));
     tables.mkdir("packs/e002.tsv");
-    EXPECT_EQ(load(tables), "packs/e002: Is a directory");
+    EXPECT_EQ(load(tables), "packs/e002.tsv: Is a directory");
     std::filesystem::remove(tables.file("packs/e002.tsv"));
     tables.write("packs/\xFF.tsv", kHeader);
     EXPECT_EQ(load(tables), "invalid pack filename");

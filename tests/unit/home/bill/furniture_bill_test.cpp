@@ -24,6 +24,7 @@
 #include "settings/settings_file.hpp"
 #include "support/bad_files.hpp"
 #include "support/fake_clock.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/queued_notices.hpp"
 #include "support/unit/world_test.hpp"
@@ -80,22 +81,23 @@ TEST(FurnitureBillFile, ReadsAndWrites) {
     ASSERT_TRUE(marrowick::write_furniture_bill(save.path(), {300, 25}));
     EXPECT_EQ(read_text(save.file("marrowick-furniture-bill.tsv")), kHeader + "300\t25\n");
     EXPECT_EQ(read_bill(save.path()), "300 due, 25 asked");
-    EXPECT_EQ(testing_support::folder_entries(save.path()),
-              std::vector<std::string>{"marrowick-furniture-bill.tsv"})
-        << "written through the atomic write: no temporary file is left";
+    EXPECT_EQ(
+        testing_support::folder_entries(save.path()),
+        (std::vector<std::string>{"marrowick-furniture-bill.lock", "marrowick-furniture-bill.tsv"}))
+        << "written through the atomic write under its lock: no temporary file is left";
 
     using testing_support::BadFile;
     const std::string name = "marrowick-furniture-bill.tsv";
     const std::vector<testing_support::BadFileAnswer> answers = {
-        {BadFile::Fifo, "error: " + name + ": " + name + " is not a regular file"},
+        {BadFile::Fifo, "error: " + name + " is not a regular file"},
         {BadFile::Folder, "error: " + name + ": Is a directory"},
-        {BadFile::Device, "error: " + name + ": " + name + " is not a regular file"},
-        {BadFile::Oversized, "error: " + name + ": " + name + " is larger than 64 MiB"},
+        {BadFile::Device, "error: " + name + " is not a regular file"},
+        {BadFile::Oversized, "error: " + name + " is larger than 1 MiB"},
         {BadFile::Empty, "error: invalid " + name},
         {BadFile::NulFilled, "error: invalid " + name},
     };
     EXPECT_THAT(testing_support::check_bad_files(
-                    save.file(name), marrowick::size_limit_of(marrowick::FileKind::Table),
+                    save.file(name), marrowick::size_limit_of(marrowick::FileKind::StateFile),
                     [&] { return read_bill(save.path()); }, answers),
                 IsEmpty());
     testing_support::put_bad_file(save.file(name), BadFile::Folder, 0);
@@ -187,17 +189,91 @@ TEST_F(FurnitureBill, ChargesGoToTheOpenBillOrToTheirOwnFolder) {
     marrowick::add_furniture_charge(other.path(), 0x1a2b0002, "Mill", 90);
     EXPECT_EQ(read_text(other.file("marrowick-furniture-bill.tsv")), kHeader + "100\t4\n");
     EXPECT_EQ(marrowick::furniture_bill_outstanding(), 4294967295u) << "the open bill stays";
-    // Another folder's file that does not read is left as it is.
-    other.write("marrowick-furniture-bill.tsv", "damaged\n");
-    marrowick::add_furniture_charge(other.path(), 0x1a2b0002, "Mill", 90);
-    EXPECT_EQ(read_text(other.file("marrowick-furniture-bill.tsv")), "damaged\n");
     EXPECT_THAT(furniture_lines(),
                 ElementsAre("furniture: $450 added to the bill for 1a2b0001",
                             "furniture: $4294967295 added to the bill for 1a2b0001",
-                            "furniture: $90 added to the bill for 1a2b0002",
-                            "furniture: $90 added to the bill for 1a2b0002",
-                            "furniture: invalid marrowick-furniture-bill.tsv; the bill is kept "
-                            "until the game closes"));
+                            "furniture: $90 added to the bill for 1a2b0002"));
+}
+
+// Another save's file that breaks the form is replaced by the charge, as the open bill's next
+// write replaces its own; one that is no regular file is never written, and the log says what
+// became of the charge.
+TEST_F(FurnitureBill, AnotherSavesBillThatDoesNotReadIsReplacedOnlyWhenItIsAFile) {
+    TempDir other;
+    const std::string file = other.file("marrowick-furniture-bill.tsv");
+    other.write("marrowick-furniture-bill.tsv", "damaged\n");
+    marrowick::add_furniture_charge(other.path(), 0x1a2b0002, "Mill", 90);
+    EXPECT_EQ(read_text(file), kHeader + "90\t0\n");
+    EXPECT_EQ(furniture_lines().back(), "furniture: invalid marrowick-furniture-bill.tsv in " +
+                                            other.path() + " replaced by a bill of $90 due");
+
+    using testing_support::BadFile;
+    for (BadFile kind : {BadFile::Device, BadFile::Fifo}) {
+        testing_support::put_bad_file(file, kind, 0);
+        const auto type = std::filesystem::status(file).type();
+        marrowick::add_furniture_charge(other.path(), 0x1a2b0002, "Mill", 90);
+        EXPECT_EQ(std::filesystem::status(file).type(), type) << name_of(kind);
+        const std::vector<std::string> lines = furniture_lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()),
+                    ElementsAre("furniture: $90 added to the bill for 1a2b0002",
+                                "furniture: marrowick-furniture-bill.tsv is not a regular file; "
+                                "the charge is not kept"))
+            << name_of(kind);
+    }
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 0u) << "the open bill is not this one";
+}
+
+// The open bill's file in the place of a device: the bill neither reads nor writes it, and
+// keeps its amounts in memory.
+TEST_F(FurnitureBill, AnOpenBillWhoseFileIsNoRegularFileNeverWritesIt) {
+    const std::string file = save.file("marrowick-furniture-bill.tsv");
+    testing_support::put_bad_file(file, testing_support::BadFile::Device, 0);
+    const auto type = std::filesystem::status(file).type();
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 300);
+    tick();
+    EXPECT_EQ(std::filesystem::status(file).type(), type);
+    EXPECT_THAT(world.inventories.spends, IsEmpty()) << "nothing is asked before the file says so";
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 300u);
+    EXPECT_THAT(
+        furniture_lines(),
+        ElementsAre(
+            "furniture: marrowick-furniture-bill.tsv is not a regular file; nothing is charged",
+            "furniture: $300 added to the bill for 1a2b0001",
+            "furniture: marrowick-furniture-bill.tsv is not a regular file; the bill is kept "
+            "until the game closes",
+            "furniture: payment waits: marrowick-furniture-bill.tsv is not a regular file"));
+}
+
+// Another game on this profile charges the same bill: each change is made on the amounts the
+// file holds, so that neither game's charges replace the other's; while the other game writes,
+// a change waits in memory for the next write.
+TEST_F(FurnitureBill, AnotherGamesChargesToTheSameBillAreKept) {
+    marrowick::open_furniture_bill(save.path());
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 100);
+    ASSERT_EQ(bill_text(), kHeader + "100\t0\n");
+    write_bill("150\t0\n");  // the other game charged $50
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 20);
+    EXPECT_EQ(bill_text(), kHeader + "170\t0\n");
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 120u) << "this game pays its own charges";
+    tick();
+    ASSERT_EQ(world.inventories.spends.size(), 1u);
+    EXPECT_EQ(world.inventories.spends[0].amount, 120u);
+    EXPECT_EQ(bill_text(), kHeader + "50\t120\n");
+
+    {
+        const testing_support::LockHeldElsewhere other(save.file("marrowick-furniture-bill.lock"));
+        ASSERT_TRUE(other.held());
+        marrowick::add_furniture_charge(save.path(), kHome, "Rise", 30);
+        EXPECT_EQ(furniture_lines().back(),
+                  "furniture: marrowick-furniture-bill.tsv is being written by another game; the "
+                  "bill is kept until the game closes");
+        EXPECT_EQ(bill_text(), kHeader + "50\t120\n");
+    }
+    marrowick::add_furniture_charge(save.path(), kHome, "Rise", 5);
+    EXPECT_EQ(bill_text(), kHeader + "85\t120\n") << "the waiting charge goes with the next";
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 155u);
 }
 
 TEST_F(FurnitureBill, NothingIsDueWhileFurnitureIsFree) {

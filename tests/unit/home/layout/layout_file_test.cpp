@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "home/layout/layout_file.hpp"
+#include "lib/numbers.hpp"
 
 namespace {
 
@@ -238,6 +242,50 @@ TEST(LayoutFile, RowsThatNameOnePieceTwiceAreRefused) {
     }
     EXPECT_FALSE(parse_layout("# marrowick layout 1\n" + kHome + "\n" + add7 + "end\n"))
         << "an add line under version 1";
+}
+
+// The rows of a home are looked up by where they lie: two built pieces are one wherever they
+// lie exactly when the editor's own search (`find_layout_row`) takes one for the other.
+TEST(LayoutFile, TwoBuiltRowsAreOneExactlyWhenTheSearchFindsOneForTheOther) {
+    auto piece_line = [](const PieceKey& key) {
+        return fmt::format("piece\t{}\t{}\t{}\t{:08x}\t{:016x}\t{}\t{}\t{}\t0\t9\tremove\n",
+                           marrowick::format_plain_float(key.room_point.x),
+                           marrowick::format_plain_float(key.room_point.y),
+                           marrowick::format_plain_float(key.room_point.z), key.tag, key.model,
+                           marrowick::format_plain_float(key.position.x),
+                           marrowick::format_plain_float(key.position.y),
+                           marrowick::format_plain_float(key.position.z));
+    };
+    const float places[] = {0.0f, -0.0f, 0.05f, -0.05f, 1.0f, 4.02f, -37.4f, 99999.95f, -99999.9f};
+    const Vector3 offsets[] = {{0.0399f, 0, 0},          {0.0401f, 0, 0},
+                               {0, -0.0399f, 0},         {0, 0, 0.0401f},
+                               {0.023f, 0.023f, 0.023f}, {0.0231f, -0.0231f, 0.0231f},
+                               {0.02f, 0.02f, 0.02f}};
+    for (float place : places) {
+        for (const Vector3& offset : offsets) {
+            PieceKey first = built({place, place, place});
+            PieceKey second = built({place + offset.x, place + offset.y, place + offset.z});
+            if (place == 0.0f) second.room_point = {-0.0f, 2, 3};  // the same room
+            LayoutRow row;
+            row.key = first;
+            const bool one = find_layout_row(std::vector<LayoutRow>{row}, second).has_value();
+            auto homes = parse_layout("# marrowick layout 1\n" + kHome + "\n" + piece_line(first) +
+                                      piece_line(second) + "end\n");
+            EXPECT_EQ(!homes.has_value(), one)
+                << place << " and " << offset.x << ", " << offset.y << ", " << offset.z;
+        }
+    }
+    // Another tag, model or room is another piece, however near.
+    PieceKey other_tag = built({4, 5, 6}, 0xb);
+    PieceKey other_model = built({4, 5, 6}, 0xa, 0xbc);
+    PieceKey other_room = built({4, 5, 6});
+    other_room.room_point.z = 3.5f;
+    for (const PieceKey& other : {other_tag, other_model, other_room}) {
+        auto homes = parse_layout("# marrowick layout 1\n" + kHome + "\n" +
+                                  piece_line(built({4, 5, 6})) + piece_line(other) + "end\n");
+        ASSERT_TRUE(homes.has_value());
+        EXPECT_EQ(homes->front().rows.size(), 2u);
+    }
 }
 
 // ---- The row operations ----

@@ -26,6 +26,7 @@
 #include "lib/host.hpp"
 #include "lib/write_faults.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/bad_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -39,7 +40,9 @@ using marrowick::parse_layout;
 using marrowick::poll_layout_store;
 using marrowick::start_layout_store;
 using marrowick::store_home_layout;
+using testing_support::BadFile;
 using testing_support::folder_entries;
+using testing_support::put_bad_file;
 using testing_support::read_text;
 using testing_support::TempDir;
 using Kind = marrowick::LayoutError::Kind;
@@ -265,6 +268,18 @@ TEST_F(LayoutStoreTest, TheFolderAndTheLockFileMustOpen) {
     ASSERT_FALSE(nowhere);
     EXPECT_EQ(nowhere.error().kind, Kind::Io);
     EXPECT_EQ(nowhere.error().path, folder.file("missing/marrowick-layout.lock"));
+
+    // A FIFO or a device in the lock file's place fails at once instead of holding up the
+    // store for ever, and the failure names the lock file once.
+    for (BadFile kind : {BadFile::Fifo, BadFile::Device}) {
+        put_bad_file(lock(), kind, 0);
+        auto special = start_layout_store(folder.path());
+        ASSERT_FALSE(special) << name_of(kind);
+        EXPECT_EQ(special.error(), marrowick::layout_io_error(
+                                       lock(), "marrowick-layout.lock is not a regular file"));
+        EXPECT_EQ(marrowick::layout_error_log_text(special.error()),
+                  lock() + " is not a regular file");
+    }
 
     std::filesystem::remove(lock());
     folder.mkdir("marrowick-layout.tsv");
