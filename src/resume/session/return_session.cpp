@@ -86,10 +86,10 @@ Result<PropertyKey> find_owned_listing_at(Vector3 at) {
     return covering.front();
 }
 
-Result<PlayerCharacter> read_player_character() {
+Result<ReturnCharacter> read_player_character() {
     auto inventory = get_player_inventory();
     if (!inventory) return fail(inventory.error());
-    return PlayerCharacter{inventory->inventory,
+    return ReturnCharacter{inventory->inventory,
                            inventory->recognised && inventory->inventory != 0};
 }
 

@@ -59,11 +59,11 @@ Result<PropertyKey> find_owned_listing_at(Vector3 at);
 
 // The played character as the return tells characters apart: its inventory handle, known only
 // when the game recognises the character and the handle is not 0.
-struct PlayerCharacter {
+struct ReturnCharacter {
     uint64_t handle = 0;
     bool known = false;
 };
-Result<PlayerCharacter> read_player_character();
+Result<ReturnCharacter> read_player_character();
 
 // "different or unknown character" unless the current character is known and the target's,
 // then "home changed" unless the home found is the target's.
