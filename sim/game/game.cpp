@@ -11,6 +11,8 @@ Game::Game(const ImageOptions& options)
       natives(image),
       creation(image, natives),
       language(natives),
+      menu(image),
+      hub(image),
       thread(scripts) {
     scripts.set_game_scripts([this] { creation.frame(); });
     if (!options.script_update_pattern) {

@@ -1,6 +1,7 @@
 // The whole game double: its image, its script machinery and code sites, its door table, its
 // interiors pool, its natives (the language native among them), its machinery of entity
-// creation and the thread that runs its frames.
+// creation, its pause menu with the UI thread that calls the menu's functions, its UI event hub
+// and the thread that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
@@ -11,7 +12,9 @@
 #include "game/game_thread.hpp"
 #include "game/interior_pool.hpp"
 #include "game/native_registry.hpp"
+#include "game/pause_menu.hpp"
 #include "game/script_engine.hpp"
+#include "game/ui_hub.hpp"
 
 namespace sim {
 
@@ -27,6 +30,8 @@ public:
     NativeRegistry natives;
     GameCreation creation;
     GameLanguage language;
+    PauseMenu menu;
+    UiHub hub;
     GameThread thread;
 
     uint64_t base() const { return image.address(); }

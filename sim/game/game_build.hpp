@@ -13,6 +13,7 @@
 //   5. The records that the game fixes
 //   6. The host's tables
 //   7. The natives
+//   8. The pause menu's functions, its tree and its events; the UI event hub
 #pragma once
 
 #include <array>
@@ -689,5 +690,67 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kWaypointActive,
     native::kWaypointPosition,
 });
+
+// ---- 8. The pause menu's functions, its tree and its events; the UI event hub -----------------
+
+namespace pause_menu {
+// push rsi, rdi, rbx; sub rsp, 0x30; mov rdi, rcx; mov rsi, rdx; mov ecx, [rcx + 0x1C]: a
+// function of the pause menu that reads a word of its first argument, a record of the menu's.
+inline constexpr uint64_t kActionFunction = 0x22BEE30;
+inline constexpr std::string_view kActionPattern =
+    "56 57 53 48 83 EC 30 48 89 CF 48 89 D6 8B 49 1C";
+inline constexpr uint64_t kActionRecordWord = 0x1C;
+// push r15, r14, r13, r12, rsi, rdi, rbp, rbx; sub rsp, 0x178: the script-event dispatch
+// (the channel's hash second, the payload third).
+inline constexpr uint64_t kEventDispatch = 0x1B96760;
+inline constexpr std::string_view kEventPattern =
+    "41 57 41 56 41 55 41 54 56 57 55 53 48 81 EC 78 01 00 00";
+// push r14, rsi, rdi, rbx; sub rsp, 0x138; cmp dword [r8], imm32: the load of a UI tree (its
+// data third, its 32-bit size fourth), which first compares the data's magic.
+inline constexpr uint64_t kTreeLoad = 0x9DF920;
+inline constexpr std::string_view kTreeLoadPattern = "41 56 56 57 53 48 81 EC 38 01 00 00 41 81 38";
+inline constexpr uint32_t kTreeMagic = 0x30464252;  // "RBF0"
+inline constexpr uint32_t kVersionWord = 0x0001FFFB;
+
+// The name hashes that the game's code looks for in its pause-menu tree: a node of the screen,
+// the pause menu, the holder of its navigation list, the Settings row, the last row (the
+// counter), Cloakhall's row, and the holders of a row's action, label and icon.
+inline constexpr uint32_t kScreenHash = 0x88CD24F5;
+inline constexpr uint32_t kMenuHash = 0x54597B31;
+inline constexpr uint32_t kNavigationHash = 0x3A9EDFD7;
+inline constexpr uint32_t kSettingsRowHash = 0x1503B593;
+inline constexpr uint32_t kCounterRowHash = 0x6649C1DA;
+inline constexpr uint32_t kCloakhallRowHash = 0x59CAB10E;
+inline constexpr uint32_t kActionHash = 0xC427433C;
+inline constexpr uint32_t kLabelHash = 0x4A417805;
+inline constexpr uint32_t kIconHash = 0x0FADAE02;
+
+// The class names of the game's plain panel element and of its solid-colour fill parameters.
+inline constexpr std::string_view kPlainPanelClass = "UIContainerBase";
+inline constexpr std::string_view kSolidFillClass = "UISolidColorFillParametersData";
+
+// A script event's payload: the word of a menu's script-event operation at 0, the hash of the
+// operation's parameter at 8 (32-bit each).
+inline constexpr uint32_t kScriptEventWord = 0xB841988C;
+inline constexpr uint64_t kEventWordAt = 0;
+inline constexpr uint64_t kEventParameterAt = 8;
+inline constexpr size_t kEventPayloadSize = 16;
+}  // namespace pause_menu
+
+namespace ui_hub {
+// mov rcx, [rip + d]: the variable that holds the hub's address.
+inline constexpr uint64_t kHubLoad = 0x131C0E4;
+inline constexpr std::string_view kHubLoadPattern = "48 8B 0D";
+inline constexpr uint64_t kHubLoadEnd = 0x131C0EB;
+// The hub's map of event keys: a 32-bit number of groups and the 64-bit address of the groups;
+// a group is 16 control bytes and 16 entries of 12 bytes (the 32-bit key first).
+inline constexpr uint64_t kMapCount = 0x38;
+inline constexpr uint64_t kMapGroups = 0x40;
+inline constexpr uint64_t kHubSize = 0x80;
+inline constexpr size_t kSlots = 16;
+inline constexpr size_t kEntrySize = 12;
+inline constexpr size_t kGroupSize = kSlots + kSlots * kEntrySize;
+inline constexpr uint32_t kMostGroups = 256;
+}  // namespace ui_hub
 
 }  // namespace sim

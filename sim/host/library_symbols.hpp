@@ -30,13 +30,18 @@ inline constexpr const char* kMarkPropertiesChangedSymbol =
     "_ZN9marrowick23mark_properties_changedEv";
 // `marrowick::publish_directory_selection(uint64_t)`: the moment until which a directory choice
 // counts as just made, in milliseconds of `marrowick::program_millis()` (0 clears it). A choice
-// in the directory publishes its moment there; nothing in the library chooses yet, so the
-// choice's own function is not linked into it.
+// in the directory publishes its moment there.
 inline constexpr const char* kPublishDirectorySelectionSymbol =
     "_ZN9marrowick27publish_directory_selectionEm";
 inline constexpr const char* kProgramMillisSymbol = "_ZN9marrowick14program_millisEv";
 // `marrowick::publish_home_editor(bool)`: the furniture editor opens or closes.
 inline constexpr const char* kPublishHomeEditorSymbol = "_ZN9marrowick19publish_home_editorEb";
+// `marrowick::directory_selected_until()`, the moment on the board, and `std::atomic<bool>
+// marrowick::directory_open_requested`, which a choice in the directory raises.
+inline constexpr const char* kDirectorySelectedUntilSymbol =
+    "_ZN9marrowick24directory_selected_untilEv";
+inline constexpr const char* kDirectoryOpenRequestedSymbol =
+    "_ZN9marrowick24directory_open_requestedE";
 // `marrowick::is_purchase_under_way()`.
 inline constexpr const char* kIsPurchaseUnderWaySymbol = "_ZN9marrowick21is_purchase_under_wayEv";
 // `marrowick::post_notice_text(NoticeKind, uint32_t, std::string_view, std::string_view)`; the

@@ -126,18 +126,19 @@ Result<HideAnswer> hide_model_with_points(uint64_t model, Vector3 first_point, V
 Result<HideAnswer> hide_piece_model(const ModelBoxes& boxes, uint64_t model, const PieceKey& key,
                                     const std::optional<VariantGroup>& group) {
     auto box = boxes.find(model);
-    const Vector3 hide_point =
-        box == boxes.end() ? key.position : box_centre_at(key.position, key.heading, box->second);
+    const Vector3 hide_point = box == boxes.end()
+                                   ? key.position
+                                   : box_centre_at(key.position, key.heading_degrees, box->second);
     std::vector<FurtherHide> further;
     if (group) {
         for (size_t index = 1; index < group->members.size(); ++index) {
             const LivePiece& member = group->members[index];
             auto member_box = boxes.find(member.key.model);
             const Vector3 at = member.pose.at;
-            further.emplace_back(at,
-                                 member_box == boxes.end()
-                                     ? at
-                                     : box_centre_at(at, member.pose.heading, member_box->second));
+            further.emplace_back(
+                at, member_box == boxes.end()
+                        ? at
+                        : box_centre_at(at, member.pose.heading_degrees, member_box->second));
         }
     }
     return hide_model_with_points(model, key.position, hide_point, further);

@@ -12,6 +12,7 @@
 //   4. Entity creation: PLAYER_PED_ID's handler, the creation task routines, the game's records
 //   5. The natives
 //   6. The interiors pool
+//   7. The pause menu: its three functions, the nodes of its tree and its event; the UI event hub
 #pragma once
 
 #include <array>
@@ -509,5 +510,59 @@ inline constexpr uint64_t kEntityRecordModel = 32;
 inline constexpr uint64_t kEntityRecordPosition = 56;
 inline constexpr uint64_t kEntityRecordWord = 68;
 inline constexpr uint64_t kEntityRecordTag = 112;
+
+// ---- 7. The pause menu: its three functions, the nodes of its tree and its event; the UI event
+// hub
+
+// The three functions of the pause menu that the directory's entry detours, with the number of
+// bytes of each that the detour's jump displaces (whole instructions of the pattern): a
+// pause-menu function of two arguments that answers a boolean, the script-event dispatch (the
+// event's channel hash second, its payload third) and the load of a UI tree (six arguments: the
+// tree's data third, its size in bytes, 32-bit, fourth).
+inline constexpr CodeSite kPauseMenuAction{
+    0x22BEE30, BytePattern{"56 57 53 48 83 EC 30 48 89 CF 48 89 D6 8B 49 1C"}};
+inline constexpr uint32_t kPauseMenuActionDisplaced = 7;
+inline constexpr CodeSite kScriptEventDispatch{
+    0x1B96760, BytePattern{"41 57 41 56 41 55 41 54 56 57 55 53 48 81 EC 78 01 00 00"}};
+inline constexpr uint32_t kScriptEventDispatchDisplaced = 6;
+inline constexpr CodeSite kUiTreeLoad{0x9DF920,
+                                      BytePattern{"41 56 56 57 53 48 81 EC 38 01 00 00 41 81 38"}};
+inline constexpr uint32_t kUiTreeLoadDisplaced = 5;
+
+// The name hashes of the pause menu's nodes (a node's hash is that of the text of its `Name`
+// child): a node of the pause-menu screen, the pause menu, the holder of its navigation list,
+// the Settings row, the last row, Cloakhall's row, and inside a row the holders of its action,
+// its label and its icon.
+inline constexpr uint32_t kPauseScreenHash = 0x88CD24F5;
+inline constexpr uint32_t kPauseMenuHash = 0x54597B31;
+inline constexpr uint32_t kPauseNavigationHash = 0x3A9EDFD7;
+inline constexpr uint32_t kSettingsRowHash = 0x1503B593;
+inline constexpr uint32_t kLastRowHash = 0x6649C1DA;
+inline constexpr uint32_t kCloakhallRowHash = 0x59CAB10E;
+inline constexpr uint32_t kRowActionHash = 0xC427433C;
+inline constexpr uint32_t kRowLabelHash = 0x4A417805;
+inline constexpr uint32_t kRowIconHash = 0x0FADAE02;
+
+// The game's class names of its plain panel element and of its solid-colour fill parameters.
+inline constexpr std::string_view kPlainPanelClass = "UIContainerBase";
+inline constexpr std::string_view kSolidFillClass = "UISolidColorFillParametersData";
+static_assert(kPlainPanelClass.size() == 15 && kSolidFillClass.size() == 30);
+
+// A script event's payload: the word that marks the event of a menu's script-event operation,
+// and 8 bytes on the hash of the operation's parameter. The channel is the hash of its name.
+inline constexpr uint32_t kScriptEventWord = 0xB841988C;
+inline constexpr uint64_t kScriptEventParameter = 8;
+
+// The UI event hub: mov rcx, [rip + d] loads the variable that holds the hub's address (0 until
+// the game made the hub). The hub's map of registered event keys at +0x38: a 32-bit number of
+// groups (at most 256) and at +0x40 the address of the groups; a group is 16 control bytes (a
+// top bit set marks an empty or deleted slot) and 16 entries of 12 bytes, each beginning with
+// its 32-bit key.
+inline constexpr uint64_t kUiHubLoad = 0x131C0E4;
+inline constexpr std::array<uint8_t, 3> kUiHubLoadOpcode{0x48, 0x8B, 0x0D};
+inline constexpr uint64_t kUiHubEventMap = 0x38;
+inline constexpr uint64_t kUiHubGroupsAfterCount = 8;
+inline constexpr uint32_t kUiHubEventEntry = 12;
+inline constexpr uint32_t kUiHubMostGroups = 256;
 
 }  // namespace marrowick

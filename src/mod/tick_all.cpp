@@ -18,6 +18,7 @@
 #include "sale/sale_tick.hpp"
 #include "styling/styling.hpp"
 #include "travel/travel.hpp"
+#include "ui/ui_hub.hpp"
 
 namespace marrowick {
 namespace {
@@ -56,7 +57,7 @@ constexpr TickStep kTickSteps[] = {
     {styling_tick, "styling_tick: entity-set styling"},
     {travel_tick, "travel_tick: hop-by-hop travel"},
     {landing_tick, "landing_tick: the landing after a quick warp"},
-    {nullptr, "ui_hub_tick: the watch on the game's UI event hub"},
+    {ui_hub_tick, "ui_hub_tick: the watch on the game's UI event hub"},
     {nullptr, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
     {nullptr, "parking_tick: the parking spaces of owned places"},

@@ -70,7 +70,7 @@ Result<bool> shows_at(const HomeWorld& world, const PieceKey& key, EntityHandle 
 }
 
 bool is_own_place(const PieceKey& key, const Pose& edit) {
-    return edit.at == key.position && edit.heading == key.heading;
+    return edit.at == key.position && edit.heading_degrees == key.heading_degrees;
 }
 
 // A piece the game built: shown where it was built while no hide of ours stands there, shown
@@ -116,7 +116,7 @@ size_t count_piece_variants(const HomeWorld& world, const PieceKey& key) {
 
 bool is_same_placement(const Pose& a, const Pose& b) {
     if (!(distance3(a.at, b.at) < kSamePlacementDistance)) return false;
-    float d = std::fmod(a.heading - b.heading + 180.0f, 360.0f);
+    float d = std::fmod(a.heading_degrees - b.heading_degrees + 180.0f, 360.0f);
     if (d < 0) d += 360.0f;
     return std::fabs(d - 180.0f) < kSamePlacementDegrees;
 }

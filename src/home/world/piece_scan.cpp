@@ -118,7 +118,8 @@ void add_own_entities(Scan& scan, const InteriorEntities& entities) {
         if (!kind) continue;
         const Pose placed = compose_pose(interior, Transform{entity.rotation, entity.position});
         scan.positions[entity.model].push_back(placed.at);
-        const PieceKey key{placed.at, placed.heading, 0, entity.model, scan.anchor, kOwnListTag};
+        const PieceKey key{placed.at,  placed.heading_degrees, 0, entity.model, scan.anchor,
+                           kOwnListTag};
         LivePiece piece{std::nullopt, std::nullopt, *kind, key, entity.tag, placed};
         if (const ChangedPiece* record = find_record_at(scan.world, key)) {
             piece.entity = record->piece.entity;
@@ -157,12 +158,13 @@ Status add_set_member(Scan& scan, uint32_t set, std::span<const SetEntityState> 
     auto code = call_native_cell(kObjectModelNative, entity_cells(state.entity));
     if (!code) return fail(code.error());
 
-    LivePiece piece{std::nullopt,
-                    std::nullopt,
-                    *kind,
-                    PieceKey{state.first_seen, pose->heading, 0, state.model, scan.anchor, set},
-                    static_cast<uint32_t>(*code),
-                    *pose};
+    LivePiece piece{
+        std::nullopt,
+        std::nullopt,
+        *kind,
+        PieceKey{state.first_seen, pose->heading_degrees, 0, state.model, scan.anchor, set},
+        static_cast<uint32_t>(*code),
+        *pose};
     if (const ChangedPiece* record = find_record_at(scan.world, piece.key)) {
         piece.key = record->piece.key;
         piece.code = record->piece.code;
@@ -170,7 +172,8 @@ Status add_set_member(Scan& scan, uint32_t set, std::span<const SetEntityState> 
         if (!object) {
             piece.static_entity = state.entity;
             piece.entity = record->piece.entity;
-            piece.pose = record->target.value_or(Pose{piece.key.position, piece.key.heading});
+            piece.pose =
+                record->target.value_or(Pose{piece.key.position, piece.key.heading_degrees});
         } else {
             piece.entity = state.entity;
         }
@@ -182,7 +185,7 @@ Status add_set_member(Scan& scan, uint32_t set, std::span<const SetEntityState> 
             piece.entity = state.entity;
         } else {
             piece.static_entity = state.entity;
-            piece.pose = Pose{piece.key.position, pose->heading};
+            piece.pose = Pose{piece.key.position, pose->heading_degrees};
         }
     }
     scan.pieces.push_back(std::move(piece));

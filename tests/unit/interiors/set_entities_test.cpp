@@ -23,7 +23,7 @@ protected:
         entity.model = model;
         entity.position = at;
         const marrowick::EntityHandle handle = world.entities.add(entity).handle;
-        world.entity_sets[{kInterior, kSet}].push_back({handle.first, handle.second});
+        world.entity_sets[{kInterior, kSet}].push_back({handle.index, handle.tag});
         return handle;
     }
     std::vector<marrowick::SetEntityState> read(uint32_t limit = 4096) {
@@ -57,7 +57,7 @@ TEST_F(SetEntities, AMovedEntityKeepsItsFirstPositionAndAReplacedModelStartsAnew
     // The chair leaves the set and comes back: the registry forgot it meanwhile.
     world.entity_sets[{kInterior, kSet}].erase(world.entity_sets[{kInterior, kSet}].begin());
     EXPECT_EQ(read().size(), 1u);
-    world.entity_sets[{kInterior, kSet}].push_back({chair.first, chair.second});
+    world.entity_sets[{kInterior, kSet}].push_back({chair.index, chair.tag});
     EXPECT_EQ(read().back().first_seen, (Vector3{1.5f, 2, 3}));
 }
 

@@ -79,6 +79,15 @@ TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
         {"strong handle release",
          marrowick::kStrongHandleRelease,
          {sim::creation::kStrongHandleRelease, sim::creation::kStrongHandleReleasePattern}},
+        {"pause-menu function",
+         marrowick::kPauseMenuAction,
+         {sim::pause_menu::kActionFunction, sim::pause_menu::kActionPattern}},
+        {"script-event dispatch",
+         marrowick::kScriptEventDispatch,
+         {sim::pause_menu::kEventDispatch, sim::pause_menu::kEventPattern}},
+        {"UI tree load",
+         marrowick::kUiTreeLoad,
+         {sim::pause_menu::kTreeLoad, sim::pause_menu::kTreeLoadPattern}},
     };
     for (const Site& site : sites) {
         EXPECT_EQ(site.library.offset, site.game.offset) << site.name;
@@ -178,6 +187,32 @@ TEST(KnownBuild, TheInteriorsPoolIsTheDoubles) {
     }
 }
 
+TEST(KnownBuild, ThePauseMenuAndTheUiHubAreTheDoubles) {
+    EXPECT_EQ(marrowick::kPauseScreenHash, sim::pause_menu::kScreenHash);
+    EXPECT_EQ(marrowick::kPauseMenuHash, sim::pause_menu::kMenuHash);
+    EXPECT_EQ(marrowick::kPauseNavigationHash, sim::pause_menu::kNavigationHash);
+    EXPECT_EQ(marrowick::kSettingsRowHash, sim::pause_menu::kSettingsRowHash);
+    EXPECT_EQ(marrowick::kLastRowHash, sim::pause_menu::kCounterRowHash);
+    EXPECT_EQ(marrowick::kCloakhallRowHash, sim::pause_menu::kCloakhallRowHash);
+    EXPECT_EQ(marrowick::kRowActionHash, sim::pause_menu::kActionHash);
+    EXPECT_EQ(marrowick::kRowLabelHash, sim::pause_menu::kLabelHash);
+    EXPECT_EQ(marrowick::kRowIconHash, sim::pause_menu::kIconHash);
+    EXPECT_EQ(marrowick::kPlainPanelClass, sim::pause_menu::kPlainPanelClass);
+    EXPECT_EQ(marrowick::kSolidFillClass, sim::pause_menu::kSolidFillClass);
+    EXPECT_EQ(marrowick::kScriptEventWord, sim::pause_menu::kScriptEventWord);
+    EXPECT_EQ(marrowick::kScriptEventParameter, sim::pause_menu::kEventParameterAt);
+
+    EXPECT_EQ(marrowick::kUiHubLoad, sim::ui_hub::kHubLoad);
+    EXPECT_EQ(std::vector<uint8_t>(marrowick::kUiHubLoadOpcode.begin(),
+                                   marrowick::kUiHubLoadOpcode.end()),
+              sim::pattern_bytes(sim::ui_hub::kHubLoadPattern));
+    EXPECT_EQ(marrowick::kUiHubEventMap, sim::ui_hub::kMapCount);
+    EXPECT_EQ(marrowick::kUiHubEventMap + marrowick::kUiHubGroupsAfterCount,
+              sim::ui_hub::kMapGroups);
+    EXPECT_EQ(marrowick::kUiHubEventEntry, sim::ui_hub::kEntrySize);
+    EXPECT_EQ(marrowick::kUiHubMostGroups, sim::ui_hub::kMostGroups);
+}
+
 TEST(KnownBuild, PatternsReadAtBuildTimeAreWhatTheTextReaderReads) {
     std::vector<const BytePattern*> patterns{&marrowick::kEnterRoutine,
                                              &marrowick::kLeaveRoutine,
@@ -185,7 +220,10 @@ TEST(KnownBuild, PatternsReadAtBuildTimeAreWhatTheTextReaderReads) {
                                              &marrowick::kFrameTask.pattern,
                                              &marrowick::kPlayerPedHandler.pattern,
                                              &marrowick::kStrongHandleFill.pattern,
-                                             &marrowick::kStrongHandleRelease.pattern};
+                                             &marrowick::kStrongHandleRelease.pattern,
+                                             &marrowick::kPauseMenuAction.pattern,
+                                             &marrowick::kScriptEventDispatch.pattern,
+                                             &marrowick::kUiTreeLoad.pattern};
     for (const marrowick::CodeSite& site : marrowick::kScriptUpdateSites)
         patterns.push_back(&site.pattern);
     for (const marrowick::CodeSite& site : marrowick::kLightCode)

@@ -48,7 +48,7 @@ TEST(PieceKeys, TheMatchingRule) {
     };
     const Case cases[] = {
         {"itself", key, true},
-        {"another heading", with([](PieceKey& k) { k.heading = 0; }), true},
+        {"another heading", with([](PieceKey& k) { k.heading_degrees = 0; }), true},
         {"0.039 away", with([](PieceKey& k) { k.position.x += 0.039f; }), true},
         {"0.041 away", with([](PieceKey& k) { k.position.x += 0.041f; }), false},
         {"another tag", with([](PieceKey& k) { k.tag = 0xBEEF; }), false},
@@ -92,7 +92,8 @@ TEST(PiecePlacements, PositionsAndHeadingsAcrossZero) {
         {{{0, 0, 0}, NAN}, {{0, 0, 0}, 0}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(marrowick::is_same_placement(c.a, c.b), c.same) << c.a.heading << " " << c.b.at.x;
+        EXPECT_EQ(marrowick::is_same_placement(c.a, c.b), c.same)
+            << c.a.heading_degrees << " " << c.b.at.x;
     }
 }
 
@@ -176,7 +177,7 @@ protected:
         entity.position = at;
         entity.heading = 0.5f;
         const auto handle = world.entities.add(entity).handle;
-        world.entity_sets[{interior, kSet}].push_back({handle.first, handle.second});
+        world.entity_sets[{interior, kSet}].push_back({handle.index, handle.tag});
         return handle;
     }
     std::string scan(uint32_t interior, Vector3 anchor = kAnchor,
@@ -301,7 +302,7 @@ TEST_F(HomeScan, SetMembersObjectsTwinsStaticsAndTheUnusable) {
         << "the large statue is dropped: no copy can stand in for it";
     EXPECT_EQ(home.live_pieces[0].entity, chair);
     EXPECT_EQ(home.live_pieces[0].key.tag, kSet);
-    EXPECT_NEAR(home.live_pieces[0].pose.heading, 0.5f * 57.29578f, 1e-3);
+    EXPECT_NEAR(home.live_pieces[0].pose.heading_degrees, 0.5f * 57.29578f, 1e-3);
     EXPECT_EQ(home.live_pieces[0].code, static_cast<uint32_t>(kChair));
     EXPECT_EQ(home.live_pieces[1].static_entity, small_statue);
     EXPECT_EQ(home.live_pieces[1].entity, std::nullopt);
@@ -349,7 +350,7 @@ TEST_F(HomeScan, SavedEditsOfBuiltPiecesAndSetObjects) {
     const PieceKey sofa = home.live_pieces[0].key;
     const PieceKey chair_key = home.live_pieces[1].key;
     run([&] {
-        const Pose own_place{sofa.position, sofa.heading};
+        const Pose own_place{sofa.position, sofa.heading_degrees};
         EXPECT_EQ(show(marrowick::is_piece_edit_confirmed(home, sofa, own_place)), "true");
         EXPECT_EQ(show(marrowick::is_piece_edit_confirmed(home, sofa, std::nullopt)), "false")
             << "a removal without a hide";
