@@ -6,6 +6,7 @@ Game::Game(const ImageOptions& options)
     : image(options),
       scripts(image),
       sites(image),
+      props(image),
       doors(image),
       interiors(image),
       natives(image),

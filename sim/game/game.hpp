@@ -1,7 +1,7 @@
-// The whole game double: its image, its script machinery and code sites, its door table, its
-// interiors pool, its natives (the language native among them), its machinery of entity
-// creation, its pause menu with the UI thread that calls the menu's functions, its UI event hub
-// and the thread that runs its frames.
+// The whole game double: its image, its script machinery and code sites, the code that the sign
+// props call, its door table, its interiors pool, its natives (the language native among them),
+// its machinery of entity creation, its pause menu with the UI thread that calls the menu's
+// functions, its UI event hub and the thread that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
@@ -13,6 +13,7 @@
 #include "game/interior_pool.hpp"
 #include "game/native_registry.hpp"
 #include "game/pause_menu.hpp"
+#include "game/prop_code.hpp"
 #include "game/script_engine.hpp"
 #include "game/ui_hub.hpp"
 
@@ -25,6 +26,7 @@ public:
     GameImage image;
     ScriptEngine scripts;
     CodeSites sites;
+    PropCode props;
     DoorTable doors;
     InteriorPool interiors;
     NativeRegistry natives;

@@ -14,12 +14,14 @@
 //   6. The host's tables
 //   7. The natives
 //   8. The pause menu's functions, its tree and its events; the UI event hub
+//   9. The sign props: their code, the texture requests and the records of a sign's drawable
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace sim {
 
@@ -452,6 +454,8 @@ inline constexpr NativeDef kGateLoading{0x91c7dc428878e14f, "gate_loading", 0, 1
 inline constexpr NativeDef kGatePauseMenu{0x720e1feeb8c2f549, "gate_pause_menu", 0, 1};
 inline constexpr NativeDef kGatePlayerBlocked{0x6f9a64f38e2b40a7, "gate_player_blocked", 0, 1};
 inline constexpr NativeDef kGatePlayInterrupted{0xb7cb1bed799f158e, "gate_play_interrupted", 0, 1};
+// The pause menu's frontend controls: 2, the control's hash, 1.0 (a float in the cell's low half).
+inline constexpr NativeDef kFrontendControl{0x45c4fa1175da798, "frontend_control", 3, 1};
 inline constexpr NativeDef kGatePlayerControl{0x430b50dc8065bd9, "gate_player_control", 0, 1};
 inline constexpr NativeDef kGatePlayerFree{0x93551a734004ca67, "gate_player_free", 1, 1};
 inline constexpr NativeDef kPedExists{0x4c80a64dfe011982, "ped_exists", 2, 1};
@@ -590,6 +594,7 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kGatePauseMenu,
     native::kGatePlayerBlocked,
     native::kGatePlayInterrupted,
+    native::kFrontendControl,
     native::kGatePlayerControl,
     native::kGatePlayerFree,
     native::kPedExists,
@@ -752,5 +757,167 @@ inline constexpr size_t kEntrySize = 12;
 inline constexpr size_t kGroupSize = kSlots + kSlots * kEntrySize;
 inline constexpr uint32_t kMostGroups = 256;
 }  // namespace ui_hub
+
+// ---- 9. The sign props: their code, the texture requests and the records of a sign's drawable
+
+namespace sign_props {
+
+inline constexpr uint64_t kModel = 0x79e3c8844d3fe251;
+
+// The ten spots in the order that they are compared, each an entry point but the two loads.
+inline constexpr std::array<CodePlace, 10> kCode{
+    CodePlace{0x350170, "56 48 83 EC 20 E8 56 71 0E 00 48 85 C0 74 1E"},
+    CodePlace{0x6EBAA0, "41 57 41 56 41 55 41 54 56 57 55 53 48 83 EC 58"},
+    CodePlace{0x4F66800, "89 C8 48 8B 0D 27 85 A9 04 48 6B C0 58"},
+    CodePlace{0x1BD1F0, "41 57 41 56 41 54 56 57 53 48 83 EC 28 C5 F8 57 C0"},
+    CodePlace{0x274DD60, "41 57 41 56 56 57 55 53 48 83 EC 48 C7 02 FF FF FF FF"},
+    CodePlace{0x2899805, "48 8B 0D 44 BC 03 05"},
+    CodePlace{0x2AF0CD, "48 8B 05 34 3E 89 0A"},
+    CodePlace{0x4F29860, "56 57 53 48 83 EC 20 44 89 C3 89 D6 48 89 CF E8"},
+    CodePlace{0x293E90, "41 57 41 56 41 54 56 57 55 53 48 83 EC 30 0F B7"},
+    CodePlace{0xF9F00, "41 57 41 56 41 54 56 57 55 53 44 8B 0D 6B 42 51 07 48 83 C2"},
+};
+// What their concrete operands name: the CALL of the first routine, the global that the
+// texture routine's first step loads, the global of the texture-request list's owner, the
+// global after the texture table's record (which begins 8 bytes before it), and the global that
+// the registry routine loads.
+inline constexpr uint64_t kAddressCallTarget = 0x4372D0;
+inline constexpr uint64_t kTextureNameGlobal = 0x99FED30;
+inline constexpr uint64_t kRequestsGlobal = 0x78D5450;
+inline constexpr uint64_t kTableGlobal = 0xAB42F08;
+inline constexpr uint64_t kTableRecord = 0xAB42F00;
+inline constexpr uint64_t kRegistryGlobal = 0x760E17C;
+
+// An entity: its model information (the 64-bit model at +96) and its drawable holder (the
+// drawable in use at +8).
+namespace entity_record {
+inline constexpr uint64_t kModelInfo = 32;
+inline constexpr uint64_t kHolder = 40;
+inline constexpr uint64_t kModelHash = 96;
+inline constexpr uint64_t kDrawable = 8;
+}  // namespace entity_record
+
+// The three steps of a texture request and the records they read and fill.
+namespace texture_request {
+inline constexpr uint32_t kNameKind = 2;
+inline constexpr uint32_t kNameStride = 0x58;  // the first step's imul
+inline constexpr uint64_t kFileFormat = 7;
+inline constexpr uint32_t kFiled = 4;
+inline constexpr uint64_t kDescriptorSize = 56;
+inline constexpr uint64_t kDescriptorFile = 16;
+inline constexpr uint64_t kDescriptorLength = 24;
+inline constexpr uint64_t kDescriptorOne = 28;      // 32-bit
+inline constexpr uint64_t kDescriptorOneWord = 32;  // 64-bit
+inline constexpr uint64_t kCount = 0x3B9C;
+inline constexpr uint64_t kArray = 0x3BA0;
+inline constexpr uint64_t kOwnerSize = 0x3BA8;
+inline constexpr uint64_t kEntrySize = 264;
+inline constexpr uint64_t kStatus = 0;
+inline constexpr uint64_t kSlot = 0x90;
+inline constexpr uint32_t kSlotBits = 22;
+inline constexpr uint32_t kLoaded = 9;
+// The table's record: the entries, their stride and count; an entry's record at +0x30 whose
+// first word is the texture object; the object's size word and pixels.
+inline constexpr uint64_t kTableEntries = 0x38;
+inline constexpr uint64_t kTableStride = 0x40;
+inline constexpr uint64_t kTableCount = 0x44;
+inline constexpr uint64_t kEntryRecord = 0x30;
+inline constexpr uint64_t kTextureSize = 0x38;
+inline constexpr uint64_t kTexturePixels = 0x28;
+}  // namespace texture_request
+
+// A sign entity's own drawable with the shader and model records behind it, as the game lays
+// them out.
+namespace own_drawable {
+inline constexpr uint64_t kSize = 256;
+inline constexpr uint64_t kShaders = 16;
+inline constexpr uint64_t kModel = 80;
+inline constexpr uint64_t kZeroWords[] = {24, 88, 96, 104};
+inline constexpr uint64_t kShadersSize = 64;
+inline constexpr uint64_t kGroups = 16;
+inline constexpr uint64_t kGroupCount = 24;  // 16-bit, 2
+inline constexpr uint64_t kShaderSize = 64;
+inline constexpr uint64_t kEffect = 0;
+inline constexpr uint64_t kParameters = 16;     // 48 bytes
+inline constexpr uint64_t kRegistry = 48;       // 16 bytes, then 16 whose first word is the key
+inline constexpr uint64_t kEffectByte = 0xCFD;  // 8
+inline constexpr uint64_t kVariablesCount = 4;  // a byte; the byte at +0 is 1
+inline constexpr uint64_t kVariablesSlots = 8;
+inline constexpr uint64_t kVariablesKinds = 0x50;
+inline constexpr uint64_t kKindStride = 16;
+inline constexpr uint64_t kKind = 8;
+// The three texture parameters: hash, the byte of the slots, the kind.
+struct Parameter {
+    uint32_t hash;
+    uint64_t slot_byte;
+    uint16_t kind;
+};
+inline constexpr std::array<Parameter, 3> kParameters3{{
+    {0xC8E8C282, 0, 0},
+    {0x1E77BF4C, 5, 5},
+    {0xC6F46E79, 4, 4},
+}};
+// The model: its geometries (count at +8, 1); a geometry: its vertex holder, type (2), a pointer
+// to a zero 16-bit word and its levels (top 16 bits 2); the vertex data: the vertex buffer and
+// the index record (the index buffer first); the vertex buffer: 4 in bits 32 to 43 at +8 and
+// its format (320 bytes with four fixed bytes).
+inline constexpr uint64_t kModelCount = 8;
+inline constexpr uint64_t kGeometryHolder = 8;
+inline constexpr uint64_t kGeometryType = 16;
+inline constexpr uint64_t kGeometryZero = 32;
+inline constexpr uint64_t kGeometryLevels = 48;
+inline constexpr uint64_t kVertexBuffer = 8;
+inline constexpr uint64_t kIndices = 64;
+inline constexpr uint64_t kElement = 8;
+inline constexpr uint64_t kFormat = 64;
+inline constexpr uint64_t kFormatSize = 320;
+inline constexpr std::array<std::pair<uint64_t, uint8_t>, 4> kFormatBytes{
+    {{260, 0x10}, {264, 0x29}, {284, 0x1C}, {288, 0x10}}};
+// A buffer template's two 16-bit words, and a made buffer's view.
+inline constexpr uint64_t kTemplateFirst = 14;
+inline constexpr uint64_t kTemplateSecond = 16;
+inline constexpr uint64_t kBufferView = 8;
+inline constexpr uint64_t kBufferViewSize = 56;
+}  // namespace own_drawable
+
+// The drawable record that the program gives a sign entity, and its geometry records.
+namespace sign_record {
+inline constexpr uint64_t kSize = 2000;
+inline constexpr uint64_t kNear = 0;
+inline constexpr uint64_t kFar = 256;
+inline constexpr uint64_t kNearGeometry = 512;
+inline constexpr uint64_t kFarGeometry = 1136;
+inline constexpr uint64_t kShaders = 1760;
+inline constexpr uint64_t kGroup = 1824;
+inline constexpr uint64_t kShader = 1840;
+inline constexpr uint64_t kParameters = 1904;
+inline constexpr uint64_t kRegistry = 1952;
+inline constexpr uint64_t kRegistryWord = 1968;
+inline constexpr uint64_t kZero = 1976;
+inline constexpr uint64_t kEntry = 1984;
+inline constexpr uint64_t kOwn = 1992;
+// A drawable's bounds: sphere, the box's corners (four floats each).
+inline constexpr uint64_t kSphere = 32;
+inline constexpr uint64_t kBoxMinimum = 48;
+inline constexpr uint64_t kBoxMaximum = 64;
+inline constexpr std::array<float, 12> kBounds{0.0f,  0.0f, 0.0f,  1.4f,  -0.78f, -0.08f,
+                                               -1.1f, 0.0f, 0.62f, 0.08f, 0.82f,  0.0f};
+// The geometry record's copies (model, list, geometry, holder, vertex data, vertex buffer,
+// format, index record) and what the program writes into it.
+inline constexpr uint64_t kGeometrySize = 624;
+inline constexpr std::array<std::pair<uint64_t, uint64_t>, 8> kGeometryCopies{
+    {{0, 16}, {16, 16}, {32, 64}, {96, 16}, {112, 80}, {192, 80}, {272, 320}, {592, 32}}};
+inline constexpr std::array<std::pair<uint64_t, uint64_t>, 7> kGeometryLinks{
+    {{0, 16}, {16, 32}, {40, 96}, {96, 112}, {120, 192}, {176, 592}, {256, 272}}};
+inline constexpr uint64_t kTypeWord = 48;  // 0x10001
+inline constexpr uint64_t kLevels = 86;    // 16-bit 1
+inline constexpr uint64_t kView = 200;     // 56 bytes
+inline constexpr std::array<uint64_t, 4> kStreams{272, 288, 368, 384};
+inline constexpr uint64_t kVertexCount = 584;
+inline constexpr uint64_t kIndexBuffer = 592;
+inline constexpr uint64_t kCounts = 600;
+}  // namespace sign_record
+
+}  // namespace sign_props
 
 }  // namespace sim

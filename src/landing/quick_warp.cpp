@@ -32,15 +32,16 @@ bool is_row_current(const Property& row) {
 
 }  // namespace
 
-Result<QuickWarpRequest> make_quick_warp_request(const Property& listing, EntityHandle player,
-                                                 Instant now) {
-    auto ownership = check_listing_owned(listing);
+Result<QuickWarpRequest> make_quick_warp_request(const DirectoryListing& listing,
+                                                 EntityHandle player, Instant now) {
+    const Property row = listing_property(listing);
+    auto ownership = check_listing_owned(row);
     if (!ownership) return fail(ownership.error());
-    QuickWarpRequest request{listing.name, static_cast<uint32_t>(listing.source),
-                             listing.key,  listing.x,
-                             listing.y,    listing.z,
-                             *ownership,   player,
-                             now,          listing};
+    QuickWarpRequest request{row.name,   static_cast<uint32_t>(row.source),
+                             row.key,    row.x,
+                             row.y,      row.z,
+                             *ownership, player,
+                             now,        row};
     if (Status checked = check_quick_warp_home(request); !checked) return fail(checked.error());
     auto usable = is_ped_usable(player);
     if (!usable) return fail(usable.error());

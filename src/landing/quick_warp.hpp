@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "catalogue/packs/property.hpp"
+#include "directory/model/directory_records.hpp"
 #include "directory/model/listing_checks.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
@@ -42,9 +43,9 @@ enum class WarpProgress : uint8_t {
     NotYet,   // offer it again on a later tick
 };
 
-// The request for a listing's row and the player's ped, or the refusal.
-Result<QuickWarpRequest> make_quick_warp_request(const Property& listing, EntityHandle player,
-                                                 Instant now);
+// The request for a listing and the player's ped, or the refusal.
+Result<QuickWarpRequest> make_quick_warp_request(const DirectoryListing& listing,
+                                                 EntityHandle player, Instant now);
 
 // The checks that the request still holds: the profile, Quick warp on in the settings, the
 // listing, the player and the ownership unchanged, nothing else under way; the refusal text.

@@ -16,10 +16,10 @@ constexpr float kFarthestAcknowledged = 2.0f;
 
 }  // namespace
 
-Status set_listing_waypoint(const Property& listing) {
+Status set_listing_waypoint(const DirectoryListing& listing) {
     // Each coordinate in a cell of its own.
-    const std::array<uint64_t, 4> at{float_cell(listing.x), float_cell(listing.y),
-                                     float_cell(listing.z), 0};
+    const std::array<uint64_t, 4> at{float_cell(listing.at.x), float_cell(listing.at.y),
+                                     float_cell(listing.at.z), 0};
     if (Status set = call_native(kSetWaypointNative, at, {}); !set) return set;
     auto active = call_native_bool(kWaypointActiveNative, {});
     if (!active) return fail(active.error());
@@ -27,7 +27,7 @@ Status set_listing_waypoint(const Property& listing) {
     std::array<uint64_t, 2> cells{};
     if (Status read = call_native(kWaypointPositionNative, {}, cells); !read) return read;
     const Vector3 waypoint = position_of(cells[0], cells[1]);
-    if (std::hypot(waypoint.x - listing.x, waypoint.y - listing.y) > kFarthestAcknowledged) {
+    if (std::hypot(waypoint.x - listing.at.x, waypoint.y - listing.at.y) > kFarthestAcknowledged) {
         return fail("waypoint not acknowledged");
     }
     logf("waypoint {:08x} verified {:.1f} {:.1f}", listing.key, waypoint.x, waypoint.y);

@@ -3,7 +3,7 @@
 // Threads: the script thread only (natives).
 #pragma once
 
-#include "catalogue/packs/property.hpp"
+#include "directory/model/directory_records.hpp"
 #include "lib/result.hpp"
 
 namespace marrowick {
@@ -11,6 +11,6 @@ namespace marrowick {
 // Sets the waypoint at the listing's entrance and asks the game where it is: "waypoint
 // inactive" when the game has none, "waypoint not acknowledged" when it lies more than 2 m
 // (horizontally) from the entrance, a native's failure text.
-Status set_listing_waypoint(const Property& listing);
+Status set_listing_waypoint(const DirectoryListing& listing);
 
 }  // namespace marrowick

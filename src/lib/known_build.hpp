@@ -13,6 +13,7 @@
 //   5. The natives
 //   6. The interiors pool
 //   7. The pause menu: its three functions, the nodes of its tree and its event; the UI event hub
+//   8. The sign props: the game's code they call and the game's records they read
 #pragma once
 
 #include <array>
@@ -222,6 +223,9 @@ inline constexpr NativeSpec kLoadingNative{0x91c7dc428878e14f, 0, 1};
 inline constexpr NativeSpec kPauseMenuNative{0x720e1feeb8c2f549, 0, 1};
 inline constexpr NativeSpec kPlayerBlockedNative{0x6f9a64f38e2b40a7, 0, 1};
 inline constexpr NativeSpec kPlayInterruptedNative{0xb7cb1bed799f158e, 0, 1};
+// A frontend control of the pause menu: the cells 2, the control's hash and 1.0 as a 32-bit
+// float; a non-zero answer means that the game took it.
+inline constexpr NativeSpec kFrontendControlNative{0x45c4fa1175da798, 3, 1};
 inline constexpr NativeSpec kPlayerControlNative{0x430b50dc8065bd9, 0, 1};
 inline constexpr NativeSpec kPlayerFreeNative{0x93551a734004ca67, 1, 1};
 inline constexpr NativeSpec kPedExistsNative{0x4c80a64dfe011982, 2, 1};
@@ -361,6 +365,7 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kPauseMenuNative,
     kPlayerBlockedNative,
     kPlayInterruptedNative,
+    kFrontendControlNative,
     kPlayerControlNative,
     kPlayerFreeNative,
     kPedExistsNative,
@@ -564,5 +569,85 @@ inline constexpr uint64_t kUiHubEventMap = 0x38;
 inline constexpr uint64_t kUiHubGroupsAfterCount = 8;
 inline constexpr uint32_t kUiHubEventEntry = 12;
 inline constexpr uint32_t kUiHubMostGroups = 256;
+
+// ---- 8. The sign props: the game's code they call and the game's records they read ----------
+
+// The for-sale sign's model: the object that the sign props ask the game to make.
+inline constexpr uint64_t kSignModel = 0x79e3c8844d3fe251;
+
+// The ten places of the game's code that the sign props rely on, compared in this order: the
+// routines that turn an entity handle into the entity's address, create a vertex or index
+// buffer, and take the three steps of a texture request; the loads (rip-relative) of the
+// texture-request list and of the texture table; the routines that find a shader parameter and
+// set a shader texture by the parameter's 32-bit name hash, and the one that gives the game
+// object of a new registry entry.
+inline constexpr std::array<CodeSite, 10> kSignPropCode{
+    CodeSite{0x350170, BytePattern{"56 48 83 EC 20 E8 56 71 0E 00 48 85 C0 74 1E"}},
+    CodeSite{0x6EBAA0, BytePattern{"41 57 41 56 41 55 41 54 56 57 55 53 48 83 EC 58"}},
+    CodeSite{0x4F66800, BytePattern{"89 C8 48 8B 0D 27 85 A9 04 48 6B C0 58"}},
+    CodeSite{0x1BD1F0, BytePattern{"41 57 41 56 41 54 56 57 53 48 83 EC 28 C5 F8 57 C0"}},
+    CodeSite{0x274DD60, BytePattern{"41 57 41 56 56 57 55 53 48 83 EC 48 C7 02 FF FF FF FF"}},
+    CodeSite{0x2899805, BytePattern{"48 8B 0D 44 BC 03 05"}},
+    CodeSite{0x2AF0CD, BytePattern{"48 8B 05 34 3E 89 0A"}},
+    CodeSite{0x4F29860, BytePattern{"56 57 53 48 83 EC 20 44 89 C3 89 D6 48 89 CF E8"}},
+    CodeSite{0x293E90, BytePattern{"41 57 41 56 41 54 56 57 55 53 48 83 EC 30 0F B7"}},
+    CodeSite{0xF9F00, BytePattern{"41 57 41 56 41 54 56 57 55 53 44 8B 0D 6B 42 51 07 48 83 C2"}},
+};
+// The places by their use.
+inline constexpr size_t kEntityAddressSpot = 0;
+inline constexpr size_t kCreateBufferSpot = 1;
+inline constexpr size_t kTextureNameSpot = 2;
+inline constexpr size_t kTextureLoadSpot = 3;
+inline constexpr size_t kTextureRequestSpot = 4;
+inline constexpr size_t kTextureRequestsLoadSpot = 5;
+inline constexpr size_t kTextureTableLoadSpot = 6;
+inline constexpr size_t kFindParameterSpot = 7;
+inline constexpr size_t kSetParameterSpot = 8;
+inline constexpr size_t kRegistryObjectSpot = 9;
+// The two loads: mov rcx, [rip + d] and mov rax, [rip + d]. The texture table's record begins
+// 8 bytes before the global that its load names.
+inline constexpr std::array<uint8_t, 3> kTextureRequestsOpcode{0x48, 0x8B, 0x0D};
+inline constexpr std::array<uint8_t, 3> kTextureTableOpcode{0x48, 0x8B, 0x05};
+inline constexpr uint64_t kTextureTableBefore = 8;
+
+// An entity's record: its model information (whose 64-bit model hash lies at +96) and its
+// drawable holder (whose word at +8 is the drawable that the game draws it with).
+inline constexpr uint64_t kEntityModelInfo = 32;
+inline constexpr uint64_t kModelInfoHash = 96;
+inline constexpr uint64_t kEntityDrawableHolder = 40;
+inline constexpr uint64_t kHolderDrawable = 8;
+// The smallest address that the game's records and objects lie at.
+inline constexpr uint64_t kLowestGameAddress = 0x10000;
+
+// A texture request: the first step names the texture (kind 2), the second takes the
+// texture's file (a 56-byte descriptor) in format 7, the third files the request in the
+// request list, answering 4 with the request's index.
+inline constexpr uint64_t kTextureNameKind = 2;
+inline constexpr uint64_t kTextureFileFormat = 7;
+inline constexpr uint64_t kTextureRequestFiled = 4;
+inline constexpr uint64_t kTextureDescriptorSize = 56;
+inline constexpr uint64_t kTextureDescriptorBytes = 16;   // the file's address
+inline constexpr uint64_t kTextureDescriptorLength = 24;  // its length (32-bit), then 1
+inline constexpr uint64_t kTextureDescriptorOne = 32;     // 64-bit 1
+// The request list's owner: the count of requests (32-bit) and their array; a request of 264
+// bytes: its status (32-bit) and its texture slot (the low 22 bits of a 32-bit word).
+inline constexpr uint64_t kTextureRequestCount = 0x3B9C;
+inline constexpr uint64_t kTextureRequestArray = 0x3BA0;
+inline constexpr uint64_t kTextureRequestSize = 264;
+inline constexpr uint64_t kTextureRequestStatus = 0;
+inline constexpr uint64_t kTextureRequestSlot = 0x90;
+inline constexpr uint32_t kTextureSlotMask = 0x3FFFFF;
+inline constexpr uint32_t kTextureLoaded = 9;
+inline constexpr std::array<uint32_t, 3> kTextureFailures{6, 7, 10};
+// The texture table's record: its entries (64-bit address), their stride and their count
+// (32-bit each); an entry's record at +0x30, whose first word is the texture object; the
+// object's size word (the side times 0x10001) and its pixels.
+inline constexpr uint64_t kTextureEntries = 0x38;
+inline constexpr uint64_t kTextureStride = 0x40;
+inline constexpr uint64_t kTextureEntryCount = 0x44;
+inline constexpr uint64_t kTextureEntryRecord = 0x30;
+inline constexpr uint64_t kTextureSizeWord = 0x38;
+inline constexpr uint64_t kTexturePixels = 0x28;
+inline constexpr uint32_t kTextureSideFactor = 0x10001;
 
 }  // namespace marrowick

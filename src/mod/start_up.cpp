@@ -26,6 +26,7 @@
 #include "adoption/coats/coat_catalogue.hpp"
 #include "buy/ledger_checks.hpp"
 #include "catalogue/catalogue.hpp"
+#include "directory/directory_controller.hpp"
 #include "directory/layout/pause_menu_entry.hpp"
 #include "doors/doors_table.hpp"
 #include "home/browser/design_catalogue.hpp"
@@ -351,10 +352,22 @@ Next share_the_game_image(StartRun& run) {
     return Next::GoOn;
 }
 
-// The entry logs its own lines and never stops start-up.
+// The entry logs its own lines and never stops start-up. The directory's controller starts from
+// the entry's record; without it (no mission flag's site) the directory stays off.
 Next install_the_directory_entry(StartRun& run) {
     install_directory_entry(run.image_base, run.data_folder,
                             run.tables_folder.value_or(run.data_folder));
+    const DirectoryStartRecord* record = directory_start_record();
+    if (record == nullptr) return Next::GoOn;
+    DirectoryControllerStart start;
+    start.picture_path = record->picture_path;
+    start.properties_folder = record->properties_folder;
+    start.mission_flag = record->gate_argument;
+    start.first_check = record->first_check;
+    start.hint_pending = record->hint_pending;
+    start.pause_key = pause_key();
+    start.pause_menu_hooked = is_pause_menu_hooked();
+    start_directory_controller(std::move(start));
     return Next::GoOn;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "buy/purchase.hpp"
+#include "directory/directory_controller.hpp"
 #include "home/bill/furniture_bill.hpp"
 #include "landing/landing.hpp"
 #include "language/language_tick.hpp"
@@ -14,6 +15,7 @@
 #include "lib/folders.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "props/sign_props_tick.hpp"
 #include "resume/return_home.hpp"
 #include "sale/sale_tick.hpp"
 #include "styling/styling.hpp"
@@ -58,13 +60,13 @@ constexpr TickStep kTickSteps[] = {
     {travel_tick, "travel_tick: hop-by-hop travel"},
     {landing_tick, "landing_tick: the landing after a quick warp"},
     {ui_hub_tick, "ui_hub_tick: the watch on the game's UI event hub"},
-    {nullptr, "directory_tick: the directory, its opening, closing and commands"},
+    {directory_tick, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
     {nullptr, "parking_tick: the parking spaces of owned places"},
     {nullptr, "cars_tick: the vehicles left in the bays"},
     {run_creation_task, "run_creation_task: the entity-creation tasks and their results"},
     {nullptr, "pets_tick: adopted pets and farm animals"},
-    {nullptr, "props_tick: the sale sign props"},
+    {props_tick, "props_tick: the sale sign props"},
     {nullptr, "yard_tick: yard and outside edits"},
     {home_step, "home_tick: the current home, the editor and the furniture bill"},
     {nullptr, "partner_tick: the visiting partner"},

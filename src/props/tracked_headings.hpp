@@ -1,6 +1,7 @@
 // The headings that the program set on entities, so that a heading the game reports a little
 // differently is not set again and again.
-// Threads: the script thread only (natives); `find_tracked_heading` any thread.
+// Threads: the script thread only (natives); `find_tracked_heading` and `untrack_heading` any
+// thread.
 #pragma once
 
 #include <cstdint>

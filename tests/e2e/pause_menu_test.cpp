@@ -1,20 +1,19 @@
 // The pause-menu entry through the real library: start-up detours the game's three functions,
 // the game loads its stock pause menu through the patched load and gets the tree with our row,
 // and choosing the row selects the directory: the event never reaches the game, the choice's
-// moment and the open request are set (read in the library's symbol table) and the pause
-// menu's own function is held while the choice is fresh.
-//
-// The directory's controller, which opens the panel on the open request, is not built yet: the
-// test ends at the request that it will take.
+// moment is set (read in the library's symbol table), the pause menu's own function is held
+// while the choice is fresh, and the directory opens.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
-#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "game/pause_menu.hpp"
+#include "game/world/world.hpp"
 #include "host/library_symbols.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
@@ -30,6 +29,8 @@ using testing_support::LoadedLibrary;
 
 TEST(PauseMenu, ThePlayerChoosesOurRowInTheGamesPauseMenu) {
     GameFixture game;
+    sim::World world;
+    world.install(game.game->natives);
     std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
                           std::filesystem::copy_options::recursive);
     game.write_natives();
@@ -46,10 +47,7 @@ TEST(PauseMenu, ThePlayerChoosesOurRowInTheGamesPauseMenu) {
     };
     using Moment = uint64_t (*)();
     auto selected_until = reinterpret_cast<Moment>(symbol(sim::kDirectorySelectedUntilSymbol));
-    auto* open_requested =
-        reinterpret_cast<std::atomic<bool>*>(symbol(sim::kDirectoryOpenRequestedSymbol));
     ASSERT_NE(selected_until, nullptr);
-    ASSERT_NE(open_requested, nullptr);
 
     // The game loads its pause menu: the tree it gets holds our row before the counter.
     sim::PauseMenu& menu = game.game->menu;
@@ -77,13 +75,26 @@ TEST(PauseMenu, ThePlayerChoosesOurRowInTheGamesPauseMenu) {
     // Before a choice the pause menu's function is the game's; the player chooses our row.
     EXPECT_EQ(menu.act(), sim::PauseMenu::kActionAnswer);
     EXPECT_EQ(selected_until(), 0u);
-    EXPECT_FALSE(open_requested->load());
+    world.gates.pause_menu = true;
     EXPECT_EQ(menu.choose_row(6), 1u);
     EXPECT_THAT(menu.events(), IsEmpty()) << "our event never reaches the game";
     EXPECT_THAT(game.host.log_texts(), Contains("directory: selected"));
     EXPECT_NE(selected_until(), 0u);
-    EXPECT_TRUE(open_requested->load());
     EXPECT_EQ(menu.act(), 1u) << "held while the choice is fresh";
+    // The directory takes the choice once the pause has lasted (real time: the library's clock
+    // is the system's).
+    const auto opened = [&] {
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with("directory: opened, ")) return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!opened() && std::chrono::steady_clock::now() < deadline) {
+        game.game->thread.run_frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(opened()) << "the directory opens on the choice";
 
     // The game's own rows keep working, and the game's frames run on.
     EXPECT_EQ(menu.choose_row(7), sim::PauseMenu::kEventAnswer);
@@ -91,6 +102,7 @@ TEST(PauseMenu, ThePlayerChoosesOurRowInTheGamesPauseMenu) {
     EXPECT_THAT(menu.calls(), ElementsAre("load", "action", "event"));
     game.game->thread.run_frames(2);
     EXPECT_TRUE(game.game->natives.layout_errors().empty());
+    EXPECT_THAT(world.problems.list(), IsEmpty());
 }
 
 }  // namespace

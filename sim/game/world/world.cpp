@@ -28,6 +28,7 @@ void World::walk_player_to(const Vector3& to, float metres_per_frame) {
 
 void World::next_frame() {
     inventories.next_frame();
+    drawables.next_frame();
     if (!walk_ && !player_falls) return;
     Entity& player = entities.player();
     if (player.frozen) return;
@@ -48,6 +49,10 @@ void World::next_frame() {
     }
     const float part = walk_->metres_per_frame / left;
     at = {at.x + dx * part, at.y + dy * part, at.z + dz * part};
+}
+
+void World::install_sign_drawables(GameImage& image, PropCode& code) {
+    drawables.install(image, code, entities, problems);
 }
 
 void World::follow_frames(ScriptEngine& scripts) {

@@ -1,10 +1,10 @@
 // The game double's small world: the characters' inventories and money, the player's ped and
 // the other entities, the player-state switches, the HUD, the ground and the entity boxes that
 // probes meet, the camera, model extents and model hides, the decals on the ground, interiors,
-// entity sets and the safe's moves, the world parts, the story's progress, the game's own save and
-// the creation natives. Every native that reads or changes them is registered with its real hash
-// and cell counts by `install`, and reads what the mod hands it where the mod says it lies; what it
-// finds malformed is in `problems`.
+// entity sets and the safe's moves, the world parts, the story's progress, the game's own save,
+// the creation natives and what the sign props meet behind the game's code. Every native that
+// reads or changes them is registered with its real hash and cell counts by `install`, and reads
+// what the mod hands it where the mod says it lies; what it finds malformed is in `problems`.
 //
 // The test changes the world between ticks and the natives change it during a tick, never both
 // at once (the frame hand-over of the game's thread orders the two).
@@ -29,6 +29,7 @@
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
 #include "game/world/prompts.hpp"
+#include "game/world/sign_drawables.hpp"
 #include "game/world/vehicles.hpp"
 #include "game/world/waypoint.hpp"
 #include "game/world/world_natives.hpp"
@@ -64,6 +65,7 @@ public:
     WorldParts world_parts;
     Creations creations;
     Waypoint waypoint;
+    SignDrawables drawables;
     // The interiors by their coordinates, and those that the game's collision belongs to.
     std::vector<InteriorZone> interiors;
     std::vector<InteriorZone> collision_interiors;
@@ -80,6 +82,9 @@ public:
     // below (the flat ground or a patch), to stand 1 m above it, as a released ped falls.
     bool player_falls = false;
 
+    // Puts the world's entities, the sign model's drawable, the texture requests and the
+    // buffers behind the game's code that the sign props call.
+    void install_sign_drawables(GameImage& image, PropCode& code);
     // The player walks in a straight line towards the point, that many metres each frame, and
     // stops there; a frozen player waits where it is.
     void walk_player_to(const Vector3& to, float metres_per_frame);

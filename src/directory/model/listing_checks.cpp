@@ -1,6 +1,5 @@
 #include "directory/model/listing_checks.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 #include "inventory/item_ownership.hpp"
@@ -13,12 +12,6 @@ uint64_t receipt_word(const ItemGuid& guid, size_t at) {
     uint64_t word = 0;
     std::memcpy(&word, guid.data() + at, sizeof word);
     return word;
-}
-
-bool is_same_row(const Property& a, const Property& b) {
-    return a.name == b.name && a.price == b.price && a.source == b.source &&
-           (a.source != PropertySource::Place || a.kind == b.kind) && a.key == b.key &&
-           a.item == b.item && a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 }  // namespace
@@ -39,11 +32,6 @@ Result<ListingOwnership> check_listing_owned(const Property& row) {
             break;
     }
     return fail("Not a listing");
-}
-
-bool is_property_current(const Property& row, std::span<const Property> rows) {
-    return std::any_of(rows.begin(), rows.end(),
-                       [&row](const Property& each) { return is_same_row(row, each); });
 }
 
 }  // namespace marrowick

@@ -1,11 +1,10 @@
 // What the directory and quick warp ask of one listing's property row: whether it is owned, with
-// the proof of it, and whether the property table still holds the row exactly as it was shown.
-// Threads: `check_listing_owned` the script thread only (natives); `is_property_current` any
-// thread.
+// the proof of it. Whether the property table still holds the row as it was shown is
+// `is_property_current` (directory/model/directory_records.hpp).
+// Threads: the script thread only (natives).
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
@@ -26,11 +25,5 @@ struct ListingOwnership {
 // through its receipt in the inventories ("Garage is not owned", "Cannot verify the garage
 // receipt"); each failure passed on unchanged. A place is "Not a listing".
 Result<ListingOwnership> check_listing_owned(const Property& row);
-
-// Whether one of the rows equals the row in every field that the directory shows or acts on:
-// the name's bytes, the price (its presence and value), the source (and for a place its kind
-// too), the key, the item and the three coordinates, the floats compared as numbers (a NaN
-// equals nothing). The caller holds the property table's read lock around the call.
-bool is_property_current(const Property& row, std::span<const Property> rows);
 
 }  // namespace marrowick

@@ -24,6 +24,7 @@
 
 namespace {
 
+using marrowick::DirectoryListing;
 using marrowick::QuickWarpRequest;
 using marrowick::Result;
 using marrowick::WarpProgress;
@@ -44,21 +45,32 @@ protected:
         marrowick::publish_yard_move(false);
     }
 
-    static marrowick::Property row_of(uint32_t key) {
+    // The directory's listing of the property table's row, as the directory shows it.
+    static DirectoryListing listing_of(uint32_t key) {
         for (const marrowick::Property& row : marrowick::copy_property_table()) {
-            if (row.key == key) return row;
+            if (row.key != key) continue;
+            DirectoryListing listing;
+            listing.name = row.name;
+            listing.price = row.price;
+            listing.kind = static_cast<uint32_t>(row.source);
+            listing.extra = row.kind;
+            listing.key = row.key;
+            listing.item = row.item;
+            listing.at = {row.x, row.y, row.z};
+            listing.owned = true;
+            return listing;
         }
         ADD_FAILURE() << "no row " << key;
         return {};
     }
-    Result<QuickWarpRequest> make(const marrowick::Property& row) {
+    Result<QuickWarpRequest> make(const DirectoryListing& listing) {
         Result<QuickWarpRequest> made = marrowick::fail("not run");
         const marrowick::EntityHandle ped = player().handle;
-        run([&] { made = marrowick::make_quick_warp_request(row, ped, marrowick::now()); });
+        run([&] { made = marrowick::make_quick_warp_request(listing, ped, marrowick::now()); });
         return made;
     }
-    std::string refusal(const marrowick::Property& row) {
-        Result<QuickWarpRequest> made = make(row);
+    std::string refusal(const DirectoryListing& listing) {
+        Result<QuickWarpRequest> made = make(listing);
         return made ? "made" : made.error();
     }
     std::string start(const QuickWarpRequest& request, bool paused = false, bool ready = true) {
@@ -82,7 +94,7 @@ protected:
 // ---- 2. Making a request ---------------------------------------------------------------------
 
 TEST_F(QuickWarp, ARequestKeepsTheListingTheProofAndThePlayer) {
-    Result<QuickWarpRequest> made = make(row_of(kHome));
+    Result<QuickWarpRequest> made = make(listing_of(kHome));
     ASSERT_TRUE(made) << made.error();
     EXPECT_EQ(made->name, "Rise");
     EXPECT_EQ(made->kind, 0u);
@@ -94,7 +106,7 @@ TEST_F(QuickWarp, ARequestKeepsTheListingTheProofAndThePlayer) {
     EXPECT_EQ(made->made, clock.now());
 
     give_garage_receipt();
-    Result<QuickWarpRequest> garage = make(row_of(kGarage));
+    Result<QuickWarpRequest> garage = make(listing_of(kGarage));
     ASSERT_TRUE(garage) << garage.error();
     EXPECT_EQ(garage->kind, 1u);
     EXPECT_EQ(garage->ownership.source, marrowick::PropertySource::Garage);
@@ -103,39 +115,39 @@ TEST_F(QuickWarp, ARequestKeepsTheListingTheProofAndThePlayer) {
 // Off by default: the reason says so, where it once blamed a changed player or home.
 TEST_F(QuickWarp, QuickWarpSwitchedOffInTheSettingsIsRefusedForThatReason) {
     switch_quick_warp_off();
-    EXPECT_EQ(refusal(row_of(kHome)), "Quick warp is off in Settings.");
+    EXPECT_EQ(refusal(listing_of(kHome)), "Quick warp is off in Settings.");
 }
 
 TEST_F(QuickWarp, ARequestIsRefusedWhenItsListingPlayerOrProfileIsNotAsShown) {
     struct Case {
         const char* name;
-        std::function<marrowick::Property()> row;
+        std::function<DirectoryListing()> listing;
         std::function<void()> change;
         std::string refusal;
     };
-    const auto with_price = [](marrowick::Property row) {
-        row.price = 1;
-        return row;
+    const auto with_price = [](DirectoryListing listing) {
+        listing.price = 1;
+        return listing;
     };
     const Case cases[] = {
-        {"a home that is not owned", [] { return row_of(0x1a2b0002); }, [] {},
+        {"a home that is not owned", [] { return listing_of(0x1a2b0002); }, [] {},
          "no current purchase"},
-        {"a garage without its receipt", [] { return row_of(kGarage); }, [] {},
+        {"a garage without its receipt", [] { return listing_of(kGarage); }, [] {},
          "Garage is not owned"},
-        {"a listing whose row changed", [&] { return with_price(row_of(kHome)); }, [] {},
+        {"a listing whose row changed", [&] { return with_price(listing_of(kHome)); }, [] {},
          "The player or home changed."},
-        {"a purchase under way", [] { return row_of(kHome); },
+        {"a purchase under way", [] { return listing_of(kHome); },
          [] { marrowick::publish_purchase(marrowick::PurchasePhase::Paying, 0x1a2b0002); },
          "Finish the current activity first."},
-        {"the return home under way", [] { return row_of(kHome); },
+        {"the return home under way", [] { return listing_of(kHome); },
          [] { marrowick::publish_return_home(true); }, "Finish the current activity first."},
-        {"a styling target", [] { return row_of(kHome); },
+        {"a styling target", [] { return listing_of(kHome); },
          [] { marrowick::publish_styling(kHome); }, "Finish the current activity first."},
-        {"a yard move", [] { return row_of(kHome); }, [] { marrowick::publish_yard_move(true); },
-         "Finish the current activity first."},
-        {"a player who is down", [] { return row_of(kHome); }, [this] { player().ped_down = true; },
-         "Stand on foot in free roam to warp."},
-        {"another profile, which owns the home too", [] { return row_of(kHome); },
+        {"a yard move", [] { return listing_of(kHome); },
+         [] { marrowick::publish_yard_move(true); }, "Finish the current activity first."},
+        {"a player who is down", [] { return listing_of(kHome); },
+         [this] { player().ped_down = true; }, "Stand on foot in free roam to warp."},
+        {"another profile, which owns the home too", [] { return listing_of(kHome); },
          [this] {
              tables.write("marrowick-owned.tsv",
                           "# marrowick owned 1: time, key, price, name\n"
@@ -143,7 +155,7 @@ TEST_F(QuickWarp, ARequestIsRefusedWhenItsListingPlayerOrProfileIsNotAsShown) {
              ::setenv(marrowick::pick_data_dir_variable().c_str(), tables.path().c_str(), 1);
          },
          "settings profile changed"},
-        {"another ped than the player's", [] { return row_of(kHome); },
+        {"another ped than the player's", [] { return listing_of(kHome); },
          [this] { world.entities.switch_player(); }, "The player or home changed."},
     };
     const sim::EntityHandle me = player().handle;
@@ -152,8 +164,8 @@ TEST_F(QuickWarp, ARequestIsRefusedWhenItsListingPlayerOrProfileIsNotAsShown) {
         each.change();
         // The ped the request names is the one the player had before the change.
         Result<QuickWarpRequest> made = marrowick::fail("not run");
-        const marrowick::Property row = each.row();
-        run([&] { made = marrowick::make_quick_warp_request(row, me, marrowick::now()); });
+        const DirectoryListing listing = each.listing();
+        run([&] { made = marrowick::make_quick_warp_request(listing, me, marrowick::now()); });
         EXPECT_EQ(made ? "made" : made.error(), each.refusal);
         clear_activities();
         ::setenv(marrowick::pick_data_dir_variable().c_str(), game.save_folder.c_str(), 1);
@@ -164,7 +176,7 @@ TEST_F(QuickWarp, ARequestIsRefusedWhenItsListingPlayerOrProfileIsNotAsShown) {
 // ---- 3. Starting it --------------------------------------------------------------------------
 
 TEST_F(QuickWarp, ARequestStartsUpTo6SecondsAfterItWasMade) {
-    Result<QuickWarpRequest> made = make(row_of(kHome));
+    Result<QuickWarpRequest> made = make(listing_of(kHome));
     ASSERT_TRUE(made) << made.error();
     clock.advance(marrowick::seconds_f(6.1));
     EXPECT_EQ(start(*made), "Warp cancelled. Try again in free roam.");
@@ -215,7 +227,7 @@ TEST_F(QuickWarp, StartingWaitsForTheGameAndRefusesWhatChanged) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        Result<QuickWarpRequest> made = make(row_of(kHome));
+        Result<QuickWarpRequest> made = make(listing_of(kHome));
         ASSERT_TRUE(made) << made.error();
         const sim::EntityHandle me = player().handle;
         each.change();
@@ -232,7 +244,7 @@ TEST_F(QuickWarp, StartingWaitsForTheGameAndRefusesWhatChanged) {
 }
 
 TEST_F(QuickWarp, AWarpWhileALandingIsUnderWayIsRefused) {
-    Result<QuickWarpRequest> made = make(row_of(kHome));
+    Result<QuickWarpRequest> made = make(listing_of(kHome));
     ASSERT_TRUE(made) << made.error();
     run([] { ASSERT_TRUE(marrowick::start_landing(0, 0, marrowick::HighestGround{})); });
     EXPECT_EQ(start(*made), "a landing is under way");

@@ -25,8 +25,15 @@ protected:
         return lines;
     }
 
-    const marrowick::Property kListing{
-        "Rise", 385000, marrowick::PropertySource::Home, 0, 0x1a2b0001, 0, -120.5f, 30.25f, 11};
+    const marrowick::DirectoryListing kListing = [] {
+        marrowick::DirectoryListing listing;
+        listing.name = "Rise";
+        listing.price = 385000;
+        listing.key = 0x1a2b0001;
+        listing.at = {-120.5f, 30.25f, 11};
+        listing.owned = true;
+        return listing;
+    }();
 };
 
 TEST_F(Waypoint, TheGamesWaypointIsVerifiedWithin2Metres) {

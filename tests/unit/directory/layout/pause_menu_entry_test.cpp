@@ -157,7 +157,7 @@ TEST_F(PauseMenuEntry, ChoosingOurRowSelectsTheDirectoryAndOtherEventsReachTheGa
     const uint64_t now = marrowick::program_millis();
     EXPECT_EQ(menu().choose_row(6), 1u) << "handled";
     EXPECT_EQ(marrowick::directory_selected_until(), now + 4000);
-    EXPECT_TRUE(marrowick::directory_open_requested.load());
+    EXPECT_TRUE(marrowick::take_directory_open_request());
     EXPECT_THAT(menu().events(), IsEmpty()) << "our event never reaches the game";
     EXPECT_EQ(directory_lines().back(), "directory: selected");
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "directory/model/directory_records.hpp"
 #include "directory/model/listing_checks.hpp"
 #include "lib/folders.hpp"
 #include "support/unit/world_test.hpp"
