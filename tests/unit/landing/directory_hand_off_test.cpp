@@ -61,7 +61,7 @@ DirectoryRecords records_with_rise() {
 // warp's operations and the waypoint stay those that the directory calls in the game.
 marrowick::DirectorySeams hand_off_seams() {
     marrowick::DirectorySeams seams = marrowick::directory_seams();
-    seams.refresh_records = [] {
+    seams.refresh_records = [](const marrowick::HomesMap&) {
         return marrowick::DirectoryRecordsHandle(
             std::make_shared<DirectoryRecords>(records_with_rise()));
     };
