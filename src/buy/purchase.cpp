@@ -316,7 +316,7 @@ Result<std::string> pay_from_checking(PurchaseRecord& record, PendingPurchase& p
 Result<Property> choose_listing(PropertyKey key, const std::array<uint64_t, 2>& inventories) {
     auto visible = visible_owned_keys();
     if (!visible) return fail(visible.error());
-    const std::vector<PropertyKey> owned = std::move(*visible);
+    const std::vector<PropertyKey> owned = visible->list();
     std::optional<Property> chosen;
     {
         PropertyRowsReadGuard table = read_property_table();

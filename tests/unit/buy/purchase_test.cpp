@@ -735,6 +735,7 @@ TEST_F(Purchase, AReviewOnlyGoesAheadOnTheReviewedTerms) {
             EXPECT_THAT(events(c.key), ElementsAre("asked to pay"));
             poll_to_the_end();
             std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+            marrowick::forget_owned_keys();  // the file removed by hand is read at once
             world.inventories.find(kFirst, checking)->quantity = 1000;
         } else {
             EXPECT_EQ(testing_support::show(bought), "error: details changed since review");
@@ -845,6 +846,7 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
         "{}\n1\t{}\t1a2b0001\t00000000\t500\t1100\tasked to pay\t\n", marrowick::kLedgerHeader,
         game.save_folder);
     std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+    marrowick::forget_owned_keys();  // the file removed by hand is read at once
     ASSERT_TRUE(buy(kRise, {}, ReviewAnswer::NotTaken));
     ASSERT_TRUE(buy(kRise));
     poll_to_the_end();
