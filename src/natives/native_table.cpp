@@ -24,6 +24,16 @@ struct NativeTable {
 OnceCell<NativeTable> native_table;
 thread_local bool in_script = false;
 
+// The 64 argument cells and 32 result cells that the game's handlers are given, each zero
+// before a call. Kept per thread and zeroed again after each call where the call wrote: the
+// arguments passed and the 32 result cells, instead of all 96 cells before every call.
+struct CallAreas {
+    uint64_t arguments[kArgumentArea] = {};
+    uint64_t results[kResultArea] = {};
+    bool in_use = false;
+};
+thread_local CallAreas call_areas;
+
 Result<uint32_t> parse_first_line(std::string_view line) {
     const std::string_view kPrefix = "# build ";
     if (line.size() < 8 || !line.starts_with(kPrefix)) {
@@ -126,13 +136,31 @@ Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
         return failf("{} takes {} argument cells and gives {}, not {} and {}", row.name,
                      row.argument_cells, row.result_cells, arguments.size(), results.size());
     }
-    uint64_t argument_area[kArgumentArea] = {};
-    uint64_t result_area[kResultArea] = {};
-    std::copy(arguments.begin(), arguments.end(), argument_area);
-    NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
+    // The thread's own areas, zero everywhere a call did not leave cells behind. A call made
+    // while another is under way on the thread (none does so today) takes zeroed areas of its
+    // own.
+    CallAreas& areas = call_areas;
+    if (areas.in_use) {
+        uint64_t argument_area[kArgumentArea] = {};
+        uint64_t result_area[kResultArea] = {};
+        std::copy(arguments.begin(), arguments.end(), argument_area);
+        NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
+                        kResultArea};
+        call_native_handler(table->image_base + row.handler, &call);
+        std::copy_n(result_area, results.size(), results.begin());
+        return {};
+    }
+    areas.in_use = true;
+    std::copy(arguments.begin(), arguments.end(), areas.arguments);
+    NativeCall call{areas.arguments, areas.results, static_cast<uint32_t>(arguments.size()),
                     kResultArea};
     call_native_handler(table->image_base + row.handler, &call);
-    std::copy_n(result_area, results.size(), results.begin());
+    std::copy_n(areas.results, results.size(), results.begin());
+    // Zeroed again for the next call: the argument cells written here, and the whole result
+    // area, where a handler may write past its row's cells.
+    std::fill_n(areas.arguments, arguments.size(), 0);
+    std::fill_n(areas.results, kResultArea, 0);
+    areas.in_use = false;
     return {};
 }
 
