@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "buy/purchase_ledger.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/text.hpp"
 
 namespace {

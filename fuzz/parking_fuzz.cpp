@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!spaces) return 0;
     for (const marrowick::ParkingSpace& space : *spaces) {
         if (!(space.width >= 1 && space.width <= 30 && space.length >= 1 && space.length <= 30 &&
-              std::isfinite(space.heading))) {
+              std::isfinite(space.heading_degrees))) {
             std::abort();
         }
         (void)marrowick::find_space_at(*spaces, space.place, space.x, space.y, space.z);

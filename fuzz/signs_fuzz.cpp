@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (float coordinate : {sign.x, sign.y, sign.z}) {
             if (!(std::fabs(coordinate) <= 100000.0f)) __builtin_trap();
         }
-        if (!(sign.heading >= 0.0f && sign.heading < 360.0f)) __builtin_trap();
+        if (!(sign.heading_degrees >= 0.0f && sign.heading_degrees < 360.0f)) __builtin_trap();
         if (!keys.insert(sign.key).second) __builtin_trap();
     }
     return 0;

@@ -351,8 +351,8 @@ void GameCreation::advance_tasks() {
         const EntityHandle entity = make ? make() : EntityHandle{};
         std::lock_guard lock(mutex_);
         Task& task = tasks_[i];
-        image_.put<uint64_t>(task.object + creation_task::kEntity, entity.first);
-        image_.put<uint64_t>(task.object + creation_task::kEntity + 8, entity.second);
+        image_.put<uint64_t>(task.object + creation_task::kEntity, entity.index);
+        image_.put<uint64_t>(task.object + creation_task::kEntity + 8, entity.tag);
         image_.put<uint32_t>(task.object + creation_task::kError, task_error_);
         image_.put<uint8_t>(task.object + creation_task::kStatus, creation_task::kDone);
         task.done = true;

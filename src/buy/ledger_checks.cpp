@@ -9,12 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "buy/purchase_ledger.hpp"
 #include "inventory/balance.hpp"
 #include "inventory/characters.hpp"
 #include "inventory/item_ownership.hpp"
-#include "language/translations.hpp"
-#include "lib/activity_board.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
@@ -56,23 +54,6 @@ Result<BuyerFunds> read_buyer_funds() {
     auto credit = read_home_credit();
     if (!credit) return fail(credit.error());
     return BuyerFunds{payer->inventory, static_cast<uint32_t>(checking), *credit};
-}
-
-Result<bool> is_purchase_ledger_clear() {
-    // The board's answer is the purchase's own here: the settings page saves on the script
-    // thread, where the purchase runs and publishes.
-    if (is_purchase_under_way()) return false;
-    auto open = read_purchase_ledger();
-    if (!open) return fail(open.error());
-    return open->empty();
-}
-
-Status check_sale_allowed(PropertyKey key) {
-    auto open = read_purchase_ledger();
-    if (!open) return fail(open.error());
-    if (open->contains(key))
-        return fail(std::string(tr("Review the unfinished payment before selling")));
-    return {};
 }
 
 void close_entries_of_owned_homes() {

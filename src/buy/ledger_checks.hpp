@@ -1,7 +1,8 @@
-// What the other features ask of the payment ledger: the payer, balance and credit that a
-// purchase review shows and the purchase compares, whether prices may change, whether a home
-// may be sold, and the closing of the entries of purchases that were complete before the ledger
-// said so: homes written as owned, and garages and places whose item is held.
+// What the purchase reads beside the payment ledger: the payer, balance and credit that a
+// purchase review shows and the purchase compares, and the closing of the entries of purchases
+// that were complete before the ledger said so: homes written as owned, and garages and places
+// whose item is held. Whether prices may change and whether a home may be sold are the ledger's
+// own gates (ledger/ledger_gates.hpp).
 // Threads: the script thread (natives, and the purchase's lock); `close_entries_of_owned_homes`
 // and `close_entries_of_held_items_at_first_poll` the start thread.
 #pragma once
@@ -23,14 +24,6 @@ struct BuyerFunds {
 // "unknown payer" for a character that is neither protagonist; "invalid checking balance" for
 // a negative balance or one of 2^32 dollars or more; a failed read is its text.
 Result<BuyerFunds> read_buyer_funds();
-
-// False while a purchase is under way (the file is not read then); otherwise whether the current
-// save set has no unfinished purchase. A failed read is its text.
-Result<bool> is_purchase_ledger_clear();
-
-// A home with an unfinished purchase may not be sold: the refusal is a user text; a failed read
-// is its text.
-Status check_sale_allowed(PropertyKey key);
 
 // Start-up, once the ledger path is set: an entry whose money was taken for a home that the
 // owned file holds at the same price was cut short between the owned row and its "added" line

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "buy/purchase_ledger.hpp"
 #include "catalogue/packs/property.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/result.hpp"
 
 namespace marrowick {

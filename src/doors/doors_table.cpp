@@ -7,18 +7,18 @@
 #include <fmt/format.h>
 
 #include "doors/game_door_table.hpp"
-#include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/game_memory.hpp"
 #include "lib/numbers.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
-#include "lib/text_files.hpp"
 
 namespace marrowick {
 namespace {
 
 constexpr std::string_view kFileName = "doors.tsv";
 constexpr std::string_view kHeader = "# marrowick doors 1";
+constexpr TableRules kRules{TableHeader{kHeader, true}, TextLines::Rule::LineFeedPieces};
 constexpr float kLongestReach = 60;
 constexpr float kGateReach = 12;
 constexpr float kGarageDoorReach = 6;
@@ -31,24 +31,12 @@ constexpr std::array<std::pair<uint32_t, uint64_t>, 5> kBuiltInDoors = {{
     {0xd320f240, 0xea1bac2643f44fcf},
 }};
 
-// Lines end with a line feed, optionally preceded by a carriage return; a last line without
-// an end counts.
-std::vector<std::string_view> door_lines(std::string_view text) {
-    std::vector<std::string_view> lines = split_at_line_feeds(text);
-    if (lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
-bool is_skipped(std::string_view line) {
-    return trim(line).empty() || line.front() == '#';
-}
-
 std::optional<float> door_number(std::string_view field) {
     return parse_float_text(trim(field));
 }
 
-// One row with its fields; `line` is its number in the file.
-Result<DoorRecord> parse_fields(const std::vector<std::string_view>& fields, size_t line) {
+// One row with its fields.
+Result<DoorRecord> parse_fields(const std::vector<std::string_view>& fields) {
     const size_t n = fields.size();
     std::optional<uint32_t> place;
     std::optional<uint64_t> door;
@@ -56,7 +44,7 @@ Result<DoorRecord> parse_fields(const std::vector<std::string_view>& fields, siz
         place = parse_hex<uint32_t>(fields[0]);
         door = parse_hex<uint64_t>(fields[1]);
     }
-    if (!place || !door) return failf("line {}: not a place key and a door id", line);
+    if (!place || !door) return fail("not a place key and a door id");
     DoorRecord record;
     record.place = *place;
     record.door = *door;
@@ -75,18 +63,16 @@ Result<DoorRecord> parse_fields(const std::vector<std::string_view>& fields, siz
     std::optional<float> ratio;
     if (n >= 9) ratio = door_number(fields[8]);
     if (!open_within || !shut_beyond) {
-        if (ratio) return failf("line {}: a ratio to open to without a reach", line);
+        if (ratio) return fail("a ratio to open to without a reach");
         return record;
     }
-    if (!record.position) return failf("line {}: a reach without where the door stands", line);
+    if (!record.position) return fail("a reach without where the door stands");
     if (Status checked = check_door_reach(*open_within, *shut_beyond); !checked) {
-        return failf("line {}: {}", line, checked.error());
+        return fail(checked.error());
     }
     record.reach = DoorReach{*open_within, *shut_beyond};
     if (ratio) {
-        if (Status checked = check_door_ratio(*ratio); !checked) {
-            return failf("line {}: {}", line, checked.error());
-        }
+        if (Status checked = check_door_ratio(*ratio); !checked) return fail(checked.error());
         record.ratio = *ratio;
     }
     return record;
@@ -135,32 +121,20 @@ bool is_built_in_door(uint64_t door) {
                        [door](const auto& built_in) { return built_in.second == door; });
 }
 
-Result<std::optional<DoorRecord>> parse_door_row(DoorLines& lines) {
-    while (!lines.remaining.empty()) {
-        const std::string_view line = lines.remaining.front();
-        lines.remaining = lines.remaining.subspan(1);
-        ++lines.line_number;
-        if (is_skipped(line)) continue;
-        auto record = parse_fields(split(line, '\t'), lines.line_number);
-        if (!record) return fail(record.error());
-        return std::optional<DoorRecord>(*record);
-    }
-    return std::optional<DoorRecord>{};
+Result<DoorRecord> parse_door_row(std::string_view line) {
+    return parse_fields(split(line, '\t'));
 }
 
 Result<std::vector<DoorRecord>> parse_doors_text(std::string_view text) {
-    const std::vector<std::string_view> lines = door_lines(text);
-    if (lines.empty() || !lines.front().starts_with(kHeader) || trim(lines.front()) != kHeader) {
-        return failf("the first line is not `{}`", kHeader);
-    }
-    DoorLines rows{std::span(lines).subspan(1), 1};
     std::vector<DoorRecord> records;
-    while (true) {
-        auto record = parse_door_row(rows);
+    Status read = read_table_rows(text, kRules, [&](std::string_view line) -> Status {
+        auto record = parse_door_row(line);
         if (!record) return fail(record.error());
-        if (!*record) return records;
-        records.push_back(**record);
-    }
+        records.push_back(*record);
+        return {};
+    });
+    if (!read) return fail(read.error());
+    return records;
 }
 
 Status check_door_reach(float open_within, float shut_beyond) {
@@ -179,15 +153,10 @@ Status check_door_ratio(float ratio) {
 
 Result<std::string> load_doors(const std::string& tables_folder, uint64_t image_base) {
     doors_image_base().set(image_base);
-    const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_text_file_if_present(path, FileKind::Table);
-    if (!text) return fail(name_file_in(path, text.error()));
-    std::vector<DoorRecord> records;
-    if (*text) {
-        auto parsed = parse_doors_text(**text);
-        if (!parsed) return failf("{}: {}", kFileName, parsed.error());
-        records = std::move(*parsed);
-    }
+    auto loaded = load_optional_table(join_path(tables_folder, kFileName), TableText::Utf8,
+                                      kFileName, parse_doors_text);
+    if (!loaded) return fail(loaded.error());
+    std::vector<DoorRecord> records = std::move(*loaded);
     for (const auto& [place, door] : kBuiltInDoors) {
         const bool named = std::any_of(records.begin(), records.end(),
                                        [door](const DoorRecord& r) { return r.door == door; });

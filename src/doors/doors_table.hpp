@@ -53,15 +53,8 @@ OnceCell<uint64_t>& doors_image_base();
 std::span<const std::pair<uint32_t, uint64_t>> built_in_doors();
 bool is_built_in_door(uint64_t door);
 
-// The lines of doors.tsv after its header, and the number of the line last consumed.
-struct DoorLines {
-    std::span<const std::string_view> remaining;
-    size_t line_number = 1;  // the header is line 1
-};
-
-// The next record, skipping blank and comment lines; none at the end of the file; a bad row
-// fails with "line {}: " and what is wrong.
-Result<std::optional<DoorRecord>> parse_door_row(DoorLines& lines);
+// One row of doors.tsv; the failure says what is wrong with it, without its line number.
+Result<DoorRecord> parse_door_row(std::string_view line);
 
 // The records of a whole doors.tsv text, without the built-in ones.
 Result<std::vector<DoorRecord>> parse_doors_text(std::string_view text);

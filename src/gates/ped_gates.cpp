@@ -16,7 +16,7 @@ Result<bool> is_ped_usable(EntityHandle ped) {
     auto exists = call_native_bool(kPedExistsNative, cells);
     if (!exists) return fail(exists.error());
     if (!*exists) return false;
-    const std::array<uint64_t, 3> with_zero{ped.first, ped.second, 0};
+    const std::array<uint64_t, 3> with_zero{ped.index, ped.tag, 0};
     auto down = call_native_bool(kPedDownNative, with_zero);
     if (!down) return fail(down.error());
     if (*down) return false;

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/numbers.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
 
 namespace marrowick {
@@ -15,16 +15,13 @@ namespace {
 
 constexpr std::string_view kFileName = "lots.tsv";
 constexpr std::string_view kHeader = "# marrowick lots 1";
+constexpr TableRules kRules{TableHeader{kHeader}, TextLines::Rule::LineFeedPieces};
 constexpr std::string_view kNotAPointRow =
     "not a place key, `room`, `corner` or `neighbourhood`, and x y z";
 constexpr std::string_view kNotAKey = "not a place key";
 
 // Key Lento's room when lots.tsv names none.
 constexpr Vector3 kSpecialPropertyRoom{-2353.32f, -5531.1f, 7.0f};
-
-bool is_skipped(std::string_view line) {
-    return trim(line).empty() || line.starts_with('#');
-}
 
 // The key is read as it stands, without trimming.
 std::optional<PropertyKey> lot_key(std::string_view field) {
@@ -87,31 +84,23 @@ LotsTable& lots_table() {
 }
 
 Result<std::vector<LotRow>> parse_lots_text(std::string_view text) {
-    const TextLines lines = line_feed_pieces_of(text);
-    if (*lines.begin() != kHeader) return failf("the first line is not `{}`", kHeader);
     std::vector<LotRow> rows;
-    size_t number = 0;
-    for (std::string_view line : lines) {
-        if (++number == 1 || is_skipped(line)) continue;
+    Status read = read_table_rows(text, kRules, [&](std::string_view line) -> Status {
         auto row = parse_lot_row(line);
-        if (!row) return failf("line {}: {}", number, row.error());
+        if (!row) return fail(row.error());
         rows.push_back(*row);
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return rows;
 }
 
 Result<std::string> load_lots_table(const std::string& tables_folder) {
-    const std::string path = join_path(tables_folder, kFileName);
-    auto bytes = read_file_if_present(path, FileKind::Table);
-    if (!bytes) return fail(name_file_in(path, bytes.error()));
-    std::vector<LotRow> rows;
-    if (*bytes) {
-        auto parsed = parse_lots_text(**bytes);
-        if (!parsed) return failf("{}: {}", kFileName, parsed.error());
-        rows = std::move(*parsed);
-    }
+    auto rows = load_optional_table(join_path(tables_folder, kFileName), TableText::Bytes,
+                                    kFileName, parse_lots_text);
+    if (!rows) return fail(rows.error());
     size_t rooms = 0, corners = 0, neighbourhood = 0;
-    for (const LotRow& row : rows) {
+    for (const LotRow& row : *rows) {
         rooms += row.kind == LotRowKind::Room;
         corners += row.kind == LotRowKind::Corner;
         neighbourhood += row.kind == LotRowKind::Neighbourhood;
@@ -119,7 +108,7 @@ Result<std::string> load_lots_table(const std::string& tables_folder) {
     {
         LotsTable& table = lots_table();
         std::unique_lock lock(table.lock);
-        table.rows = std::move(rows);
+        table.rows = std::move(*rows);
     }
     return fmt::format(
         "{} rooms, {} lot corners, {} neighbourhood corners, owned homes clear residents and "

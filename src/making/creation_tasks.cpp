@@ -83,21 +83,21 @@ Status start_creation_task(uint64_t image_base, const CreationTask& task,
 }
 
 Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t model, Vector3 at,
-                                                float heading) {
+                                                float heading_radians) {
     {
         WatchList& watch = watch_list();
         std::lock_guard lock(watch.mutex);
         for (const WatchedCreation& watched : watch.list) {
             const CreationTask& task = watched.task;
             if (task.kind == CreationKind::Vehicle && watched.handle && task.model == model &&
-                task.at == at && task.heading == heading) {
+                task.at == at && task.heading_radians == heading_radians) {
                 return *watched.handle;
             }
         }
     }
     register_creation_receiver(CreationKind::Vehicle, receive_parked_vehicle);
     CreationHandle handle;
-    const CreationTask task{CreationKind::Vehicle, 0, 0, model, at, heading};
+    const CreationTask task{CreationKind::Vehicle, 0, 0, model, at, heading_radians};
     if (Status started = start_creation_task(image_base, task, handle); !started) {
         return fail(started.error());
     }

@@ -33,7 +33,7 @@ Status start_creation_task(uint64_t image_base, const CreationTask& task,
 // position and heading and with a handle is in flight, its handle is shared instead of asking
 // again.
 Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t model, Vector3 at,
-                                                float heading);
+                                                float heading_radians);
 
 // True while a task waits in the slot (or the slot is held), or a watched creation has not been
 // reported as delayed.

@@ -80,7 +80,7 @@ Result<uint64_t> create_in_script_context(const CreationTask& task, uint32_t tok
     const uint64_t model = task.model;
     const uint64_t xy = pack_xy(task.at.x, task.at.y);
     const uint64_t z = float_cell(task.at.z);
-    const uint64_t heading = float_cell(task.heading);
+    const uint64_t heading = float_cell(task.heading_radians);
     std::array<uint64_t, 1> object{};
     switch (task.kind) {
         case CreationKind::Vehicle: {

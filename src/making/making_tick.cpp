@@ -80,7 +80,7 @@ void finish(WatchedCreation& watched, uint64_t object) {
     // may come widened (with its sign, or as a 64-bit name), so both sides are cut to the hash.
     if (!*present || (*model & 0xFFFFFFFF) != (task.model & 0xFFFFFFFF)) {
         logf("making: {}: done in {} ms, error {:#x}, but {:#x} {:#x} is not it", description,
-             millis, error, entity.first, entity.second);
+             millis, error, entity.index, entity.tag);
         return;
     }
     const char* made = watched.handle ? "parked car made" : "made";
@@ -88,30 +88,29 @@ void finish(WatchedCreation& watched, uint64_t object) {
     if (!receiver) {
         // Not asked for without one, and receivers stay; left to the game all the same.
         logf("making: {}: {} in {} ms, entity {} {}, but nothing receives it", description, made,
-             millis, entity.first, entity.second);
+             millis, entity.index, entity.tag);
         return;
     }
     const Status received = (*receiver)({task, entity, watched.handle});
-    logf("making: {}: {} in {} ms, entity {} {}{}", description, made, millis, entity.first,
-         entity.second, received ? std::string() : "; " + received.error());
+    logf("making: {}: {} in {} ms, entity {} {}{}", description, made, millis, entity.index,
+         entity.tag, received ? std::string() : "; " + received.error());
 }
 
 // Looks at one watched creation; false when it has ended.
 bool watch(WatchedCreation& watched) {
     const std::optional<uint64_t> object = watched_object(watched);
     std::optional<uint64_t> first_word;
-    uint8_t status = 0;
-    bool status_read = false;
+    std::optional<uint8_t> status;
     if (object) {
         first_word = read_game_u64(*object);
-        status_read = read_game_memory(*object + kTaskStatus, &status, 1);
+        if (uint8_t byte = 0; read_game_memory(*object + kTaskStatus, &byte, 1)) status = byte;
     }
-    const std::string status_text = status_read ? std::to_string(status) : "unreadable";
+    const std::string status_text = status ? std::to_string(*status) : "unreadable";
     if (!first_word || *first_word == 0 || *first_word != watched.first_word) {
         drop(watched, "moved or was freed", status_text);
         return false;
     }
-    if (status_read && status == kTaskDone) {
+    if (status == kTaskDone) {
         finish(watched, *object);
         return false;
     }

@@ -69,7 +69,7 @@ float mark_distance(const ParkingSpace& spot, float x, float y) {
 
 bool same_mark(const ParkingSpace& a, const ParkingSpace& b) {
     return a.clear == b.clear && a.place == b.place && a.x == b.x && a.y == b.y && a.z == b.z &&
-           a.width == b.width && a.length == b.length && a.heading == b.heading;
+           a.width == b.width && a.length == b.length && a.heading_degrees == b.heading_degrees;
 }
 
 MarkStyle mark_style(const ParkingSpace& spot, const std::optional<Vector3>& vehicle) {

@@ -222,7 +222,7 @@ Status mark_spot(MarkingState& state, const ParkingSpace& spot, const MarksShare
                                 [&](const SpotAttempt& a) { return same_mark(a.spot, spot); });
     const bool lenient = attempt != state.attempts.end() && t - attempt->since >= kStrictFor;
     const std::array<Vector3, 4> corners =
-        spot_outline(spot.width, spot.length, spot.heading, {spot.x, spot.y, spot.z});
+        spot_outline(spot.width, spot.length, spot.heading_degrees, {spot.x, spot.y, spot.z});
     auto points =
         lift_onto_ground(densify_outline(corners), lenient ? Lifting::Lenient : Lifting::Strict);
     if (!points) return fail(points.error());

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "lib/files.hpp"
 #include "lib/folders.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
 
 namespace marrowick {
@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kHeader = "# marrowick marks 2";
 constexpr std::string_view kFileName = "marks.tsv";
+constexpr TableRules kRules{TableHeader{kHeader}};
 
 struct MarksTable {
     std::shared_mutex lock;
@@ -39,39 +40,25 @@ std::optional<MarkRow> parse_mark_row(std::string_view line) {
 }  // namespace
 
 Result<std::vector<MarkRow>> parse_marks_table(std::string_view text) {
-    const TextLines lines = lines_of(text);
-    const TextLines::Iterator first = lines.begin();
-    if (first == std::default_sentinel || *first != kHeader) {
-        return failf("the first line is not `{}`", kHeader);
-    }
     std::vector<MarkRow> rows;
-    size_t number = 0;
-    for (std::string_view line : lines) {
-        if (++number == 1 || trim(line).empty() || line.starts_with('#')) continue;
+    Status read = read_table_rows(text, kRules, [&](std::string_view line) -> Status {
         auto row = parse_mark_row(line);
-        if (!row) {
-            return failf("line {}: not a decal setting's hash and the part of its length it fills",
-                         number);
-        }
+        if (!row) return fail("not a decal setting's hash and the part of its length it fills");
         rows.push_back(*row);
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return rows;
 }
 
 Result<std::string> load_marks_table(const std::string& tables_folder) {
-    const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_file_if_present(path, FileKind::Table);
-    if (!text) return fail(name_file_in(path, text.error()));
-    std::vector<MarkRow> rows;
-    if (*text) {
-        auto parsed = parse_marks_table(**text);
-        if (!parsed) return failf("{}: {}", kFileName, parsed.error());
-        rows = std::move(*parsed);
-    }
-    const size_t count = rows.size();
+    auto rows = load_optional_table(join_path(tables_folder, kFileName), TableText::Bytes,
+                                    kFileName, parse_marks_table);
+    if (!rows) return fail(rows.error());
+    const size_t count = rows->size();
     MarksTable& table = marks_table();
     std::unique_lock lock(table.lock);
-    table.rows = std::make_shared<const std::vector<MarkRow>>(std::move(rows));
+    table.rows = std::make_shared<const std::vector<MarkRow>>(std::move(*rows));
     ++table.load_count;
     return fmt::format("{} paints to line a spot's bounds with", count);
 }

@@ -6,7 +6,7 @@
 //   3. The steps, each a function, in their order
 //   4. The table loaders, in their order
 //   5. The list of steps
-//   6. The reads of the game image and of marrowick-tables.txt, the texts
+//   6. The texts
 //   7. start_up and the start thread
 #include "mod/start_up.hpp"
 
@@ -18,7 +18,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -26,22 +25,22 @@
 
 #include "adoption/coats/coat_catalogue.hpp"
 #include "buy/ledger_checks.hpp"
-#include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "doors/doors_table.hpp"
 #include "home/browser/design_catalogue.hpp"
 #include "home/layout/layout_store.hpp"
 #include "language/notices/notice_banner.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/clock.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/game_image.hpp"
-#include "lib/game_memory.hpp"
 #include "lib/host.hpp"
 #include "lib/known_build.hpp"
+#include "lib/known_image.hpp"
 #include "lib/log.hpp"
-#include "lib/patterns.hpp"
 #include "lib/state_files.hpp"
+#include "lib/tables_folder.hpp"
 #include "lib/text.hpp"
 #include "lib/version.hpp"
 #include "lots/lots_table.hpp"
@@ -115,7 +114,6 @@ struct TableLoader {
 // ---- 2. The profile lock, the backups and the waits --------------------------------------
 
 constexpr Duration kLookInterval = seconds_f(0.5);
-constexpr Duration kBuildWait = std::chrono::seconds(600);
 constexpr Duration kInstallWait = std::chrono::seconds(60);
 
 struct ProfileLock {
@@ -161,16 +159,6 @@ Status check_backups_of_missing_files() {
         }
     }
     return {};
-}
-
-// Waits for the supported build; none when it was not mapped in time.
-std::optional<uint64_t> wait_for_known_build() {
-    const Instant deadline = now() + kBuildWait;
-    while (true) {
-        if (auto base = find_known_image()) return base;
-        if (now() >= deadline) return std::nullopt;
-        sleep_for(kLookInterval);
-    }
 }
 
 // ---- 3. The steps, each a function, in their order ---------------------------------------
@@ -245,13 +233,13 @@ Next refuse_missing_files_with_backups(StartRun&) {
 
 // When the image is not mapped in time, start-up ends with one line and no stop line.
 Next wait_for_the_game(StartRun& run) {
-    auto image = wait_for_known_build();
+    auto image = wait_for_known_image();
     if (!image) {
         logf(
             "no image of the game's build {} with a matching script update was mapped in {} s: "
             "nothing is done",
             kKnownBuild.label,
-            std::chrono::duration_cast<std::chrono::seconds>(kBuildWait).count());
+            std::chrono::duration_cast<std::chrono::seconds>(kKnownImageWait).count());
         return Next::Stop;
     }
     run.image_base = *image;
@@ -513,89 +501,7 @@ constexpr StartStep kStartSteps[] = {
 
 }  // namespace
 
-// ---- 6. The reads of the game image and of marrowick-tables.txt, the texts
-
-std::optional<CodeView> read_codeview(uint64_t image_base, uint32_t location, uint32_t count) {
-    const ImageReader image(image_base);
-    for (uint32_t index = 0; index < count; ++index) {
-        const uint64_t entry = uint64_t{location} + 28ull * index;
-        auto type = image.read<uint32_t>(entry + 12);
-        auto data = image.read<uint32_t>(entry + 20);
-        if (!type || !data || *type != 2) continue;
-        auto signature = image.read<uint32_t>(*data);
-        if (!signature || *signature != 0x53445352) continue;
-        CodeView view{};
-        auto age = image.read<uint32_t>(uint64_t{*data} + 20);
-        if (!image.read_image_range(uint64_t{*data} + 4, view.guid) || !age) continue;
-        view.age = *age;
-        return view;
-    }
-    return std::nullopt;
-}
-
-std::optional<uint64_t> find_known_image() {
-    // One base for the whole look, whatever the host reports meanwhile.
-    const ImageReader image(host_image_base());
-    if (image.base() == 0) return std::nullopt;
-    auto mz = image.read<uint16_t>(0);
-    if (!mz || *mz != 0x5A4D) return std::nullopt;
-    auto header = image.read<uint32_t>(0x3C);
-    if (!header) return std::nullopt;
-    auto signature = image.read<uint32_t>(*header);
-    auto magic = image.read<uint16_t>(*header + 24ull);
-    if (!signature || *signature != 0x00004550 || !magic || *magic != 0x020B) {
-        return std::nullopt;
-    }
-    auto time_stamp = image.read<uint32_t>(*header + 8ull);
-    auto image_size = image.read<uint32_t>(*header + 80ull);
-    auto debug_location = image.read<uint32_t>(*header + 184ull);
-    auto debug_size = image.read<uint32_t>(*header + 188ull);
-    if (!time_stamp || !image_size || !debug_location || !debug_size) {
-        return std::nullopt;
-    }
-    const uint32_t entries = std::min<uint32_t>(*debug_size / 28, 16);
-    auto codeview = read_codeview(image.base(), *debug_location, entries);
-    const KnownBuild& known = kKnownBuild;
-    if (*time_stamp != known.time_stamp || *image_size != known.image_size) {
-        return std::nullopt;
-    }
-    if (codeview &&
-        (codeview->guid != known.codeview_guid || codeview->age != known.codeview_age)) {
-        return std::nullopt;
-    }
-    if (!is_pattern_at(image.base() + kScriptUpdateStart.offset, kScriptUpdateStart.pattern)) {
-        return std::nullopt;
-    }
-    return image.base();
-}
-
-namespace {
-
-Result<std::string> read_tables_folder(const std::string& data_folder) {
-    const std::string path = join_path(data_folder, "marrowick-tables.txt");
-    auto read = read_file_if_present(path, FileKind::StateFile);
-    if (!read) return fail(name_file_in(path, read.error()));
-    if (!*read) return data_folder;
-    std::string_view text = **read;
-    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    while (text.starts_with(kByteOrderMark))
-        text.remove_prefix(kByteOrderMark.size());
-    text = trim(text);
-    // A NUL would cut the path short: a file zeroed by a crash names no folder.
-    if (text.empty() || text.find('\0') != std::string_view::npos) {
-        return failf("{} names no folder", "marrowick-tables.txt");
-    }
-    std::string folder = join_path(data_folder, text);
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) return folder;
-    return failf("{} names {}, no folder", "marrowick-tables.txt", folder);
-}
-
-}  // namespace
-
-Result<std::string> load_tables_folder(const std::string& data_folder) {
-    return catch_no_memory("marrowick-tables.txt", [&] { return read_tables_folder(data_folder); });
-}
+// ---- 6. The texts ---------------------------------------------------------------------------
 
 void log_handset_refusal() {
     log_line("handset: no phone app on Wyndrel: use the pause browser or the editor key");

@@ -13,7 +13,7 @@ namespace marrowick {
 namespace {
 
 Status setting(uint64_t hash, EntityHandle entity, uint32_t value) {
-    const std::array<uint64_t, 3> arguments{entity.first, entity.second, value};
+    const std::array<uint64_t, 3> arguments{entity.index, entity.tag, value};
     return call_native(hash, arguments, {});
 }
 
@@ -30,12 +30,12 @@ Status apply_entity_setting_2(EntityHandle entity, uint32_t value) {
 Status place_entity_at(EntityHandle entity, Vector3 at) {
     const auto position = position_cells(at);
     const std::array<uint64_t, 8> arguments{
-        entity.first, entity.second, position[0], position[1], 0, 0, 0, float_cell(-1.0f)};
+        entity.index, entity.tag, position[0], position[1], 0, 0, 0, float_cell(-1.0f)};
     return call_native(kPlaceNative, arguments, {});
 }
 
 Status claim_entity(EntityHandle entity) {
-    const std::array<uint64_t, 4> arguments{entity.first, entity.second, 1, 1};
+    const std::array<uint64_t, 4> arguments{entity.index, entity.tag, 1, 1};
     return call_native(kClaimNative, arguments, {});
 }
 

@@ -56,7 +56,7 @@ Result<uint64_t> get_entity_model(EntityHandle entity) {
 }
 
 Result<Vector3> get_entity_position(EntityHandle entity) {
-    const std::array<uint64_t, 3> arguments{entity.first, entity.second, 0};
+    const std::array<uint64_t, 3> arguments{entity.index, entity.tag, 0};
     std::array<uint64_t, 2> result{};
     if (Status called = call_native(kPositionNative, arguments, result); !called) {
         return fail(called.error());
@@ -64,14 +64,14 @@ Result<Vector3> get_entity_position(EntityHandle entity) {
     return position_of(result[0], result[1]);
 }
 
-Result<float> get_entity_heading(EntityHandle entity) {
+Result<float> get_entity_heading_radians(EntityHandle entity) {
     auto cell = call_native_cell(kHeadingNative, entity_cells(entity));
     if (!cell) return fail(cell.error());
     return cell_float(*cell);
 }
 
 Result<float> get_entity_heading_degrees(EntityHandle entity) {
-    auto radians = get_entity_heading(entity);
+    auto radians = get_entity_heading_radians(entity);
     if (!radians) return fail(radians.error());
     return *radians * kDegreesPerRadian;
 }
@@ -105,7 +105,7 @@ Result<EntityOwnership> read_entity_ownership(EntityHandle entity) {
 }
 
 Result<std::optional<OwnerScript>> get_entity_owner_script(EntityHandle entity) {
-    const std::array<uint64_t, 3> arguments{entity.first, entity.second, ~uint64_t{0}};
+    const std::array<uint64_t, 3> arguments{entity.index, entity.tag, ~uint64_t{0}};
     std::array<uint64_t, 2> result{};
     if (Status called = call_native(kOwnerScriptNative, arguments, result); !called) {
         return fail(called.error());
@@ -119,7 +119,7 @@ Result<std::optional<OwnerScript>> get_entity_owner_script(EntityHandle entity) 
 Result<EntityItemLink> read_entity_item_link(EntityHandle entity) {
     alignas(8) uint32_t inventory = 0;
     alignas(8) std::array<uint8_t, 16> guid{};
-    const std::array<uint64_t, 4> arguments{entity.first, entity.second, address_cell(&inventory),
+    const std::array<uint64_t, 4> arguments{entity.index, entity.tag, address_cell(&inventory),
                                             address_cell(guid.data())};
     if (Status called = call_native(kScriptPairNative, arguments, {}); !called) {
         return fail(called.error());
@@ -136,7 +136,7 @@ Result<bool> read_entity_script_pair(EntityHandle entity) {
 }
 
 Result<bool> check_entity_triple(EntityHandle entity) {
-    const std::array<uint64_t, 3> with_one{entity.first, entity.second, 1};
+    const std::array<uint64_t, 3> with_one{entity.index, entity.tag, 1};
     auto first = call_native_bool(kTripleFirstNative, with_one);
     if (!first) return fail(first.error());
     if (*first) return false;

@@ -36,8 +36,7 @@ Result<EntityKind> get_entity_kind(EntityHandle entity);
 // The whole result cell; the model hash is its low 32 bits.
 Result<uint64_t> get_entity_model(EntityHandle entity);
 Result<Vector3> get_entity_position(EntityHandle entity);
-// Radians.
-Result<float> get_entity_heading(EntityHandle entity);
+Result<float> get_entity_heading_radians(EntityHandle entity);
 Result<float> get_entity_heading_degrees(EntityHandle entity);
 // The room id within the entity's interior.
 Result<uint32_t> get_entity_room(EntityHandle entity);

@@ -35,10 +35,10 @@ Result<Vector3> get_player_position() {
     return get_entity_position(*ped);
 }
 
-Result<float> get_player_heading() {
+Result<float> get_player_heading_radians() {
     auto ped = get_player_ped();
     if (!ped) return fail(ped.error());
-    return get_entity_heading(*ped);
+    return get_entity_heading_radians(*ped);
 }
 
 Status place_player_at(EntityHandle player, Vector3 at) {
@@ -47,9 +47,8 @@ Status place_player_at(EntityHandle player, Vector3 at) {
 
 Status order_ped_to(EntityHandle ped, Vector3 at, float value) {
     const auto position = position_cells(at);
-    const std::array<uint64_t, 8> arguments{ped.first,   ped.second,        position[0],
-                                            position[1], float_cell(value), 0,
-                                            0,           float_cell(-1.0f)};
+    const std::array<uint64_t, 8> arguments{
+        ped.index, ped.tag, position[0], position[1], float_cell(value), 0, 0, float_cell(-1.0f)};
     return call_native(kOrderNative, arguments, {});
 }
 
@@ -83,17 +82,17 @@ Result<uint32_t> get_ped_relationship_group(EntityHandle ped) {
 }
 
 Status set_ped_relationship_group(EntityHandle ped, uint32_t group) {
-    const std::array<uint64_t, 3> arguments{ped.first, ped.second, group};
+    const std::array<uint64_t, 3> arguments{ped.index, ped.tag, group};
     return call_native(kSetRelationshipGroupNative, arguments, {});
 }
 
 Status set_ped_blocking_events(EntityHandle ped, bool blocking) {
-    const std::array<uint64_t, 3> arguments{ped.first, ped.second, blocking ? 1u : 0u};
+    const std::array<uint64_t, 3> arguments{ped.index, ped.tag, blocking ? 1u : 0u};
     return call_native(kBlockingEventsNative, arguments, {});
 }
 
 Result<bool> check_fixture_model(EntityHandle player) {
-    const std::array<uint64_t, 3> arguments{player.first, player.second, kFixtureModel};
+    const std::array<uint64_t, 3> arguments{player.index, player.tag, kFixtureModel};
     return call_native_byte_bool(kFixtureModelNative, arguments);
 }
 

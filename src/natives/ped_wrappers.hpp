@@ -13,8 +13,7 @@ namespace marrowick {
 
 Result<EntityHandle> get_player_ped();
 Result<Vector3> get_player_position();
-// Radians.
-Result<float> get_player_heading();
+Result<float> get_player_heading_radians();
 // Places the given player's ped as place_entity_at does.
 Status place_player_at(EntityHandle player, Vector3 at);
 // Sends the ped towards the point; the value is the caller's (its pace).

@@ -27,8 +27,8 @@ Result<std::optional<PlayerVehicle>> find_player_entity_position() {
     if (!player) return fail(player.error());
     if (!*named) return kNone;
     EntityHandle ped;
-    std::memcpy(&ped.first, (*named)->data(), sizeof ped.first);
-    std::memcpy(&ped.second, (*named)->data() + sizeof ped.first, sizeof ped.second);
+    std::memcpy(&ped.index, (*named)->data(), sizeof ped.index);
+    std::memcpy(&ped.tag, (*named)->data() + sizeof ped.index, sizeof ped.tag);
     if (ped.is_none() || ped != *player) return kNone;
     auto position = get_entity_position(vehicle);
     if (!position) return fail(position.error());

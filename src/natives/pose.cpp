@@ -47,7 +47,7 @@ Pose compose_pose(const Transform& parent, const Transform& child) {
 std::string format_pose(const Pose& pose) {
     return fmt::format("Pose {{ at: Vector3 {{ x: {}, y: {}, z: {} }}, heading: {} }}",
                        debug_float(pose.at.x), debug_float(pose.at.y), debug_float(pose.at.z),
-                       debug_float(pose.heading));
+                       debug_float(pose.heading_degrees));
 }
 
 std::ostream& operator<<(std::ostream& out, const Pose& pose) {

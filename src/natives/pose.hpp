@@ -27,7 +27,7 @@ struct Transform {
 
 struct Pose {
     Vector3 at;
-    float heading = 0;  // degrees
+    float heading_degrees = 0;
     bool operator==(const Pose&) const = default;
 };
 

@@ -21,7 +21,7 @@ inline Vector3 position_of(uint64_t first, uint64_t second) {
 }
 
 inline std::array<uint64_t, 2> entity_cells(const EntityHandle& entity) {
-    return {entity.first, entity.second};
+    return {entity.index, entity.tag};
 }
 
 }  // namespace marrowick

@@ -33,8 +33,8 @@ Result<std::optional<ProbeHit>> probe_ray(Vector3 start, Vector3 end, EntityHand
                                           uint32_t option) {
     const auto from = position_cells(start);
     const auto to = position_cells(end);
-    const std::array<uint64_t, 8> started{
-        from[0], from[1], to[0], to[1], kEverything, leave_out.first, leave_out.second, option};
+    const std::array<uint64_t, 8> started{from[0],     from[1],         to[0],         to[1],
+                                          kEverything, leave_out.index, leave_out.tag, option};
     auto handle = call_native_cell(kStartProbeNative, started);
     if (!handle) return fail(handle.error());
 

@@ -27,7 +27,7 @@ std::string unreadable(uint64_t record) {
 
 Result<std::vector<uint32_t>> read_vehicle_mod_items(EntityHandle vehicle) {
     alignas(8) uint64_t record = 0;
-    const std::array<uint64_t, 3> arguments{vehicle.first, vehicle.second, address_cell(&record)};
+    const std::array<uint64_t, 3> arguments{vehicle.index, vehicle.tag, address_cell(&record)};
     if (Status called = call_native(kModItemsNative, arguments, {}); !called) {
         return fail(called.error());
     }
@@ -77,7 +77,7 @@ Result<std::optional<std::string>> fit_saved_mod_items(ItemFitting& fitting, Ent
     const std::vector<uint32_t> missing = list_missing_values(saved, *current);
     if (try_left && !missing.empty()) {
         for (uint32_t item : missing) {
-            const std::array<uint64_t, 3> arguments{vehicle.first, vehicle.second, item};
+            const std::array<uint64_t, 3> arguments{vehicle.index, vehicle.tag, item};
             if (Status called = call_native(kFitItemNative, arguments, {}); !called) {
                 return fail(called.error());
             }

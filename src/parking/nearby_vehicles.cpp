@@ -21,7 +21,7 @@ Result<NearbyVehicle> read_vehicle_pose(EntityHandle vehicle) {
     if (!model) return fail(model.error());
     auto position = get_entity_position(vehicle);
     if (!position) return fail(position.error());
-    auto heading = get_entity_heading(vehicle);
+    auto heading = get_entity_heading_radians(vehicle);
     if (!heading) return fail(heading.error());
     return NearbyVehicle{vehicle, *model, position->x, position->y, position->z, *heading};
 }
@@ -38,7 +38,7 @@ Result<std::vector<NearbyVehicle>> read_vehicle_poses(std::span<const EntityHand
 
 Result<std::vector<NearbyVehicle>> find_nearby_vehicles(EntityHandle ped) {
     alignas(8) uint64_t list = 0;
-    const std::array<uint64_t, 3> arguments{ped.first, ped.second, address_cell(&list)};
+    const std::array<uint64_t, 3> arguments{ped.index, ped.tag, address_cell(&list)};
     if (Status called = call_native(kNearbyVehiclesNative, arguments, {}); !called) {
         return fail(called.error());
     }

@@ -69,7 +69,7 @@ std::optional<ParkedVehicle> parse_parked_columns(const std::vector<std::string_
     vehicle.x = *x;
     vehicle.y = *y;
     vehicle.z = *z;
-    vehicle.heading = *heading;
+    vehicle.heading_radians = *heading;
 
     std::optional<std::string_view> items;
     std::optional<std::string_view> guid;
@@ -145,7 +145,7 @@ std::string format_parked_file(std::span<const ParkedVehicle> vehicles) {
         fmt::format_to(std::back_inserter(text),
                        "{}\t{:08x}\t{:016x}\t{:.2f}\t{:.2f}\t{:.2f}\t{:.3f}\t", vehicle.time,
                        vehicle.place, vehicle.model, vehicle.x, vehicle.y, vehicle.z,
-                       vehicle.heading);
+                       vehicle.heading_radians);
         if (vehicle.personal) {
             fmt::format_to(std::back_inserter(text), "personal\t{}\t",
                            format_hex128(*vehicle.personal));

@@ -32,7 +32,7 @@ struct ParkedVehicle {
     float x = 0;
     float y = 0;
     float z = 0;
-    float heading = 0;
+    float heading_radians = 0;  // as the game gave it
     bool operator==(const ParkedVehicle&) const = default;
 };
 

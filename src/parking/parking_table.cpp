@@ -4,9 +4,9 @@
 #include <cmath>
 #include <mutex>
 
-#include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/game_image.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
 #include "lib/vector3.hpp"
 #include "parking/parking_tick_state.hpp"
@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kHeader = "# marrowick parking 1";
 constexpr std::string_view kFileName = "parking.tsv";
+constexpr TableRules kRules{TableHeader{kHeader}};
 constexpr float kSmallestBay = 1.0f;
 constexpr float kLargestBay = 30.0f;
 
@@ -45,7 +46,7 @@ bool parse_bay_sizes(std::string_view text, ParkingSpace& space) {
     }
     space.width = *width;
     space.length = *length;
-    space.heading = *heading;
+    space.heading_degrees = *heading;
     return true;
 }
 
@@ -81,14 +82,12 @@ Status parse_bay_token(std::string_view word, ParkingSpace& space) {
     return fail(flag_message(word));
 }
 
-Result<ParkingSpace> parse_parking_row(std::string_view line, size_t number) {
+Result<ParkingSpace> parse_parking_row(std::string_view line) {
     const std::vector<std::string_view> columns = split(line, '\t');
     ParkingSpace space;
     const std::string_view flags = columns.size() >= 6 ? columns[5] : std::string_view("-");
     for (std::string_view word : split_words(flags)) {
-        if (Status parsed = parse_bay_token(word, space); !parsed) {
-            return failf("line {}: {}", number, parsed.error());
-        }
+        if (Status parsed = parse_bay_token(word, space); !parsed) return fail(parsed.error());
     }
     std::optional<uint32_t> place;
     std::optional<float> x, y, z;
@@ -98,7 +97,7 @@ Result<ParkingSpace> parse_parking_row(std::string_view line, size_t number) {
         y = parse_float(columns[2]);
         z = parse_float(columns[3]);
     }
-    if (!place || !x || !y || !z) return failf("line {}: not a place key and x, y, z", number);
+    if (!place || !x || !y || !z) return fail("not a place key and x, y, z");
     space.place = *place;
     space.x = *x;
     space.y = *y;
@@ -107,39 +106,34 @@ Result<ParkingSpace> parse_parking_row(std::string_view line, size_t number) {
 }
 
 Result<std::vector<ParkingSpace>> parse_parking_table(std::string_view text) {
-    const TextLines lines = lines_of(text);
-    const TextLines::Iterator first = lines.begin();
-    if (first == std::default_sentinel || *first != kHeader) {
-        return failf("{}: the first line is not `{}`", kFileName, kHeader);
-    }
     std::vector<ParkingSpace> spaces;
-    size_t number = 0;
-    for (std::string_view line : lines) {
-        if (++number == 1 || trim(line).empty() || line.starts_with('#')) continue;
-        auto space = parse_parking_row(line, number);
-        if (!space) return failf("{}: {}", kFileName, space.error());
+    Status read = read_table_rows(text, kRules, [&](std::string_view line) -> Status {
+        auto space = parse_parking_row(line);
+        if (!space) return fail(space.error());
         spaces.push_back(*space);
-    }
+        return {};
+    });
+    if (!read) return failf("{}: {}", kFileName, read.error());
     return spaces;
 }
 
 Result<std::string> load_parking_table(const std::string& tables_folder, uint64_t image_base) {
     parking_game_image().set(image_base);
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_file_if_present(path, FileKind::Table);
-    if (!text) return fail(name_file_in(path, text.error()));
-    std::vector<ParkingSpace> list;
-    if (*text) {
-        if (!is_valid_utf8(**text)) return failf("{}: {}", path, "not UTF-8 text");
-        auto parsed = parse_parking_table(**text);
-        if (!parsed) return fail(parsed.error());
-        list = std::move(*parsed);
-    }
-    const size_t count = list.size();
+    // The parse names the file itself; text that is not UTF-8 names its path.
+    auto list =
+        load_optional_table(path, TableText::Bytes, std::nullopt,
+                            [&](std::string_view text) -> Result<std::vector<ParkingSpace>> {
+                                if (!is_valid_utf8(text))
+                                    return failf("{}: {}", path, "not UTF-8 text");
+                                return parse_parking_table(text);
+                            });
+    if (!list) return fail(list.error());
+    const size_t count = list->size();
     {
         ParkingSpaces& spaces = parking_spaces();
         std::unique_lock lock(spaces.lock);
-        spaces.list = std::move(list);
+        spaces.list = std::move(*list);
     }
     // The tick builds its maps again against the new list.
     ParkingTickState& state = parking_tick_state();
@@ -150,7 +144,7 @@ Result<std::string> load_parking_table(const std::string& tables_folder, uint64_
 }
 
 bool is_point_in_bay(const ParkingSpace& space, float x, float y, float z) {
-    const float r = space.heading * kDegreesToRadians;
+    const float r = space.heading_degrees * kDegreesToRadians;
     const float s = std::sin(r);
     const float c = std::cos(r);
     const float dx = x - space.x;
@@ -159,8 +153,9 @@ bool is_point_in_bay(const ParkingSpace& space, float x, float y, float z) {
            std::fabs(c * dx + s * dy) <= space.width * 0.5f && std::fabs(z - space.z) <= 2.0f;
 }
 
-std::array<Vector3, 4> spot_outline(float width, float length, float heading, Vector3 centre) {
-    const float theta = heading * kDegreesToRadians;
+std::array<Vector3, 4> spot_outline(float width, float length, float heading_degrees,
+                                    Vector3 centre) {
+    const float theta = heading_degrees * kDegreesToRadians;
     const float s = std::sin(theta);
     const float k = std::cos(theta);
     const float u = width / 2;
@@ -180,16 +175,16 @@ float planar_distance(float ax, float ay, float bx, float by) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-SpaceIndex find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place, float x, float y,
-                         float z) {
-    SpaceIndex best;
+std::optional<size_t> find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place,
+                                    float x, float y, float z) {
+    std::optional<size_t> best;
     float best_distance = 0;
     for (size_t index = 0; index < spaces.size(); ++index) {
         const ParkingSpace& space = spaces[index];
         if (space.place != place || !is_point_in_bay(space, x, y, z)) continue;
         const float distance = planar_distance(space.x, space.y, x, y);
-        if (!best.found || is_nearer(distance, best_distance)) {
-            best = {true, index};
+        if (!best || is_nearer(distance, best_distance)) {
+            best = index;
             best_distance = distance;
         }
     }

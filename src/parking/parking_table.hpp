@@ -24,7 +24,7 @@ struct ParkingSpace {
     float z = 0;
     float width = 6.0f;   // across the heading, metres
     float length = 6.0f;  // along the heading, metres
-    float heading = 0;    // degrees
+    float heading_degrees = 0;
     // The spot is held clear of the game's own vehicles.
     bool clear = false;
     bool operator==(const ParkingSpace&) const = default;
@@ -37,7 +37,7 @@ struct NearbyVehicle {
     float x = 0;
     float y = 0;
     float z = 0;
-    float heading = 0;  // as the game gives it
+    float heading_radians = 0;  // as the game gives it
     bool operator==(const NearbyVehicle&) const = default;
 };
 
@@ -55,8 +55,8 @@ std::vector<ParkingSpace> snapshot_parking_spaces();
 // "bay=<width>x<length>@<heading>".
 Status parse_bay_token(std::string_view word, ParkingSpace& space);
 
-// One row; the failure is "line {}: ..." with the line number.
-Result<ParkingSpace> parse_parking_row(std::string_view line, size_t number);
+// One row; the failure says what is wrong with it, without its line number.
+Result<ParkingSpace> parse_parking_row(std::string_view line);
 
 // The spaces of a whole parking.tsv text; the failure names the file.
 Result<std::vector<ParkingSpace>> parse_parking_table(std::string_view text);
@@ -69,22 +69,17 @@ Result<std::string> load_parking_table(const std::string& tables_folder, uint64_
 // width across it and 2 m in height.
 bool is_point_in_bay(const ParkingSpace& space, float x, float y, float z);
 
-struct SpaceIndex {
-    bool found = false;
-    size_t index = 0;
-    bool operator==(const SpaceIndex&) const = default;
-};
-
-// The space of the place whose bay holds the point and whose centre is nearest to it in the
-// plane; the earlier of equally near spaces.
-SpaceIndex find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place, float x, float y,
-                         float z);
+// The index of the space of the place whose bay holds the point and whose centre is nearest to
+// it in the plane; the earlier of equally near spaces; none when no bay of the place holds it.
+std::optional<size_t> find_space_at(const std::vector<ParkingSpace>& spaces, uint32_t place,
+                                    float x, float y, float z);
 
 // The four corners of a bay of the width (across the heading) and length (along it), turned by
 // the heading in degrees about its centre: front left, front right, back right, back left as
 // the local corners (+w/2, +l/2), (-w/2, +l/2), (-w/2, -l/2), (+w/2, -l/2) run. Lot marking
 // paints this outline, and the placement checks keep pieces off it.
-std::array<Vector3, 4> spot_outline(float width, float length, float heading, Vector3 centre);
+std::array<Vector3, 4> spot_outline(float width, float length, float heading_degrees,
+                                    Vector3 centre);
 
 // The distance of two points in the plane.
 float planar_distance(float ax, float ay, float bx, float by);

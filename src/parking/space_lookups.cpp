@@ -18,8 +18,7 @@ const ParkedVehicle* find_parked_in_space(std::span<const ParkedVehicle> saved,
     const uint32_t place = spaces[index].place;
     for (const ParkedVehicle& vehicle : saved) {
         if (vehicle.place != place) continue;
-        const SpaceIndex best = find_space_at(spaces, place, vehicle.x, vehicle.y, vehicle.z);
-        if (best.found && best.index == index) return &vehicle;
+        if (find_space_at(spaces, place, vehicle.x, vehicle.y, vehicle.z) == index) return &vehicle;
     }
     return nullptr;
 }
@@ -92,8 +91,9 @@ std::optional<size_t> find_space_holding_vehicle(std::span<const SpacePair> pair
                                                  const NearbyVehicle& vehicle) {
     for (const auto& [index, space] : pairs) {
         if (!is_near_player(space, player)) continue;
-        const SpaceIndex best = find_space_at(spaces, space.place, vehicle.x, vehicle.y, vehicle.z);
-        if (best.found && best.index == index) return index;
+        if (find_space_at(spaces, space.place, vehicle.x, vehicle.y, vehicle.z) == index) {
+            return index;
+        }
     }
     return std::nullopt;
 }

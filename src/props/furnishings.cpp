@@ -6,11 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/once_cell.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
-#include "lib/text_files.hpp"
 
 namespace marrowick {
 namespace {
@@ -18,6 +17,8 @@ namespace {
 constexpr std::string_view kFileName = "furnishings.tsv";
 constexpr std::string_view kHeader = "# marrowick room pieces 1";
 constexpr std::string_view kOlderHeader = "# marrowick furnishings 1";
+constexpr TableRules kRules{TableHeader{kHeader, true, kOlderHeader},
+                            TextLines::Rule::LineFeedPieces};
 
 // One line a kind: the kind's name, then its keywords. A keyword is a word, or "=" and the
 // words of a whole label joined with "+".
@@ -148,13 +149,6 @@ std::optional<std::string_view> match_keywords(const KeywordTable& table, std::s
     return std::nullopt;
 }
 
-bool is_header(std::string_view line) {
-    for (std::string_view header : {kHeader, kOlderHeader}) {
-        if (line.starts_with(header) && trim(line.substr(header.size())).empty()) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 FurnishingsTable& furnishings_table() {
@@ -185,33 +179,27 @@ std::optional<FurnitureKind> classify_model_name(std::string_view kind_column,
 }
 
 Result<FurnishingsMap> parse_furnishings_text(std::string_view text) {
-    const TextLines lines = line_feed_pieces_of(text);
-    if (!is_header(*lines.begin())) return failf("the first line is not `{}`", kHeader);
     FurnishingsMap map;
-    size_t number = 0;
-    for (std::string_view line : lines) {
-        if (++number == 1 || trim(line).empty() || line.starts_with('#')) continue;
+    Status read = read_table_rows(text, kRules, [&](std::string_view line) -> Status {
         const std::vector<std::string_view> columns = split(line, '\t');
         std::optional<uint64_t> model;
         if (columns.size() >= 3) model = parse_hex<uint64_t>(columns[0]);
-        if (!model) return failf("line {}: not a model, a kind and a label", number);
+        if (!model) return fail("not a model, a kind and a label");
         map[*model] =
             Furnishing{std::string(columns[2]), classify_model_name(columns[1], columns[2]),
                        columns[1] == "clutter", columns[1] == "furniture"};
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return map;
 }
 
 Result<std::string> load_furnishings(const std::string& tables_folder) {
+    // Its failures name the file's whole path.
     const std::string path = join_path(tables_folder, kFileName);
-    auto text = read_text_file_if_present(path, FileKind::Table);
-    if (!text) return fail(name_file_in(path, text.error()));
-    FurnishingsMap map;
-    if (*text) {
-        auto parsed = parse_furnishings_text(**text);
-        if (!parsed) return failf("{}: {}", path, parsed.error());
-        map = std::move(*parsed);
-    }
+    auto loaded = load_optional_table(path, TableText::Utf8, path, parse_furnishings_text);
+    if (!loaded) return fail(loaded.error());
+    FurnishingsMap map = std::move(*loaded);
     const auto clutter = static_cast<size_t>(std::count_if(
         map.begin(), map.end(), [](const auto& entry) { return entry.second.clutter; }));
     const size_t pieces = map.size() - clutter;

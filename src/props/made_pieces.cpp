@@ -13,7 +13,8 @@ namespace {
 // On the script thread, inside the making tick. A piece that could not be turned or placed is
 // kept all the same: it stands where the game put it, and the failure goes into the line.
 Status receive_piece(const MadeCreation& made) {
-    const Status turned = set_heading_tracked(made.entity, made.task.heading * kDegreesPerRadian);
+    const Status turned =
+        set_heading_tracked(made.entity, made.task.heading_radians * kDegreesPerRadian);
     const Status placed = place_entity_at(made.entity, made.task.at);
     keep_creation_result({made.task, made.entity});
     if (!turned) return fail("not turned: " + turned.error());

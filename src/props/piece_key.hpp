@@ -11,7 +11,7 @@ namespace marrowick {
 
 struct PieceKey {
     Vector3 position;
-    float heading = 0;  // degrees
+    float heading_degrees = 0;
     // 0 for a built piece of the game's interior, else the id that the editor gave an added one.
     uint64_t instance_id = 0;
     uint64_t model = 0;

@@ -40,7 +40,7 @@ int32_t heading_tenths(float degrees) {
 }
 
 Status set_heading_tracked(EntityHandle entity, float degrees) {
-    const std::array<uint64_t, 3> cells{entity.first, entity.second,
+    const std::array<uint64_t, 3> cells{entity.index, entity.tag,
                                         float_cell(degrees * kDegreesToRadians)};
     if (Status turned = call_native(kSetHeadingNative, cells, {}); !turned) return turned;
     TrackedHeadings& headings = tracked_headings();

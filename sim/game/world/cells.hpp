@@ -21,13 +21,13 @@ struct Vector3 {
 };
 
 struct EntityHandle {
-    uint64_t first = 0;
-    uint64_t second = 0;
-    bool is_none() const { return first == 0 && second == 0; }
+    uint64_t index = 0;
+    uint64_t tag = 0;
+    bool is_none() const { return index == 0 && tag == 0; }
     bool operator==(const EntityHandle&) const = default;
     template <class Other>
-    requires requires(Other other) { other.first, other.second, other.is_none(); }
-    constexpr operator Other() const { return Other{first, second}; }
+    requires requires(Other other) { other.index, other.tag, other.is_none(); }
+    constexpr operator Other() const { return Other{index, tag}; }
 };
 
 inline uint64_t float_cell(float value) {

@@ -46,7 +46,7 @@ Entity& Entities::add_player_vehicle(const Vector3& at) {
     made.type = kVehicleType;
     made.position = at;
     Entity& vehicle = add(std::move(made));
-    vehicle.owner_script = {driver.first, driver.second};
+    vehicle.owner_script = {driver.index, driver.tag};
     player_vehicle = vehicle.handle;
     return vehicle;
 }
@@ -213,12 +213,12 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
     });
     add_native(natives, problems, native::kPlayerPed, [this](NativeContext& call) {
         const EntityHandle player = player_handle();
-        call.results[0] = player.first;
-        call.results[1] = player.second;
+        call.results[0] = player.index;
+        call.results[1] = player.tag;
     });
     add_native(natives, problems, native::kPlayerVehicle, [this](NativeContext& call) {
-        call.results[0] = player_vehicle.first;
-        call.results[1] = player_vehicle.second;
+        call.results[0] = player_vehicle.index;
+        call.results[1] = player_vehicle.tag;
     });
     add_native(natives, problems, native::kPedNear, [=, this](NativeContext& call) {
         check_cell(call, 4, 1, "ped_near");

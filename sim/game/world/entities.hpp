@@ -80,8 +80,8 @@ public:
     Entity* find(const EntityHandle& handle);
     // The same for a handle of the mod's own type (in tests).
     template <class Other>
-    requires requires(Other other) { other.first, other.second, other.is_none(); }
-    Entity* find(const Other& handle) { return find(EntityHandle{handle.first, handle.second}); }
+    requires requires(Other other) { other.index, other.tag, other.is_none(); }
+    Entity* find(const Other& handle) { return find(EntityHandle{handle.index, handle.tag}); }
     Entity& player();
     // Makes a ped the player's (added when there is none).
     EntityHandle player_handle();

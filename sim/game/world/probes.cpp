@@ -111,7 +111,7 @@ void Probes::install(NativeRegistry& natives, Problems& problems, Entities& enti
         // The hit flag is 32-bit; the game keeps other bits beside it.
         const uint64_t flag = kFlagNoise | (outcome.hit ? kHitFlag : 0);
         const Vector3 up{0, 0, 1};
-        const std::array<uint64_t, 2> entity{outcome.entity.first, outcome.entity.second};
+        const std::array<uint64_t, 2> entity{outcome.entity.index, outcome.entity.tag};
         write_mod_memory(call.arguments[1], &flag, sizeof flag);
         write_mod_memory(call.arguments[2], &outcome.point, 12);
         write_mod_memory(call.arguments[3], &up, 12);

@@ -52,8 +52,8 @@ uint64_t Vehicles::place_nearby_list(const Entity& ped, Entities& entities) {
         const float dy = entity.position.y - ped.position.y;
         if (std::sqrt(dx * dx + dy * dy) > nearby_reach) continue;
         list.resize(list.size() + 16);
-        put(list, kRecordHeader + 16 * count, entity.handle.first);
-        put(list, kRecordHeader + 16 * count + 8, entity.handle.second);
+        put(list, kRecordHeader + 16 * count, entity.handle.index);
+        put(list, kRecordHeader + 16 * count + 8, entity.handle.tag);
         ++count;
     }
     // The game's counted list: the count and the entry size 16, noise in their high halves.

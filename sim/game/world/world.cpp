@@ -81,8 +81,8 @@ void World::install(NativeRegistry& natives) {
         list[counted_list::kCount / 8] = kListNoise | found->second.size();
         list[counted_list::kElementSize / 8] = kListNoise | counted_list::kEntrySize;
         for (const EntityHandle& entity : found->second) {
-            list.push_back(entity.first);
-            list.push_back(entity.second);
+            list.push_back(entity.index);
+            list.push_back(entity.tag);
         }
         call.results[0] = reinterpret_cast<uint64_t>(list.data());
     });

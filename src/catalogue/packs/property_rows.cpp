@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "lib/folders.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
-#include "lib/text_files.hpp"
 
 namespace marrowick {
 namespace {
@@ -84,33 +84,22 @@ Result<Property> parse_row(std::string_view line, const RowRule& rule) {
     return row;
 }
 
-// The text without white space at its end.
-std::string_view trim_end(std::string_view text) {
-    size_t end = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        if (!is_unicode_space(next_code_point(text, at))) end = at;
-    }
-    return text.substr(0, end);
-}
-
-// The rows of a text whose first line is the header (or, with none, is passed over unread).
+// The rows of a text whose first line is the header (or, with none, is passed over unread); a
+// line of white space alone is a row, and a bad one.
 Result<std::vector<Property>> parse_rows(std::string_view text,
                                          std::optional<std::string_view> header,
                                          const RowRule& rule) {
-    const TextLines lines = lines_of(text);
-    const TextLines::Iterator first = lines.begin();
-    if (header && (first == std::default_sentinel || trim_end(*first) != *header)) {
-        return failf("the first line is not `{}`", *header);
-    }
+    std::optional<TableHeader> first_line;
+    if (header) first_line = TableHeader{*header, true};
+    const TableRules rules{first_line, TextLines::Rule::Lines, SkippedLines::EmptyOrComment};
     std::vector<Property> rows;
-    size_t number = 0;
-    for (std::string_view line : lines) {
-        if (++number == 1 || line.empty() || line.front() == '#') continue;
+    Status read = read_table_rows(text, rules, [&](std::string_view line) -> Status {
         auto row = parse_row(line, rule);
-        if (!row) return failf("line {}: {}", number, row.error());
+        if (!row) return fail(row.error());
         rows.push_back(std::move(*row));
-    }
+        return {};
+    });
+    if (!read) return fail(read.error());
     return rows;
 }
 
@@ -127,13 +116,9 @@ Result<std::vector<Property>> parse_pack_rows(std::string_view text) {
 Result<std::vector<Property>> read_property_file(const std::string& folder,
                                                  std::string_view file_name,
                                                  std::string_view header) {
-    const std::string path = join_path(folder, file_name);
-    auto text = read_text_file_if_present(path, FileKind::Table);
-    if (!text) return fail(name_file_in(path, text.error()));
-    if (!*text) return std::vector<Property>{};
-    auto rows = parse_property_rows(**text, header);
-    if (!rows) return failf("{}: {}", file_name, rows.error());
-    return rows;
+    return load_optional_table(
+        join_path(folder, file_name), TableText::Utf8, file_name,
+        [&](std::string_view text) { return parse_property_rows(text, header); });
 }
 
 }  // namespace marrowick

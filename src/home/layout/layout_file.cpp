@@ -157,12 +157,12 @@ bool parse_home_line(std::span<const std::string_view> fields, std::vector<HomeL
     if (fields[3] != "0" && fields[3] != "1") return false;
     auto gate = parse_opening_distance(fields[4]);
     auto garage = parse_opening_distance(fields[5]);
-    if (!gate.valid || !garage.valid) return false;
+    if (!gate || !garage) return false;
     if (!seen.add_home(*key)) return false;
     HomeLayout home;
     home.key = *key;
     home.receipt_time = *receipt;
-    home.access = Access{fields[3] == "1", gate.metres, garage.metres};
+    home.access = Access{fields[3] == "1", gate->metres, garage->metres};
     homes.push_back(std::move(home));
     return true;
 }
@@ -177,7 +177,7 @@ bool parse_add_line(std::span<const std::string_view> fields, HomeLayout& home, 
     // The row that `set_layout_row` makes of an added piece: its key at its place.
     LayoutRow row;
     row.key.position = target->at;
-    row.key.heading = target->heading;
+    row.key.heading_degrees = target->heading_degrees;
     row.key.instance_id = *instance;
     row.key.model = *model;
     row.key.room_point = *room;
@@ -199,7 +199,7 @@ bool parse_piece_line(std::span<const std::string_view> fields, HomeLayout& home
     }
     LayoutRow row;
     row.key.position = *position;
-    row.key.heading = *heading;
+    row.key.heading_degrees = *heading;
     row.key.model = *model;
     row.key.room_point = *room;
     row.key.tag = *tag;
@@ -235,15 +235,15 @@ std::string format_layout(std::span<const HomeLayout> layouts) {
                 if (!row.target) throw std::logic_error("removed additions have no row");
                 text += fmt::format("add\t{}\t{}\t{:016x}\t{}\t{}\n", key.instance_id,
                                     point(key.room_point), key.model, point(row.target->at),
-                                    number(row.target->heading));
+                                    number(row.target->heading_degrees));
                 continue;
             }
             text += fmt::format("piece\t{}\t{:08x}\t{:016x}\t{}\t{}\t{}\t", point(key.room_point),
-                                key.tag, key.model, point(key.position), number(key.heading),
-                                row.attribute);
+                                key.tag, key.model, point(key.position),
+                                number(key.heading_degrees), row.attribute);
             if (row.target) {
                 text += fmt::format("move\t{}\t{}\n", point(row.target->at),
-                                    number(row.target->heading));
+                                    number(row.target->heading_degrees));
             } else {
                 text += "remove\n";
             }
@@ -310,12 +310,12 @@ std::optional<Vector3> parse_layout_point(std::string_view x, std::string_view y
     return Vector3{*px, *py, *pz};
 }
 
-OpeningDistance parse_opening_distance(std::string_view text) {
+std::optional<OpeningDistance> parse_opening_distance(std::string_view text) {
     auto value = parse_layout_number(text);
-    if (!value) return {};
-    if (*value == 0) return {true, std::nullopt};
-    if (*value < 1 || *value > 56) return {};
-    return {true, *value};
+    if (!value) return std::nullopt;
+    if (*value == 0) return OpeningDistance{};
+    if (*value < 1 || *value > 56) return std::nullopt;
+    return OpeningDistance{*value};
 }
 
 std::optional<LayoutRow> find_layout_row(std::span<const LayoutRow> rows, const PieceKey& key) {
@@ -352,10 +352,11 @@ void set_layout_row(std::vector<LayoutRow>& rows, const PieceKey& piece, uint32_
     if (piece.instance_id != 0) {
         if (!target) return;
         row.key.position = target->at;
-        row.key.heading = target->heading;
+        row.key.heading_degrees = target->heading_degrees;
         row.key.tag = 0;
         row.attribute = 0;
-    } else if (target && target->at == piece.position && target->heading == piece.heading) {
+    } else if (target && target->at == piece.position &&
+               target->heading_degrees == piece.heading_degrees) {
         return;
     }
     rows.push_back(row);

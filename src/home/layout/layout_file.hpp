@@ -61,12 +61,12 @@ std::optional<std::vector<HomeLayout>> parse_layout(std::string_view text);
 std::optional<float> parse_layout_number(std::string_view text);
 std::optional<Vector3> parse_layout_point(std::string_view x, std::string_view y,
                                           std::string_view z);
-// An opening distance: a layout number that is exactly 0 (no distance) or 1 to 56.
+// An opening distance: a layout number that is exactly 0 (no distance) or 1 to 56; none for any
+// other text.
 struct OpeningDistance {
-    bool valid = false;
-    std::optional<float> metres;
+    std::optional<float> metres;  // none for 0, the default distance
 };
-OpeningDistance parse_opening_distance(std::string_view text);
+std::optional<OpeningDistance> parse_opening_distance(std::string_view text);
 
 // The row of a piece: by instance id for an added piece, else the built row of the same room
 // point, tag and model less than 0.04 from the key's position.

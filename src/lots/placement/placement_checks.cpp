@@ -130,12 +130,12 @@ std::optional<RefusedPlacement> check_doors(const Quad& footprint, const Pose& p
 // is exact for a bay near the piece.
 std::optional<RefusedPlacement> check_bays(const ModelExtents& box, const Pose& pose,
                                            const std::vector<ParkingSpace>& spaces) {
-    const Quad footprint = box_footprint(box, {{0, 0, pose.at.z}, pose.heading});
+    const Quad footprint = box_footprint(box, {{0, 0, pose.at.z}, pose.heading_degrees});
     for (const ParkingSpace& space : spaces) {
         if (std::fabs(space.z - pose.at.z) > kBayHeightReach) continue;
         const Vector3 centre{space.x - pose.at.x, space.y - pose.at.y, space.z};
-        auto depth = overlap_depth(footprint,
-                                   spot_outline(space.width, space.length, space.heading, centre));
+        auto depth = overlap_depth(
+            footprint, spot_outline(space.width, space.length, space.heading_degrees, centre));
         if (!depth || !std::isfinite(*depth)) continue;
         return refused(
             PlacementRefusal::Bay,
@@ -162,7 +162,7 @@ std::array<Vector3, 4> place_box_corners(const std::array<PlanePoint, 4>& corner
 std::array<Vector3, 4> box_footprint(const ModelExtents& box, const Pose& pose) {
     const Vector3& lo = box.minimum;
     const Vector3& hi = box.maximum;
-    const float r = pose.heading * kDegreesToRadians;
+    const float r = pose.heading_degrees * kDegreesToRadians;
     return place_box_corners({{{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}}}, pose.at.x,
                              pose.at.y, std::cos(r), std::sin(r), pose.at.z);
 }
@@ -273,7 +273,7 @@ bool is_static_outdoor_object(EntityHandle entity, const Pose& expected, uint32_
     auto found = read_object_pose(entity);
     if (!found || found->model != expected_model) return false;
     return distance3(found->pose.at, expected.at) < kSameSpot &&
-           headings_agree(expected.heading, found->pose.heading);
+           headings_agree(expected.heading_degrees, found->pose.heading_degrees);
 }
 
 bool headings_agree(float expected, float actual) {

@@ -30,7 +30,7 @@ struct CreationTask {
     uint64_t extra = 0;       // a pet's coat
     uint64_t model = 0;
     Vector3 at;
-    float heading = 0;  // radians
+    float heading_radians = 0;
 };
 
 static_assert(sizeof(CreationTask) == 40);

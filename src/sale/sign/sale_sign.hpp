@@ -16,14 +16,14 @@ struct SaleSign {
     float x = 0;  // metres
     float y = 0;
     float z = 0;
-    float heading = 0;  // degrees, 0 to below 360
+    float heading_degrees = 0;  // 0 to below 360
     // The same key and exactly the same position and heading, compared as numbers.
     bool operator==(const SaleSign&) const = default;
 };
 
 // 0.655 m ahead of the sign along its heading and 0.96 m above it.
 inline Vector3 sign_front_point(const SaleSign& sign) {
-    const float theta = sign.heading * kDegreesToRadians;
+    const float theta = sign.heading_degrees * kDegreesToRadians;
     return {sign.x + 0.655f * std::cos(theta), sign.y + 0.655f * std::sin(theta), sign.z + 0.96f};
 }
 

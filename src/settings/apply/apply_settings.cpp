@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "buy/ledger_checks.hpp"
 #include "catalogue/catalogue.hpp"
 #include "language/translations.hpp"
+#include "ledger/ledger_gates.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "settings/settings_file.hpp"

@@ -1,6 +1,5 @@
-// What the other features ask of the payment ledger: the buyer's funds, whether prices may
-// change (and the Settings page's save that asks), whether a home may be sold, and the entries
-// of homes written as owned before their purchase was recorded as complete.
+// What the purchase reads beside the payment ledger: the buyer's funds, and the entries of homes
+// written as owned before their purchase was recorded as complete.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,11 +8,9 @@
 #include <fstream>
 
 #include "buy/ledger_checks.hpp"
-#include "buy/purchase_ledger.hpp"
-#include "language/ui_language.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
-#include "settings/apply/apply_settings.hpp"
 #include "settings/settings.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/world_test.hpp"
@@ -87,52 +84,6 @@ TEST_F(LedgerChecks, TheBuyersFunds) {
     write_owned("# credit\tlots\n");
     world.inventories.find(kPayer, checking)->quantity = 5;
     EXPECT_EQ(funds(), "error: invalid home credit");
-}
-
-TEST_F(LedgerChecks, PricesAndSalesWaitForAnUnfinishedPurchase) {
-    using marrowick::Settings;
-    Settings dearer;
-    dearer.home_price_percent = 120;
-    Settings fixed;
-    fixed.fixed_prices[0x1a2b0001] = 1;
-    Settings credit;
-    credit.sale_credit_percent = 50;
-
-    EXPECT_EQ(show(marrowick::is_purchase_ledger_clear()), "true");
-    EXPECT_EQ(show(marrowick::check_sale_allowed(0x1a2b0001)), "ok");
-
-    add_line("1a2b0001", "00000000", 500, "asked to pay");
-    EXPECT_EQ(show(marrowick::is_purchase_ledger_clear()), "false");
-    EXPECT_EQ(show(marrowick::check_sale_allowed(0x1a2b0001)),
-              "error: Review the unfinished payment before selling");
-    EXPECT_EQ(show(marrowick::check_sale_allowed(0x1a2b0002)), "ok");
-    const std::string pending =
-        "error: Finish the pending purchase on its listing before changing prices.";
-    EXPECT_EQ(show(marrowick::apply_settings(Settings{}, dearer)), pending);
-    EXPECT_EQ(show(marrowick::apply_settings(Settings{}, fixed)), pending);
-    EXPECT_EQ(marrowick::read_settings()->home_price_percent, 100u);
-    // Settings that change no price go ahead.
-    EXPECT_EQ(show(marrowick::apply_settings(Settings{}, credit)), "ok");
-    marrowick::set_current_language(marrowick::UiLanguage::French);
-    EXPECT_EQ(show(marrowick::check_sale_allowed(0x1a2b0001)),
-              "error: Vérifiez le paiement inachevé avant de vendre");
-    marrowick::set_current_language(marrowick::UiLanguage::English);
-
-    // Closed, the entry holds nothing up; another save set's entries never did.
-    add_line("1a2b0001", "00000000", 500, "not paid");
-    std::ofstream(ledger(), std::ios::app)
-        << "1\t/another/game\t1a2b0001\t00000000\t500\t1100\tasked to pay\t\n";
-    EXPECT_EQ(show(marrowick::is_purchase_ledger_clear()), "true");
-    EXPECT_EQ(show(marrowick::apply_settings(credit, dearer)), "ok");
-
-    // A ledger that no longer replays holds everything up with its text.
-    std::ofstream(ledger(), std::ios::app) << "cut";
-    EXPECT_EQ(show(marrowick::is_purchase_ledger_clear()),
-              "error: unknown or incomplete purchase ledger");
-    EXPECT_EQ(show(marrowick::check_sale_allowed(0x1a2b0002)),
-              "error: unknown or incomplete purchase ledger");
-    EXPECT_EQ(show(marrowick::apply_settings(dearer, credit)),
-              "error: unknown or incomplete purchase ledger");
 }
 
 TEST_F(LedgerChecks, AHomeOwnedBeforeItsAddedLineIsClosedAtStartUp) {

@@ -28,10 +28,11 @@
 
 #include "buy/ledger_checks.hpp"
 #include "buy/purchase.hpp"
-#include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "home/bill/furniture_bill.hpp"
 #include "language/notices/notice_queue.hpp"
+#include "ledger/ledger_gates.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"

@@ -68,7 +68,7 @@ TEST_F(PedGates, EachTestOfAUsablePed) {
             << c.what;
         entity().*c.flag = !c.value;
     }
-    EXPECT_EQ(usable({ped.second, ped.first}), "false") << "the cells go in their order";
+    EXPECT_EQ(usable({ped.tag, ped.index}), "false") << "the cells go in their order";
 }
 
 TEST_F(PedGates, StandingMeansFeetWithinTwentyCentimetresOfTheGround) {

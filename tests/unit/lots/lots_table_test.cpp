@@ -222,7 +222,7 @@ TEST(ShippedLots, EachLotHoldsItsEntranceAndItsBays) {
         for (const marrowick::ParkingSpace& space : spaces) {
             if (space.place != place.key) continue;
             EXPECT_TRUE(marrowick::is_footprint_in_lot(
-                lot, marrowick::spot_outline(space.width, space.length, space.heading,
+                lot, marrowick::spot_outline(space.width, space.length, space.heading_degrees,
                                              {space.x, space.y, space.z})))
                 << place.name << " bay at " << space.x << " " << space.y;
         }

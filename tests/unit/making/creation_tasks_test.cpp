@@ -43,10 +43,10 @@ constexpr Vector3 kPorch{-1204.4f, 310.6f, 70.9f};
 // A made entity's two cells as the lines give them: in decimal where it was made, in
 // hexadecimal where it is not the one asked for.
 std::string entity_text(EntityHandle entity) {
-    return fmt::format("{} {}", entity.first, entity.second);
+    return fmt::format("{} {}", entity.index, entity.tag);
 }
 std::string entity_hex(EntityHandle entity) {
-    return fmt::format("{:#x} {:#x}", entity.first, entity.second);
+    return fmt::format("{:#x} {:#x}", entity.index, entity.tag);
 }
 
 using Creation = MakingTest;

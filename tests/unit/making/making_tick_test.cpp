@@ -121,7 +121,7 @@ TEST_P(WatchOutcome, EndsWithItsLine) {
         if (sim::Entity* entity = made_entity(world.creations.requests[0])) made = entity->handle;
     }
     const std::string expected =
-        fmt::format(fmt::runtime(c.line), describe_creation(task), made.first, made.second);
+        fmt::format(fmt::runtime(c.line), describe_creation(task), made.index, made.tag);
     const std::vector<std::string> lines = making_lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().starts_with(expected)) << lines.back();

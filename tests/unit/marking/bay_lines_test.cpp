@@ -117,7 +117,7 @@ TEST(BayLines, SegmentsWithoutLengthOnTheGroundAndEmptyTablesGiveNoStrokes) {
 TEST(BayLines, TheBayIsTakenWhileTheVehicleStandsInIt) {
     const ParkingSpace spot{0x1a2b0001, 10, 20, 5, 4, 6, 0, false};
     ParkingSpace turned = spot;
-    turned.heading = 90;
+    turned.heading_degrees = 90;
     struct Case {
         const ParkingSpace& spot;
         std::optional<Vector3> vehicle;
@@ -137,7 +137,7 @@ TEST(BayLines, TheBayIsTakenWhileTheVehicleStandsInIt) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(marrowick::mark_style(c.spot, c.vehicle), c.style)
-            << c.spot.heading << " " << (c.vehicle ? c.vehicle->x : 0) << " "
+            << c.spot.heading_degrees << " " << (c.vehicle ? c.vehicle->x : 0) << " "
             << (c.vehicle ? c.vehicle->y : 0) << " " << (c.vehicle ? c.vehicle->z : 0);
     }
 }
@@ -152,7 +152,7 @@ TEST(BayLines, TwoSpotsAreTheSameMarkOnlyWhenEveryFieldIsEqual) {
     others[3].z = 5.001f;
     others[4].width = 4.5f;
     others[5].length = 6.5f;
-    others[6].heading = 270;
+    others[6].heading_degrees = 270;
     others[7].clear = true;
     for (size_t field = 0; field < others.size(); ++field) {
         EXPECT_FALSE(marrowick::same_mark(spot, others[field])) << "field " << field;

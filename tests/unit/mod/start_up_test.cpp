@@ -21,6 +21,7 @@
 #include "language/notices/notice_banner.hpp"
 #include "lib/files.hpp"
 #include "lib/host.hpp"
+#include "lib/known_image.hpp"
 #include "lib/version.hpp"
 #include "mod/start_up.hpp"
 #include "owned/owned_keys.hpp"
@@ -637,74 +638,7 @@ TEST(StartUpWait, NoImageAtAllGivesUpAfter600Seconds) {
     EXPECT_THAT(game.host.log_texts().back(), HasSubstr("was mapped in 600 s: nothing is done"));
 }
 
-// The host's reader, which reports no image any more from the first read on.
-marrowick::HostReadMemoryFn reader_before = nullptr;
-
-bool read_and_unmap(uint64_t address, void* destination, uint64_t length) {
-    sim::HostDouble::current()->set_image_base(0);
-    return reader_before(address, destination, length);
-}
-
-TEST(StartUpWait, OneLookReadsEveryHeaderAtTheBaseItTookFirst) {
-    GameFixture game;
-    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
-    reader_before = game.host.table().read_memory;
-    game.host.table().read_memory = read_and_unmap;
-    EXPECT_EQ(marrowick::find_known_image(), game.image->address());
-    EXPECT_EQ(marrowick::find_known_image(), std::nullopt) << "the next look takes the base anew";
-}
-
 // ---- 5. The tables folder ----------------------------------------------------------------------
-
-TEST(TablesFolder, Rules) {
-    testing_support::TempDir data;
-    EXPECT_EQ(marrowick::load_tables_folder(data.path()), data.path())
-        << "no file: the data folder";
-
-    data.write("marrowick-tables.txt", "\xEF\xBB\xBF\xEF\xBB\xBF  \t\r\n ");
-    EXPECT_EQ(marrowick::load_tables_folder(data.path()).error(),
-              "marrowick-tables.txt names no folder");
-
-    data.mkdir("tables");
-    data.write("marrowick-tables.txt", "\xEF\xBB\xBF tables\r\n");
-    EXPECT_EQ(marrowick::load_tables_folder(data.path()), data.path() + "/tables");
-
-    testing_support::TempDir elsewhere;
-    data.write("marrowick-tables.txt", elsewhere.path() + "\n");
-    EXPECT_EQ(marrowick::load_tables_folder(data.path()), elsewhere.path());
-
-    data.write("marrowick-tables.txt", "missing");
-    EXPECT_EQ(marrowick::load_tables_folder(data.path()).error(),
-              "marrowick-tables.txt names " + data.path() + "/missing, no folder");
-
-    testing_support::TempDir unreadable;
-    unreadable.mkdir("marrowick-tables.txt");
-    EXPECT_EQ(marrowick::load_tables_folder(unreadable.path()).error(),
-              unreadable.path() + "/marrowick-tables.txt: Is a directory");
-}
-
-// A tables text holding a NUL (as a file zeroed by a crash does) names no folder, even when the
-// text before the NUL would.
-TEST(TablesFolder, BadFilesInPlaceOfTheTablesText) {
-    testing_support::TempDir data;
-    const std::string path = data.file("marrowick-tables.txt");
-    const std::string names_no_folder = "marrowick-tables.txt names no folder";
-    const BadFileAnswer answers[] = {
-        {BadFile::Fifo, path + " is not a regular file"},
-        {BadFile::Folder, path + ": Is a directory"},
-        {BadFile::Device, path + " is not a regular file"},
-        {BadFile::Oversized, path + " is larger than 1 MiB"},
-        {BadFile::Empty, names_no_folder},
-        {BadFile::NulFilled, names_no_folder},
-    };
-    EXPECT_THAT(check_bad_files(
-                    path, marrowick::size_limit_of(marrowick::FileKind::StateFile),
-                    [&] { return marrowick::load_tables_folder(data.path()).error(); }, answers),
-                ::testing::IsEmpty());
-    data.mkdir("tables");
-    data.write("marrowick-tables.txt", std::string("tables\0\0\0", 9));
-    EXPECT_EQ(marrowick::load_tables_folder(data.path()).error(), names_no_folder);
-}
 
 TEST_F(StartUp, AnUnusableTablesFileLeavesNoTablesFolder) {
     game.root.write("mods/marrowick-tables.txt", "\xEF\xBB\xBF   \n");

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "buy/purchase.hpp"
-#include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "game/world/world.hpp"
 #include "home/bill/furniture_bill.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"

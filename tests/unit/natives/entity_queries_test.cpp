@@ -73,7 +73,7 @@ TEST_F(WrappersEntity, RemovalClaimsTheEntityFirst) {
     EXPECT_TRUE(entity().deleted);
     EXPECT_THAT(called(), ElementsAre(kClaim, kDelete));
     const auto deletes = natives().calls_of(kDelete);
-    EXPECT_NE(deletes[0].arguments[0], handle.first) << "the game gets the cells' address";
+    EXPECT_NE(deletes[0].arguments[0], handle.index) << "the game gets the cells' address";
 }
 
 TEST_F(WrappersEntity, AFailedClaimRemovesNothing) {

@@ -56,13 +56,13 @@ TEST_F(PlayerVehicle, TheVehicleIsThePlayersWhileItIsThereAndAnswersToThePlayer)
         {"another ped's", vehicle, stranger, true},
         {"nobody's", vehicle, {}, true},
         // Only one of the two cells is the player's.
-        {"half the player's handle", vehicle, {player.first, 0}, true},
-        {"the other half", vehicle, {0, player.second}, true},
+        {"half the player's handle", vehicle, {player.index, 0}, true},
+        {"the other half", vehicle, {0, player.tag}, true},
     };
     for (const Case& c : cases) {
         world.entities.player_vehicle = c.named;
         car().present = c.present;
-        car().owner_script = {c.driver.first, c.driver.second};
+        car().owner_script = {c.driver.index, c.driver.tag};
         EXPECT_EQ(ask(), "none") << c.what;
     }
 }

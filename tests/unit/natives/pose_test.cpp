@@ -23,7 +23,7 @@ Quaternion about_z(float degrees) {
 TEST(ComposePose, IdentityAddsTheOffset) {
     const Pose pose = compose_pose({{}, {1, 2, 3}}, {{}, {0.5f, -4, 10}});
     EXPECT_EQ(pose.at, (marrowick::Vector3{1.5f, -2, 13}));
-    EXPECT_EQ(pose.heading, 0);
+    EXPECT_EQ(pose.heading_degrees, 0);
 }
 
 TEST(ComposePose, AParentTurnedAQuarterTurnsTheOffsetAndTheHeading) {
@@ -31,7 +31,7 @@ TEST(ComposePose, AParentTurnedAQuarterTurnsTheOffsetAndTheHeading) {
     EXPECT_NEAR(pose.at.x, 10, 1e-5);
     EXPECT_NEAR(pose.at.y, 21, 1e-5);
     EXPECT_NEAR(pose.at.z, 5, 1e-5);
-    EXPECT_NEAR(pose.heading, 90, 1e-3);
+    EXPECT_NEAR(pose.heading_degrees, 90, 1e-3);
 }
 
 TEST(ComposePose, TheHeadingIsTheParentsTimesTheChildsInverse) {
@@ -43,18 +43,18 @@ TEST(ComposePose, TheHeadingIsTheParentsTimesTheChildsInverse) {
     const Case cases[] = {{0, 90, 270}, {90, 90, 0}, {90, 30, 60}, {30, 90, 300}, {200, 0, 200}};
     for (const Case& c : cases) {
         const Pose pose = compose_pose({about_z(c.parent), {}}, {about_z(c.child), {}});
-        const float off = std::fabs(pose.heading - c.heading);
+        const float off = std::fabs(pose.heading_degrees - c.heading);
         EXPECT_LT(std::min(off, 360 - off), 1e-3)
-            << c.parent << " " << c.child << " gave " << pose.heading;
-        EXPECT_GE(pose.heading, 0);
-        EXPECT_LT(pose.heading, 360);
+            << c.parent << " " << c.child << " gave " << pose.heading_degrees;
+        EXPECT_GE(pose.heading_degrees, 0);
+        EXPECT_LT(pose.heading_degrees, 360);
     }
 }
 
 TEST(ComposePose, AHeadingJustBelowZeroStaysBelow360) {
     const Pose pose = compose_pose({}, {about_z(1e-6f), {}});
-    EXPECT_GE(pose.heading, 0);
-    EXPECT_LT(pose.heading, 360);
+    EXPECT_GE(pose.heading_degrees, 0);
+    EXPECT_LT(pose.heading_degrees, 360);
 }
 
 TEST(ComposePose, TheDebugFormNamesTheRecordAndItsFields) {

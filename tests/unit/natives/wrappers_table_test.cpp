@@ -86,8 +86,8 @@ protected:
         world.interiors.push_back({{90, 90, -10}, {110, 110, 10}, 0x99});
         world.collision_interiors.push_back({{95, 95, -10}, {105, 105, 10}, 0x100});
         world.entities.player_group = {5, 6};
-        world.entity_sets[{0x99, 7}] = {{this->crate.first, this->crate.second},
-                                        {this->car.first, this->car.second}};
+        world.entity_sets[{0x99, 7}] = {{this->crate.index, this->crate.tag},
+                                        {this->car.index, this->car.tag}};
         world.inventories.played = sim::kFirstProtagonist;
         world.inventories.partner = sim::kSecondProtagonist;
         world.inventories.inventory_of = {{sim::kFirstProtagonist, kFirstInventory},
@@ -137,7 +137,8 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
          "0x122223333"},
         {"get_entity_position", [&] { return show_with(get_entity_position(player), text); },
          "(1, 2, 3)"},
-        {"get_entity_heading", [&] { return show(get_entity_heading(player)); }, "1.5"},
+        {"get_entity_heading_radians", [&] { return show(get_entity_heading_radians(player)); },
+         "1.5"},
         {"get_entity_heading_degrees",
          [&] {
              return show_with(get_entity_heading_degrees(player),
@@ -203,16 +204,15 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
         {"get_player_ped", [&] { return show_with(get_player_ped(), handle_text); }, "the player"},
         {"get_player_position", [&] { return show_with(get_player_position(), text); },
          "(1, 2, 3)"},
-        {"get_player_heading", [&] { return show(get_player_heading()); }, "1.5"},
+        {"get_player_heading_radians", [&] { return show(get_player_heading_radians()); }, "1.5"},
         {"is_ped_state", [&] { return show(is_ped_state(player)); }, "true"},
         {"is_ped_flag_set", [&] { return show(is_ped_flag_set(player)); }, "false"},
         {"is_ped_near_point",
          [&] {
              return show(is_ped_near_point(
-                        {player.first, player.second, friend_ped.first, friend_ped.second})) +
+                        {player.index, player.tag, friend_ped.index, friend_ped.tag})) +
                     " " +
-                    show(is_ped_near_point(
-                        {player.first, player.second, crate.first, crate.second}));
+                    show(is_ped_near_point({player.index, player.tag, crate.index, crate.tag}));
          },
          "true false"},
         {"get_ped_group",

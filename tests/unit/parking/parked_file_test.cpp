@@ -58,7 +58,7 @@ ParkedVehicle plain_vehicle() {
     vehicle.x = -1204.5f;
     vehicle.y = 3.14159f;
     vehicle.z = 0;
-    vehicle.heading = 90;
+    vehicle.heading_radians = 90;
     return vehicle;
 }
 
@@ -140,7 +140,7 @@ TEST(ParkedFile, TheValuesOfARow) {
     EXPECT_EQ(first.model, 0x2bu);
     EXPECT_EQ(first.x, -1.5f);
     EXPECT_EQ(first.z, 3.25f);
-    EXPECT_EQ(first.heading, 90.0f);
+    EXPECT_EQ(first.heading_radians, 90.0f);
     EXPECT_EQ(first.personal, (Uint128{0x0123456789abcdef, 1})) << "the plus counts as a digit";
     EXPECT_TRUE(first.mod_items.empty());
     EXPECT_THAT((*parsed)[1].mod_items, ElementsAre(0xau, 0xdeadbeefu)) << "empty pieces skipped";

@@ -180,13 +180,13 @@ TEST(ParkingBays, TheNearestSpaceOfThePlaceAndTheEarlierOfEquals) {
         {1, 2, 0, 0, 30, 30, 0, false},   // as near as the one before
         {1, 0, 50, 0, 30, 30, 0, false},  // does not hold the point
     };
-    using marrowick::SpaceIndex;
-    EXPECT_EQ(marrowick::find_space_at(spaces, 1, 0, 0, 0), (SpaceIndex{true, 1}));
-    EXPECT_EQ(marrowick::find_space_at(spaces, 1, 0.5f, 0, 0), (SpaceIndex{true, 2}));
-    EXPECT_EQ(marrowick::find_space_at(spaces, 2, 0, 0, 0), (SpaceIndex{true, 0}));
-    EXPECT_EQ(marrowick::find_space_at(spaces, 1, 0, 0, 3), (SpaceIndex{}));
-    EXPECT_EQ(marrowick::find_space_at(spaces, 3, 0, 0, 0), (SpaceIndex{}));
-    EXPECT_EQ(marrowick::find_space_at({}, 1, 0, 0, 0), (SpaceIndex{}));
+    using Index = std::optional<size_t>;
+    EXPECT_EQ(marrowick::find_space_at(spaces, 1, 0, 0, 0), Index(1));
+    EXPECT_EQ(marrowick::find_space_at(spaces, 1, 0.5f, 0, 0), Index(2));
+    EXPECT_EQ(marrowick::find_space_at(spaces, 2, 0, 0, 0), Index(0));
+    EXPECT_EQ(marrowick::find_space_at(spaces, 1, 0, 0, 3), Index());
+    EXPECT_EQ(marrowick::find_space_at(spaces, 3, 0, 0, 0), Index());
+    EXPECT_EQ(marrowick::find_space_at({}, 1, 0, 0, 0), Index());
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(SignProps, APropIsShownOnlyReadyAndAtExactlyItsSign) {
     for (const SaleSign& other :
          {SaleSign{kFirst.key, 1, 2, 3, 90.001f}, SaleSign{kFirst.key, 1.0001f, 2, 3, 90},
           SaleSign{kSecond.key, 1, 2, 3, 90}}) {
-        EXPECT_FALSE(marrowick::is_sign_prop_shown(other)) << other.key << " " << other.heading;
+        EXPECT_FALSE(marrowick::is_sign_prop_shown(other))
+            << other.key << " " << other.heading_degrees;
     }
     EXPECT_EQ(marrowick::copy_sign_props().standing->size(), 1u) << "one entry per key";
 

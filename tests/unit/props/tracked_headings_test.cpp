@@ -40,7 +40,7 @@ TEST_F(TrackedHeadingsInTheGame, TheTurnIsInRadiansAndTheLastHeadingIsKept) {
     EXPECT_NEAR(world.entities.find(handle)->heading, 3.14159265f, 1e-5f);
     EXPECT_EQ(natives().calls_of(kSetHeading).size(), 2u);
     EXPECT_EQ(find_tracked_heading(handle), 1800) << "the later entry replaced the earlier";
-    EXPECT_EQ(find_tracked_heading({handle.first, handle.second + 1}), std::nullopt);
+    EXPECT_EQ(find_tracked_heading({handle.index, handle.tag + 1}), std::nullopt);
 }
 
 class UnturnableHeadings : public testing_support::WorldTest {

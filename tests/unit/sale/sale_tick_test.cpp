@@ -20,9 +20,9 @@
 #include <fstream>
 #include <functional>
 
-#include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "directory/model/directory_selection.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/known_build.hpp"

@@ -26,7 +26,8 @@ std::string parsed(const std::string& text) {
     if (!rows) return "error: " + rows.error();
     std::string shown;
     for (const SaleSign& row : *rows) {
-        shown += fmt::format("{:08x} {} {} {} {};", row.key, row.x, row.y, row.z, row.heading);
+        shown +=
+            fmt::format("{:08x} {} {} {} {};", row.key, row.x, row.y, row.z, row.heading_degrees);
     }
     return shown;
 }
@@ -92,7 +93,8 @@ Property home(uint32_t key, float x, float y, float z) {
 std::string sign_of(const Property& property) {
     auto sign = marrowick::sale_sign_position(property);
     if (!sign) return "none";
-    return fmt::format("{:08x} {} {} {} {}", sign->key, sign->x, sign->y, sign->z, sign->heading);
+    return fmt::format("{:08x} {} {} {} {}", sign->key, sign->x, sign->y, sign->z,
+                       sign->heading_degrees);
 }
 
 TEST(SignsTable, AHomesSignIsItsRowElseBesideItsEntranceAndAFailedLoadKeepsTheTable) {

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "buy/purchase_ledger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "host/host_double.hpp"
 #include "language/ui_language.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "settings/apply/apply_settings.hpp"

@@ -89,7 +89,7 @@ TEST_F(OutdoorObjects, APoseIsItsPositionHeadingInDegreesAndModel) {
         auto pose = marrowick::read_object_pose(handle);
         answer = !pose ? pose.error()
                        : fmt::format("{} {} {:x}", marrowick::format_point(pose->pose.at),
-                                     pose->pose.heading, pose->model);
+                                     pose->pose.heading_degrees, pose->model);
     });
     EXPECT_EQ(answer, "10.5 -4.2 31.0 90 12345678");
     EXPECT_THAT(called(), ElementsAre(kPosition, kHeading, kObjectModel));

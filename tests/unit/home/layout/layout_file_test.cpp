@@ -47,7 +47,7 @@ const std::string kPiece = "piece\t1\t2\t3\t0000000a\t00000000000000bb\t4\t5\t6\
 PieceKey built(Vector3 at, uint32_t tag = 0xa, uint64_t model = 0xbb) {
     PieceKey key;
     key.position = at;
-    key.heading = 30;
+    key.heading_degrees = 30;
     key.model = model;
     key.room_point = {1, 2, 3};
     key.tag = tag;
@@ -79,7 +79,7 @@ TEST(LayoutFile, TheExampleReadsAndWritesBackByteForByte) {
     EXPECT_EQ(chair.key.tag, 0xffffffffu);
     EXPECT_EQ(chair.key.model, 0xa1b2c3d4u);
     EXPECT_EQ(chair.key.position, (Vector3{11, -21, 5}));
-    EXPECT_EQ(chair.key.heading, 90);
+    EXPECT_EQ(chair.key.heading_degrees, 90);
     EXPECT_EQ(chair.key.instance_id, 0u);
     EXPECT_EQ(chair.target, (Pose{{12, -21.5f, 5}, 180}));
 
@@ -87,7 +87,7 @@ TEST(LayoutFile, TheExampleReadsAndWritesBackByteForByte) {
     EXPECT_EQ(lamp.key.instance_id, 7u);
     EXPECT_EQ(lamp.key.model, 0xe5f60718u);
     EXPECT_EQ(lamp.key.position, (Vector3{13, -19, 5})) << "an addition stands at its target";
-    EXPECT_EQ(lamp.key.heading, 45);
+    EXPECT_EQ(lamp.key.heading_degrees, 45);
     EXPECT_EQ(lamp.key.tag, 0u);
     EXPECT_EQ(lamp.attribute, 0u);
     EXPECT_EQ(lamp.target, (Pose{{13, -19, 5}, 45}));
@@ -300,9 +300,9 @@ TEST(LayoutFile, APieceBackWhereItWasBuiltLeavesNoRow) {
     set_layout_row(rows, chair, 9, Pose{{8, 5, 6}, 90});
     ASSERT_EQ(rows.size(), 1u) << "a second move replaces the row";
     EXPECT_EQ(rows[0].target->at.x, 8);
-    set_layout_row(rows, chair, 9, Pose{chair.position, chair.heading});
+    set_layout_row(rows, chair, 9, Pose{chair.position, chair.heading_degrees});
     EXPECT_TRUE(rows.empty());
-    set_layout_row(rows, chair, 9, Pose{chair.position, chair.heading + 1});
+    set_layout_row(rows, chair, 9, Pose{chair.position, chair.heading_degrees + 1});
     EXPECT_EQ(rows.size(), 1u) << "turned on the spot is an edit";
     set_layout_row(rows, chair, 9, std::nullopt);
     ASSERT_EQ(rows.size(), 1u);
@@ -322,7 +322,7 @@ TEST(LayoutFile, AnAddedPieceStandsAtItsTargetAndLeavesNoRowWhenRemoved) {
     set_layout_row(rows, lamp, 4, Pose{{1, 1, 1}, 10});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].key.position, (Vector3{1, 1, 1}));
-    EXPECT_EQ(rows[0].key.heading, 10);
+    EXPECT_EQ(rows[0].key.heading_degrees, 10);
     EXPECT_EQ(rows[0].key.tag, 0u);
     EXPECT_EQ(rows[0].attribute, 0u);
     lamp.position = {9, 9, 9};  // found by its instance id wherever it stands

@@ -282,22 +282,22 @@ TEST_F(Placement, FlushAgainstABayIsClearAtEveryHeadingFarFromTheOrigin) {
             std::vector<std::string> others;
             run([&] {
                 for (int step = 0; step < kHeadings; ++step) {
-                    space.heading = 360.0f * static_cast<float>(step) / kHeadings;
+                    space.heading_degrees = 360.0f * static_cast<float>(step) / kHeadings;
                     {
                         auto& spaces = marrowick::parking_spaces();
                         std::unique_lock lock(spaces.lock);
                         spaces.list = {space};
                     }
-                    const double r = space.heading * 0.017453292;
+                    const double r = space.heading_degrees * 0.017453292;
                     const Pose pose{{static_cast<float>(bay.x + reach * std::cos(r)),
                                      static_cast<float>(bay.y + reach * std::sin(r)), 0},
-                                    space.heading};
+                                    space.heading_degrees};
                     const std::string answer =
                         outcome_text(marrowick::check_placement_on_lot(key, kCube, pose));
                     if (answer.ends_with(overlap)) {
                         ++fitting;
                     } else if (others.size() < 3) {
-                        others.push_back(fmt::format("{}: {}", space.heading, answer));
+                        others.push_back(fmt::format("{}: {}", space.heading_degrees, answer));
                     }
                 }
             });
@@ -328,7 +328,7 @@ std::string yard_text(const marrowick::YardObjectOutcome& outcome) {
     const auto& movable = std::get<marrowick::MovableYardObject>(*outcome);
     return fmt::format("movable at {} {} {} heading {:.1f}, model cell {:x}, model {:x}",
                        movable.pose.at.x, movable.pose.at.y, movable.pose.at.z,
-                       movable.pose.heading, movable.model_cell, movable.model);
+                       movable.pose.heading_degrees, movable.model_cell, movable.model);
 }
 
 class YardObjects : public testing_support::WorldTest {

@@ -7,7 +7,7 @@
 //   3. The save set
 //   4. The file: creation, the path, reads
 //   5. Appends
-#include "buy/purchase_ledger.hpp"
+#include "ledger/purchase_ledger.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -14,8 +14,8 @@
 
 #include <fmt/ranges.h>
 
-#include "buy/purchase_ledger.hpp"
 #include "host/host_double.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
