@@ -12,12 +12,17 @@
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
+#include "mod/start_up.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
+#include "owned/owned_keys.hpp"
+#include "props/sign_props.hpp"
+#include "sale/sign/sale_sign.hpp"
 #include "settings/settings.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
+#include "support/syscall_counter.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/world_test.hpp"
 #include "wyndrel/script_hook.hpp"
@@ -49,6 +54,82 @@ TEST(TickAll, IdleTicksAllocateNothing) {
     });
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(game.game->scripts.leaves(), 4400u) << "every frame ran a tick";
+}
+
+// The library started over the shipped tables, a profile that owns a home, and the player at
+// the sign of another, its prompt up: over four seconds of frames every wired step is due
+// several times (the sale scan and Key Lento each second, marking four times a second, the
+// payment poll five times), and no frame's tick allocates or makes a system call of its own.
+TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
+                          std::filesystem::copy_options::recursive);
+    game.root.write("profile/marrowick-owned.tsv",
+                    "# marrowick owned 1: time, key, price, name\n"
+                    "1767225600\t1a2b0002\t169600\tDunmore Lane Bungalow\n");
+    world.install(game.game->natives);
+    world.follow_frames(game.game->scripts);
+    world.inventories.inventory_of = {{sim::kFirstProtagonist, 0x51a0}};
+    world.inventories.open_accounts(0x51a0, 1000);
+    game.write_natives();
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    marrowick::start_up(game.mod_folder);
+    ASSERT_TRUE(game.host.has_logged("script tick installed: runs after the game's script update"));
+    game.game->natives.set_recording(false);  // the double's record allocates
+    game.game->natives.set_timing(true);
+
+    const marrowick::SaleSign sign{0x1a2b0001, -1203.5f, -331.25f, 37.6f, 215.5f};
+    const marrowick::Vector3 front = marrowick::sign_front_point(sign);
+    world.entities.player().position = {front.x + 1, front.y, front.z - 0.9f};
+    game.game->thread.run_frames(1);
+    clock.advance(std::chrono::seconds(1));
+    game.game->thread.run_frames(1);
+    marrowick::record_sign_prop(sign, true);
+    clock.advance(std::chrono::seconds(1));
+    game.game->thread.run_frames(1);
+    ASSERT_EQ(world.prompts.live().size(), 1u);
+    // Past the double's bounded record of the threads it entered, and every step due once.
+    game.game->thread.run_frames(4200);
+    clock.advance(std::chrono::seconds(1));
+    game.game->thread.run_frames(1);
+
+    testing_support::SyscallCounter syscalls;
+    bool watched = false;
+    game.game->thread.run_on_thread([&] { watched = syscalls.watch_calling_thread(); });
+    ASSERT_TRUE(watched) << syscalls.failure();
+    const uint32_t questions = world.prompts.press_questions;
+    uint64_t allocations = 0;
+    uint64_t calls = 0;
+    uint64_t fewest = UINT64_MAX;
+    uint64_t most = 0;
+    constexpr int kFrames = 80;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        clock.advance(std::chrono::milliseconds(50));
+        // The watcher's look, made here so that no frame waits for the watcher's thread.
+        if (frame % 10 == 0) marrowick::look_at_owned_file();
+        const uint64_t natives = game.game->natives.timed_calls();
+        game.game->thread.run_on_thread([&] {
+            const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread();
+            testing_support::AllocationCounter allocated;
+            syscalls.reset();
+            syscalls.start();
+            game.game->scripts.run_frame();
+            syscalls.stop();
+            allocations += allocated.count();
+            // Each of the host's memory reads is two system calls of the host's own.
+            calls +=
+                syscalls.count() - 2 * (sim::HostDouble::memory_reads_on_this_thread() - reads);
+        });
+        const uint64_t asked = game.game->natives.timed_calls() - natives;
+        fewest = std::min(fewest, asked);
+        most = std::max(most, asked);
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(calls, 0u);
+    EXPECT_EQ(world.prompts.press_questions, questions + kFrames) << "the sale step ran each frame";
+    EXPECT_GT(most, fewest) << "the due steps asked the game more than the others";
 }
 
 TEST(TickAll, WithoutANativeTableEveryStepStillRuns) {
