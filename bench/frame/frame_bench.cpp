@@ -239,21 +239,23 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
         road += cost.road_ns;
         owns.push_back(cost.own_ns);
         roads.push_back(cost.road_ns);
-        if (cost.syscalls + cost.allocations > 0 && frames_with_either++ == 0) {
+        if ((syscalls ? cost.syscalls : cost.allocations) > 0 && frames_with_either++ == 0) {
             first_calls = cost.numbers;
         }
     }
     const auto frames = static_cast<double>(costs.size());
     state.SetIterationTime(road / 1e9);
     state.counters["frames"] = frames;
-    state.counters["allocations"] = static_cast<double>(allocations);
-    state.counters["frames_with_either"] = static_cast<double>(frames_with_either);
     state.counters["natives_per_tick"] = static_cast<double>(natives) / frames;
     if (syscalls) {
+        // The purchase's notice is still shown through these frames: its allocations are no
+        // idle tick's, and only the system calls are counted here.
         state.counters["syscalls"] = static_cast<double>(calls);
         if (!first_calls.empty()) state.SetLabel("first calls: " + names_of(first_calls));
         return;
     }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["frames_with_either"] = static_cast<double>(frames_with_either);
     state.counters["own_ns_median"] = median_of(owns);
     state.counters["own_ns_mean"] = own / frames;
     state.counters["road_ns_median"] = median_of(roads);

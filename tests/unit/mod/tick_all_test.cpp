@@ -12,6 +12,7 @@
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
+#include "lib/writer.hpp"
 #include "mod/start_up.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
@@ -184,15 +185,22 @@ TEST_F(TickAllPayments, TheBillWaitsWhileAPurchaseIsUnderWay) {
         ASSERT_TRUE(bought) << bought.error();
     });
     ASSERT_TRUE(marrowick::is_purchase_under_way());
+    // The game is asked to pay at the poll after the writer has the "asked to pay" line.
+    marrowick::wait_for_writer();
+    run([] { marrowick::poll_purchase(); });
+    ASSERT_EQ(amounts_asked(), std::vector<uint32_t>{500});
     world.inventories.spend_timing = {0, false};
     marrowick::add_furniture_charge(game.save_folder, 0x1a2b0001, "Rise", 120);
+    // Each tick after the writer answered what the one before handed it.
     for (int tick = 0; tick < 40 && marrowick::is_purchase_under_way(); ++tick) {
         clock.advance(std::chrono::milliseconds(200));
+        marrowick::wait_for_writer();
         run([] { marrowick::tick_all(); });
         ASSERT_EQ(amounts_asked(), std::vector<uint32_t>{500}) << "tick " << tick;
     }
     for (int tick = 0; tick < 60 && amounts_asked().size() < 2; ++tick) {
         clock.advance(std::chrono::milliseconds(200));
+        marrowick::wait_for_writer();
         run([] { marrowick::tick_all(); });
     }
     EXPECT_EQ(amounts_asked(), (std::vector<uint32_t>{500, 120})) << "paid once it has ended";
