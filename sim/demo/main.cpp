@@ -11,10 +11,13 @@
 // marrowick-demo-frame.png in the current folder). The demo ends with the owned file and the
 // ledger. The player's folders live in a temporary folder that the demo removes when it ends.
 //
-// The sign props that stand the sign in the world are not built yet: the demo stands in for
-// them through the sign props' record, saying that the prop at the home's shipped sign stands
-// and is shown (the library's `record_sign_prop`, found in the library's symbol table; the
-// library exports nothing but its entry). Without that the library puts up no prompt.
+// The purchase prompt stands at the sign because the library's props tick put the sign's prop
+// there: once the sale tick wants the sign, the props tick loads the sign's three textures into
+// the game, has the game make a sign object and gives it the library's own drawable; the game
+// double's world lays out the entity's drawable and the texture requests behind the game's
+// code, and one of the game's scripts gives the library the context in which the object is
+// made.
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -68,17 +71,8 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The library's `marrowick::SaleSign` as `marrowick::record_sign_prop(const SaleSign&, bool)`
-// takes it: the key, then x, y, z and the heading in degrees as 32-bit floats.
-struct SignRecord {
-    uint32_t key;
-    float x, y, z, heading;
-};
-using RecordSignProp = void (*)(const SignRecord& sign, bool ready);
 // 14 Larkspur Rise in data/listings.tsv with its sign in data/signs.tsv, and the player's
 // checking account.
-constexpr uint32_t kHomeKey = 0x1a2b0001;
-constexpr SignRecord kHomeSign{kHomeKey, -1203.5f, -331.25f, 37.6f, 215.5f};
 // Where the player starts, on the street 70 m from the sign, and where the walk ends, beside it.
 constexpr sim::Vector3 kStreet{-1160.0f, -386.5f, 37.6f};
 constexpr sim::Vector3 kBesideTheSign{-1202.8f, -333.0f, 37.6f};
@@ -111,6 +105,10 @@ std::vector<uint8_t> evening_backdrop(uint32_t width, uint32_t height) {
         }
     }
     return rgba;
+}
+
+bool is_sign_put_up(const std::string& line) {
+    return line.starts_with("props: sign 1a2b0001 at ");
 }
 
 bool is_on_screen(const std::string& line) {
@@ -146,6 +144,10 @@ int main(int argc, char** argv) {
     // The world behind the game's natives; its story has reached the fire-damaged home.
     sim::World world;
     world.install(game.natives);
+    world.install_sign_drawables(game.image, game.props);
+    // One of the game's scripts, in whose context the library has the sign's object made.
+    game.creation.set_scripts({game.creation.make_thread_block(
+        game.creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
     world.world_parts.make_home_damaged(0);
     world.world_parts.story_done.insert(sim::key_lento::kStoryOtherwise);
     // The game's HUD is busy with help text of its own: it refuses Marrowick's tips.
@@ -167,6 +169,7 @@ int main(int argc, char** argv) {
     host.set_save_folder(save_folder.string());
     host.set_near_region(game.image.near_region(), game.image.near_region_size());
     host.set_image_base(game.base());
+    host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
 
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -200,23 +203,22 @@ int main(int argc, char** argv) {
             "The player walks from the street to the sale sign of 14 Larkspur Rise with $%lld in "
             "checking; the game's HUD refuses the notice's tip.\n",
             static_cast<long long>(kCheckingBalance));
-        const auto address = sim::find_library_symbol(library, reinterpret_cast<const void*>(entry),
-                                                      sim::kRecordSignPropSymbol);
-        if (!address) {
-            std::fprintf(stderr, "marrowick-demo: the library's symbol table has no %s\n",
-                         sim::kRecordSignPropSymbol);
-        } else {
-            // In place of the sign props: the prop at the home's sign stands, shown.
-            reinterpret_cast<RecordSignProp> (*address)(kHomeSign, true);
-            world.walk_player_to(kBesideTheSign, kWalkPerFrame);
-        }
-        // The game and the overlay run side by side: the prompt appears, the player presses it,
-        // and the banner comes onto the overlay.
+        world.walk_player_to(kBesideTheSign, kWalkPerFrame);
+        // The game and the overlay run side by side: the sign's prop goes up, the prompt
+        // appears, the player presses it, and the banner comes onto the overlay.
         bool pressed = false;
+        bool sign_up = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (address && std::chrono::steady_clock::now() < deadline) {
+        while (std::chrono::steady_clock::now() < deadline) {
             game.thread.run_frames(1);
             overlay.draw_frame(host.callbacks().on_draw);
+            if (!sign_up && host.wait_for_log(is_sign_put_up, 0)) {
+                sign_up = true;
+                std::printf(
+                    "The sign of 14 Larkspur Rise stands with Marrowick's drawable: %zu texture "
+                    "requests, %zu buffers made by the game.\n",
+                    world.drawables.requests.size(), world.drawables.buffers.size());
+            }
             const std::vector<sim::Prompt> prompts = world.prompts.live();
             if (!pressed && !prompts.empty()) {
                 const sim::Vector3 at = world.entities.player().position;

@@ -230,6 +230,13 @@ void CodeWriter::rsp_operand(uint8_t reg, int32_t displacement) {
     u32(static_cast<uint32_t>(displacement));
 }
 
+CodeWriter& CodeWriter::mov_store_rsp(int32_t displacement, Reg source) {
+    rex(true, number(source), number(Reg::rsp));
+    byte(0x89);
+    rsp_operand(number(source), displacement);
+    return *this;
+}
+
 CodeWriter& CodeWriter::movdqu_load_rip(Xmm destination, uint64_t target_offset) {
     movdqu_prefix(0x6F, destination);
     rip_operand(number(destination), target_offset);

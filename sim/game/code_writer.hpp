@@ -103,6 +103,8 @@ public:
     // mov dst, [rip + target] and mov [rip + target], src, 64 bits.
     CodeWriter& mov_load_rip(Reg destination, uint64_t target_offset);
     CodeWriter& mov_store_rip(uint64_t target_offset, Reg source);
+    // mov [rsp + displacement], src, 64 bits.
+    CodeWriter& mov_store_rsp(int32_t displacement, Reg source);
     // mov dword [base], value.
     CodeWriter& mov_dword_at(Reg base, uint32_t value);
     CodeWriter& lea_rip(Reg destination, uint64_t target_offset);

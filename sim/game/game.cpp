@@ -6,10 +6,14 @@ Game::Game(const ImageOptions& options)
     : image(options),
       scripts(image),
       sites(image),
+      props(image),
       doors(image),
+      interiors(image),
       natives(image),
       creation(image, natives),
       language(natives),
+      menu(image),
+      hub(image),
       thread(scripts) {
     scripts.set_game_scripts([this] { creation.frame(); });
     if (!options.script_update_pattern) {

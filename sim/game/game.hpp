@@ -1,6 +1,7 @@
-// The whole game double: its image, its script machinery and code sites, its door table, its
-// natives (the language native among them), its machinery of entity creation and the thread
-// that runs its frames.
+// The whole game double: its image, its script machinery and code sites, the code that the sign
+// props call, its door table, its interiors pool, its natives (the language native among them),
+// its machinery of entity creation, its pause menu with the UI thread that calls the menu's
+// functions, its UI event hub and the thread that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
@@ -9,8 +10,12 @@
 #include "game/game_image.hpp"
 #include "game/game_language.hpp"
 #include "game/game_thread.hpp"
+#include "game/interior_pool.hpp"
 #include "game/native_registry.hpp"
+#include "game/pause_menu.hpp"
+#include "game/prop_code.hpp"
 #include "game/script_engine.hpp"
+#include "game/ui_hub.hpp"
 
 namespace sim {
 
@@ -21,10 +26,14 @@ public:
     GameImage image;
     ScriptEngine scripts;
     CodeSites sites;
+    PropCode props;
     DoorTable doors;
+    InteriorPool interiors;
     NativeRegistry natives;
     GameCreation creation;
     GameLanguage language;
+    PauseMenu menu;
+    UiHub hub;
     GameThread thread;
 
     uint64_t base() const { return image.address(); }

@@ -13,12 +13,15 @@
 //   5. The records that the game fixes
 //   6. The host's tables
 //   7. The natives
+//   8. The pause menu's functions, its tree and its events; the UI event hub
+//   9. The sign props: their code, the texture requests and the records of a sign's drawable
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace sim {
 
@@ -115,6 +118,11 @@ inline constexpr std::array<CodePlace, 6> kLightCode{
 // [rip + d] (48 8B 05, the first group).
 inline constexpr uint64_t kDoorCountSite = 0x6867f6;
 inline constexpr uint64_t kDoorTableSite = 0x686807;
+
+// The interiors pool: mov rcx, [rip + d] (48 8B 0D), d naming the variable that holds the address
+// of the pool's header.
+inline constexpr uint64_t kInteriorPoolSite = 0x3E93953;
+inline constexpr std::string_view kInteriorPoolPattern = "48 8B 0D";
 
 // The two routines that the lamp code calls.
 inline constexpr uint64_t kFirstLightRoutine = 0x350170;
@@ -336,6 +344,42 @@ inline constexpr std::array<size_t, 2> kOneBytes{116, 117};
 inline constexpr float kLineWidth = 0.12f;
 }  // namespace decal_request
 
+// The interiors pool's records, as the game lays them out.
+namespace interior_pool {
+// The header: slot 0's address, the slot size and count (32-bit), the slot-state words' address
+// and the live mask (32-bit); a state word holds the slot's generation in bits 24 to 30.
+inline constexpr uint64_t kFirstSlot = 0x00;
+inline constexpr uint64_t kSlotSize = 0x08;
+inline constexpr uint64_t kSlotCount = 0x0C;
+inline constexpr uint64_t kStates = 0x28;
+inline constexpr uint64_t kLiveMask = 0x30;
+inline constexpr uint32_t kGenerationShift = 24;
+// An instance: its rotation and position, the link whose word at 0x20 names the definition,
+// its active-set count (32-bit) and records (24 bytes each, the hash first), and the count of
+// its disabled sets.
+inline constexpr uint64_t kRotation = 0x10;
+inline constexpr uint64_t kPosition = 0x20;
+inline constexpr uint64_t kLink = 0xC8;
+inline constexpr uint64_t kLinkDefinition = 0x20;
+inline constexpr uint64_t kActiveCount = 0xFC;
+inline constexpr uint64_t kActiveRecords = 0x100;
+inline constexpr uint64_t kActiveRecordSize = 24;
+inline constexpr uint64_t kDisabledSets = 0x12C;
+// A definition: the addresses of its entity list header and its set list header; a header holds
+// its array's address and a 16-bit count at 8.
+inline constexpr uint64_t kEntityList = 0xD0;
+inline constexpr uint64_t kSetList = 0xE8;
+inline constexpr uint64_t kListCount = 8;
+inline constexpr uint64_t kSetRecordSize = 40;
+inline constexpr uint64_t kSetRecordWord = 32;
+inline constexpr uint64_t kEntityRecordSize = 116;
+inline constexpr uint64_t kEntityRotation = 16;
+inline constexpr uint64_t kEntityModel = 32;
+inline constexpr uint64_t kEntityPosition = 56;
+inline constexpr uint64_t kEntityWord = 68;
+inline constexpr uint64_t kEntityTag = 112;
+}  // namespace interior_pool
+
 // ---- 6. The host's tables ----------------------------------------------------------------------
 
 namespace host_table {
@@ -410,6 +454,8 @@ inline constexpr NativeDef kGateLoading{0x91c7dc428878e14f, "gate_loading", 0, 1
 inline constexpr NativeDef kGatePauseMenu{0x720e1feeb8c2f549, "gate_pause_menu", 0, 1};
 inline constexpr NativeDef kGatePlayerBlocked{0x6f9a64f38e2b40a7, "gate_player_blocked", 0, 1};
 inline constexpr NativeDef kGatePlayInterrupted{0xb7cb1bed799f158e, "gate_play_interrupted", 0, 1};
+// The pause menu's frontend controls: 2, the control's hash, 1.0 (a float in the cell's low half).
+inline constexpr NativeDef kFrontendControl{0x45c4fa1175da798, "frontend_control", 3, 1};
 inline constexpr NativeDef kGatePlayerControl{0x430b50dc8065bd9, "gate_player_control", 0, 1};
 inline constexpr NativeDef kGatePlayerFree{0x93551a734004ca67, "gate_player_free", 1, 1};
 inline constexpr NativeDef kPedExists{0x4c80a64dfe011982, "ped_exists", 2, 1};
@@ -497,6 +543,11 @@ inline constexpr NativeDef kEntitySetOn{0xeda0a7bdcd7ef35d, "entity_set_on", 2, 
 inline constexpr NativeDef kEntitySetSwitchOn{0xee3128c6e8b2f554, "entity_set_switch_on", 4, 0};
 inline constexpr NativeDef kEntitySetSwitchOff{0xf85ae000cc47e5d3, "entity_set_switch_off", 3, 0};
 
+// Model hides: a model not drawn within a radius of a point.
+inline constexpr NativeDef kModelHide{0x04c3bbd9f967b74c, "model_hide", 6, 0};
+inline constexpr NativeDef kModelHideMember{0x65554e822ec9f6f5, "model_hide_member", 5, 0};
+inline constexpr NativeDef kModelUnhide{0x8909dec5c0c7567a, "model_unhide", 5, 0};
+
 // The HUD's texts.
 inline constexpr NativeDef kHelpText{0x808d0c83bece7ace, "help_text", 1, 1};
 inline constexpr NativeDef kTipState{0x333b03b7d4be2e66, "tip_state", 2, 1};
@@ -538,6 +589,7 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kGatePauseMenu,
     native::kGatePlayerBlocked,
     native::kGatePlayInterrupted,
+    native::kFrontendControl,
     native::kGatePlayerControl,
     native::kGatePlayerFree,
     native::kPedExists,
@@ -615,6 +667,9 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kEntitySetOn,
     native::kEntitySetSwitchOn,
     native::kEntitySetSwitchOff,
+    native::kModelHide,
+    native::kModelHideMember,
+    native::kModelUnhide,
     native::kHelpText,
     native::kTipState,
     native::kWithdrawTip,
@@ -632,5 +687,229 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kCreateObject,
     native::kCreatePed,
 });
+
+// ---- 8. The pause menu's functions, its tree and its events; the UI event hub -----------------
+
+namespace pause_menu {
+// push rsi, rdi, rbx; sub rsp, 0x30; mov rdi, rcx; mov rsi, rdx; mov ecx, [rcx + 0x1C]: a
+// function of the pause menu that reads a word of its first argument, a record of the menu's.
+inline constexpr uint64_t kActionFunction = 0x22BEE30;
+inline constexpr std::string_view kActionPattern =
+    "56 57 53 48 83 EC 30 48 89 CF 48 89 D6 8B 49 1C";
+inline constexpr uint64_t kActionRecordWord = 0x1C;
+// push r15, r14, r13, r12, rsi, rdi, rbp, rbx; sub rsp, 0x178: the script-event dispatch
+// (the channel's hash second, the payload third).
+inline constexpr uint64_t kEventDispatch = 0x1B96760;
+inline constexpr std::string_view kEventPattern =
+    "41 57 41 56 41 55 41 54 56 57 55 53 48 81 EC 78 01 00 00";
+// push r14, rsi, rdi, rbx; sub rsp, 0x138; cmp dword [r8], imm32: the load of a UI tree (its
+// data third, its 32-bit size fourth), which first compares the data's magic.
+inline constexpr uint64_t kTreeLoad = 0x9DF920;
+inline constexpr std::string_view kTreeLoadPattern = "41 56 56 57 53 48 81 EC 38 01 00 00 41 81 38";
+inline constexpr uint32_t kTreeMagic = 0x30464252;  // "RBF0"
+inline constexpr uint32_t kVersionWord = 0x0001FFFB;
+
+// The name hashes that the game's code looks for in its pause-menu tree: a node of the screen,
+// the pause menu, the holder of its navigation list, the Settings row, the last row (the
+// counter), Cloakhall's row, and the holders of a row's action, label and icon.
+inline constexpr uint32_t kScreenHash = 0x88CD24F5;
+inline constexpr uint32_t kMenuHash = 0x54597B31;
+inline constexpr uint32_t kNavigationHash = 0x3A9EDFD7;
+inline constexpr uint32_t kSettingsRowHash = 0x1503B593;
+inline constexpr uint32_t kCounterRowHash = 0x6649C1DA;
+inline constexpr uint32_t kCloakhallRowHash = 0x59CAB10E;
+inline constexpr uint32_t kActionHash = 0xC427433C;
+inline constexpr uint32_t kLabelHash = 0x4A417805;
+inline constexpr uint32_t kIconHash = 0x0FADAE02;
+
+// The class names of the game's plain panel element and of its solid-colour fill parameters.
+inline constexpr std::string_view kPlainPanelClass = "UIContainerBase";
+inline constexpr std::string_view kSolidFillClass = "UISolidColorFillParametersData";
+
+// A script event's payload: the word of a menu's script-event operation at 0, the hash of the
+// operation's parameter at 8 (32-bit each).
+inline constexpr uint32_t kScriptEventWord = 0xB841988C;
+inline constexpr uint64_t kEventWordAt = 0;
+inline constexpr uint64_t kEventParameterAt = 8;
+inline constexpr size_t kEventPayloadSize = 16;
+}  // namespace pause_menu
+
+namespace ui_hub {
+// mov rcx, [rip + d]: the variable that holds the hub's address.
+inline constexpr uint64_t kHubLoad = 0x131C0E4;
+inline constexpr std::string_view kHubLoadPattern = "48 8B 0D";
+inline constexpr uint64_t kHubLoadEnd = 0x131C0EB;
+// The hub's map of event keys: a 32-bit number of groups and the 64-bit address of the groups;
+// a group is 16 control bytes and 16 entries of 12 bytes (the 32-bit key first).
+inline constexpr uint64_t kMapCount = 0x38;
+inline constexpr uint64_t kMapGroups = 0x40;
+inline constexpr uint64_t kHubSize = 0x80;
+inline constexpr size_t kSlots = 16;
+inline constexpr size_t kEntrySize = 12;
+inline constexpr size_t kGroupSize = kSlots + kSlots * kEntrySize;
+inline constexpr uint32_t kMostGroups = 256;
+}  // namespace ui_hub
+
+// ---- 9. The sign props: their code, the texture requests and the records of a sign's drawable
+
+namespace sign_props {
+
+inline constexpr uint64_t kModel = 0x79e3c8844d3fe251;
+
+// The ten spots in the order that they are compared, each an entry point but the two loads.
+inline constexpr std::array<CodePlace, 10> kCode{
+    CodePlace{0x350170, "56 48 83 EC 20 E8 56 71 0E 00 48 85 C0 74 1E"},
+    CodePlace{0x6EBAA0, "41 57 41 56 41 55 41 54 56 57 55 53 48 83 EC 58"},
+    CodePlace{0x4F66800, "89 C8 48 8B 0D 27 85 A9 04 48 6B C0 58"},
+    CodePlace{0x1BD1F0, "41 57 41 56 41 54 56 57 53 48 83 EC 28 C5 F8 57 C0"},
+    CodePlace{0x274DD60, "41 57 41 56 56 57 55 53 48 83 EC 48 C7 02 FF FF FF FF"},
+    CodePlace{0x2899805, "48 8B 0D 44 BC 03 05"},
+    CodePlace{0x2AF0CD, "48 8B 05 34 3E 89 0A"},
+    CodePlace{0x4F29860, "56 57 53 48 83 EC 20 44 89 C3 89 D6 48 89 CF E8"},
+    CodePlace{0x293E90, "41 57 41 56 41 54 56 57 55 53 48 83 EC 30 0F B7"},
+    CodePlace{0xF9F00, "41 57 41 56 41 54 56 57 55 53 44 8B 0D 6B 42 51 07 48 83 C2"},
+};
+// What their concrete operands name: the CALL of the first routine, the global that the
+// texture routine's first step loads, the global of the texture-request list's owner, the
+// global after the texture table's record (which begins 8 bytes before it), and the global that
+// the registry routine loads.
+inline constexpr uint64_t kAddressCallTarget = 0x4372D0;
+inline constexpr uint64_t kTextureNameGlobal = 0x99FED30;
+inline constexpr uint64_t kRequestsGlobal = 0x78D5450;
+inline constexpr uint64_t kTableGlobal = 0xAB42F08;
+inline constexpr uint64_t kTableRecord = 0xAB42F00;
+inline constexpr uint64_t kRegistryGlobal = 0x760E17C;
+
+// An entity: its model information (the 64-bit model at +96) and its drawable holder (the
+// drawable in use at +8).
+namespace entity_record {
+inline constexpr uint64_t kModelInfo = 32;
+inline constexpr uint64_t kHolder = 40;
+inline constexpr uint64_t kModelHash = 96;
+inline constexpr uint64_t kDrawable = 8;
+}  // namespace entity_record
+
+// The three steps of a texture request and the records they read and fill.
+namespace texture_request {
+inline constexpr uint32_t kNameKind = 2;
+inline constexpr uint32_t kNameStride = 0x58;  // the first step's imul
+inline constexpr uint64_t kFileFormat = 7;
+inline constexpr uint32_t kFiled = 4;
+inline constexpr uint64_t kDescriptorSize = 56;
+inline constexpr uint64_t kDescriptorFile = 16;
+inline constexpr uint64_t kDescriptorLength = 24;
+inline constexpr uint64_t kDescriptorOne = 28;      // 32-bit
+inline constexpr uint64_t kDescriptorOneWord = 32;  // 64-bit
+inline constexpr uint64_t kCount = 0x3B9C;
+inline constexpr uint64_t kArray = 0x3BA0;
+inline constexpr uint64_t kOwnerSize = 0x3BA8;
+inline constexpr uint64_t kEntrySize = 264;
+inline constexpr uint64_t kStatus = 0;
+inline constexpr uint64_t kSlot = 0x90;
+inline constexpr uint32_t kSlotBits = 22;
+inline constexpr uint32_t kLoaded = 9;
+// The table's record: the entries, their stride and count; an entry's record at +0x30 whose
+// first word is the texture object; the object's size word and pixels.
+inline constexpr uint64_t kTableEntries = 0x38;
+inline constexpr uint64_t kTableStride = 0x40;
+inline constexpr uint64_t kTableCount = 0x44;
+inline constexpr uint64_t kEntryRecord = 0x30;
+inline constexpr uint64_t kTextureSize = 0x38;
+inline constexpr uint64_t kTexturePixels = 0x28;
+}  // namespace texture_request
+
+// A sign entity's own drawable with the shader and model records behind it, as the game lays
+// them out.
+namespace own_drawable {
+inline constexpr uint64_t kSize = 256;
+inline constexpr uint64_t kShaders = 16;
+inline constexpr uint64_t kModel = 80;
+inline constexpr uint64_t kZeroWords[] = {24, 88, 96, 104};
+inline constexpr uint64_t kShadersSize = 64;
+inline constexpr uint64_t kGroups = 16;
+inline constexpr uint64_t kGroupCount = 24;  // 16-bit, 2
+inline constexpr uint64_t kShaderSize = 64;
+inline constexpr uint64_t kEffect = 0;
+inline constexpr uint64_t kParameters = 16;     // 48 bytes
+inline constexpr uint64_t kRegistry = 48;       // 16 bytes, then 16 whose first word is the key
+inline constexpr uint64_t kEffectByte = 0xCFD;  // 8
+inline constexpr uint64_t kVariablesCount = 4;  // a byte; the byte at +0 is 1
+inline constexpr uint64_t kVariablesSlots = 8;
+inline constexpr uint64_t kVariablesKinds = 0x50;
+inline constexpr uint64_t kKindStride = 16;
+inline constexpr uint64_t kKind = 8;
+// The three texture parameters: hash, the byte of the slots, the kind.
+struct Parameter {
+    uint32_t hash;
+    uint64_t slot_byte;
+    uint16_t kind;
+};
+inline constexpr std::array<Parameter, 3> kParameters3{{
+    {0xC8E8C282, 0, 0},
+    {0x1E77BF4C, 5, 5},
+    {0xC6F46E79, 4, 4},
+}};
+// The model: its geometries (count at +8, 1); a geometry: its vertex holder, type (2), a pointer
+// to a zero 16-bit word and its levels (top 16 bits 2); the vertex data: the vertex buffer and
+// the index record (the index buffer first); the vertex buffer: 4 in bits 32 to 43 at +8 and
+// its format (320 bytes with four fixed bytes).
+inline constexpr uint64_t kModelCount = 8;
+inline constexpr uint64_t kGeometryHolder = 8;
+inline constexpr uint64_t kGeometryType = 16;
+inline constexpr uint64_t kGeometryZero = 32;
+inline constexpr uint64_t kGeometryLevels = 48;
+inline constexpr uint64_t kVertexBuffer = 8;
+inline constexpr uint64_t kIndices = 64;
+inline constexpr uint64_t kElement = 8;
+inline constexpr uint64_t kFormat = 64;
+inline constexpr uint64_t kFormatSize = 320;
+inline constexpr std::array<std::pair<uint64_t, uint8_t>, 4> kFormatBytes{
+    {{260, 0x10}, {264, 0x29}, {284, 0x1C}, {288, 0x10}}};
+// A buffer template's two 16-bit words, and a made buffer's view.
+inline constexpr uint64_t kTemplateFirst = 14;
+inline constexpr uint64_t kTemplateSecond = 16;
+inline constexpr uint64_t kBufferView = 8;
+inline constexpr uint64_t kBufferViewSize = 56;
+}  // namespace own_drawable
+
+// The drawable record that the program gives a sign entity, and its geometry records.
+namespace sign_record {
+inline constexpr uint64_t kSize = 2000;
+inline constexpr uint64_t kNear = 0;
+inline constexpr uint64_t kFar = 256;
+inline constexpr uint64_t kNearGeometry = 512;
+inline constexpr uint64_t kFarGeometry = 1136;
+inline constexpr uint64_t kShaders = 1760;
+inline constexpr uint64_t kGroup = 1824;
+inline constexpr uint64_t kShader = 1840;
+inline constexpr uint64_t kParameters = 1904;
+inline constexpr uint64_t kRegistry = 1952;
+inline constexpr uint64_t kRegistryWord = 1968;
+inline constexpr uint64_t kZero = 1976;
+inline constexpr uint64_t kEntry = 1984;
+inline constexpr uint64_t kOwn = 1992;
+// A drawable's bounds: sphere, the box's corners (four floats each).
+inline constexpr uint64_t kSphere = 32;
+inline constexpr uint64_t kBoxMinimum = 48;
+inline constexpr uint64_t kBoxMaximum = 64;
+inline constexpr std::array<float, 12> kBounds{0.0f,  0.0f, 0.0f,  1.4f,  -0.78f, -0.08f,
+                                               -1.1f, 0.0f, 0.62f, 0.08f, 0.82f,  0.0f};
+// The geometry record's copies (model, list, geometry, holder, vertex data, vertex buffer,
+// format, index record) and what the program writes into it.
+inline constexpr uint64_t kGeometrySize = 624;
+inline constexpr std::array<std::pair<uint64_t, uint64_t>, 8> kGeometryCopies{
+    {{0, 16}, {16, 16}, {32, 64}, {96, 16}, {112, 80}, {192, 80}, {272, 320}, {592, 32}}};
+inline constexpr std::array<std::pair<uint64_t, uint64_t>, 7> kGeometryLinks{
+    {{0, 16}, {16, 32}, {40, 96}, {96, 112}, {120, 192}, {176, 592}, {256, 272}}};
+inline constexpr uint64_t kTypeWord = 48;  // 0x10001
+inline constexpr uint64_t kLevels = 86;    // 16-bit 1
+inline constexpr uint64_t kView = 200;     // 56 bytes
+inline constexpr std::array<uint64_t, 4> kStreams{272, 288, 368, 384};
+inline constexpr uint64_t kVertexCount = 584;
+inline constexpr uint64_t kIndexBuffer = 592;
+inline constexpr uint64_t kCounts = 600;
+}  // namespace sign_record
+
+}  // namespace sign_props
 
 }  // namespace sim

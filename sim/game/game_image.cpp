@@ -80,6 +80,9 @@ uint64_t GameImage::alloc_stub(size_t size, size_t align) {
 
 uint64_t GameImage::alloc_data(size_t size, size_t align) {
     uint64_t offset = (next_data_ + align - 1) & ~uint64_t(align - 1);
+    if (offset < kFixedData + kFixedDataSize && offset + size > kFixedData) {
+        offset = (kFixedData + kFixedDataSize + align - 1) & ~uint64_t(align - 1);
+    }
     if (offset + size > kNearRegion) throw std::runtime_error("the data region is full");
     next_data_ = offset + size;
     return offset;

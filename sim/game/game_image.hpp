@@ -22,6 +22,10 @@ inline constexpr uint64_t kStubRegion = 0x0A000000;  // native stubs and small r
 inline constexpr uint64_t kDataRegion = 0x0A800000;  // the double's game data
 inline constexpr uint64_t kNearRegion = 0x0B000000;  // memory near the game for the host
 inline constexpr uint64_t kRegionEnd = kImageSize;
+// A place in the data region that the supported build's own code names (the texture table's
+// record of the sign props), which the double's allocations leave alone.
+inline constexpr uint64_t kFixedData = sign_props::kTableRecord;
+inline constexpr uint64_t kFixedDataSize = 0x100;
 
 struct ImageOptions {
     uint32_t time_stamp = kTimeStamp;

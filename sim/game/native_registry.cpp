@@ -1,5 +1,7 @@
 #include "game/native_registry.hpp"
 
+#include <pthread.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -197,9 +199,11 @@ void NativeRegistry::dispatch_to(NativeRegistry* self, const uint8_t* call, uint
     NativeContext context{hash, {arguments, argument_count}, {results, call_context::kResultCells}};
     if (handler && *handler) (*handler)(context);
     if (self->recording_) {
+        char thread[16] = {};
+        pthread_getname_np(pthread_self(), thread, sizeof thread);
         std::lock_guard lock(self->mutex_);
         self->calls_.push_back({hash, std::vector<uint64_t>(arguments, arguments + argument_count),
-                                std::vector<uint64_t>(results, results + result_cells)});
+                                std::vector<uint64_t>(results, results + result_cells), thread});
     }
 }
 

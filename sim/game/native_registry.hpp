@@ -15,7 +15,8 @@
 //      A place of the mod's memory that a cell names is read with `read_mod_memory`
 //      (game/world/mod_memory.hpp), never by touching the address. Answers carry noise where
 //      the mod must not look: `word_answer`, `bool_answer`, `byte_answer` (world_natives.hpp).
-//   4. A test reads the calls in order from `calls()` or `calls_of(hash)`.
+//   4. A test reads the calls in order from `calls()` or `calls_of(hash)`, each with the name of
+//      the thread that made it.
 //
 // The dispatcher decodes the call context from its raw bytes at the double's own positions
 // (game_build.hpp), never through the library's layout.
@@ -53,7 +54,8 @@ struct NativeCallRecord {
     uint64_t hash;
     std::vector<uint64_t> arguments;
     std::vector<uint64_t>
-        results;  // the first result cells after the handler, as many as registered
+        results;         // the first result cells after the handler, as many as registered
+    std::string thread;  // the calling thread's name as the system keeps it
 };
 
 class NativeRegistry {

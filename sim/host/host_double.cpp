@@ -305,6 +305,12 @@ uint64_t HostDouble::memory_read_nanoseconds_on_this_thread() {
 }
 
 bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t length) {
+    if (HostDouble* self = current(); self != nullptr && self->recording_reads_.load()) {
+        std::lock_guard lock(self->mutex_);
+        self->memory_reads_.push_back({address, length});
+        const std::optional<uint64_t> refused = self->refused_read_address_;
+        if (refused && *refused >= address && *refused - address < length) return false;
+    }
     if (length == 0) return true;
     // The process's own mapped memory, read without touching it: an unmapped or unreadable
     // address answers false instead of faulting. Two system calls a read: the process id (a
@@ -320,6 +326,22 @@ bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t le
                                   std::chrono::steady_clock::now() - start)
                                   .count());
     return n == static_cast<ssize_t>(length);
+}
+
+void HostDouble::record_memory_reads(bool on) {
+    std::lock_guard lock(mutex_);
+    memory_reads_.clear();
+    recording_reads_.store(on);
+}
+
+void HostDouble::refuse_reads_covering(std::optional<uint64_t> address) {
+    std::lock_guard lock(mutex_);
+    refused_read_address_ = address;
+}
+
+std::vector<HostDouble::MemoryRead> HostDouble::memory_reads() const {
+    std::lock_guard lock(mutex_);
+    return memory_reads_;
 }
 
 void* HostDouble::thread_block_fn() {

@@ -97,6 +97,18 @@ public:
     // Services called with another field's user data ("log got the input user data"); such a
     // call does nothing and answers as a refusal.
     std::vector<std::string> user_data_faults() const;
+    // The game-memory reads that the mod asks for (address and length), in order, from the call
+    // that turns the recording on; off again empties the record.
+    struct MemoryRead {
+        uint64_t address;
+        uint64_t length;
+        bool operator==(const MemoryRead&) const = default;
+    };
+    void record_memory_reads(bool on);
+    std::vector<MemoryRead> memory_reads() const;
+    // While the reads are recorded, every read that covers the address fails (none: reads fail
+    // only where nothing is mapped).
+    void refuse_reads_covering(std::optional<uint64_t> address);
     // A callback that the mod wrote into the callbacks table, read at the double's offset.
     uint64_t callback_slot(uint64_t offset) const;
     // The memory reads that the calling thread asked of the double so far, and the time they
@@ -162,6 +174,9 @@ private:
     std::function<void(const CaptureCall&)> capture_hook_;
     std::vector<PatchCall> patch_calls_;
     std::vector<std::string> user_data_faults_;
+    std::atomic<bool> recording_reads_{false};
+    std::vector<MemoryRead> memory_reads_;
+    std::optional<uint64_t> refused_read_address_;
     std::set<uint8_t> keys_down_;
     std::optional<marrowick::HostPadRecord> pad_;
     std::optional<std::pair<float, float>> pointer_;

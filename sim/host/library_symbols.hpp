@@ -1,9 +1,9 @@
 // The functions of a loaded library by their names in the library file's own symbol table
 // (.symtab), which the library keeps but does not export: the library exports only its entry.
-// The demo and the end-to-end tests use it to call what a feature that is not built yet will
-// call (the sign props' record of which props stand, a notice's post, a directory choice), to
-// buy inside a tick, and to publish on the activity board what the features that hold the sale
-// prompts back would publish.
+// The demo and the end-to-end tests use it to read the sign props' record, to call what a
+// feature that is not built yet will call (a notice's post, a directory choice), to buy inside
+// a tick, and to publish on the activity board what the features that hold the sale prompts
+// back would publish.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,6 @@ namespace sim {
 // `Result<std::string>`.
 inline constexpr const char* kBuyListingSymbol =
     "_ZN9marrowick11buy_listingB5cxx11EjRKNS_14PurchaseReviewENS_12ReviewAnswerE";
-// `marrowick::record_sign_prop(const SaleSign&, bool)`: a sign prop stands at the sign (key,
-// then x, y, z and heading as 32-bit floats), shown or not.
-inline constexpr const char* kRecordSignPropSymbol =
-    "_ZN9marrowick16record_sign_propERKNS_8SaleSignEb";
 // `marrowick::copy_sign_props()`, answering a `SignPropsCopy`.
 inline constexpr const char* kCopySignPropsSymbol = "_ZN9marrowick15copy_sign_propsEv";
 // `marrowick::mark_properties_changed()`: the sale tick scans at its next tick.
@@ -30,13 +26,17 @@ inline constexpr const char* kMarkPropertiesChangedSymbol =
     "_ZN9marrowick23mark_properties_changedEv";
 // `marrowick::publish_directory_selection(uint64_t)`: the moment until which a directory choice
 // counts as just made, in milliseconds of `marrowick::program_millis()` (0 clears it). A choice
-// in the directory publishes its moment there; nothing in the library chooses yet, so the
-// choice's own function is not linked into it.
+// in the directory publishes its moment there.
 inline constexpr const char* kPublishDirectorySelectionSymbol =
     "_ZN9marrowick27publish_directory_selectionEm";
 inline constexpr const char* kProgramMillisSymbol = "_ZN9marrowick14program_millisEv";
+// `marrowick::select_directory()`: the player chose the directory's row in the pause menu.
+inline constexpr const char* kSelectDirectorySymbol = "_ZN9marrowick16select_directoryEv";
 // `marrowick::publish_home_editor(bool)`: the furniture editor opens or closes.
 inline constexpr const char* kPublishHomeEditorSymbol = "_ZN9marrowick19publish_home_editorEb";
+// `marrowick::directory_selected_until()`, the moment on the board.
+inline constexpr const char* kDirectorySelectedUntilSymbol =
+    "_ZN9marrowick24directory_selected_untilEv";
 // `marrowick::is_purchase_under_way()`.
 inline constexpr const char* kIsPurchaseUnderWaySymbol = "_ZN9marrowick21is_purchase_under_wayEv";
 // `marrowick::post_notice_text(NoticeKind, uint32_t, std::string_view, std::string_view)`; the

@@ -103,6 +103,20 @@ void HostOverlay::draw_frames(marrowick::DrawCallback draw, int count) {
         draw_frame(draw);
 }
 
+OverlayFramePump::OverlayFramePump(HostOverlay& overlay, marrowick::DrawCallback draw,
+                                   std::chrono::milliseconds interval)
+    : thread_([this, &overlay, draw, interval] {
+          while (!stopping_.load()) {
+              overlay.draw_frame(draw);
+              std::this_thread::sleep_for(interval);
+          }
+      }) {}
+
+OverlayFramePump::~OverlayFramePump() {
+    stopping_.store(true);
+    thread_.join();
+}
+
 // ---- 3. What the host offers and refuses --------------------------------------------------------
 
 void HostOverlay::remove(CanvasFunction function) {

@@ -5,11 +5,14 @@
 // above a side limit (or beyond a number of live ones), uploads and draws.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "job_thread.hpp"
@@ -117,6 +120,21 @@ private:
     bool refuse_draws_ = false;
 
     JobThread draw_thread_;
+};
+
+// The host drawing overlay frames on its own, one every interval, from its construction until
+// it goes: the frames that a game running on another thread sees the panels of.
+class OverlayFramePump {
+public:
+    OverlayFramePump(HostOverlay& overlay, marrowick::DrawCallback draw,
+                     std::chrono::milliseconds interval);
+    ~OverlayFramePump();
+    OverlayFramePump(const OverlayFramePump&) = delete;
+    OverlayFramePump& operator=(const OverlayFramePump&) = delete;
+
+private:
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
 // Straight RGBA written as a PNG file.

@@ -9,10 +9,12 @@
 
 namespace marrowick {
 
-// Jenkins' one-at-a-time hash of the bytes, modulo 2^32.
-constexpr uint32_t jenkins_one_at_a_time(std::string_view bytes) {
+// Jenkins' one-at-a-time hash of the bytes, modulo 2^32; with `capitals_as_lower`, each ASCII
+// capital A to Z counts as its lower-case letter (the game's UI names are hashed so).
+constexpr uint32_t jenkins_one_at_a_time(std::string_view bytes, bool capitals_as_lower = false) {
     uint32_t value = 0;
     for (char c : bytes) {
+        if (capitals_as_lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         value += static_cast<uint8_t>(c);
         value += value << 10;
         value ^= value >> 6;

@@ -17,4 +17,14 @@ OnceCell<uint64_t>& parking_game_image() {
     return *cell;
 }
 
+OnceCell<uint64_t>& preset_objects_game_image() {
+    static auto* cell = new OnceCell<uint64_t>();
+    return *cell;
+}
+
+OnceCell<uint64_t>& styling_game_image() {
+    static auto* cell = new OnceCell<uint64_t>();
+    return *cell;
+}
+
 }  // namespace marrowick

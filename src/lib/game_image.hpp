@@ -15,5 +15,9 @@ OnceCell<uint64_t>& sign_props_game_image();
 // Filled by the parking table's loader before it reads its table; the game's property slot
 // table is only looked up once it is set.
 OnceCell<uint64_t>& parking_game_image();
+// Filled by the furniture table's loader: the presets create no object before it is set.
+OnceCell<uint64_t>& preset_objects_game_image();
+// Filled by the set labels' loader, for the styling of interiors.
+OnceCell<uint64_t>& styling_game_image();
 
 }  // namespace marrowick

@@ -11,6 +11,9 @@
 //   3. The mission flag, the property slot table, the door table and the lamp code
 //   4. Entity creation: PLAYER_PED_ID's handler, the creation task routines, the game's records
 //   5. The natives
+//   6. The interiors pool
+//   7. The pause menu: its three functions, the nodes of its tree and its event; the UI event hub
+//   8. The sign props: the game's code they call and the game's records they read
 #pragma once
 
 #include <array>
@@ -220,6 +223,9 @@ inline constexpr NativeSpec kLoadingNative{0x91c7dc428878e14f, 0, 1};
 inline constexpr NativeSpec kPauseMenuNative{0x720e1feeb8c2f549, 0, 1};
 inline constexpr NativeSpec kPlayerBlockedNative{0x6f9a64f38e2b40a7, 0, 1};
 inline constexpr NativeSpec kPlayInterruptedNative{0xb7cb1bed799f158e, 0, 1};
+// A frontend control of the pause menu: the cells 2, the control's hash and 1.0 as a 32-bit
+// float; a non-zero answer means that the game took it.
+inline constexpr NativeSpec kFrontendControlNative{0x45c4fa1175da798, 3, 1};
 inline constexpr NativeSpec kPlayerControlNative{0x430b50dc8065bd9, 0, 1};
 inline constexpr NativeSpec kPlayerFreeNative{0x93551a734004ca67, 1, 1};
 inline constexpr NativeSpec kPedExistsNative{0x4c80a64dfe011982, 2, 1};
@@ -305,6 +311,12 @@ inline constexpr NativeSpec kIsSetOnNative{0xEDA0A7BDCD7EF35D, 2, 1};
 inline constexpr NativeSpec kSetOnNative{0xEE3128C6E8B2F554, 4, 0};
 inline constexpr NativeSpec kSetOffNative{0xF85AE000CC47E5D3, 3, 0};
 
+// Model hides: every instance of a model within a radius of a point is not drawn. The single
+// hide takes two spare cells after the model, the hide of a group member and the unhide one.
+inline constexpr NativeSpec kHideModelNative{0x04C3BBD9F967B74C, 6, 0};
+inline constexpr NativeSpec kHideModelNearNative{0x65554E822EC9F6F5, 5, 0};
+inline constexpr NativeSpec kUnhideModelNative{0x8909DEC5C0C7567A, 5, 0};
+
 // The HUD's texts.
 inline constexpr NativeSpec kHelpTextNative{0x808d0c83bece7ace, 1, 1};
 inline constexpr NativeSpec kTipStateNative{0x333b03b7d4be2e66, 2, 1};
@@ -347,6 +359,7 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kPauseMenuNative,
     kPlayerBlockedNative,
     kPlayInterruptedNative,
+    kFrontendControlNative,
     kPlayerControlNative,
     kPlayerFreeNative,
     kPedExistsNative,
@@ -424,6 +437,9 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kIsSetOnNative,
     kSetOnNative,
     kSetOffNative,
+    kHideModelNative,
+    kHideModelNearNative,
+    kUnhideModelNative,
     kHelpTextNative,
     kTipStateNative,
     kWithdrawTipNative,
@@ -441,5 +457,188 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kCreateObjectNative,
     kCreatePedNative,
 });
+
+// ---- 6. The interiors pool ------------------------------------------------------------------
+
+// mov rcx, [rip + d]: the pointer to the pool's header lies at the end of the instruction plus d.
+inline constexpr uint64_t kInteriorPoolLoad = 0x3E93953;
+inline constexpr std::array<uint8_t, 3> kInteriorPoolOpcode{0x48, 0x8B, 0x0D};
+
+// The pool's header: the address of slot 0, the slot size and count (32-bit), the address of
+// the slot-state words (one 32-bit word a slot, its generation in bits 24 to 30) and the live
+// mask (32-bit) whose every bit a live slot's word holds.
+inline constexpr uint64_t kPoolFirstSlot = 0x00;
+inline constexpr uint64_t kPoolSlotSize = 0x08;
+inline constexpr uint64_t kPoolSlotCount = 0x0C;
+inline constexpr uint64_t kPoolSlotStates = 0x28;
+inline constexpr uint64_t kPoolLiveMask = 0x30;
+inline constexpr uint32_t kSlotGenerationShift = 24;
+
+// An interior instance: its rotation (four floats) and position (three), the link to its
+// definition (the link's own word at +0x20 holds the definition's address), its active sets (a
+// 32-bit count and the address of 24-byte records, the set hash first) and its 32-bit count
+// of disabled sets.
+inline constexpr uint64_t kInstanceRotation = 0x10;
+inline constexpr uint64_t kInstancePosition = 0x20;
+inline constexpr uint64_t kInstanceLink = 0xC8;
+inline constexpr uint64_t kLinkDefinition = 0x20;
+inline constexpr uint64_t kInstanceActiveCount = 0xFC;
+inline constexpr uint64_t kInstanceActiveRecords = 0x100;
+inline constexpr uint64_t kActiveRecordSize = 24;
+inline constexpr uint64_t kInstanceDisabledSets = 0x12C;
+
+// An interior definition: the headers of its entity list (the address of an array of record
+// addresses, then a 16-bit count at +8) and of its set list (the address of the set records,
+// then a 16-bit count at +8).
+inline constexpr uint64_t kDefinitionEntities = 0xD0;
+inline constexpr uint64_t kDefinitionSets = 0xE8;
+inline constexpr uint64_t kListCount = 8;
+
+// A set record: the set hash and a 16-bit word at 32.
+inline constexpr uint64_t kSetRecordSize = 40;
+inline constexpr uint64_t kSetRecordWord = 32;
+
+// An entity record: its rotation (four floats), model hash (64-bit), position (three floats),
+// a 32-bit word and the tag, all relative to the interior.
+inline constexpr uint64_t kEntityRecordSize = 116;
+inline constexpr uint64_t kEntityRecordRotation = 16;
+inline constexpr uint64_t kEntityRecordModel = 32;
+inline constexpr uint64_t kEntityRecordPosition = 56;
+inline constexpr uint64_t kEntityRecordWord = 68;
+inline constexpr uint64_t kEntityRecordTag = 112;
+
+// ---- 7. The pause menu: its three functions, the nodes of its tree and its event; the UI event
+// hub
+
+// The three functions of the pause menu that the directory's entry detours, with the number of
+// bytes of each that the detour's jump displaces (whole instructions of the pattern): a
+// pause-menu function of two arguments that answers a boolean, the script-event dispatch (the
+// event's channel hash second, its payload third) and the load of a UI tree (six arguments: the
+// tree's data third, its size in bytes, 32-bit, fourth).
+inline constexpr CodeSite kPauseMenuAction{
+    0x22BEE30, BytePattern{"56 57 53 48 83 EC 30 48 89 CF 48 89 D6 8B 49 1C"}};
+inline constexpr uint32_t kPauseMenuActionDisplaced = 7;
+inline constexpr CodeSite kScriptEventDispatch{
+    0x1B96760, BytePattern{"41 57 41 56 41 55 41 54 56 57 55 53 48 81 EC 78 01 00 00"}};
+inline constexpr uint32_t kScriptEventDispatchDisplaced = 6;
+inline constexpr CodeSite kUiTreeLoad{0x9DF920,
+                                      BytePattern{"41 56 56 57 53 48 81 EC 38 01 00 00 41 81 38"}};
+inline constexpr uint32_t kUiTreeLoadDisplaced = 5;
+
+// The name hashes of the pause menu's nodes (a node's hash is that of the text of its `Name`
+// child): a node of the pause-menu screen, the pause menu, the holder of its navigation list,
+// the Settings row, the last row, Cloakhall's row, and inside a row the holders of its action,
+// its label and its icon.
+inline constexpr uint32_t kPauseScreenHash = 0x88CD24F5;
+inline constexpr uint32_t kPauseMenuHash = 0x54597B31;
+inline constexpr uint32_t kPauseNavigationHash = 0x3A9EDFD7;
+inline constexpr uint32_t kSettingsRowHash = 0x1503B593;
+inline constexpr uint32_t kLastRowHash = 0x6649C1DA;
+inline constexpr uint32_t kCloakhallRowHash = 0x59CAB10E;
+inline constexpr uint32_t kRowActionHash = 0xC427433C;
+inline constexpr uint32_t kRowLabelHash = 0x4A417805;
+inline constexpr uint32_t kRowIconHash = 0x0FADAE02;
+
+// The game's class names of its plain panel element and of its solid-colour fill parameters.
+inline constexpr std::string_view kPlainPanelClass = "UIContainerBase";
+inline constexpr std::string_view kSolidFillClass = "UISolidColorFillParametersData";
+static_assert(kPlainPanelClass.size() == 15 && kSolidFillClass.size() == 30);
+
+// A script event's payload: the word that marks the event of a menu's script-event operation,
+// and 8 bytes on the hash of the operation's parameter. The channel is the hash of its name.
+inline constexpr uint32_t kScriptEventWord = 0xB841988C;
+inline constexpr uint64_t kScriptEventParameter = 8;
+
+// The UI event hub: mov rcx, [rip + d] loads the variable that holds the hub's address (0 until
+// the game made the hub). The hub's map of registered event keys at +0x38: a 32-bit number of
+// groups (at most 256) and at +0x40 the address of the groups; a group is 16 control bytes (a
+// top bit set marks an empty or deleted slot) and 16 entries of 12 bytes, each beginning with
+// its 32-bit key.
+inline constexpr uint64_t kUiHubLoad = 0x131C0E4;
+inline constexpr std::array<uint8_t, 3> kUiHubLoadOpcode{0x48, 0x8B, 0x0D};
+inline constexpr uint64_t kUiHubEventMap = 0x38;
+inline constexpr uint64_t kUiHubGroupsAfterCount = 8;
+inline constexpr uint32_t kUiHubEventEntry = 12;
+inline constexpr uint32_t kUiHubMostGroups = 256;
+
+// ---- 8. The sign props: the game's code they call and the game's records they read ----------
+
+// The for-sale sign's model: the object that the sign props ask the game to make.
+inline constexpr uint64_t kSignModel = 0x79e3c8844d3fe251;
+
+// The ten places of the game's code that the sign props rely on, compared in this order: the
+// routines that turn an entity handle into the entity's address, create a vertex or index
+// buffer, and take the three steps of a texture request; the loads (rip-relative) of the
+// texture-request list and of the texture table; the routines that find a shader parameter and
+// set a shader texture by the parameter's 32-bit name hash, and the one that gives the game
+// object of a new registry entry.
+inline constexpr std::array<CodeSite, 10> kSignPropCode{
+    CodeSite{0x350170, BytePattern{"56 48 83 EC 20 E8 56 71 0E 00 48 85 C0 74 1E"}},
+    CodeSite{0x6EBAA0, BytePattern{"41 57 41 56 41 55 41 54 56 57 55 53 48 83 EC 58"}},
+    CodeSite{0x4F66800, BytePattern{"89 C8 48 8B 0D 27 85 A9 04 48 6B C0 58"}},
+    CodeSite{0x1BD1F0, BytePattern{"41 57 41 56 41 54 56 57 53 48 83 EC 28 C5 F8 57 C0"}},
+    CodeSite{0x274DD60, BytePattern{"41 57 41 56 56 57 55 53 48 83 EC 48 C7 02 FF FF FF FF"}},
+    CodeSite{0x2899805, BytePattern{"48 8B 0D 44 BC 03 05"}},
+    CodeSite{0x2AF0CD, BytePattern{"48 8B 05 34 3E 89 0A"}},
+    CodeSite{0x4F29860, BytePattern{"56 57 53 48 83 EC 20 44 89 C3 89 D6 48 89 CF E8"}},
+    CodeSite{0x293E90, BytePattern{"41 57 41 56 41 54 56 57 55 53 48 83 EC 30 0F B7"}},
+    CodeSite{0xF9F00, BytePattern{"41 57 41 56 41 54 56 57 55 53 44 8B 0D 6B 42 51 07 48 83 C2"}},
+};
+// The places by their use.
+inline constexpr size_t kEntityAddressSpot = 0;
+inline constexpr size_t kCreateBufferSpot = 1;
+inline constexpr size_t kTextureNameSpot = 2;
+inline constexpr size_t kTextureLoadSpot = 3;
+inline constexpr size_t kTextureRequestSpot = 4;
+inline constexpr size_t kTextureRequestsLoadSpot = 5;
+inline constexpr size_t kTextureTableLoadSpot = 6;
+inline constexpr size_t kFindParameterSpot = 7;
+inline constexpr size_t kSetParameterSpot = 8;
+inline constexpr size_t kRegistryObjectSpot = 9;
+// The two loads: mov rcx, [rip + d] and mov rax, [rip + d]. The texture table's record begins
+// 8 bytes before the global that its load names.
+inline constexpr std::array<uint8_t, 3> kTextureRequestsOpcode{0x48, 0x8B, 0x0D};
+inline constexpr std::array<uint8_t, 3> kTextureTableOpcode{0x48, 0x8B, 0x05};
+inline constexpr uint64_t kTextureTableBefore = 8;
+
+// An entity's record: its model information (whose 64-bit model hash lies at +96) and its
+// drawable holder (whose word at +8 is the drawable that the game draws it with).
+inline constexpr uint64_t kEntityModelInfo = 32;
+inline constexpr uint64_t kModelInfoHash = 96;
+inline constexpr uint64_t kEntityDrawableHolder = 40;
+inline constexpr uint64_t kHolderDrawable = 8;
+// The smallest address that the game's records and objects lie at.
+inline constexpr uint64_t kLowestGameAddress = 0x10000;
+
+// A texture request: the first step names the texture (kind 2), the second takes the
+// texture's file (a 56-byte descriptor) in format 7, the third files the request in the
+// request list, answering 4 with the request's index.
+inline constexpr uint64_t kTextureNameKind = 2;
+inline constexpr uint64_t kTextureFileFormat = 7;
+inline constexpr uint64_t kTextureRequestFiled = 4;
+inline constexpr uint64_t kTextureDescriptorSize = 56;
+inline constexpr uint64_t kTextureDescriptorBytes = 16;   // the file's address
+inline constexpr uint64_t kTextureDescriptorLength = 24;  // its length (32-bit), then 1
+inline constexpr uint64_t kTextureDescriptorOne = 32;     // 64-bit 1
+// The request list's owner: the count of requests (32-bit) and their array; a request of 264
+// bytes: its status (32-bit) and its texture slot (the low 22 bits of a 32-bit word).
+inline constexpr uint64_t kTextureRequestCount = 0x3B9C;
+inline constexpr uint64_t kTextureRequestArray = 0x3BA0;
+inline constexpr uint64_t kTextureRequestSize = 264;
+inline constexpr uint64_t kTextureRequestStatus = 0;
+inline constexpr uint64_t kTextureRequestSlot = 0x90;
+inline constexpr uint32_t kTextureSlotMask = 0x3FFFFF;
+inline constexpr uint32_t kTextureLoaded = 9;
+inline constexpr std::array<uint32_t, 3> kTextureFailures{6, 7, 10};
+// The texture table's record: its entries (64-bit address), their stride and their count
+// (32-bit each); an entry's record at +0x30, whose first word is the texture object; the
+// object's size word (the side times 0x10001) and its pixels.
+inline constexpr uint64_t kTextureEntries = 0x38;
+inline constexpr uint64_t kTextureStride = 0x40;
+inline constexpr uint64_t kTextureEntryCount = 0x44;
+inline constexpr uint64_t kTextureEntryRecord = 0x30;
+inline constexpr uint64_t kTextureSizeWord = 0x38;
+inline constexpr uint64_t kTexturePixels = 0x28;
+inline constexpr uint32_t kTextureSideFactor = 0x10001;
 
 }  // namespace marrowick

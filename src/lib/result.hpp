@@ -2,10 +2,12 @@
 // Threads: any thread.
 #pragma once
 
+#include <concepts>
 #include <expected>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -25,6 +27,14 @@ public:
     friend bool operator==(const Result& a, const Result& b) {
         using Base = std::expected<T, std::string>;
         return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+    }
+    // An answer equals a value when it holds an equal value. (Without it clang finds the
+    // comparison with a value ambiguous between the one above and std::expected's own.)
+    template <class U>
+    friend bool operator==(const Result& a, const U& value) requires(
+        !std::is_void_v<T> && !std::is_same_v<U, Result> &&
+        std::equality_comparable_with<const T&, const U&>) {
+        return a.has_value() && *a == value;
     }
 };
 

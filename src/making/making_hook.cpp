@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -177,9 +178,8 @@ void make_waiting_task(const MakingHookCell& cell) {
     auto token = find_task_token(program, task_type_of(slot.task->kind));
     if (!token) return;
     const CreationTask task = *slot.task;
-    std::optional<CreationHandle> handle = std::move(slot.handle);
+    std::optional<CreationHandle> handle = std::exchange(slot.handle, std::nullopt);
     slot.task.reset();
-    slot.handle.reset();
     slot.task_waiting.store(false, std::memory_order_release);
     logf("making: asking the game for {} (program {:#x}, token {})", describe_creation(task),
          program, *token);

@@ -26,6 +26,8 @@
 #include "adoption/coats/coat_catalogue.hpp"
 #include "buy/ledger_checks.hpp"
 #include "catalogue/catalogue.hpp"
+#include "directory/directory_controller.hpp"
+#include "directory/layout/pause_menu_entry.hpp"
 #include "doors/doors_table.hpp"
 #include "home/browser/design_catalogue.hpp"
 #include "home/layout/layout_store.hpp"
@@ -50,9 +52,12 @@
 #include "owned/owned_keys.hpp"
 #include "parking/parked_file.hpp"
 #include "parking/parking_table.hpp"
+#include "placing/furniture_table.hpp"
+#include "placing/pieces_table.hpp"
 #include "props/furnishings.hpp"
 #include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
+#include "styling/set_labels.hpp"
 #include "wyndrel/script_hook.hpp"
 #include "wyndrel/single_copy.hpp"
 
@@ -345,6 +350,25 @@ Next share_the_game_image(StartRun& run) {
     return Next::GoOn;
 }
 
+// The entry logs its own lines and never stops start-up. The directory's controller starts from
+// the entry's record; without it (no mission flag's site) the directory stays off.
+Next install_the_directory_entry(StartRun& run) {
+    install_directory_entry(run.image_base, run.data_folder,
+                            run.tables_folder.value_or(run.data_folder));
+    const DirectoryStartRecord* record = directory_start_record();
+    if (record == nullptr) return Next::GoOn;
+    DirectoryControllerStart start;
+    start.picture_path = record->picture_path;
+    start.properties_folder = record->properties_folder;
+    start.mission_flag = record->gate_argument;
+    start.first_check = record->first_check;
+    start.hint_pending = record->hint_pending;
+    start.pause_key = pause_key();
+    start.pause_menu_hooked = is_pause_menu_hooked();
+    start_directory_controller(std::move(start));
+    return Next::GoOn;
+}
+
 Next refuse_the_handset(StartRun&) {
     log_handset_refusal();
     return Next::GoOn;
@@ -400,6 +424,18 @@ Result<std::string> load_marks(const TableLoad& load) {
     return load_marks_table(load.tables_folder);
 }
 
+Result<std::string> load_furniture(const TableLoad& load) {
+    return load_furniture_table(load.tables_folder, load.image_base);
+}
+
+Result<std::string> load_pieces(const TableLoad& load) {
+    return load_pieces_table(load.tables_folder);
+}
+
+Result<std::string> load_labels_of_sets(const TableLoad& load) {
+    return load_set_labels(load.tables_folder, load.image_base);
+}
+
 // Each is given the tables folder; a failure only leaves its feature without its table.
 constexpr TableLoader kTableLoaders[] = {
     {load_signs, "load_signs_table", "signs: {}", "signs: using original placements ({})"},
@@ -413,9 +449,9 @@ constexpr TableLoader kTableLoaders[] = {
     {load_parking_spaces, "load_parking_table, with the image base", "parking at kept places: {}",
      "parking at kept places: none ({})"},
     {load_marks, "load_marks_table", "marking: {}", "marking: no spot is marked ({})"},
-    {nullptr, "load_furniture_table, with the image base", "placing: {}",
+    {load_furniture, "load_furniture_table, with the image base", "placing: {}",
      "placing: no furniture to offer ({})"},
-    {nullptr, "load_pieces_table", "pieces: {}", "pieces: none changed ({})"},
+    {load_pieces, "load_pieces_table", "pieces: {}", "pieces: none changed ({})"},
     {nullptr,
      "load_outside_edits, with the image base and whether the doors and the parking spaces both "
      "loaded and doors.tsv and parking.tsv are both regular files in the tables folder; not "
@@ -424,7 +460,8 @@ constexpr TableLoader kTableLoaders[] = {
     {nullptr,
      "load_yard, with the image base and whether the doors and the parking spaces both loaded",
      "yard: {}", "yard: disabled ({})"},
-    {nullptr, "load_set_labels, with the image base", "styling: {}", "styling: no set labels ({})"},
+    {load_labels_of_sets, "load_set_labels, with the image base", "styling: {}",
+     "styling: no set labels ({})"},
 };
 
 // The rows whose success the outside edits and the yard depend on.
@@ -492,9 +529,7 @@ constexpr StartStep kStartSteps[] = {
     not_built_yet("init_fixtures with the tables folder, or the data folder, and the image base: "
                   "\"fixtures: {}\" with its summary, or \"fixtures: no interactions ({})\""),
     step(share_the_game_image),
-    not_built_yet(
-        "install_directory_entry with the image base, the data folder and the tables folder, "
-        "or the data folder"),
+    step(install_the_directory_entry),
     step(refuse_the_handset),
     step(install_the_script_tick),
 };

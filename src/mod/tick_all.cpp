@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "buy/purchase.hpp"
+#include "directory/directory_controller.hpp"
 #include "home/bill/furniture_bill.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
@@ -13,7 +14,10 @@
 #include "lib/folders.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "props/sign_props_tick.hpp"
 #include "sale/sale_tick.hpp"
+#include "styling/styling.hpp"
+#include "ui/ui_hub.hpp"
 
 namespace marrowick {
 namespace {
@@ -49,17 +53,17 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {nullptr, "presets_tick: interior presets"},
-    {nullptr, "styling_tick: entity-set styling"},
+    {styling_tick, "styling_tick: entity-set styling"},
     {nullptr, "travel_tick: hop-by-hop travel"},
     {nullptr, "landing_tick: the landing after a quick warp"},
-    {nullptr, "ui_hub_tick: the watch on the game's UI event hub"},
-    {nullptr, "directory_tick: the directory, its opening, closing and commands"},
+    {ui_hub_tick, "ui_hub_tick: the watch on the game's UI event hub"},
+    {directory_tick, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
     {nullptr, "parking_tick: the parking spaces of owned places"},
     {nullptr, "cars_tick: the vehicles left in the bays"},
     {run_creation_task, "run_creation_task: the entity-creation tasks and their results"},
     {nullptr, "pets_tick: adopted pets and farm animals"},
-    {nullptr, "props_tick: the sale sign props"},
+    {props_tick, "props_tick: the sale sign props"},
     {nullptr, "yard_tick: yard and outside edits"},
     {home_step, "home_tick: the current home, the editor and the furniture bill"},
     {nullptr, "partner_tick: the visiting partner"},

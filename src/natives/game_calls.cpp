@@ -22,6 +22,14 @@ using FiveArguments = uint64_t(__attribute__((ms_abi)) *)(uint64_t first, uint64
                                                           void* third, uint64_t fourth,
                                                           uint64_t fifth);
 using OnePointer = uint64_t(__attribute__((ms_abi)) *)(void* argument);
+using ThreeArguments = uint64_t(__attribute__((ms_abi)) *)(uint64_t first, uint64_t second,
+                                                           uint64_t third);
+using NoArguments = uint64_t(__attribute__((ms_abi)) *)();
+using NineArguments = uint64_t(__attribute__((ms_abi)) *)(uint64_t first, uint64_t second,
+                                                          uint64_t third, void* fourth,
+                                                          uint32_t fifth, uint8_t sixth,
+                                                          uint8_t seventh, uint8_t eighth,
+                                                          uint64_t ninth);
 
 }  // namespace
 
@@ -53,6 +61,25 @@ uint64_t call_one_value(const char* label, uint64_t address, uint64_t argument) 
 uint64_t call_two_values(const char* label, uint64_t address, uint64_t first, uint64_t second) {
     Label scope(label);
     return reinterpret_cast<TwoArguments>(address)(first, second);
+}
+
+uint64_t call_three_values(const char* label, uint64_t address, uint64_t first, uint64_t second,
+                           uint64_t third) {
+    Label scope(label);
+    return reinterpret_cast<ThreeArguments>(address)(first, second, third);
+}
+
+uint64_t call_no_arguments(const char* label, uint64_t address) {
+    Label scope(label);
+    return reinterpret_cast<NoArguments>(address)();
+}
+
+uint64_t call_nine_arguments(const char* label, uint64_t address, uint64_t first, uint64_t second,
+                             uint64_t third, void* fourth, uint32_t fifth, uint8_t sixth,
+                             uint8_t seventh, uint8_t eighth, uint64_t ninth) {
+    Label scope(label);
+    return reinterpret_cast<NineArguments>(address)(first, second, third, fourth, fifth, sixth,
+                                                    seventh, eighth, ninth);
 }
 
 std::optional<std::string_view> current_game_call() {

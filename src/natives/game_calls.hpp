@@ -33,6 +33,19 @@ uint64_t call_one_value(const char* label, uint64_t address, uint64_t argument);
 // A game function of two 64-bit arguments returning a 64-bit value.
 uint64_t call_two_values(const char* label, uint64_t address, uint64_t first, uint64_t second);
 
+// A game function of three 64-bit arguments returning a 64-bit value.
+uint64_t call_three_values(const char* label, uint64_t address, uint64_t first, uint64_t second,
+                           uint64_t third);
+
+// A game function without arguments returning a 64-bit value.
+uint64_t call_no_arguments(const char* label, uint64_t address);
+
+// A game function of nine arguments (three 64-bit values, a pointer, a 32-bit value, three bytes
+// and a 64-bit value, the last five on the stack) returning a 64-bit value.
+uint64_t call_nine_arguments(const char* label, uint64_t address, uint64_t first, uint64_t second,
+                             uint64_t third, void* fourth, uint32_t fifth, uint8_t sixth,
+                             uint8_t seventh, uint8_t eighth, uint64_t ninth);
+
 // What this thread is doing inside the game's code right now; none outside the game's code.
 std::optional<std::string_view> current_game_call();
 

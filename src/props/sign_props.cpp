@@ -1,28 +1,14 @@
 #include "props/sign_props.hpp"
 
 #include <algorithm>
-#include <mutex>
 
 namespace marrowick {
-namespace {
-
-struct SignProps {
-    std::mutex mutex;
-    std::vector<SaleSign> wanted;
-    std::vector<PropertyKey> kept_keys;
-    std::optional<std::vector<StandingSignProp>> standing;
-};
 
 SignProps& sign_props() {
+    // Never destroyed: the game may still draw with a record while the process exits.
     static auto* props = new SignProps();
     return *props;
 }
-
-void forget_standing(std::vector<StandingSignProp>& standing, PropertyKey key) {
-    std::erase_if(standing, [key](const StandingSignProp& prop) { return prop.sign.key == key; });
-}
-
-}  // namespace
 
 void set_wanted_sign_props(const std::vector<SaleSign>& signs,
                            const std::optional<SaleSign>& focused) {
@@ -33,7 +19,7 @@ void set_wanted_sign_props(const std::vector<SaleSign>& signs,
         std::erase_if(props.wanted, [&](const SaleSign& sign) { return sign.key == focused->key; });
         props.wanted.insert(props.wanted.begin(), *focused);
     }
-    std::erase_if(props.kept_keys, [&](PropertyKey key) {
+    std::erase_if(props.failed, [&](PropertyKey key) {
         return std::none_of(props.wanted.begin(), props.wanted.end(),
                             [key](const SaleSign& sign) { return sign.key == key; });
     });
@@ -42,44 +28,27 @@ void set_wanted_sign_props(const std::vector<SaleSign>& signs,
 bool is_sign_prop_shown(const SaleSign& sign) {
     SignProps& props = sign_props();
     std::lock_guard lock(props.mutex);
-    if (!props.standing) return false;
-    return std::any_of(
-        props.standing->begin(), props.standing->end(),
-        [&](const StandingSignProp& prop) { return prop.ready && prop.sign == sign; });
-}
-
-void record_sign_prop(const SaleSign& sign, bool ready) {
-    SignProps& props = sign_props();
-    std::lock_guard lock(props.mutex);
-    if (!props.standing) props.standing.emplace();
-    forget_standing(*props.standing, sign.key);
-    props.standing->push_back({sign, ready});
-}
-
-void take_down_sign_prop(PropertyKey key) {
-    SignProps& props = sign_props();
-    std::lock_guard lock(props.mutex);
-    if (props.standing) forget_standing(*props.standing, key);
-}
-
-void mark_sign_props_unavailable() {
-    SignProps& props = sign_props();
-    std::lock_guard lock(props.mutex);
-    props.standing.reset();
-}
-
-void keep_sign_prop_key(PropertyKey key) {
-    SignProps& props = sign_props();
-    std::lock_guard lock(props.mutex);
-    if (std::find(props.kept_keys.begin(), props.kept_keys.end(), key) == props.kept_keys.end()) {
-        props.kept_keys.push_back(key);
-    }
+    if (props.disabled) return false;
+    return std::any_of(props.placed.begin(), props.placed.end(),
+                       [&](const SignProp& prop) { return prop.shown && prop.sign == sign; });
 }
 
 SignPropsCopy copy_sign_props() {
     SignProps& props = sign_props();
     std::lock_guard lock(props.mutex);
-    return {props.wanted, props.kept_keys, props.standing};
+    SignPropsCopy copy{props.wanted, props.requested, {}, props.failed, props.unconfirmed, {},
+                       props.ticks,  props.disabled};
+    for (const SignProp& prop : props.placed) {
+        std::optional<uint64_t> drawable;
+        if (prop.drawable) drawable = prop.drawable->address();
+        copy.placed.push_back({prop.entity, prop.sign, prop.shown, prop.far, drawable});
+    }
+    for (const RetiringDrawable& retiring : props.retiring)
+        copy.retiring.push_back(retiring.until);
+    copy.textures_loaded = static_cast<size_t>(std::count_if(
+        props.textures.begin(), props.textures.end(),
+        [](const PropTextureRequest& texture) { return texture.object.has_value(); }));
+    return copy;
 }
 
 }  // namespace marrowick

@@ -51,6 +51,13 @@ Status set_heading_tracked(EntityHandle entity, float degrees) {
     return {};
 }
 
+void untrack_heading(EntityHandle entity) {
+    TrackedHeadings& headings = tracked_headings();
+    std::lock_guard lock(headings.mutex);
+    std::erase_if(headings.list,
+                  [&](const TrackedHeading& tracked) { return tracked.entity == entity; });
+}
+
 std::optional<int32_t> find_tracked_heading(EntityHandle entity) {
     TrackedHeadings& headings = tracked_headings();
     std::lock_guard lock(headings.mutex);

@@ -1,15 +1,14 @@
 // The for-sale sign through the real library: the player comes up to 14 Larkspur Rise of the
-// shipped tables, the purchase prompt appears at its sign within 48 m and not while the editor
-// is open, a press just after a directory choice or during the purchase does nothing, and a
-// press buys the home from checking through the whole purchase; once the home is owned its
-// prompt is retired.
+// shipped tables, the props tick puts the sign's prop up, the purchase prompt appears at the
+// sign within 48 m and not while the editor is open, a press just after a directory choice or
+// during the purchase does nothing, and a press buys the home from checking through the whole
+// purchase; once the home is owned its prompt is retired and its sign prop taken away.
 //
-// The test stands in for the sign props, which are not built yet: after the sale tick hands
-// over the wanted signs, it records a shown prop at each through the record's own operation,
-// found, like the other functions used here, in the library's symbol table.
+// The library's functions used here are found in its symbol table.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -33,7 +32,6 @@ constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise, its sign in data/si
 constexpr uint64_t kPayer = 0x51a0;
 constexpr int64_t kChecking = 1500000;
 
-using RecordSignProp = void (*)(const marrowick::SaleSign& sign, bool ready);
 using CopySignProps = marrowick::SignPropsCopy (*)();
 using NoArguments = void (*)();
 using IsPurchaseUnderWay = bool (*)();
@@ -47,7 +45,12 @@ protected:
         std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
                               std::filesystem::copy_options::recursive);
         world.install(game.game->natives);
+        world.install_sign_drawables(*game.image, game.game->props);
         world.follow_frames(game.game->scripts);
+        // One of the game's scripts, in whose context the sign objects are made.
+        sim::GameCreation& creation = game.game->creation;
+        creation.set_scripts({creation.make_thread_block(
+            creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
         world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
         checking = world.inventories.open_accounts(kPayer, kChecking);
         world.inventories.spend_timing = {5, false};
@@ -57,7 +60,6 @@ protected:
         ASSERT_THAT(game.host.log_texts(), Contains("signs: 2 custom sign positions"));
         ASSERT_THAT(game.host.log_texts(),
                     Contains("script tick installed: runs after the game's script update"));
-        record_sign_prop = symbol<RecordSignProp>(sim::kRecordSignPropSymbol);
         copy_sign_props = symbol<CopySignProps>(sim::kCopySignPropsSymbol);
         mark_properties_changed = symbol<NoArguments>(sim::kMarkPropertiesChangedSymbol);
         program_millis = symbol<ProgramMillis>(sim::kProgramMillisSymbol);
@@ -77,15 +79,24 @@ protected:
         return address ? reinterpret_cast<T>(*address) : nullptr;
     }
 
-    // A scan at the next tick, then a prop shown at each sign it wants, then the scan that
-    // finds them standing.
+    // Ticks, each with a scan, until the props tick stands a shown prop at every wanted sign
+    // and the scan after it has seen them, or a few seconds have passed.
     void scan() {
-        mark_properties_changed();
-        game.game->thread.run_frames(1);
-        for (const marrowick::SaleSign& sign : copy_sign_props().wanted)
-            record_sign_prop(sign, true);
-        mark_properties_changed();
-        game.game->thread.run_frames(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int settled = 0;
+        while (settled < 2 && std::chrono::steady_clock::now() < deadline) {
+            mark_properties_changed();
+            game.game->thread.run_frames(1);
+            const marrowick::SignPropsCopy props = copy_sign_props();
+            bool all_shown = true;
+            for (const marrowick::SaleSign& sign : props.wanted) {
+                all_shown = all_shown &&
+                            std::any_of(props.placed.begin(), props.placed.end(),
+                                        [&](const auto& p) { return p.shown && p.sign == sign; });
+            }
+            settled = all_shown ? settled + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     void stand_at(const marrowick::Vector3& at) {
         world.entities.player().position = {at.x, at.y, at.z};
@@ -113,7 +124,6 @@ protected:
     sim::World world;
     testing_support::LoadedLibrary library{built_library_path()};
     sim::Guid checking{};
-    RecordSignProp record_sign_prop = nullptr;
     CopySignProps copy_sign_props = nullptr;
     NoArguments mark_properties_changed = nullptr;
     ProgramMillis program_millis = nullptr;
@@ -140,6 +150,12 @@ TEST_F(SaleSign, ThePlayerComesUpToTheSignAndBuysTheHomeThroughItsPrompt) {
     publish_home_editor(false);
     scan();
     ASSERT_TRUE(prompt()) << "exactly 48 m away";
+    ASSERT_EQ(copy_sign_props().placed.size(), 1u);
+    const marrowick::PlacedSignCopy placed = copy_sign_props().placed[0];
+    ASSERT_TRUE(placed.drawable) << "the props tick put the sign's prop up";
+    EXPECT_EQ(world.drawables.drawable_in_use({placed.entity.index, placed.entity.tag}),
+              *placed.drawable + 256)
+        << "far, 48 m away";
     EXPECT_EQ(marrowick::Vector3(prompt()->at), front);
     ASSERT_FALSE(world.hud.prompts.empty());
     EXPECT_EQ(world.hud.prompts.back().text, "Buy 14 Larkspur Rise, $385,000");
@@ -149,12 +165,15 @@ TEST_F(SaleSign, ThePlayerComesUpToTheSignAndBuysTheHomeThroughItsPrompt) {
     world.walk_player_to({front.x + 1, front.y, front.z - 0.9f}, 2);
     game.game->thread.run_until([&] { return !world.is_player_walking(); }, 100);
 
-    // A choice in the directory, as the directory makes it.
+    // A choice in the directory, as the directory makes it: in the game's pause menu, where the
+    // directory keeps it fresh (a choice outside a usable pause is dropped at its next tick).
+    world.gates.pause_menu = true;
     publish_directory_selection(program_millis() + 4000);
     press(3);
     EXPECT_THAT(sale_lines(), ::testing::Not(Contains(::testing::HasSubstr("pressed"))))
         << "just after a directory choice";
     publish_directory_selection(0);
+    world.gates.pause_menu = false;
 
     press();
     EXPECT_THAT(sale_lines(),
@@ -178,6 +197,9 @@ TEST_F(SaleSign, ThePlayerComesUpToTheSignAndBuysTheHomeThroughItsPrompt) {
     EXPECT_FALSE(prompt()) << "withdrawn once the home is owned";
     EXPECT_THAT(sale_lines(), Contains("sale: retired sign prompt 1a2b0001"));
     EXPECT_THAT(copy_sign_props().wanted, IsEmpty());
+    game.game->thread.run_frames(2);
+    EXPECT_THAT(copy_sign_props().placed, IsEmpty()) << "its sign prop is taken away";
+    EXPECT_THAT(game.host.log_texts(), Contains("props: retired sign 1a2b0001"));
 }
 
 }  // namespace

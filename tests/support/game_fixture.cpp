@@ -38,6 +38,8 @@ GameFixture::~GameFixture() {
         ADD_FAILURE() << "the frame task's CALL did not keep " << reg;
     for (const std::string& fault : game->creation.faults())
         ADD_FAILURE() << "game: " << fault;
+    for (const std::string& fault : game->menu.faults())
+        ADD_FAILURE() << "game: " << fault;
     for (const std::string& fault : host.user_data_faults())
         ADD_FAILURE() << "host: " << fault;
 }

@@ -15,8 +15,9 @@ struct GameFixture {
     explicit GameFixture(const sim::ImageOptions& options = {});
     // Fails the test for every fault that the doubles saw: a callee-saved register that a
     // frame's CALL or a game script's call of PLAYER_PED_ID did not keep, a handler that did not
-    // get its inner CALL's answer, a strong handle misused, a host service called with another
-    // field's user data.
+    // get its inner CALL's answer, a strong handle misused, a call of the pause menu's functions
+    // that did not keep a register or reached the game with other arguments, a host service
+    // called with another field's user data.
     ~GameFixture();
     GameFixture(const GameFixture&) = delete;
     GameFixture& operator=(const GameFixture&) = delete;

@@ -68,6 +68,7 @@ void Creations::install(NativeRegistry& natives, Problems& problems, Entities& e
             made.type = entity_type;
             // The model native's cell carries noise above the model hash.
             made.model = word_answer(static_cast<uint32_t>(made_model.value_or(request.model)));
+            made.model_hash = made_model.value_or(request.model);
             made.position = {request.at.x, request.at.y, request.at.z - ground_drop};
             made.heading = entity_type == kObjectType ? 0.0f : request.heading;
             request.task_object =

@@ -158,7 +158,10 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
                        if ((call.arguments[2] >> 32) != 0)
                            problems.addf("{}: the value has a high half", name);
                        if (Entity* e = find(entity_argument(call, 0))) {
-                           e->settings.emplace_back(hash, static_cast<uint32_t>(call.arguments[2]));
+                           const auto value = static_cast<uint32_t>(call.arguments[2]);
+                           e->settings.emplace_back(hash, value);
+                           // The first setting is whether the entity is drawn.
+                           if (hash == native::kEntitySetting.hash) e->visible = value != 0;
                        }
                    });
     };

@@ -25,7 +25,8 @@ struct PedOrder {
 struct Entity {
     EntityHandle handle;  // given by Entities::add
     uint8_t type = kPedType;
-    uint64_t model = 0;  // the model native's whole cell
+    uint64_t model = 0;       // the model native's whole cell
+    uint64_t model_hash = 0;  // the model's 64-bit hash, as its model information holds it
     Vector3 position;
     float heading = 0;  // radians
     uint32_t room = 0;
@@ -85,6 +86,8 @@ public:
     Entity& player();
     // Makes a ped the player's (added when there is none).
     EntityHandle player_handle();
+    // Another ped becomes the player's, as after a switch of character.
+    void set_player(const EntityHandle& handle) { player_ = handle; }
     // Adds a vehicle at the point that the player drives, and makes it the player's vehicle.
     Entity& add_player_vehicle(const Vector3& at);
 

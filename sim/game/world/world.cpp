@@ -28,6 +28,7 @@ void World::walk_player_to(const Vector3& to, float metres_per_frame) {
 
 void World::next_frame() {
     inventories.next_frame();
+    drawables.next_frame();
     if (!walk_) return;
     Vector3& at = entities.player().position;
     const float dx = walk_->to.x - at.x, dy = walk_->to.y - at.y, dz = walk_->to.z - at.z;
@@ -41,6 +42,10 @@ void World::next_frame() {
     at = {at.x + dx * part, at.y + dy * part, at.z + dz * part};
 }
 
+void World::install_sign_drawables(GameImage& image, PropCode& code) {
+    drawables.install(image, code, entities, problems);
+}
+
 void World::follow_frames(ScriptEngine& scripts) {
     scripts.on_update([this] { next_frame(); });
 }
@@ -51,6 +56,7 @@ void World::install(NativeRegistry& natives) {
     gates.install(natives, problems);
     hud.install(natives, problems);
     models.install(natives, problems);
+    model_hides.install(natives, problems);
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
     decals.install(natives, problems);

@@ -1,10 +1,10 @@
 // The game double's small world: the characters' inventories and money, the player's ped and
 // the other entities, the player-state switches, the HUD, the ground and the entity boxes that
-// probes meet, the camera, model extents, the decals on the ground, interiors, entity sets and
-// the safe's moves, the world parts, the story's progress, the game's own save and the creation
-// natives. Every native that reads or changes them is registered with its real hash and cell
-// counts by `install`, and reads what the mod hands it where the mod says it lies; what it finds
-// malformed is in `problems`.
+// probes meet, the camera, model extents and model hides, the decals on the ground, interiors,
+// entity sets and the safe's moves, the world parts, the story's progress, the game's own save,
+// the creation natives and what the sign props meet behind the game's code. Every native that
+// reads or changes them is registered with its real hash and cell counts by `install`, and reads
+// what the mod hands it where the mod says it lies; what it finds malformed is in `problems`.
 //
 // The test changes the world between ticks and the natives change it during a tick, never both
 // at once (the frame hand-over of the game's thread orders the two).
@@ -25,9 +25,11 @@
 #include "game/world/gates.hpp"
 #include "game/world/hud.hpp"
 #include "game/world/inventories.hpp"
+#include "game/world/model_hides.hpp"
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
 #include "game/world/prompts.hpp"
+#include "game/world/sign_drawables.hpp"
 #include "game/world/vehicles.hpp"
 #include "game/world/world_natives.hpp"
 #include "game/world/world_parts.hpp"
@@ -53,6 +55,7 @@ public:
     Gates gates;
     Hud hud;
     Models models;
+    ModelHides model_hides;
     Probes probes;
     Camera camera;
     Decals decals;
@@ -60,6 +63,7 @@ public:
     Vehicles vehicles;
     WorldParts world_parts;
     Creations creations;
+    SignDrawables drawables;
     // The interiors by their coordinates, and those that the game's collision belongs to.
     std::vector<InteriorZone> interiors;
     std::vector<InteriorZone> collision_interiors;
@@ -72,6 +76,9 @@ public:
 
     // Registers every native of the world (before the mod's native table is written).
     void install(NativeRegistry& natives);
+    // Puts the world's entities, the sign model's drawable, the texture requests and the
+    // buffers behind the game's code that the sign props call.
+    void install_sign_drawables(GameImage& image, PropCode& code);
     // The player walks in a straight line towards the point, that many metres each frame, and
     // stops there.
     void walk_player_to(const Vector3& to, float metres_per_frame);

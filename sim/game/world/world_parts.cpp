@@ -79,14 +79,19 @@ void WorldParts::install(NativeRegistry& natives, Problems& problems) {
         return [this, &problems, on, name](NativeContext& call) {
             const uint32_t interior = word_argument(call, 0, problems, name);
             const uint32_t set = word_argument(call, 1, problems, name);
-            if (on) {
-                expect_cell(call, 2, 0, problems, name);
-                expect_cell(call, 3, 1, problems, name);
-            } else {
-                expect_cell(call, 2, 1, problems, name);
+            // The trailing cells are flags: each 0 or 1.
+            const size_t cells = on ? 4 : 3;
+            std::vector<uint64_t> flags(call.arguments.begin() + 2,
+                                        call.arguments.begin() + static_cast<long>(cells));
+            for (size_t index = 2; index < cells; ++index) {
+                if (call.arguments[index] > 1) {
+                    problems.addf("{}: cell {} is {:#x}, not a flag", name, index,
+                                  call.arguments[index]);
+                }
             }
             sets[{interior, set}] = on;
             set_switches.push_back({interior, set, on});
+            set_switch_flags.push_back(std::move(flags));
         };
     };
     add_native(natives, problems, native::kEntitySetSwitchOn,

@@ -105,6 +105,8 @@ public:
     // Every switch the mod made, in order.
     std::vector<PartSwitch> part_switches;
     std::vector<SetSwitch> set_switches;
+    // The flag cells after the set's hash of each set switch, in the same order.
+    std::vector<std::vector<uint64_t>> set_switch_flags;
 
     // Key Lento as the game shows it before anyone restored it: every part and set the
     // opposite of its restored state, so every one of them is switched.

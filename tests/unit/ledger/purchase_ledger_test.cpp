@@ -461,18 +461,20 @@ TEST_F(LedgerAppends, ALineThatWouldNotReadBackIsNeverWritten) {
     const std::string before = read_text(path());
     struct Case {
         const char* what;
-        marrowick::LedgerSubject subject;
-        std::string error;
+        const char* save_set;
+        marrowick::PropertyKey key;
+        const char* error;
     };
     const Case cases[] = {
-        {"a save set with a tab", {"/games\tone", 1, 0, 5, 1}, "incomplete purchase record"},
-        {"a save set with a line feed", {"/games\none", 1, 0, 5, 1}, "the line holds a line break"},
-        {"an empty save set", {"", 1, 0, 5, 1}, "invalid purchase record"},
-        {"the key 0", {"/games/one", 0, 0, 5, 1}, "invalid purchase record"},
+        {"a save set with a tab", "/games\tone", 1, "incomplete purchase record"},
+        {"a save set with a line feed", "/games\none", 1, "the line holds a line break"},
+        {"an empty save set", "", 1, "invalid purchase record"},
+        {"the key 0", "/games/one", 0, "invalid purchase record"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(marrowick::append_ledger_event(file, c.subject, PurchaseEvent::Paid).error(),
-                  "cannot save payment history: " + c.error)
+        const marrowick::LedgerSubject subject{c.save_set, c.key, 0, 5, 1};
+        EXPECT_EQ(marrowick::append_ledger_event(file, subject, PurchaseEvent::Paid).error(),
+                  std::string("cannot save payment history: ") + c.error)
             << c.what;
     }
     EXPECT_EQ(read_text(path()), before);

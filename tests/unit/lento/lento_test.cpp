@@ -201,6 +201,12 @@ TEST_F(KeyLento, BoughtItIsRestoredOnceAndSoldItIsReturnedInReverse) {
     for (const lento::SetState& set : lento::kSets)
         sets.push_back({kInterior, set.set, set.restored_on});
     EXPECT_EQ(world.world_parts.set_switches, sets);
+    // The restoration's switches refresh the interior: on with 0, 1 and off with 1.
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const std::vector<uint64_t> flags =
+            sets[i].on ? std::vector<uint64_t>{0, 1} : std::vector<uint64_t>{1};
+        EXPECT_EQ(world.world_parts.set_switch_flags[i], flags) << i;
+    }
     EXPECT_THAT(lento_lines(),
                 ElementsAre("Key Lento: listed=true", "Key Lento: restored interior 0x4d200"));
     EXPECT_THAT(marrowick::visible_owned_keys().value().list(), ElementsAre(kLento));

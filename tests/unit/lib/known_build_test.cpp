@@ -11,6 +11,7 @@
 #include "lib/known_build.hpp"
 #include "lib/patterns.hpp"
 #include "making/script_program.hpp"
+#include "props/drawable/drawable_layout.hpp"
 
 namespace {
 
@@ -79,6 +80,15 @@ TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
         {"strong handle release",
          marrowick::kStrongHandleRelease,
          {sim::creation::kStrongHandleRelease, sim::creation::kStrongHandleReleasePattern}},
+        {"pause-menu function",
+         marrowick::kPauseMenuAction,
+         {sim::pause_menu::kActionFunction, sim::pause_menu::kActionPattern}},
+        {"script-event dispatch",
+         marrowick::kScriptEventDispatch,
+         {sim::pause_menu::kEventDispatch, sim::pause_menu::kEventPattern}},
+        {"UI tree load",
+         marrowick::kUiTreeLoad,
+         {sim::pause_menu::kTreeLoad, sim::pause_menu::kTreeLoadPattern}},
     };
     for (const Site& site : sites) {
         EXPECT_EQ(site.library.offset, site.game.offset) << site.name;
@@ -140,6 +150,70 @@ TEST(KnownBuild, TheCreationRecordsAreTheDoubles) {
     EXPECT_EQ(marrowick::kPetTaskType, sim::creation::kPetTaskType);
 }
 
+TEST(KnownBuild, TheInteriorsPoolIsTheDoubles) {
+    namespace pool = sim::interior_pool;
+    EXPECT_EQ(marrowick::kInteriorPoolLoad, sim::kInteriorPoolSite);
+    EXPECT_EQ(std::vector<uint8_t>(marrowick::kInteriorPoolOpcode.begin(),
+                                   marrowick::kInteriorPoolOpcode.end()),
+              sim::pattern_bytes(sim::kInteriorPoolPattern));
+    const std::pair<uint64_t, uint64_t> places[] = {
+        {marrowick::kPoolFirstSlot, pool::kFirstSlot},
+        {marrowick::kPoolSlotSize, pool::kSlotSize},
+        {marrowick::kPoolSlotCount, pool::kSlotCount},
+        {marrowick::kPoolSlotStates, pool::kStates},
+        {marrowick::kPoolLiveMask, pool::kLiveMask},
+        {marrowick::kSlotGenerationShift, pool::kGenerationShift},
+        {marrowick::kInstanceRotation, pool::kRotation},
+        {marrowick::kInstancePosition, pool::kPosition},
+        {marrowick::kInstanceLink, pool::kLink},
+        {marrowick::kLinkDefinition, pool::kLinkDefinition},
+        {marrowick::kInstanceActiveCount, pool::kActiveCount},
+        {marrowick::kInstanceActiveRecords, pool::kActiveRecords},
+        {marrowick::kActiveRecordSize, pool::kActiveRecordSize},
+        {marrowick::kInstanceDisabledSets, pool::kDisabledSets},
+        {marrowick::kDefinitionEntities, pool::kEntityList},
+        {marrowick::kDefinitionSets, pool::kSetList},
+        {marrowick::kListCount, pool::kListCount},
+        {marrowick::kSetRecordSize, pool::kSetRecordSize},
+        {marrowick::kSetRecordWord, pool::kSetRecordWord},
+        {marrowick::kEntityRecordSize, pool::kEntityRecordSize},
+        {marrowick::kEntityRecordRotation, pool::kEntityRotation},
+        {marrowick::kEntityRecordModel, pool::kEntityModel},
+        {marrowick::kEntityRecordPosition, pool::kEntityPosition},
+        {marrowick::kEntityRecordWord, pool::kEntityWord},
+        {marrowick::kEntityRecordTag, pool::kEntityTag},
+    };
+    for (size_t i = 0; i < std::size(places); ++i) {
+        EXPECT_EQ(places[i].first, places[i].second) << "place " << i;
+    }
+}
+
+TEST(KnownBuild, ThePauseMenuAndTheUiHubAreTheDoubles) {
+    EXPECT_EQ(marrowick::kPauseScreenHash, sim::pause_menu::kScreenHash);
+    EXPECT_EQ(marrowick::kPauseMenuHash, sim::pause_menu::kMenuHash);
+    EXPECT_EQ(marrowick::kPauseNavigationHash, sim::pause_menu::kNavigationHash);
+    EXPECT_EQ(marrowick::kSettingsRowHash, sim::pause_menu::kSettingsRowHash);
+    EXPECT_EQ(marrowick::kLastRowHash, sim::pause_menu::kCounterRowHash);
+    EXPECT_EQ(marrowick::kCloakhallRowHash, sim::pause_menu::kCloakhallRowHash);
+    EXPECT_EQ(marrowick::kRowActionHash, sim::pause_menu::kActionHash);
+    EXPECT_EQ(marrowick::kRowLabelHash, sim::pause_menu::kLabelHash);
+    EXPECT_EQ(marrowick::kRowIconHash, sim::pause_menu::kIconHash);
+    EXPECT_EQ(marrowick::kPlainPanelClass, sim::pause_menu::kPlainPanelClass);
+    EXPECT_EQ(marrowick::kSolidFillClass, sim::pause_menu::kSolidFillClass);
+    EXPECT_EQ(marrowick::kScriptEventWord, sim::pause_menu::kScriptEventWord);
+    EXPECT_EQ(marrowick::kScriptEventParameter, sim::pause_menu::kEventParameterAt);
+
+    EXPECT_EQ(marrowick::kUiHubLoad, sim::ui_hub::kHubLoad);
+    EXPECT_EQ(std::vector<uint8_t>(marrowick::kUiHubLoadOpcode.begin(),
+                                   marrowick::kUiHubLoadOpcode.end()),
+              sim::pattern_bytes(sim::ui_hub::kHubLoadPattern));
+    EXPECT_EQ(marrowick::kUiHubEventMap, sim::ui_hub::kMapCount);
+    EXPECT_EQ(marrowick::kUiHubEventMap + marrowick::kUiHubGroupsAfterCount,
+              sim::ui_hub::kMapGroups);
+    EXPECT_EQ(marrowick::kUiHubEventEntry, sim::ui_hub::kEntrySize);
+    EXPECT_EQ(marrowick::kUiHubMostGroups, sim::ui_hub::kMostGroups);
+}
+
 TEST(KnownBuild, PatternsReadAtBuildTimeAreWhatTheTextReaderReads) {
     std::vector<const BytePattern*> patterns{&marrowick::kEnterRoutine,
                                              &marrowick::kLeaveRoutine,
@@ -147,10 +221,15 @@ TEST(KnownBuild, PatternsReadAtBuildTimeAreWhatTheTextReaderReads) {
                                              &marrowick::kFrameTask.pattern,
                                              &marrowick::kPlayerPedHandler.pattern,
                                              &marrowick::kStrongHandleFill.pattern,
-                                             &marrowick::kStrongHandleRelease.pattern};
+                                             &marrowick::kStrongHandleRelease.pattern,
+                                             &marrowick::kPauseMenuAction.pattern,
+                                             &marrowick::kScriptEventDispatch.pattern,
+                                             &marrowick::kUiTreeLoad.pattern};
     for (const marrowick::CodeSite& site : marrowick::kScriptUpdateSites)
         patterns.push_back(&site.pattern);
     for (const marrowick::CodeSite& site : marrowick::kLightCode)
+        patterns.push_back(&site.pattern);
+    for (const marrowick::CodeSite& site : marrowick::kSignPropCode)
         patterns.push_back(&site.pattern);
     for (const BytePattern* pattern : patterns) {
         auto parsed = marrowick::parse_pattern(pattern->text());
@@ -169,6 +248,113 @@ TEST(KnownBuild, EveryNativeIsTheDoublesWithTheSameCells) {
         EXPECT_EQ(native.result_cells, found->result_cells) << found->name;
     }
     EXPECT_EQ(marrowick::kKnownNatives.size(), sim::kNatives.size()) << "one row each";
+}
+
+TEST(KnownBuild, TheSignPropsCodeAndRecordsAreTheDoubles) {
+    namespace own = sim::sign_props::own_drawable;
+    namespace record = sim::sign_props::sign_record;
+    namespace requests = sim::sign_props::texture_request;
+    namespace layout = marrowick::drawable_layout;
+    EXPECT_EQ(marrowick::kSignModel, sim::sign_props::kModel);
+    ASSERT_EQ(marrowick::kSignPropCode.size(), sim::sign_props::kCode.size());
+    for (size_t i = 0; i < sim::sign_props::kCode.size(); ++i) {
+        EXPECT_EQ(marrowick::kSignPropCode[i].offset, sim::sign_props::kCode[i].offset) << i;
+        EXPECT_EQ(bytes_of(marrowick::kSignPropCode[i].pattern),
+                  double_bytes(sim::sign_props::kCode[i].pattern))
+            << i;
+    }
+    EXPECT_EQ(marrowick::kTextureTableBefore,
+              sim::sign_props::kTableGlobal - sim::sign_props::kTableRecord);
+
+    EXPECT_EQ(marrowick::kEntityModelInfo, sim::sign_props::entity_record::kModelInfo);
+    EXPECT_EQ(marrowick::kModelInfoHash, sim::sign_props::entity_record::kModelHash);
+    EXPECT_EQ(marrowick::kEntityDrawableHolder, sim::sign_props::entity_record::kHolder);
+    EXPECT_EQ(marrowick::kHolderDrawable, sim::sign_props::entity_record::kDrawable);
+
+    EXPECT_EQ(marrowick::kTextureNameKind, requests::kNameKind);
+    EXPECT_EQ(marrowick::kTextureFileFormat, requests::kFileFormat);
+    EXPECT_EQ(marrowick::kTextureRequestFiled, requests::kFiled);
+    EXPECT_EQ(marrowick::kTextureDescriptorSize, requests::kDescriptorSize);
+    EXPECT_EQ(marrowick::kTextureDescriptorBytes, requests::kDescriptorFile);
+    EXPECT_EQ(marrowick::kTextureDescriptorLength, requests::kDescriptorLength);
+    EXPECT_EQ(marrowick::kTextureDescriptorOne, requests::kDescriptorOneWord);
+    EXPECT_EQ(marrowick::kTextureRequestCount, requests::kCount);
+    EXPECT_EQ(marrowick::kTextureRequestArray, requests::kArray);
+    EXPECT_EQ(marrowick::kTextureRequestSize, requests::kEntrySize);
+    EXPECT_EQ(marrowick::kTextureRequestStatus, requests::kStatus);
+    EXPECT_EQ(marrowick::kTextureRequestSlot, requests::kSlot);
+    EXPECT_EQ(marrowick::kTextureSlotMask, (1u << requests::kSlotBits) - 1);
+    EXPECT_EQ(marrowick::kTextureLoaded, requests::kLoaded);
+    EXPECT_EQ(marrowick::kTextureEntries, requests::kTableEntries);
+    EXPECT_EQ(marrowick::kTextureStride, requests::kTableStride);
+    EXPECT_EQ(marrowick::kTextureEntryCount, requests::kTableCount);
+    EXPECT_EQ(marrowick::kTextureEntryRecord, requests::kEntryRecord);
+    EXPECT_EQ(marrowick::kTextureSizeWord, requests::kTextureSize);
+    EXPECT_EQ(marrowick::kTexturePixels, requests::kTexturePixels);
+
+    EXPECT_EQ(layout::kDrawableSize, own::kSize);
+    EXPECT_EQ(layout::kDrawableShaders, own::kShaders);
+    EXPECT_EQ(layout::kDrawableModel, own::kModel);
+    EXPECT_TRUE(std::equal(std::begin(layout::kDrawableZeroWords),
+                           std::end(layout::kDrawableZeroWords), std::begin(own::kZeroWords),
+                           std::end(own::kZeroWords)));
+    EXPECT_EQ(layout::kShadersGroups, own::kGroups);
+    EXPECT_EQ(layout::kShadersGroupCount, own::kGroupCount);
+    EXPECT_EQ(layout::kShaderEffect, own::kEffect);
+    EXPECT_EQ(layout::kShaderParameters, own::kParameters);
+    EXPECT_EQ(layout::kShaderRegistry, own::kRegistry);
+    EXPECT_EQ(layout::kEffectCheckByte, own::kEffectByte);
+    EXPECT_EQ(layout::kVariablesCount, own::kVariablesCount);
+    EXPECT_EQ(layout::kVariablesSlots, own::kVariablesSlots);
+    EXPECT_EQ(layout::kVariablesKinds, own::kVariablesKinds);
+    EXPECT_EQ(layout::kKindStride, own::kKindStride);
+    EXPECT_EQ(layout::kKindField, own::kKind);
+    const layout::TextureParameter parameters[] = {
+        layout::kColourParameter, layout::kNormalParameter, layout::kSpecularParameter};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(parameters[i].hash, own::kParameters3[i].hash) << i;
+        EXPECT_EQ(parameters[i].slot_byte, own::kParameters3[i].slot_byte) << i;
+        EXPECT_EQ(parameters[i].kind, own::kParameters3[i].kind) << i;
+    }
+    EXPECT_EQ(layout::kModelGeometryCount, own::kModelCount);
+    EXPECT_EQ(layout::kGeometryVertexHolder, own::kGeometryHolder);
+    EXPECT_EQ(layout::kGeometryType, own::kGeometryType);
+    EXPECT_EQ(layout::kGeometryZeroWord, own::kGeometryZero);
+    EXPECT_EQ(layout::kGeometryLevels, own::kGeometryLevels);
+    EXPECT_EQ(layout::kVertexDataBuffer, own::kVertexBuffer);
+    EXPECT_EQ(layout::kVertexDataIndices, own::kIndices);
+    EXPECT_EQ(layout::kVertexBufferElement, own::kElement);
+    EXPECT_EQ(layout::kVertexBufferFormat, own::kFormat);
+    EXPECT_EQ(layout::kFormatSize, own::kFormatSize);
+    for (size_t i = 0; i < own::kFormatBytes.size(); ++i) {
+        EXPECT_EQ(layout::kFormatBytes[i].at, own::kFormatBytes[i].first) << i;
+        EXPECT_EQ(layout::kFormatBytes[i].value, own::kFormatBytes[i].second) << i;
+    }
+    EXPECT_EQ(layout::kTemplateFirstWord, own::kTemplateFirst);
+    EXPECT_EQ(layout::kTemplateSecondWord, own::kTemplateSecond);
+    EXPECT_EQ(layout::kBufferView, own::kBufferView);
+    EXPECT_EQ(layout::kBufferViewSize, own::kBufferViewSize);
+
+    EXPECT_EQ(layout::kRecordSize, record::kSize);
+    EXPECT_EQ(layout::kRecordFar, record::kFar);
+    EXPECT_EQ(layout::kRecordNearGeometry, record::kNearGeometry);
+    EXPECT_EQ(layout::kRecordFarGeometry, record::kFarGeometry);
+    EXPECT_EQ(layout::kRecordShaders, record::kShaders);
+    EXPECT_EQ(layout::kRecordGroup, record::kGroup);
+    EXPECT_EQ(layout::kRecordShader, record::kShader);
+    EXPECT_EQ(layout::kRecordParameters, record::kParameters);
+    EXPECT_EQ(layout::kRecordRegistry, record::kRegistry);
+    EXPECT_EQ(layout::kRecordRegistryWord, record::kRegistryWord);
+    EXPECT_EQ(layout::kRecordZeroWord, record::kZero);
+    EXPECT_EQ(layout::kRecordRegistryEntry, record::kEntry);
+    EXPECT_EQ(layout::kRecordOwnDrawable, record::kOwn);
+    EXPECT_EQ(layout::kGeometryRecordSize, record::kGeometrySize);
+    EXPECT_EQ(layout::kRecordView, record::kView);
+    EXPECT_EQ(layout::kRecordVertexCount, record::kVertexCount);
+    EXPECT_EQ(layout::kRecordIndexBuffer, record::kIndexBuffer);
+    EXPECT_EQ(layout::kRecordCounts, record::kCounts);
+    for (size_t i = 0; i < record::kStreams.size(); ++i)
+        EXPECT_EQ(layout::kRecordStreams[i], record::kStreams[i]) << i;
 }
 
 }  // namespace

@@ -89,9 +89,11 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "homes' rooms and lots: 5 rooms, 26 lot corners, 4 neighbourhood corners, "
                     "owned homes clear residents and their parked cars",
                     "parking at kept places: 4 spots",
-                    "marking: 2 paints to line a spot's bounds with",
+                    "marking: 2 paints to line a spot's bounds with", "placing: 0 models to place",
+                    "pieces: 0 pieces changed by looks",
+                    "styling: 0 set labels for 0 interiors, 0 of them typed",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
-                    "home: 44 designs, 60 furniture models",
+                    "home: 44 designs, 60 furniture models", "directory: native menu installed",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
                     "key",
                     "script tick installed: runs after the game's script update"));

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "lib/files.hpp"
+#include "lib/write_faults.hpp"
 #include "parking/parked_file.hpp"
 #include "parking/parking_tick_state.hpp"
 #include "support/bad_files.hpp"
@@ -23,6 +25,7 @@ namespace {
 
 using marrowick::ParkedVehicle;
 using marrowick::Uint128;
+using marrowick::WriteStep;
 using ::testing::ElementsAre;
 using testing_support::BadFile;
 using testing_support::BadFileAnswer;
@@ -277,6 +280,32 @@ TEST_F(ParkedFileWrites, AFileDeletedSinceItWasReadIsNotWrittenAgain) {
     EXPECT_EQ(read(path()), "(none)");
 }
 
+// Stops the process at one step of a write of one file, once armed: it says so on the pipe
+// and waits there to be killed.
+class StopInsideAWrite : public marrowick::WriteFaults {
+public:
+    StopInsideAWrite(WriteStep step, std::string target, int report)
+        : step_(step), target_(std::move(target)), report_(report) {}
+    void arm() { armed_ = true; }
+    int fault_at(WriteStep step, const std::string& target) override {
+        if (!armed_ || step != step_ || target != target_) return 0;
+        const char stopped = 's';
+        if (::write(report_, &stopped, 1) != 1) ::_exit(5);
+        while (true)
+            ::pause();
+    }
+
+private:
+    WriteStep step_;
+    std::string target_;
+    int report_;
+    bool armed_ = false;
+};
+
+// A writer killed at any point of its rewrites leaves the file and its backup each one of the
+// texts it wrote, whole, and the next writer reads and rewrites them. The rounds kill the writer
+// at each step of writing the backup and the file (after the temporary is made, after its bytes,
+// after the flush), and wherever it happens to be after some whole rewrites.
 TEST_F(ParkedFileWrites, KillingTheWriterLeavesAWholeFile) {
     std::vector<std::string> texts;
     std::vector<ParkedVehicle> vehicles;
@@ -287,43 +316,61 @@ TEST_F(ParkedFileWrites, KillingTheWriterLeavesAWholeFile) {
         vehicle.time = static_cast<uint64_t>(count);
         vehicles.push_back(vehicle);
     }
-    int whole_files = 0;
-    for (int round = 0; round < 20; ++round) {
+    struct Stop {
+        std::optional<WriteStep> step;  // none: wherever the writer is
+        bool backup;                    // in the write of the backup, not of the file
+    };
+    const Stop stops[] = {
+        {WriteStep::Write, true},  {WriteStep::Flush, true},  {WriteStep::Rename, true},
+        {WriteStep::Write, false}, {WriteStep::Flush, false}, {WriteStep::Rename, false},
+        {std::nullopt, false},
+    };
+    bool backup_seen = false;
+    for (int round = 0; round < 21; ++round) {
+        const Stop& stop = stops[round % std::size(stops)];
+        const int rewrites = 1 + round % 3;  // whole rewrites before the writer is stopped
         int reports[2];
         ASSERT_EQ(::pipe(reports), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Rewrites until it is killed, reporting each write; each begins from what the last
-            // one left.
+            ::close(reports[0]);
+            StopInsideAWrite faults(stop.step.value_or(WriteStep::Create),
+                                    stop.backup ? backup() : path(), reports[1]);
+            marrowick::replace_write_faults(&faults);
+            // Rewrites until it is killed, telling of each whole rewrite; each write begins from
+            // what the last one left.
             std::vector<ParkedVehicle> written;
             for (int step = 0;; ++step) {
                 written.assign(vehicles.begin(), vehicles.begin() + (step % 8));
                 if (!marrowick::read_parked_file(path())) ::_exit(2);
                 if (!marrowick::write_parked_file(path(), written)) ::_exit(3);
-                if (::write(reports[1], "w", 1) != 1) ::_exit(4);
+                const char rewritten = 'w';
+                if (::write(reports[1], &rewritten, 1) != 1) ::_exit(4);
+                if (step + 1 == rewrites && stop.step) faults.arm();
             }
         }
         ::close(reports[1]);
-        // Killed after one to three writes, somewhere in the next: the machine's speed (a
-        // sanitizer's, a loaded machine's) moves the kill, not whether a write came first.
-        for (int writes = 0; writes <= round % 3; ++writes) {
+        // Until the writer has stopped where it was told, or has rewritten the file as often.
+        for (int seen = 0; seen < rewrites + (stop.step ? 1 : 0);) {
             char report = 0;
-            ASSERT_EQ(::read(reports[0], &report, 1), 1) << "round " << round;
+            if (::read(reports[0], &report, 1) != 1) break;  // the writer failed: see below
+            ++seen;
         }
         ::kill(child, SIGKILL);
-        ::close(reports[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(reports[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped with " << WEXITSTATUS(status);
-        const std::string text = read(path());
-        if (text != "(none)") {
-            EXPECT_THAT(texts, ::testing::Contains(text)) << "round " << round;
-            EXPECT_TRUE(marrowick::read_parked_file(path()));
-            ++whole_files;
+        EXPECT_THAT(texts, ::testing::Contains(read(path()))) << "after round " << round;
+        // The backup is missing only until the first one is in place.
+        const std::string kept = read(backup());
+        if (kept != "(none)" || backup_seen) {
+            EXPECT_THAT(texts, ::testing::Contains(kept)) << "the backup after round " << round;
+            backup_seen = true;
         }
+        EXPECT_TRUE(marrowick::read_parked_file(path())) << "round " << round;
     }
-    EXPECT_EQ(whole_files, 20);
     // What the killed writers left beside the file goes with the next write.
     ASSERT_TRUE(marrowick::read_parked_file(path()));
     ASSERT_TRUE(marrowick::write_parked_file(path(), vehicles));

@@ -88,10 +88,22 @@ TEST(FurnishingsFile, BothHeadersAndWhatFollowsThem) {
         {kHeader + " 1\tclutter\tcup\n", "line 2: not a model, a kind and a label"},
         {kHeader + "10000000000000000\tclutter\tcup\n", "line 2: not a model, a kind and a label"},
         {kHeader + "+FFFFFFFFFFFFFFFF\tclutter\tcup\n", "1"},
+        // The older header counts only as the first line.
+        {"# marrowick rooms 1\n# marrowick furnishings 1\n", kHeaderError},
     };
     for (const Case& c : cases) {
         auto map = marrowick::parse_furnishings_text(c.text);
         EXPECT_EQ(map ? std::to_string(map->size()) : map.error(), c.answer) << c.text;
+    }
+}
+
+// A label that holds the older header's text is read as it stands, under either header.
+TEST(FurnishingsFile, ALabelThatHoldsTheOlderHeaderIsKept) {
+    for (const std::string& header : {std::string("# marrowick furnishings 1\n"), kHeader}) {
+        auto map =
+            marrowick::parse_furnishings_text(header + "1\tclutter\t# marrowick furnishings 1\n");
+        ASSERT_TRUE(map) << map.error();
+        EXPECT_EQ(map->at(1).label, "# marrowick furnishings 1") << header;
     }
 }
 

@@ -3,8 +3,8 @@
 // the home credit, the presses that buy (and those that are not acted on), the prompts retired
 // when a home is no longer for sale there, and the failures with their change-only status.
 //
-// The test stands in for the sign props: it says which props stand through the record's own
-// operations, as the props tick will.
+// The test stands in for the props tick: it puts sign objects into the sign props' record, shown
+// or not, and takes them out again, as the props tick does.
 //
 // Sections:
 //   1. The homes, the signs and the player
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
@@ -153,10 +154,24 @@ protected:
         std::vector<std::string> lines = sale_lines();
         return {lines.begin() + static_cast<ptrdiff_t>(std::min(since, lines.size())), lines.end()};
     }
+    // A sign object of the sign's key stands at the sign, shown or not, in place of any other of
+    // its key.
+    static void stand_sign_prop(const SaleSign& sign, bool shown) {
+        take_down_sign_prop(sign.key);
+        marrowick::SignProps& props = marrowick::sign_props();
+        std::lock_guard lock(props.mutex);
+        props.placed.push_back({{0x100, 0x200}, nullptr, sign, shown, false});
+    }
+    static void take_down_sign_prop(uint32_t key) {
+        marrowick::SignProps& props = marrowick::sign_props();
+        std::lock_guard lock(props.mutex);
+        std::erase_if(props.placed,
+                      [key](const marrowick::SignProp& prop) { return prop.sign.key == key; });
+    }
     // Stands both signs' props, shown.
     static void stand_both() {
-        marrowick::record_sign_prop(kRiseSign, true);
-        marrowick::record_sign_prop(kCottageSign, true);
+        stand_sign_prop(kRiseSign, true);
+        stand_sign_prop(kCottageSign, true);
     }
 
     testing_support::FakeClock clock;
@@ -172,11 +187,11 @@ TEST_F(Sale, TheSignsNearThePlayerAreHandedOverAndOfferedOnceTheirPropsStand) {
            "withheld home";
     EXPECT_THAT(world.prompts.made, IsEmpty()) << "no prop is known to stand";
 
-    marrowick::record_sign_prop(kRiseSign, false);
+    stand_sign_prop(kRiseSign, false);
     scan();
     EXPECT_THAT(world.prompts.made, IsEmpty()) << "a prop that is not shown yet";
 
-    marrowick::record_sign_prop(kRiseSign, true);
+    stand_sign_prop(kRiseSign, true);
     tick();
     EXPECT_THAT(world.prompts.made, IsEmpty()) << "the next scan is a second after the last";
     scan();
@@ -274,7 +289,7 @@ TEST_F(Sale, APressBuysTheHomeAndItsPromptIsRetiredUntilItIsSoldBack) {
 }
 
 TEST_F(Sale, PressesWhileSomeoneIsBusyOrJustAfterADirectoryChoiceDoNothingAndAreForgotten) {
-    marrowick::record_sign_prop(kRiseSign, true);
+    stand_sign_prop(kRiseSign, true);
     struct Case {
         const char* what;
         std::function<void()> begin;
@@ -313,7 +328,7 @@ TEST_F(Sale, PressesWhileSomeoneIsBusyOrJustAfterADirectoryChoiceDoNothingAndAre
 }
 
 TEST_F(Sale, WhileSomeoneIsBusyNoPromptIsPutUpAndNoneIsRetiredForItsProp) {
-    marrowick::record_sign_prop(kRiseSign, true);
+    stand_sign_prop(kRiseSign, true);
     marrowick::publish_home_editor(true);
     tick();
     EXPECT_THAT(world.prompts.made, IsEmpty());
@@ -322,7 +337,7 @@ TEST_F(Sale, WhileSomeoneIsBusyNoPromptIsPutUpAndNoneIsRetiredForItsProp) {
     scan();
     ASSERT_NE(prompt_of(kRise), nullptr);
 
-    marrowick::take_down_sign_prop(kRise);
+    take_down_sign_prop(kRise);
     marrowick::publish_fixture_activity(true);
     scan();
     EXPECT_NE(prompt_of(kRise), nullptr) << "kept while busy";
@@ -338,7 +353,7 @@ TEST_F(Sale, APromptStaysWhenThePlayerWalksAwayAndGoesWhenItsSignMoves) {
     stand_both();
     tick();
     ASSERT_NE(prompt_of(kRise), nullptr);
-    marrowick::take_down_sign_prop(kRise);
+    take_down_sign_prop(kRise);
     world.entities.player().position = {500, 500, 5};
     scan();
     EXPECT_NE(prompt_of(kRise), nullptr) << "out of reach, the prompt stays";
@@ -349,7 +364,7 @@ TEST_F(Sale, APromptStaysWhenThePlayerWalksAwayAndGoesWhenItsSignMoves) {
     const SaleSign moved{kRise, 2, -20, 7, 90};
     tables.write("signs.tsv", "# marrowick signs 1\n1a2b0001\t2\t-20\t7\t90\n");
     ASSERT_TRUE(marrowick::load_signs_table(tables.path()));
-    marrowick::record_sign_prop(moved, true);
+    stand_sign_prop(moved, true);
     const size_t before = sale_line_count();
     tick();
     const std::vector<std::string> lines = new_sale_lines(before);
@@ -442,7 +457,7 @@ protected:
 
 TEST_F(SaleWithoutPromptWords, APressOnAPromptWithoutItsWordsDoesNothing) {
     expect_faults = true;
-    marrowick::record_sign_prop(kRiseSign, true);
+    stand_sign_prop(kRiseSign, true);
     tick();
     const sim::Prompt* prompt = prompt_of(kRise);
     ASSERT_NE(prompt, nullptr) << "put up all the same";

@@ -1,5 +1,6 @@
 // The fast painting against the reference painting, word for word: the integer kernels over
-// every alpha, channel and destination byte, and the streaming raster, fills and blits on random
+// every alpha, channel and destination byte (a fixed sample of the alphas, channels and
+// coverages in the sanitizer builds), and the streaming raster, fills and blits on random
 // shapes, colours, backgrounds and masks.
 #include <gtest/gtest.h>
 
@@ -40,6 +41,27 @@ std::vector<uint32_t> all_destinations() {
     return row;
 }
 
+// The builds whose tests run many times slower (the sanitizers) compare the integer kernels on
+// a fixed sample of the inputs that the default build runs through.
+#ifdef MARROWICK_SAMPLED_COMPARISONS
+constexpr bool kSampled = true;
+#else
+constexpr bool kSampled = false;
+#endif
+
+// The byte values that the comparisons run over: every one, or the sample: both ends, the
+// middle and every seventeenth value.
+std::vector<uint32_t> compared_bytes() {
+    std::vector<uint32_t> values;
+    for (uint32_t v = 0; v < 256; ++v) {
+        if (kSampled && v % 17 != 0 && v != 1 && v != 2 && v != 127 && v != 128 && v != 254) {
+            continue;
+        }
+        values.push_back(v);
+    }
+    return values;
+}
+
 // The kernel sets to check; AVX2 only where the processor has it.
 std::vector<const PaintKernels*> kernel_sets() {
     std::vector<const PaintKernels*> sets = {&scalar_kernels(), &sse2_kernels()};
@@ -50,8 +72,8 @@ std::vector<const PaintKernels*> kernel_sets() {
 TEST(PaintKernelsTest, FillKernelsMatchTheFloatRuleForEveryAlphaChannelAndDestination) {
     const std::vector<uint32_t> destinations = all_destinations();
     size_t tabled = 0;
-    for (uint32_t a = 0; a < 256; ++a) {
-        for (uint32_t c = 0; c < 256; ++c) {
+    for (uint32_t a : compared_bytes()) {
+        for (uint32_t c : compared_bytes()) {
             const uint32_t colour = pack_argb(a, c, 255 - c, c ^ 0xA5);
             std::vector<uint32_t> expected(256);
             for (size_t i = 0; i < 256; ++i)
@@ -87,7 +109,7 @@ TEST(PaintKernelsTest, GlyphBlendMatchesTheFloatRuleForEveryCoverageChannelAndDe
         return cells;
     };
     for (uint32_t alpha : {0u, 1u, 2u, 17u, 64u, 128u, 200u, 254u, 255u}) {
-        for (uint32_t c = 0; c < 256; c += 5) {
+        for (uint32_t c = 0; c < 256; c += kSampled ? 17 : 5) {
             // Channels apart, two channels alike, and greys (whose channels share their pairs).
             const uint32_t colour = c % 3 == 0   ? pack_argb(alpha, c, 255 - c, c ^ 0xA5)
                                     : c % 3 == 1 ? pack_argb(alpha, c, c, 255 - c)
@@ -96,7 +118,7 @@ TEST(PaintKernelsTest, GlyphBlendMatchesTheFloatRuleForEveryCoverageChannelAndDe
             const GlyphBlend blends[] = {make_glyph_blend(colour, true),
                                          make_glyph_blend(colour, false)};
             EXPECT_TRUE(blends[0].tables.empty()) << std::hex << colour;
-            for (uint32_t cov = 0; cov < 256; ++cov) {
+            for (uint32_t cov : compared_bytes()) {
                 const std::vector<uint8_t> cells = cells_of(cov);
                 std::vector<uint32_t> want = destinations;
                 for (size_t i = 0; i < 256; ++i) {
