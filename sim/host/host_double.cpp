@@ -291,17 +291,17 @@ void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t l
 
 namespace {
 
-thread_local uint64_t memory_reads = 0;
-thread_local uint64_t memory_read_nanoseconds = 0;
+thread_local uint64_t reads_on_this_thread = 0;
+thread_local uint64_t read_nanoseconds_on_this_thread = 0;
 
 }  // namespace
 
 uint64_t HostDouble::memory_reads_on_this_thread() {
-    return memory_reads;
+    return reads_on_this_thread;
 }
 
 uint64_t HostDouble::memory_read_nanoseconds_on_this_thread() {
-    return memory_read_nanoseconds;
+    return read_nanoseconds_on_this_thread;
 }
 
 bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t length) {
@@ -320,8 +320,8 @@ bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t le
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
     ssize_t n = process_vm_readv(process, &local, 1, &remote, 1, 0);
-    ++memory_reads;
-    memory_read_nanoseconds +=
+    ++reads_on_this_thread;
+    read_nanoseconds_on_this_thread +=
         static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                   std::chrono::steady_clock::now() - start)
                                   .count());
