@@ -58,9 +58,9 @@ TEST(TickAll, IdleTicksAllocateNothing) {
 }
 
 // The library started over the shipped tables, a profile that owns a home, and the player at
-// the sign of another, its prompt up: over four seconds of frames every wired step is due
-// several times (the sale scan and Key Lento each second, marking four times a second, the
-// payment poll five times), and no frame's tick allocates or makes a system call of its own.
+// the sign of another, its prop standing and its prompt up: over four seconds of frames every wired
+// step is due several times (the sale scan and Key Lento each second, marking four times a second,
+// the payment poll five times), and no frame's tick allocates or makes a system call of its own.
 TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     testing_support::FakeClock clock;
     GameFixture game;
@@ -71,32 +71,50 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
                     "# marrowick owned 1: time, key, price, name\n"
                     "1767225600\t1a2b0002\t169600\tDunmore Lane Bungalow\n");
     world.install(game.game->natives);
-    world.follow_frames(game.game->scripts);
+    world.install_sign_drawables(*game.image, game.game->props);
+    // The counts at the end of the game's own script update (its scripts and the world's frame):
+    // what the frame does after it is the library's.
+    testing_support::SyscallCounter syscalls;
+    uint64_t calls_at_update_end = 0;
+    uint64_t allocations_at_update_end = 0;
+    uint64_t reads_at_update_end = 0;
+    game.game->scripts.on_update([&] {
+        world.next_frame();
+        calls_at_update_end = syscalls.count();
+        allocations_at_update_end = testing_support::thread_allocations();
+        reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
+    });
+    // One of the game's scripts, in whose context the sign's object is made.
+    sim::GameCreation& creation = game.game->creation;
+    creation.set_scripts({creation.make_thread_block(
+        creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
     world.inventories.inventory_of = {{sim::kFirstProtagonist, 0x51a0}};
     world.inventories.open_accounts(0x51a0, 1000);
     game.write_natives();
     ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
     marrowick::start_up(game.mod_folder);
     ASSERT_TRUE(game.host.has_logged("script tick installed: runs after the game's script update"));
-    game.game->natives.set_recording(false);  // the double's record allocates
+    game.game->natives.set_recording(false);  // the double's records allocate
+    world.drawables.recording = false;
     game.game->natives.set_timing(true);
 
+    // The sale scan wants the sign, the props tick loads its textures and stands its object, and
+    // the next scan puts the prompt up.
     const marrowick::SaleSign sign{0x1a2b0001, -1203.5f, -331.25f, 37.6f, 215.5f};
     const marrowick::Vector3 front = marrowick::sign_front_point(sign);
     world.entities.player().position = {front.x + 1, front.y, front.z - 0.9f};
+    for (int second = 0; second < 20 && world.prompts.live().empty(); ++second) {
+        game.game->thread.run_frames(10);
+        clock.advance(std::chrono::seconds(1));
+    }
     game.game->thread.run_frames(1);
-    clock.advance(std::chrono::seconds(1));
-    game.game->thread.run_frames(1);
-    marrowick::record_sign_prop(sign, true);
-    clock.advance(std::chrono::seconds(1));
-    game.game->thread.run_frames(1);
+    ASSERT_TRUE(marrowick::is_sign_prop_shown(sign));
     ASSERT_EQ(world.prompts.live().size(), 1u);
     // Past the double's bounded record of the threads it entered, and every step due once.
     game.game->thread.run_frames(4200);
     clock.advance(std::chrono::seconds(1));
     game.game->thread.run_frames(1);
 
-    testing_support::SyscallCounter syscalls;
     bool watched = false;
     game.game->thread.run_on_thread([&] { watched = syscalls.watch_calling_thread(); });
     ASSERT_TRUE(watched) << syscalls.failure();
@@ -112,16 +130,14 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
         if (frame % 10 == 0) marrowick::look_at_owned_file();
         const uint64_t natives = game.game->natives.timed_calls();
         game.game->thread.run_on_thread([&] {
-            const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread();
-            testing_support::AllocationCounter allocated;
             syscalls.reset();
             syscalls.start();
             game.game->scripts.run_frame();
             syscalls.stop();
-            allocations += allocated.count();
+            allocations += testing_support::thread_allocations() - allocations_at_update_end;
             // Each of the host's memory reads is two system calls of the host's own.
-            calls +=
-                syscalls.count() - 2 * (sim::HostDouble::memory_reads_on_this_thread() - reads);
+            calls += syscalls.count() - calls_at_update_end -
+                     2 * (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end);
         });
         const uint64_t asked = game.game->natives.timed_calls() - natives;
         fewest = std::min(fewest, asked);
@@ -129,6 +145,7 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     }
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(calls, 0u);
+    EXPECT_TRUE(marrowick::is_sign_prop_shown(sign)) << "the props tick kept the sign";
     EXPECT_EQ(world.prompts.press_questions, questions + kFrames) << "the sale step ran each frame";
     EXPECT_GT(most, fewest) << "the due steps asked the game more than the others";
 }
