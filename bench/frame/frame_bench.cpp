@@ -1,21 +1,22 @@
 // The game frame on the shipped data: the library started over data/ in the game double, the
-// player standing at the sign of 14 Larkspur Rise with its purchase prompt up, and the tick run
-// in frames paced as the game paces them (one each 16.7 ms). Each frame's road after the game's
-// script update (the detour, the tick with every wired step, the leave) is measured on the
-// script thread:
+// player standing at the sign of 14 Larkspur Rise, its prop standing and its purchase prompt up,
+// and the tick run in frames paced as the game paces them (one each 16.7 ms). Each frame's road
+// after the game's script update (the detour, the tick with every wired step, the leave) is
+// measured on the script thread:
 //   - IdleFrames: the allocations of the library on every frame, the natives a tick, and the
 //     library's own share of a frame: the road less the time inside the game's natives and the
-//     host's memory reads;
+//     host's memory reads, and the same less the timing's own cost (a clock read for each native
+//     and read timed, measured in the run);
 //   - PurchaseFrames: a press of the prompt and the frames until the home is owned, with the
 //     longest frame road of the purchase (its longest stall of the script thread) against the
 //     longest idle one;
 //   - SaleScan/N: the sale step's scan over N listings with N signs, a few of them near the
 //     player, and its time per listing against that of 100 listings;
-//   - IdleSyscalls: the shipped tables back, the player at another home's sign with its prompt
-//     up, and the system calls of the library on every frame (the host's memory reads, each two
-//     system calls of the host's own, are told apart). Last, since from then on every system
-//     call of the script thread takes a round trip to the counter's supervisor, which would
-//     lengthen the frames the others time.
+//   - IdleSyscalls: the shipped tables back, the player at another home's sign with its prop
+//     standing and its prompt up, and the system calls of the library on every frame (the host's
+//     memory reads, each two system calls of the host's own, are told apart). Last, since from then
+//     on every system call of the script thread takes a round trip to the counter's supervisor,
+//     which would lengthen the frames the others time.
 // Its own program, since its start-up loads the one native table of the process.
 //
 //     marrowick-frame-bench [--paced_seconds=5] [benchmark flags]
@@ -66,6 +67,7 @@ struct FrameCost {
     uint64_t syscalls = 0;  // the library's: the counted ones less the host's reads'
     uint64_t allocations = 0;
     uint64_t natives = 0;
+    uint64_t reads = 0;         // the host's memory reads
     double road_ns = 0;         // from the end of the game's script update to the frame's end
     double own_ns = 0;          // the road less the natives' and the host's reads' time
     std::vector<long> numbers;  // the counted calls (the host's among them)
@@ -74,6 +76,8 @@ struct FrameCost {
 struct FrameWorld {
     FrameWorld();
     FrameCost run_frame();
+    // Frames until the sign's prop stands and its prompt is up.
+    void wait_for_prompt_at(const marrowick::SaleSign& sign);
     void check(bool ok, const std::string& what) const;
 
     testing_support::TempDir root;
@@ -111,6 +115,10 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
     host.set_image_base(game.image.address());
     host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
     world.install(game.natives);
+    world.install_sign_drawables(game.image, game.props);
+    // One of the game's scripts, in whose context the sign objects are made.
+    game.creation.set_scripts({game.creation.make_thread_block(
+        game.creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
     world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
     world.inventories.open_accounts(kPayer, kChecking);
     world.inventories.spend_timing = {5, false};
@@ -126,24 +134,19 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
         native_ns_at_update_end = game.natives.timed_nanoseconds();
     });
     game.natives.write_table(mod_folder);
-    game.natives.set_recording(false);  // the double's record would allocate on every call
+    game.natives.set_recording(false);  // the double's records would allocate on every call
+    world.drawables.recording = false;
     game.natives.set_timing(true);
     check(marrowick::claim_host(&host.table()), "the host slot is taken");
     marrowick::start_up(mod_folder);
     check(host.has_logged("script tick installed: runs after the game's script update"),
           "start-up did not install the tick");
 
-    // The player at the home's sign, whose prop stands: the prompt goes up.
+    // The player at the home's sign: the props tick stands its object, and the prompt goes up.
     const marrowick::SaleSign sign{kHome, -1203.5f, -331.25f, 37.6f, 215.5f};
     const marrowick::Vector3 front = marrowick::sign_front_point(sign);
     world.entities.player().position = {front.x + 1, front.y, front.z - 0.9f};
-    marrowick::mark_properties_changed();
-    game.thread.run_frames(1);
-    for (const marrowick::SaleSign& wanted : marrowick::copy_sign_props().wanted)
-        marrowick::record_sign_prop(wanted, true);
-    marrowick::mark_properties_changed();
-    game.thread.run_frames(1);
-    check(!world.prompts.live().empty(), "no prompt at the sign");
+    wait_for_prompt_at(sign);
 
     // A second of frames first: every step has been due once. Then frames past the double's
     // bounded record of the script threads it entered, whose growth would count as the script
@@ -151,6 +154,18 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
     for (int i = 0; i < 60; ++i)
         (void)run_frame();
     game.thread.run_frames(4200);
+}
+
+void FrameWorld::wait_for_prompt_at(const marrowick::SaleSign& sign) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    while (!(marrowick::is_sign_prop_shown(sign) && !world.prompts.live().empty()) &&
+           Clock::now() < deadline) {
+        marrowick::mark_properties_changed();
+        game.thread.run_frames(1);
+        std::this_thread::sleep_for(kFrame);
+    }
+    check(marrowick::is_sign_prop_shown(sign), "the sign's prop does not stand");
+    check(!world.prompts.live().empty(), "no prompt at the sign");
 }
 
 FrameCost FrameWorld::run_frame() {
@@ -166,6 +181,7 @@ FrameCost FrameWorld::run_frame() {
         cost.syscalls = counted > 2 * reads ? counted - 2 * reads : 0;
         cost.allocations = testing_support::thread_allocations() - allocations_at_update_end;
         cost.natives = game.natives.timed_calls() - natives_at_update_end;
+        cost.reads = reads;
         cost.road_ns = std::chrono::duration<double, std::nano>(end - update_end).count();
         const double others =
             static_cast<double>(game.natives.timed_nanoseconds() - native_ns_at_update_end) +
@@ -217,6 +233,25 @@ double longest_road(const std::vector<FrameCost>& costs) {
     return longest;
 }
 
+// What one clock read costs here: the doubles time each native and each memory read with two,
+// and about one of them falls outside the time they count, into the library's share.
+double clock_read_ns() {
+    static const double cost = [] {
+        double best = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            constexpr int kReads = 100000;
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < kReads; ++i)
+                benchmark::DoNotOptimize(Clock::now());
+            best = std::min(
+                best,
+                std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kReads);
+        }
+        return best;
+    }();
+    return cost;
+}
+
 double median_of(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(values.size() / 2),
@@ -229,7 +264,7 @@ double median_of(std::vector<double> values) {
 void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, bool syscalls) {
     uint64_t calls = 0, allocations = 0, natives = 0, frames_with_either = 0;
     double own = 0, road = 0;
-    std::vector<double> owns, roads;
+    std::vector<double> owns, roads, untimed;
     std::vector<long> first_calls;
     for (const FrameCost& cost : costs) {
         calls += cost.syscalls;
@@ -238,6 +273,8 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
         own += cost.own_ns;
         road += cost.road_ns;
         owns.push_back(cost.own_ns);
+        untimed.push_back(cost.own_ns -
+                          static_cast<double>(cost.natives + cost.reads) * clock_read_ns());
         roads.push_back(cost.road_ns);
         if ((syscalls ? cost.syscalls : cost.allocations) > 0 && frames_with_either++ == 0) {
             first_calls = cost.numbers;
@@ -258,6 +295,8 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
     state.counters["frames_with_either"] = static_cast<double>(frames_with_either);
     state.counters["own_ns_median"] = median_of(owns);
     state.counters["own_ns_mean"] = own / frames;
+    state.counters["own_less_timing_ns_median"] = median_of(untimed);
+    state.counters["clock_read_ns"] = clock_read_ns();
     state.counters["road_ns_median"] = median_of(roads);
     state.counters["road_ns_mean"] = road / frames;
 }
@@ -371,11 +410,9 @@ void IdleSyscalls(benchmark::State& state) {
     w.check(sign.has_value(), "no sign of Dunmore Lane Bungalow");
     const marrowick::Vector3 front = marrowick::sign_front_point(*sign);
     w.world.entities.player().position = {front.x + 1, front.y, front.z};
-    marrowick::record_sign_prop(*sign, true);
-    marrowick::mark_properties_changed();
+    w.wait_for_prompt_at(*sign);
     for (int i = 0; i < 60; ++i)
         (void)w.run_frame();
-    w.check(!w.world.prompts.live().empty(), "no prompt at the bungalow's sign");
     bool watched = false;
     w.game.thread.run_on_thread([&] { watched = w.syscalls.watch_calling_thread(); });
     w.check(watched, "the script thread's system calls cannot be counted: " + w.syscalls.failure());
