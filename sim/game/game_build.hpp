@@ -493,6 +493,7 @@ inline constexpr NativeDef kEntitySetHeading{0xba3b9ae430d463f9, "entity_set_hea
 inline constexpr NativeDef kEntityPlace{0x8a3bb2fcb3507760, "entity_place", 8, 0};
 inline constexpr NativeDef kEntityClaim{0xf7d1a79123e63d77, "entity_claim", 4, 0};
 inline constexpr NativeDef kEntityDelete{0x42e65b68b32c7387, "entity_delete", 1, 0};
+inline constexpr NativeDef kEntityTint{0xacdb2fcc68e25ffa, "entity_tint", 3, 0};
 inline constexpr NativeDef kInteriorSetEntities{0xe981890a1d04a3a6, "interior_set_entities", 2, 1};
 inline constexpr NativeDef kModelExtents{0x2fab58182347222a, "model_extents", 3, 0};
 inline constexpr NativeDef kProbeStart{0x5ce1aa79c886f927, "probe_start", 8, 1};
@@ -623,6 +624,7 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kEntityPlace,
     native::kEntityClaim,
     native::kEntityDelete,
+    native::kEntityTint,
     native::kInteriorSetEntities,
     native::kModelExtents,
     native::kProbeStart,

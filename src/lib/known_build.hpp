@@ -264,6 +264,8 @@ inline constexpr NativeSpec kSetHeadingNative{0xba3b9ae430d463f9, 3, 0};
 inline constexpr NativeSpec kPlaceNative{0x8a3bb2fcb3507760, 8, 0};
 inline constexpr NativeSpec kClaimNative{0xf7d1a79123e63d77, 4, 0};
 inline constexpr NativeSpec kDeleteNative{0x42e65b68b32c7387, 1, 0};
+// Gives an object a tint (entity, tint).
+inline constexpr NativeSpec kTintNative{0xacdb2fcc68e25ffa, 3, 0};
 inline constexpr NativeSpec kSetEntitiesNative{0xe981890a1d04a3a6, 2, 1};
 inline constexpr NativeSpec kExtentsNative{0x2fab58182347222a, 3, 0};
 inline constexpr NativeSpec kStartProbeNative{0x5ce1aa79c886f927, 8, 1};
@@ -393,6 +395,7 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kPlaceNative,
     kClaimNative,
     kDeleteNative,
+    kTintNative,
     kSetEntitiesNative,
     kExtentsNative,
     kStartProbeNative,

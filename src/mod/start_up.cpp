@@ -54,6 +54,7 @@
 #include "parking/parking_table.hpp"
 #include "placing/furniture_table.hpp"
 #include "placing/pieces_table.hpp"
+#include "presets/presets_table.hpp"
 #include "props/furnishings.hpp"
 #include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
@@ -416,6 +417,10 @@ Result<std::string> load_lots(const TableLoad& load) {
     return load_lots_table(load.tables_folder);
 }
 
+Result<std::string> load_presets(const TableLoad& load) {
+    return load_presets_table(load.tables_folder, load.image_base);
+}
+
 Result<std::string> load_parking_spaces(const TableLoad& load) {
     return load_parking_table(load.tables_folder, load.image_base);
 }
@@ -444,7 +449,7 @@ constexpr TableLoader kTableLoaders[] = {
     {load_furnishings_table, "load_furnishings", "rooms' built pieces: {}",
      "rooms' built pieces: none offered ({})"},
     {load_lots, "load_lots_table", "homes' rooms and lots: {}", "homes' rooms and lots: none ({})"},
-    {nullptr, "load_presets_table, with the image base", "interior presets: {}",
+    {load_presets, "load_presets_table, with the image base", "interior presets: {}",
      "interior presets: none ({})"},
     {load_parking_spaces, "load_parking_table, with the image base", "parking at kept places: {}",
      "parking at kept places: none ({})"},

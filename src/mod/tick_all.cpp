@@ -14,6 +14,8 @@
 #include "lib/folders.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "placing/placed_objects.hpp"
+#include "presets/presets_tick.hpp"
 #include "props/sign_props_tick.hpp"
 #include "sale/sale_tick.hpp"
 #include "styling/styling.hpp"
@@ -52,7 +54,7 @@ constexpr TickStep kTickSteps[] = {
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
     {nullptr, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
-    {nullptr, "presets_tick: interior presets"},
+    {presets_tick, "presets_tick: interior presets"},
     {styling_tick, "styling_tick: entity-set styling"},
     {nullptr, "travel_tick: hop-by-hop travel"},
     {nullptr, "landing_tick: the landing after a quick warp"},
@@ -68,7 +70,7 @@ constexpr TickStep kTickSteps[] = {
     {home_step, "home_tick: the current home, the editor and the furniture bill"},
     {nullptr, "partner_tick: the visiting partner"},
     {marking_tick, "marking_tick: lot marking"},
-    {nullptr, "placing_tick: placing pieces into rooms"},
+    {placing_tick, "placing_tick: placing pieces into rooms"},
     {nullptr, "fixtures_tick: fixture prompts and actions"},
     {nullptr, "lamps_tick: lamps and light switches"},
     {nullptr, "return_home_tick: the return home after a save is loaded"},

@@ -34,6 +34,10 @@ Status place_entity_at(EntityHandle entity, Vector3 at) {
     return call_native(kPlaceNative, arguments, {});
 }
 
+Status set_entity_tint(EntityHandle entity, uint32_t tint) {
+    return setting(kTintNative, entity, tint);
+}
+
 Status claim_entity(EntityHandle entity) {
     const std::array<uint64_t, 4> arguments{entity.index, entity.tag, 1, 1};
     return call_native(kClaimNative, arguments, {});

@@ -26,6 +26,13 @@ struct PieceKey {
     bool operator==(const PieceKey&) const = default;
 };
 
+// Whether an entity's model, as the game's model native answers it, is the model: the game names
+// a model by a 32-bit hash, and the high half of the native's cell is not the model's (the
+// 64-bit model fields of the tables and of the game's records may hold more there).
+inline bool is_same_model_hash(uint64_t entity_model, uint64_t model) {
+    return static_cast<uint32_t>(entity_model) == static_cast<uint32_t>(model);
+}
+
 // Whether a record's key names the same piece as the key: the same room point exactly (a NaN
 // never matches); then the same instance id when either has one, else the same tag and model
 // and positions less than 0.04 apart. The heading takes no part.

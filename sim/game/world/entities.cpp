@@ -36,6 +36,17 @@ EntityHandle Entities::player_handle() {
     return *player_;
 }
 
+uint32_t Entities::room_of(const Entity& entity) const {
+    const Vector3& p = entity.position;
+    for (const RoomZone& zone : rooms) {
+        if (p.x >= zone.minimum.x && p.x <= zone.maximum.x && p.y >= zone.minimum.y &&
+            p.y <= zone.maximum.y && p.z >= zone.minimum.z && p.z <= zone.maximum.z) {
+            return zone.room;
+        }
+    }
+    return entity.room;
+}
+
 Entity& Entities::player() {
     return *find(player_handle());
 }
@@ -83,7 +94,8 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
     per_entity(native::kEntityModel, [](const Entity* e) { return e ? e->model : 0; });
     per_entity(native::kEntityHeading,
                [](const Entity* e) { return kHighNoise | float_cell(e ? e->heading : 0.0f); });
-    per_entity(native::kEntityRoom, [](const Entity* e) { return word_answer(e ? e->room : 0); });
+    per_entity(native::kEntityRoom,
+               [this](const Entity* e) { return word_answer(e ? room_of(*e) : 0); });
     per_entity(native::kEntityInterior,
                [](const Entity* e) { return word_answer(e ? e->interior : 0); });
     per_entity(native::kEntityScript, [](const Entity* e) { return e ? e->script_entity : 0; });
@@ -176,6 +188,12 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         if (Entity* e = find(entity_argument(call, 0))) {
             e->position = to;
             ++e->placements;
+        }
+    });
+    add_native(natives, problems, native::kEntityTint, [this, &problems](NativeContext& call) {
+        if ((call.arguments[2] >> 32) != 0) problems.add("entity_tint: the tint has a high half");
+        if (Entity* e = find(entity_argument(call, 0))) {
+            e->tint = static_cast<uint32_t>(call.arguments[2]);
         }
     });
     add_native(natives, problems, native::kEntitySetHeading,

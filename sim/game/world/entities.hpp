@@ -17,6 +17,14 @@ inline constexpr uint8_t kPedType = 1;
 inline constexpr uint8_t kVehicleType = 2;
 inline constexpr uint8_t kObjectType = 3;
 
+// A room of an interior: the room native answers its id for an entity whose position lies in
+// the box (the first such room), and the entity's own `room` elsewhere.
+struct RoomZone {
+    Vector3 minimum;
+    Vector3 maximum;
+    uint32_t room = 0;
+};
+
 struct PedOrder {
     Vector3 to;
     float value;
@@ -69,6 +77,7 @@ struct Entity {
     std::vector<std::pair<uint64_t, uint32_t>> settings;  // (native hash, value)
     std::optional<PedOrder> order;
     uint32_t placements = 0;
+    uint32_t tint = 0;  // the last tint given, 0 while none was
     bool claimed = false;
     bool deleted = false;
 };
@@ -96,6 +105,9 @@ public:
     // The vehicle that the game names as the player's (both cells 0: none).
     EntityHandle player_vehicle;
     float near_distance = 2.0f;  // the near-point native's distance
+    std::vector<RoomZone> rooms;
+    // The room the native answers for the entity: by the rooms, else its own.
+    uint32_t room_of(const Entity& entity) const;
 
     void install(NativeRegistry& natives, Problems& problems);
 

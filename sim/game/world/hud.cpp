@@ -124,7 +124,7 @@ void Hud::install(NativeRegistry& natives, Problems& problems) {
             messages.push_back(std::move(*text));
         }
     });
-    auto text_of = [this, &problems](std::vector<HudText>& into, const char* name) {
+    auto text_of = [&problems](std::vector<HudText>& into, const char* name) {
         return [&into, &problems, name](NativeContext& call) {
             if (auto text = read_content(call.arguments[1], problems, name)) {
                 into.push_back({call.arguments[0], std::move(*text)});

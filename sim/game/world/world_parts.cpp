@@ -92,6 +92,7 @@ void WorldParts::install(NativeRegistry& natives, Problems& problems) {
             sets[{interior, set}] = on;
             set_switches.push_back({interior, set, on});
             set_switch_flags.push_back(std::move(flags));
+            if (on_set_switch) on_set_switch(set_switches.back());
         };
     };
     add_native(natives, problems, native::kEntitySetSwitchOn,

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -107,6 +108,9 @@ public:
     std::vector<SetSwitch> set_switches;
     // The flag cells after the set's hash of each set switch, in the same order.
     std::vector<std::vector<uint64_t>> set_switch_flags;
+    // Runs after each set switch is recorded, on the game's thread that the native runs on: a
+    // test lets the game take the switch into its interiors pool there.
+    std::function<void(const SetSwitch&)> on_set_switch;
 
     // Key Lento as the game shows it before anyone restored it: every part and set the
     // opposite of its restored state, so every one of them is switched.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "home/layout/layout_file.hpp"
+#include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "natives/entity_handle.hpp"
@@ -32,6 +33,16 @@ struct KeyedPiece {
     bool operator==(const KeyedPiece&) const = default;
 };
 
+// A yard object that the pick of the piece under the pointer refused: not looked at again until
+// the moment has passed.
+struct YardRefusal {
+    EntityHandle entity;
+    Instant until;
+};
+
+inline constexpr size_t kMostYardRefusals = 32;
+inline constexpr size_t kMostYardObjectsLogged = 64;
+
 struct HomeWorld {
     // The piece whose copy or added entity a creation task is making; at most one.
     std::optional<KeyedPiece> pending_creation;
@@ -44,6 +55,10 @@ struct HomeWorld {
     std::vector<ChangedPiece> changed_pieces;
     // Pieces whose copy the game did not make: not moved again until the game is restarted.
     std::vector<KeyedPiece> blocked_pieces;
+    // The yard objects refused lately (at most 32), and those whose refusal was logged (at most
+    // 64), so that a pointer resting on one neither asks nor logs again and again.
+    std::vector<YardRefusal> yard_refusals;
+    std::vector<EntityHandle> yard_logged;
     // Pieces whose key carries this room point stand outside any interior.
     std::optional<Vector3> outdoor_anchor;
     ModelBoxes model_boxes;

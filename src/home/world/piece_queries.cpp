@@ -36,7 +36,7 @@ Result<bool> is_entity_of_model(EntityHandle entity, uint64_t model) {
     if (!*present) return false;
     auto found = get_entity_model(entity);
     if (!found) return fail(found.error());
-    return *found == model;
+    return is_same_model_hash(*found, model);
 }
 
 // An entity that should show the edit's pose: placed so and visible, and in a room of its

@@ -365,17 +365,41 @@ bool is_whole_version(const std::string& text) {
     return text == version_text(round);
 }
 
+// Stops a writer between writing its temporary and moving it over the target, after telling
+// the test so: a kill there always lands inside a write.
+class ParkBeforeRename : public marrowick::WriteFaults {
+public:
+    ParkBeforeRename(int report, int full_writes) : report_(report), full_writes_(full_writes) {}
+    int fault_at(marrowick::WriteStep step, const std::string&) override {
+        if (step != marrowick::WriteStep::Rename || full_writes_-- > 0) return 0;
+        const char parked = 'p';
+        if (::write(report_, &parked, 1) != 1) _exit(1);
+        for (;;)
+            ::pause();
+    }
+
+private:
+    int report_;
+    int full_writes_;
+};
+
 struct WriterArguments {
     std::string target;
     int report;              // the pipe's end that the writer reports on
     std::optional<int> pid;  // a forced process id for the temporary's name
     uint32_t first_round;
+    std::optional<int> park_after;  // full writes before the writer parks before a rename
 };
 
 // Writes the file again and again, reporting 'w' after each write, or 'E' and stopping when a
-// write fails.
+// write fails; told to park, it reports 'p' and stops before the rename of that write.
 int run_writer(void* raw) {
     const auto& arguments = *static_cast<const WriterArguments*>(raw);
+    std::optional<ParkBeforeRename> park;
+    if (arguments.park_after) {
+        park.emplace(arguments.report, *arguments.park_after);
+        marrowick::replace_write_faults(&*park);
+    }
     for (uint32_t round = arguments.first_round;; ++round) {
         const std::string text = version_text(round);
         const auto written =
@@ -402,7 +426,7 @@ TEST(AtomicWrite, WritersKilledMidWriteWithARepeatedProcessIdNeverStopLaterWrite
     TempDir folder;
     const std::string target = folder.file("marrowick-owned.tsv");
     std::vector<char> stack(1 << 20);
-    WriterArguments probe{target, -1, std::nullopt, 0};
+    WriterArguments probe{target, -1, std::nullopt, 0, std::nullopt};
     const pid_t tried = ::clone([](void*) { return 0; }, stack.data() + stack.size(),
                                 CLONE_NEWPID | SIGCHLD, &probe);
     const bool own_namespace = tried > 0;
@@ -415,24 +439,32 @@ TEST(AtomicWrite, WritersKilledMidWriteWithARepeatedProcessIdNeverStopLaterWrite
     for (int round = 0; round < kRounds; ++round) {
         int reports[2];
         ASSERT_EQ(::pipe(reports), 0);
+        // Let it finish one to three writes, then kill it: wherever it is, or, every other
+        // round, parked inside its next write so that a kill surely lands there.
+        seed = seed * 1103515245 + 12345;
+        const int writes = 1 + static_cast<int>((seed >> 16) % 3);
+        const bool parks = round % 2 == 1;
         WriterArguments arguments{target, reports[1], std::nullopt,
-                                  static_cast<uint32_t>(round) * 1000};
+                                  static_cast<uint32_t>(round) * 1000,
+                                  parks ? std::optional<int>(writes) : std::nullopt};
         const pid_t writer = start_writer(arguments, stack, own_namespace);
         ASSERT_GT(writer, 0);
         ::close(reports[1]);
-        // Let it finish one to three writes, then kill it wherever it is.
-        seed = seed * 1103515245 + 12345;
-        const int writes = 1 + static_cast<int>((seed >> 16) % 3);
-        for (int i = 0; i < writes; ++i) {
+        for (int i = 0; i < writes + (parks ? 1 : 0); ++i) {
             char report = 0;
             ASSERT_EQ(::read(reports[0], &report, 1), 1) << "round " << round;
-            ASSERT_EQ(report, 'w') << "round " << round << ": a write failed after a kill";
+            ASSERT_EQ(report, i < writes ? 'w' : 'p')
+                << "round " << round << ": a write failed after a kill";
         }
         ::kill(writer, SIGKILL);
         ::waitpid(writer, nullptr, 0);
         ::close(reports[0]);
         ASSERT_TRUE(is_whole_version(read_text(target))) << "round " << round;
-        if (fs::exists(temporary_path_for(target, 1))) ++left_behind;
+        const bool left = fs::exists(temporary_path_for(target, 1));
+        if (parks) {
+            EXPECT_TRUE(left) << "round " << round << ": a parked writer left nothing";
+        }
+        if (left) ++left_behind;
     }
     RecordProperty("temporaries_left_behind", left_behind);
     EXPECT_GT(left_behind, 0) << "no kill landed inside a write: the test proved nothing";
@@ -443,34 +475,36 @@ TEST(AtomicWrite, WritersKilledMidWriteWithARepeatedProcessIdNeverStopLaterWrite
 TEST(AtomicWrite, TemporariesOfKilledWritersGoAtTheNextWrite) {
     TempDir folder;
     const std::string target = folder.file("marrowick-layout.tsv");
-    constexpr int kRounds = 40;
-    uint32_t seed = 777;
-    size_t most_left = 0;
+    constexpr int kRounds = 12;
     for (int round = 0; round < kRounds; ++round) {
         int reports[2];
         ASSERT_EQ(::pipe(reports), 0);
+        const int full_writes = 1 + round % 2;
         WriterArguments arguments{target, reports[1], 20000 + round,
-                                  static_cast<uint32_t>(round) * 1000};
+                                  static_cast<uint32_t>(round) * 1000, full_writes};
         const pid_t writer = ::fork();
         if (writer == 0) _exit(run_writer(&arguments));
         ASSERT_GT(writer, 0);
         ::close(reports[1]);
-        seed = seed * 1103515245 + 12345;
-        const int writes = 1 + static_cast<int>((seed >> 16) % 2);
-        for (int i = 0; i < writes; ++i) {
+        for (int i = 0; i < full_writes; ++i) {
             char report = 0;
             ASSERT_EQ(::read(reports[0], &report, 1), 1) << "round " << round;
             ASSERT_EQ(report, 'w') << "round " << round;
         }
+        char parked = 0;
+        ASSERT_EQ(::read(reports[0], &parked, 1), 1) << "round " << round;
+        ASSERT_EQ(parked, 'p') << "round " << round;
         ::kill(writer, SIGKILL);
         ::waitpid(writer, nullptr, 0);
         ::close(reports[0]);
-        // At most the one the killed writer was writing: every write cleared the earlier ones.
-        const size_t left = folder_entries(folder.path()).size() - 1;
-        EXPECT_LE(left, 1u) << "round " << round;
-        most_left = std::max(most_left, left);
+        // Exactly the one the killed writer was writing: its own earlier writes and every
+        // earlier writer's leftover were cleared by the writes of this round.
+        const auto entries = folder_entries(folder.path());
+        ASSERT_EQ(entries.size(), 2u) << "round " << round;
+        const std::string own = fs::path(temporary_path_for(target, 20000 + round)).filename();
+        EXPECT_EQ(std::ranges::count(entries, own), 1) << "round " << round;
+        EXPECT_TRUE(is_whole_version(read_text(target))) << "round " << round;
     }
-    EXPECT_EQ(most_left, 1u) << "no kill landed inside a write: the test proved nothing";
     ASSERT_TRUE(write_file_atomically(target, bytes(version_text(1))));
     EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-layout.tsv"});
 }

@@ -88,7 +88,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "rooms' built pieces: 7 models of built pieces to offer, and 2 of clutter",
                     "homes' rooms and lots: 5 rooms, 26 lot corners, 4 neighbourhood corners, "
                     "owned homes clear residents and their parked cars",
-                    "parking at kept places: 4 spots",
+                    "interior presets: 0 presets for 0 places", "parking at kept places: 4 spots",
                     "marking: 2 paints to line a spot's bounds with", "placing: 0 models to place",
                     "pieces: 0 pieces changed by looks",
                     "styling: 0 set labels for 0 interiors, 0 of them typed",
