@@ -1,10 +1,9 @@
 // A purchase cut short by the game's death: a game process with the real library loaded into
 // the doubles buys a home from checking and is killed with SIGKILL at one step of the purchase;
 // started again, the player buys the home again. The kill lands on the writer thread too, after
-// a line is on the disk and before the purchase hears of it. At the kill and after the restart the
-// ledger,
-// the owned file and the money agree: no money is lost without the home, no home is owned
-// without its payment line, the ledger always replays, and the player is asked about the
+// a line is on the disk and before the purchase hears of it. At the kill and after the restart
+// the ledger, the owned file and the money agree: no money is lost without the home, no home is
+// owned without its payment line, the ledger always replays, and the player is asked about the
 // payment only where the ledger cannot tell whether it was taken.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
