@@ -334,16 +334,12 @@ void PurchaseFrames(benchmark::State& state) {
         });
         auto owned = marrowick::is_key_owned(kHome);
         w.check(owned && *owned, "the home was not bought");
-        double syscalls = 0;
-        for (const FrameCost& cost : costs)
-            syscalls += static_cast<double>(cost.syscalls);
         const double longest = longest_road(costs);
         state.SetIterationTime(longest / 1e9);
         state.counters["frames"] = static_cast<double>(costs.size());
         state.counters["longest_stall_ms"] = longest / 1e6;
         state.counters["idle_longest_ms"] = longest_road(idle) / 1e6;
         state.counters["ratio"] = longest / std::max(longest_road(idle), 1.0);
-        state.counters["syscalls"] = syscalls;
     }
 }
 BENCHMARK(PurchaseFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
