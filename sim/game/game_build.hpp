@@ -579,6 +579,11 @@ inline constexpr NativeDef kDecalReadySetting{0xc402774945653aa1, "decal_ready_s
 inline constexpr NativeDef kDecalMake{0xd5fd8059a5add7f7, "decal_make", 1, 1};
 inline constexpr NativeDef kDecalRemove{0xd14f4477b658dfaa, "decal_remove", 1, 0};
 
+// The map's waypoint.
+inline constexpr NativeDef kWaypointSet{0x43d5f41aed047ff0, "waypoint_set", 4, 0};
+inline constexpr NativeDef kWaypointActive{0x3954a11bdfd4e440, "waypoint_active", 0, 1};
+inline constexpr NativeDef kWaypointPosition{0x3c0878c4d64cf2f8, "waypoint_position", 0, 2};
+
 }  // namespace native
 
 // Every native above.
@@ -688,6 +693,9 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kCreateVehicle,
     native::kCreateObject,
     native::kCreatePed,
+    native::kWaypointSet,
+    native::kWaypointActive,
+    native::kWaypointPosition,
 });
 
 // ---- 8. The pause menu's functions, its tree and its events; the UI event hub -----------------

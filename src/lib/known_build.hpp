@@ -352,6 +352,12 @@ inline constexpr NativeSpec kDecalSettingNative{0xc402774945653aa1, 1, 0};
 inline constexpr NativeSpec kDecalNative{0xd5fd8059a5add7f7, 1, 1};
 inline constexpr NativeSpec kRemoveDecalNative{0xd14f4477b658dfaa, 1, 0};
 
+// The map's waypoint: set at a point (x, y and z each in its own cell, then 0), whether one is
+// active, and where it is.
+inline constexpr NativeSpec kSetWaypointNative{0x43d5f41aed047ff0, 4, 0};
+inline constexpr NativeSpec kWaypointActiveNative{0x3954a11bdfd4e440, 0, 1};
+inline constexpr NativeSpec kWaypointPositionNative{0x3c0878c4d64cf2f8, 0, 2};
+
 // Every native above, for the checks of the catalogue.
 inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kMissionNative,
@@ -459,6 +465,9 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kCreateVehicleNative,
     kCreateObjectNative,
     kCreatePedNative,
+    kSetWaypointNative,
+    kWaypointActiveNative,
+    kWaypointPositionNative,
 });
 
 // ---- 6. The interiors pool ------------------------------------------------------------------

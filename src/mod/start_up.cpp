@@ -56,6 +56,7 @@
 #include "placing/pieces_table.hpp"
 #include "presets/presets_table.hpp"
 #include "props/furnishings.hpp"
+#include "resume/session/return_session.hpp"
 #include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
 #include "styling/set_labels.hpp"
@@ -261,6 +262,12 @@ Next load_the_native_table(StartRun& run) {
     // The loader logs its own failure; without the table the tick still runs and every native
     // call then fails.
     (void)load_native_table(run.data_folder, run.image_base);
+    return Next::GoOn;
+}
+
+// Silent without a launcher's session; the step logs its own refusal.
+Next start_the_return_session(StartRun& run) {
+    init_return_session(run.data_folder, run.image_base);
     return Next::GoOn;
 }
 
@@ -516,7 +523,7 @@ constexpr StartStep kStartSteps[] = {
     step(wait_for_the_game),
     step(log_the_game_image),
     step(load_the_native_table),
-    not_built_yet("init_return_session with the data folder and the image base"),
+    step(start_the_return_session),
     step(settle_the_tables_folder),
     step(load_the_settings),
     step(load_the_catalogue),

@@ -29,8 +29,17 @@ void World::walk_player_to(const Vector3& to, float metres_per_frame) {
 void World::next_frame() {
     inventories.next_frame();
     drawables.next_frame();
-    if (!walk_) return;
-    Vector3& at = entities.player().position;
+    if (!walk_ && !player_falls) return;
+    Entity& player = entities.player();
+    if (player.frozen) return;
+    Vector3& at = player.position;
+    if (!walk_) {
+        constexpr float kStanding = 1.0f;
+        if (auto ground = probes.ground_below(at.x, at.y, at.z - kStanding)) {
+            at.z = *ground + kStanding;
+        }
+        return;
+    }
     const float dx = walk_->to.x - at.x, dy = walk_->to.y - at.y, dz = walk_->to.z - at.z;
     const float left = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (left <= walk_->metres_per_frame) {
@@ -64,6 +73,7 @@ void World::install(NativeRegistry& natives) {
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
     creations.install(natives, problems, entities);
+    waypoint.install(natives, problems);
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
         const Vector3 p = position_argument(call, 0, problems, "interior_at");

@@ -31,6 +31,7 @@
 #include "game/world/prompts.hpp"
 #include "game/world/sign_drawables.hpp"
 #include "game/world/vehicles.hpp"
+#include "game/world/waypoint.hpp"
 #include "game/world/world_natives.hpp"
 #include "game/world/world_parts.hpp"
 
@@ -63,6 +64,7 @@ public:
     Vehicles vehicles;
     WorldParts world_parts;
     Creations creations;
+    Waypoint waypoint;
     SignDrawables drawables;
     // The interiors by their coordinates, and those that the game's collision belongs to.
     std::vector<InteriorZone> interiors;
@@ -76,15 +78,19 @@ public:
 
     // Registers every native of the world (before the mod's native table is written).
     void install(NativeRegistry& natives);
+    // Whether a player who is neither frozen nor walking drops at each frame onto the ground
+    // below (the flat ground or a patch), to stand 1 m above it, as a released ped falls.
+    bool player_falls = false;
+
     // Puts the world's entities, the sign model's drawable, the texture requests and the
     // buffers behind the game's code that the sign props call.
     void install_sign_drawables(GameImage& image, PropCode& code);
     // The player walks in a straight line towards the point, that many metres each frame, and
-    // stops there.
+    // stops there; a frozen player waits where it is.
     void walk_player_to(const Vector3& to, float metres_per_frame);
     bool is_player_walking() const { return walk_.has_value(); }
     // One frame of the world: the spend and add requests whose frames are up are carried out,
-    // and the walking player takes a step.
+    // the walking player takes a step and a falling one lands.
     void next_frame();
     // Runs `next_frame` inside every script update of the game, before the tick.
     void follow_frames(ScriptEngine& scripts);
