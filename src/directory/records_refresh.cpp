@@ -83,8 +83,9 @@ Result<ResidentRecords> read_resident_records(std::span<const PropertyKey> owned
 }  // namespace
 
 DirectoryRecordsHandle refresh_directory_records(const HomesMap& homes) {
-    Result<std::vector<PropertyKey>> owned = visible_owned_keys();
-    if (!owned) return std::make_shared<const DirectoryRecords>();
+    Result<OwnedKeys> read = visible_owned_keys();
+    if (!read) return std::make_shared<const DirectoryRecords>();
+    const std::vector<PropertyKey> owned = read->list();
 
     DirectoryRecords records;
     records.ownership_unavailable = false;
@@ -100,7 +101,7 @@ DirectoryRecordsHandle refresh_directory_records(const HomesMap& homes) {
     const std::vector<PropertySlotRecord> garage_list = read_game_slot_list();
 
     const ListingContext context{garage_list, parked, ledger,
-                                 *owned,      homes,  summarise_listing_layout};
+                                 owned,       homes,  summarise_listing_layout};
     for (const Property& row : copy_listed_rows()) {
         if (std::optional<DirectoryListing> listing = make_directory_listing(row, context)) {
             records.listings.push_back(std::move(*listing));
@@ -109,7 +110,7 @@ DirectoryRecordsHandle refresh_directory_records(const HomesMap& homes) {
     records.priced_homes = find_priced_homes();
     records.settings = *read_settings();
     records.partner = read_partner_records();
-    if (Result<ResidentRecords> pets = read_resident_records(*owned)) {
+    if (Result<ResidentRecords> pets = read_resident_records(owned)) {
         records.pets = std::move(*pets);
     } else {
         logf("pets: records unavailable ({})", pets.error());

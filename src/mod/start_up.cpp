@@ -290,9 +290,14 @@ Next load_the_settings(StartRun&) {
     return Next::GoOn;
 }
 
-// The keys themselves are not needed here: the read only proves that the file reads.
+// The keys themselves are not needed here: the read proves that the file reads, and is the one
+// that the watcher goes on to look after. Without the watcher the askers look themselves.
 Next read_the_owned_file(StartRun&) {
     if (auto keys = visible_owned_keys(); !keys) return stop(keys.error());
+    if (Status watching = start_owned_keys_watcher(); !watching) {
+        logf("owned: no watcher of the owned file ({}); the ticks look at it themselves",
+             watching.error());
+    }
     return Next::GoOn;
 }
 

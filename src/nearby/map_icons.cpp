@@ -72,11 +72,11 @@ MapIcon icon_of(const Property& row, std::string label, uint32_t style, uint32_t
     return MapIcon{std::move(label), style, group, {row.x, row.y, row.z}};
 }
 
-std::optional<MapIcon> wanted_icon(const Property& row, std::span<const PropertyKey> owned,
+std::optional<MapIcon> wanted_icon(const Property& row, const OwnedKeys& owned,
                                    GarageFacts& facts) {
     switch (row.source) {
         case PropertySource::Home:
-            if (std::find(owned.begin(), owned.end(), row.key) != owned.end()) {
+            if (owned.contains(row.key)) {
                 return icon_of(row, tr_format("Your home: {}", row.name), kOwnHomeIconStyle,
                                kHomeIconGroup);
             }
@@ -104,7 +104,7 @@ std::optional<MapIcon> wanted_icon(const Property& row, std::span<const Property
 Result<WantedIcons> find_wanted_icons() {
     WantedIcons wanted;
     if (!is_feature_on(feature::kMapIcons)) return wanted;
-    Result<std::vector<PropertyKey>> owned = visible_owned_keys();
+    Result<OwnedKeys> owned = visible_owned_keys();
     if (!owned) return fail(owned.error());
     // Copied under the table's read lock, which is not held while the game is asked.
     std::vector<Property> rows;

@@ -68,8 +68,7 @@ Result<PropertyKey> find_owned_listing_at(Vector3 at) {
     {
         const PropertyRowsReadGuard table = read_property_table();
         for (const Property& row : *table) {
-            if (row.source == PropertySource::Home &&
-                std::find(owned->begin(), owned->end(), row.key) != owned->end()) {
+            if (row.source == PropertySource::Home && owned->contains(row.key)) {
                 homes.push_back(row.key);
             }
         }
