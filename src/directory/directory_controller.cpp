@@ -30,6 +30,7 @@
 #include "directory/model/directory_selection.hpp"
 #include "directory/model/directory_view.hpp"
 #include "directory/model/listing_offers.hpp"
+#include "directory/model/listing_view.hpp"
 #include "gates/player_gates.hpp"
 #include "inventory/item_ownership.hpp"
 #include "landing/quick_warp.hpp"

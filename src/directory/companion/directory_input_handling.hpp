@@ -15,6 +15,7 @@
 #include "directory/model/directory_controls.hpp"
 #include "directory/model/directory_records.hpp"
 #include "directory/model/directory_view.hpp"
+#include "directory/model/listing_view.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 
