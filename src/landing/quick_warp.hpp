@@ -14,20 +14,12 @@
 
 #include "catalogue/packs/property.hpp"
 #include "directory/model/directory_records.hpp"
+#include "directory/model/listing_checks.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "natives/entity_handle.hpp"
 
 namespace marrowick {
-
-// What the ownership check of the listing answered when the request was made: whether it is
-// owned, and its proof (a home's purchase time and price, a garage's two receipt words).
-struct ListingOwnership {
-    bool owned = false;
-    uint64_t first = 0;
-    uint64_t second = 0;
-    friend bool operator==(const ListingOwnership&, const ListingOwnership&) = default;
-};
 
 struct QuickWarpRequest {
     std::string name;
@@ -36,6 +28,7 @@ struct QuickWarpRequest {
     float x = 0;  // the entrance, where the player is to stand
     float y = 0;
     float z = 0;
+    // What `check_listing_owned` answered when the request was made.
     ListingOwnership ownership;
     EntityHandle player;
     Instant made{};

@@ -356,6 +356,7 @@ Next install_the_directory_entry(StartRun& run) {
     DirectoryControllerStart start;
     start.picture_path = record->picture_path;
     start.properties_folder = record->properties_folder;
+    start.homes = record->homes;
     start.mission_flag = record->gate_argument;
     start.first_check = record->first_check;
     start.hint_pending = record->hint_pending;

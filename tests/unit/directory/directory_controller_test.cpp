@@ -84,7 +84,7 @@ struct Fakes {
 Fakes* fakes = nullptr;
 
 constexpr marrowick::DirectorySeams kFakeSeams{
-    [] {
+    [](const marrowick::HomesMap&) {
         ++fakes->refreshes;
         return marrowick::DirectoryRecordsHandle(
             std::make_shared<DirectoryRecords>(fakes->records));
