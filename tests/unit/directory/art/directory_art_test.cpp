@@ -1,11 +1,12 @@
 // The directory's pictures on real canvases: a backdrop's picture stretched over the 16:9 target
 // that covers the canvas, the shading of the general and the listing backdrops, the illustration
 // in place of a missing picture, the cache of one backdrop per kind (a decoder that counts), the
-// failure of a picture that does not hold its size, the file names, and the card picture clipped
-// to its rounded corners.
+// failure of a picture that does not hold its size, the file names, the card picture clipped to
+// its rounded corners, and the shipped pictures of every home and garage of the data set.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -219,6 +220,44 @@ TEST(DirectoryCardPicture, IsTheCardFileOrTheIllustrationClippedToRoundedCorners
         EXPECT_EQ(pixel(canvas, 11, 11), 0xFF000000u) << "outside the rounded corner";
         EXPECT_EQ(pixel(canvas, 5, 40), 0xFF000000u) << "outside the rectangle";
         EXPECT_EQ(pixel(canvas, 60, 12), key == 0xab ? 0xFF3366CCu : kPlum);
+    }
+}
+
+// The keys of the homes and garages that the shipped tables list.
+std::vector<uint32_t> shipped_keys() {
+    const std::string data = std::string(MARROWICK_SOURCE_DIR) + "/data";
+    std::vector<uint32_t> keys;
+    for (const char* table : {"/listings.tsv", "/safehouses.tsv", "/packs/e001.tsv"}) {
+        const std::string text = testing_support::read_text(data + table);
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            const std::string line = text.substr(at, end - at);
+            if (!line.empty() && line[0] != '#')
+                keys.push_back(std::stoul(line.substr(0, 8), nullptr, 16));
+            at = end + 1;
+        }
+    }
+    return keys;
+}
+
+TEST(DirectoryShippedPictures, EveryShippedHomeAndGarageHasItsBackdropAndCard) {
+    const std::string folder = std::string(MARROWICK_SOURCE_DIR) + "/data/properties/";
+    const std::vector<uint32_t> keys = shipped_keys();
+    ASSERT_EQ(keys.size(), 7u);
+    auto expect_jpeg = [&](const std::string& name, int width, int height) {
+        SCOPED_TRACE(name);
+        const std::string bytes = testing_support::read_text(folder + name);
+        EXPECT_TRUE(bytes.starts_with("\xFF\xD8\xFF")) << "a JPEG file";
+        auto picture = marrowick::decode_picture(folder + name, width, height);
+        ASSERT_TRUE(picture) << picture.error();
+        EXPECT_EQ(picture->width, width);
+        EXPECT_EQ(picture->height, height);
+    };
+    expect_jpeg("sky.jpg", 1280, 720);
+    for (uint32_t key : keys) {
+        expect_jpeg(marrowick::listing_backdrop_file(key), 1280, 720);
+        expect_jpeg(marrowick::listing_card_file(key), 1104, 630);
     }
 }
 
