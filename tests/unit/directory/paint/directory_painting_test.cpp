@@ -355,4 +355,14 @@ TEST(DirectoryFrame, TheFirstFailureEndsTheFrameWithItsText) {
               "a picture of 0 by 1080 pixels");
 }
 
+TEST(DirectoryFrame, ListingsThatDifferOnlyInACoordinateThatIsNoNumberAreNotEqual) {
+    // The panel paints again when the listings differ; one that is no number equals nothing.
+    std::vector<marrowick::DirectoryListing> a = three_homes().listings;
+    std::vector<marrowick::DirectoryListing> b = a;
+    EXPECT_TRUE(a == b);
+    a[1].at.y = std::numeric_limits<float>::quiet_NaN();
+    b[1].at.y = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(a == b);
+}
+
 }  // namespace
