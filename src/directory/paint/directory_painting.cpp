@@ -98,8 +98,7 @@ void paint_money_line(DirectoryPainter& painter) {
     }
 }
 
-// ---- 3. The Back control and the Resume hint
-// -----------------------------------------------------
+// ---- 3. The Back control and the Resume hint ----------------------------------------------------
 
 void paint_back_control(DirectoryPainter& painter) {
     const DirectoryView& view = painter.view;

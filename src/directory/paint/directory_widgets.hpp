@@ -83,6 +83,8 @@ struct DirectoryPainter {
     std::optional<float> measure(std::string_view text, bool semibold, bool display, float size);
 };
 
+// The five line icons, polylines on a 24 by 24 grid, and the Residents page's paw print of four
+// toe pads and one main pad, filled.
 enum class DirectoryIcon : uint8_t { Pin = 0, House = 1, Car = 2, Arrow = 3, Check = 4, Paw = 5 };
 
 // ---- The widgets (layout units) ----

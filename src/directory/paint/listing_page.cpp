@@ -190,8 +190,7 @@ void paint_status_line(DirectoryPainter& painter, const DirectoryListing& listin
     }
 }
 
-// ---- 4. The modal card and the purchase review
-// ---------------------------------------------------
+// ---- 4. The modal card and the purchase review --------------------------------------------------
 
 struct Review {
     uint32_t accent;
