@@ -557,6 +557,13 @@ inline constexpr NativeDef kHudMessage{0x3d12b03b73a11760, "hud_message", 5, 0};
 inline constexpr NativeDef kPromptText{0xda932caee92f54fb, "prompt_text", 2, 0};
 inline constexpr NativeDef kMapIconLabel{0x6d506409f43f5177, "map_icon_label", 2, 0};
 
+// The map's icons: made in a style at a point, put into a group, asked whether they exist and
+// removed through a cell that holds the handle.
+inline constexpr NativeDef kMapIconCreate{0x9692ffdaab262ac, "map_icon_create", 3, 1};
+inline constexpr NativeDef kMapIconGroup{0xf812ada38b08b2cd, "map_icon_group", 3, 0};
+inline constexpr NativeDef kMapIconExists{0xbf7f4c4e327d05e8, "map_icon_exists", 1, 1};
+inline constexpr NativeDef kMapIconRemove{0xb8555ab50d3c3625, "map_icon_remove", 1, 0};
+
 // The interaction prompts that the game puts up at a point, takes down and reports pressed.
 inline constexpr NativeDef kPromptMake{0x80354d9fd1e3c19f, "prompt_make", 11, 1};
 inline constexpr NativeDef kPromptRemove{0x5960d85e51d7d4e1, "prompt_remove", 1, 0};
@@ -678,6 +685,10 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kHudMessage,
     native::kPromptText,
     native::kMapIconLabel,
+    native::kMapIconCreate,
+    native::kMapIconGroup,
+    native::kMapIconExists,
+    native::kMapIconRemove,
     native::kPromptMake,
     native::kPromptRemove,
     native::kPromptPressed,

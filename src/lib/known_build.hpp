@@ -327,6 +327,14 @@ inline constexpr NativeSpec kHudMessageNative{0x3d12b03b73a11760, 5, 0};
 inline constexpr NativeSpec kPromptTextNative{0xda932caee92f54fb, 2, 0};
 inline constexpr NativeSpec kMapIconLabelNative{0x6d506409f43f5177, 2, 0};
 
+// The map's icons: made in a style at a point (the 64-bit handle, 0 when none was made), put
+// into a group (the handle, the group, 0), asked whether they still exist, and removed through
+// the address of a cell that holds the handle.
+inline constexpr NativeSpec kMakeMapIconNative{0x9692ffdaab262ac, 3, 1};
+inline constexpr NativeSpec kMapIconGroupNative{0xf812ada38b08b2cd, 3, 0};
+inline constexpr NativeSpec kMapIconExistsNative{0xbf7f4c4e327d05e8, 1, 1};
+inline constexpr NativeSpec kRemoveMapIconNative{0xb8555ab50d3c3625, 1, 0};
+
 // The purchase prompts at the for-sale signs: made at a point with the prompt kind's word first
 // (a 32-bit handle, 0 when refused), removed by their handle, and asked whether the player
 // pressed them (the low byte of the answer).
@@ -449,6 +457,10 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kHudMessageNative,
     kPromptTextNative,
     kMapIconLabelNative,
+    kMakeMapIconNative,
+    kMapIconGroupNative,
+    kMapIconExistsNative,
+    kRemoveMapIconNative,
     kMakePromptNative,
     kRemovePromptNative,
     kPromptPressedNative,

@@ -14,6 +14,7 @@
 #include "lib/folders.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "nearby/map_icons.hpp"
 #include "placing/placed_objects.hpp"
 #include "presets/presets_tick.hpp"
 #include "props/sign_props_tick.hpp"
@@ -50,7 +51,7 @@ constexpr TickStep kTickSteps[] = {
     {language_tick, "language_tick: the game's language and the translated texts"},
     {lento_tick, "lento_tick: the fire-damaged property"},
     {nullptr, "gym_tick: gym equipment"},
-    {nullptr, "map_icons_tick: map icons of owned and for-sale places"},
+    {map_icons_tick, "map_icons_tick: map icons of owned and for-sale places"},
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
     {nullptr, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},

@@ -60,6 +60,10 @@ void World::install(NativeRegistry& natives) {
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
     decals.install(natives, problems);
+    map_icons.install(natives, problems);
+    hud.on_icon_label = [this](uint64_t handle, const std::string& text) {
+        map_icons.label(handle, text, problems);
+    };
     prompts.install(natives, problems);
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);

@@ -25,6 +25,7 @@
 #include "game/world/gates.hpp"
 #include "game/world/hud.hpp"
 #include "game/world/inventories.hpp"
+#include "game/world/map_icons.hpp"
 #include "game/world/model_hides.hpp"
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
@@ -59,6 +60,7 @@ public:
     Probes probes;
     Camera camera;
     Decals decals;
+    MapIcons map_icons;
     Prompts prompts;
     Vehicles vehicles;
     WorldParts world_parts;

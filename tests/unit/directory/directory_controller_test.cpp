@@ -70,6 +70,8 @@ constexpr uint32_t kPartnerHome = 0x1a2b0001;
 struct Fakes {
     DirectoryRecords records;
     int refreshes = 0;
+    // The title of Rise in the homes map that each refresh was given.
+    std::vector<std::string> homes_seen;
     std::shared_ptr<WindowShared> window;
     std::optional<std::string> panel_refusal;
     // The input handler: the command for each input; it may change the view.
@@ -84,8 +86,10 @@ struct Fakes {
 Fakes* fakes = nullptr;
 
 constexpr marrowick::DirectorySeams kFakeSeams{
-    [](const marrowick::HomesMap&) {
+    [](const marrowick::HomesMap& homes) {
         ++fakes->refreshes;
+        const auto rise = homes.find(kRise);
+        fakes->homes_seen.push_back(rise == homes.end() ? "no homes" : rise->second.title);
         return marrowick::DirectoryRecordsHandle(
             std::make_shared<DirectoryRecords>(fakes->records));
     },
@@ -173,6 +177,7 @@ protected:
         start.first_check = marrowick::now();
         start.pause_key = pause_key;
         start.pause_menu_hooked = hooked;
+        start.homes[kRise] = {"Rise's own title", "", "", ""};
         marrowick::start_directory_controller(std::move(start));
     }
     void tick() {
@@ -626,6 +631,8 @@ TEST_F(DirectoryPurchase, AConfirmedClaimOfAFreeHomeEndsWithItsKeysReady) {
     EXPECT_EQ(window_view().message, "Your keys are ready. Resume to see your receipt.");
     later(16);
     EXPECT_EQ(state.refreshes, refreshes + 1) << "once";
+    EXPECT_EQ(state.homes_seen, std::vector<std::string>(state.refreshes, "Rise's own title"))
+        << "every refresh, at the opening and after the purchase, lists with the start's homes";
 }
 
 // ---- 5. Quick warp and the resume check ------------------------------------------------------
