@@ -30,7 +30,7 @@ Vector3 below(const Vector3& point) {
 }
 
 // The room point at which one row matches the player, none when it does not.
-Result<std::optional<Vector3>> match_row(const Property& row, std::span<const PropertyKey> owned,
+Result<std::optional<Vector3>> match_row(const Property& row, const OwnedKeys& owned,
                                          const LotEntries& lot, uint32_t interior,
                                          const Vector3& player, float entrance_distance) {
     using Answer = std::optional<Vector3>;
@@ -76,10 +76,7 @@ Result<std::optional<PropertyMatch>> find_property_at(uint32_t interior) {
     std::vector<Candidate> candidates;
     for (const Property& row : *table) {
         if (row.source == PropertySource::Place) continue;
-        if (row.source == PropertySource::Home &&
-            std::find(owned->begin(), owned->end(), row.key) == owned->end()) {
-            continue;
-        }
+        if (row.source == PropertySource::Home && !owned->contains(row.key)) continue;
         const LotEntries lot = lot_entries(row.key);
         auto room = match_row(row, *owned, lot, interior, *player, entrance_distance);
         if (!room) return fail(room.error());
@@ -121,10 +118,10 @@ Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t inte
                      interior,       place.room_point, lot};
 }
 
-Result<bool> is_property_owned(std::span<const PropertyKey> owned_keys, const Property& row) {
+Result<bool> is_property_owned(const OwnedKeys& owned_keys, const Property& row) {
     switch (row.source) {
         case PropertySource::Home:
-            return std::find(owned_keys.begin(), owned_keys.end(), row.key) != owned_keys.end();
+            return owned_keys.contains(row.key);
         case PropertySource::Garage:
             return is_item_held(row.item);
         case PropertySource::Place:
@@ -142,19 +139,9 @@ bool is_same_place(const HomeVisit& a, const HomeVisit& b) {
 }
 
 bool is_current_home_ready(const CurrentHomeQuery& query, const HomeVisit& visit) {
-    const auto* receipt = std::get_if<HomeReceipt>(&visit.identity);
-    return receipt != nullptr && visit.key == query.key && visit.interior == query.interior &&
-           receipt->price == query.price && receipt->time == query.receipt_time;
-}
-
-uint64_t place_identity_hash(const PlaceIdentity& identity) {
-    if (const auto* receipt = std::get_if<HomeReceipt>(&identity)) return receipt->time;
-    uint64_t hash = 0xcbf29ce484222325;
-    for (uint8_t byte : std::get<GarageReceipt>(identity).guid) {
-        hash ^= byte;
-        hash *= 0x100000001b3;
-    }
-    return hash | (uint64_t{1} << 63);
+    return visit.identity.source == PropertySource::Home && visit.key == query.key &&
+           visit.interior == query.interior && visit.identity.second == query.price &&
+           visit.identity.first == query.receipt_time;
 }
 
 }  // namespace marrowick
