@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <mutex>
 
 #include "built/model_hides.hpp"
@@ -393,11 +392,9 @@ void post_save_notices(HomeState& state, LayoutStore& store) {
 // Whether the save folder in use is still the store's; when not, the editor closes and the
 // store is opened again there.
 bool follow_save_folder(HomeState& state) {
-    const std::optional<std::string> folder = find_save_folder();
-    if (folder &&
-        std::filesystem::path(*folder) == std::filesystem::path(state.store->save_folder)) {
-        return true;
-    }
+    // Compared without a copy: the tick asks this at every frame.
+    const std::optional<std::string_view> folder = find_save_folder_view();
+    if (folder && is_same_folder(*folder, state.store->save_folder)) return true;
     close_editor(state);
     reset_home_world(state.world, std::nullopt, std::nullopt);
     state.visit.reset();
@@ -648,9 +645,9 @@ void step_closed_editor(HomeState& state, Instant moment) {
     if (!interior) return;
 
     std::optional<HomeVisit> place;
-    if (auto here = require_owned_property_here(state.game_image, *interior);
-        here && (here->interior != 0 || here->lot)) {
-        place = std::move(*here);
+    if (auto here = find_owned_visit_here(state.game_image, *interior);
+        here && *here && ((*here)->interior != 0 || (*here)->lot)) {
+        place = std::move(**here);
     }
     if (place && std::find(state.noticed_keys.begin(), state.noticed_keys.end(), place->key) ==
                      state.noticed_keys.end()) {

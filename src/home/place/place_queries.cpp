@@ -73,11 +73,15 @@ Result<std::optional<PropertyMatch>> find_property_at(uint32_t interior) {
     PropertyRowsReadGuard table = read_property_table();
     auto owned = visible_owned_keys();
     if (!owned) return fail(owned.error());
-    std::vector<Candidate> candidates;
+    // The slow step of the home tick asks this about once a second: the lists keep their storage
+    // between asks, so that a player who stays where they are costs no allocation.
+    thread_local std::vector<Candidate> candidates;
+    thread_local LotEntries lot;
+    candidates.clear();
     for (const Property& row : *table) {
         if (row.source == PropertySource::Place) continue;
         if (row.source == PropertySource::Home && !owned->contains(row.key)) continue;
-        const LotEntries lot = lot_entries(row.key);
+        read_lot_entries(row.key, lot);
         auto room = match_row(row, *owned, lot, interior, *player, entrance_distance);
         if (!room) return fail(room.error());
         if (!*room) continue;
@@ -104,18 +108,26 @@ Result<std::optional<OwnedPlace>> find_owned_property_here(uint32_t interior) {
     return Answer(OwnedPlace{(*match)->row.key, *identity});
 }
 
-Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior) {
+Result<std::optional<HomeVisit>> find_owned_visit_here(uint64_t image_base, uint32_t interior) {
+    using Answer = std::optional<HomeVisit>;
     auto match = find_property_at(interior);
     if (!match) return fail(match.error());
-    if (!*match) {
-        return fail(std::string(tr("Stand inside an owned property or near your home entrance")));
-    }
+    if (!*match) return Answer();
     const PropertyMatch& place = **match;
     auto identity = check_listing_owned(place.row);
     if (!identity) return fail(identity.error());
     const bool lot = interior == 0 && place.room_point == below(entrance_of(place.row));
-    return HomeVisit{place.row.name, *identity,        image_base, place.row.key,
-                     interior,       place.room_point, lot};
+    return Answer(HomeVisit{place.row.name, *identity, image_base, place.row.key, interior,
+                            place.room_point, lot});
+}
+
+Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior) {
+    auto visit = find_owned_visit_here(image_base, interior);
+    if (!visit) return fail(visit.error());
+    if (!*visit) {
+        return fail(std::string(tr("Stand inside an owned property or near your home entrance")));
+    }
+    return std::move(**visit);
 }
 
 Result<bool> is_property_owned(const OwnedKeys& owned_keys, const Property& row) {

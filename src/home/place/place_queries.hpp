@@ -58,6 +58,10 @@ struct OwnedPlace {
 // The place at the player with its ownership; none when no place matches.
 Result<std::optional<OwnedPlace>> find_owned_property_here(uint32_t interior);
 
+// The visit of the owned place at the player; none when no place matches. The image base is only
+// kept in the answer.
+Result<std::optional<HomeVisit>> find_owned_visit_here(uint64_t image_base, uint32_t interior);
+
 // The visit of the owned place at the player; without one, "Stand inside an owned property or
 // near your home entrance" in the player's language. The image base is only kept in the answer.
 Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior);
