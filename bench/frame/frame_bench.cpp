@@ -221,8 +221,10 @@ std::vector<FrameCost> run_paced(FrameWorld& w, double seconds, Done done) {
 
 std::string names_of(const std::vector<long>& numbers) {
     std::string text;
-    for (long number : numbers)
-        text += (text.empty() ? "" : " ") + testing_support::syscall_name(number);
+    for (long number : numbers) {
+        if (!text.empty()) text += ' ';
+        text += testing_support::syscall_name(number);
+    }
     return text;
 }
 

@@ -17,6 +17,7 @@
 #include "lib/game_lists.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
+#include "lib/stable_order.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/native_table.hpp"
@@ -256,10 +257,9 @@ std::vector<PlaceDistance> sort_nearest_first(std::span<const Property* const> p
     for (const Property* place : places) {
         sorted.push_back({distance3({place->x, place->y, place->z}, point), place});
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const PlaceDistance& a, const PlaceDistance& b) {
-                         return total_order_key(a.distance) < total_order_key(b.distance);
-                     });
+    sort_keeping_ties(sorted, [](const PlaceDistance& a, const PlaceDistance& b) {
+        return total_order_key(a.distance) < total_order_key(b.distance);
+    });
     if (sorted.size() > count) sorted.resize(count);
     return sorted;
 }

@@ -39,8 +39,30 @@ struct KeptRead {
     mutable std::atomic<Duration::rep> confirmed_at{0};
 };
 
+// The current read, handed out under a lock held only for the copy of its pointer. (The standard
+// library's atomic shared pointer of this build releases its inner lock without ordering after
+// a load, so a store could race with the load before it.)
+class CurrentRead {
+public:
+    std::shared_ptr<const KeptRead> load(std::memory_order) const {
+        std::lock_guard lock(mutex_);
+        return read_;
+    }
+    // The replaced read is released after the lock.
+    void store(std::shared_ptr<const KeptRead> read, std::memory_order) {
+        {
+            std::lock_guard lock(mutex_);
+            read_.swap(read);
+        }
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const KeptRead> read_;
+};
+
 struct KeptReads {
-    std::atomic<std::shared_ptr<const KeptRead>> current;
+    CurrentRead current;
     // Held by a look from its stamp to its publication, so that an older read never replaces a
     // newer one. The script thread takes it only when it must look itself.
     std::mutex looking;

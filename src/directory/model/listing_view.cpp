@@ -6,6 +6,7 @@
 #include "adoption/coats/coat_catalogue.hpp"
 #include "directory/model/listing_offers.hpp"
 #include "lib/letter_case.hpp"
+#include "lib/stable_order.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {
@@ -77,12 +78,12 @@ void sort_visible(DirectoryView& view, const DirectoryRecords& records) {
             return;
         case ListingSort::LowestPrice:
             // An absent price is below every price.
-            std::stable_sort(view.visible.begin(), view.visible.end(),
-                             [&](uint64_t a, uint64_t b) { return price_of(a) < price_of(b); });
+            sort_keeping_ties(view.visible,
+                              [&](uint64_t a, uint64_t b) { return price_of(a) < price_of(b); });
             return;
         case ListingSort::HighestPrice:
-            std::stable_sort(view.visible.begin(), view.visible.end(),
-                             [&](uint64_t a, uint64_t b) { return price_of(b) < price_of(a); });
+            sort_keeping_ties(view.visible,
+                              [&](uint64_t a, uint64_t b) { return price_of(b) < price_of(a); });
             return;
         case ListingSort::Name: {
             // Each name is lower-cased once for the sort, as `compare_listing_names` would.
@@ -91,8 +92,8 @@ void sort_visible(DirectoryView& view, const DirectoryRecords& records) {
             for (uint64_t index : view.visible) {
                 keyed.emplace_back(sorting_name(records.listings[index].name), index);
             }
-            std::stable_sort(keyed.begin(), keyed.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            sort_keeping_ties(keyed,
+                              [](const auto& a, const auto& b) { return a.first < b.first; });
             for (size_t i = 0; i < keyed.size(); ++i)
                 view.visible[i] = keyed[i].second;
             return;
