@@ -209,4 +209,82 @@ TEST_F(EditSessions, TheAddedPricesCountOnlyThePiecesStillInTheLayout) {
     EXPECT_EQ(marrowick::sum_added_prices(s.session, s.layout), 500000000u);
 }
 
+marrowick::PieceEdit edit_at(float x) {
+    marrowick::PieceEdit edit;
+    edit.piece.key.position = {x, 0, 0};
+    edit.before = marrowick::Pose{{x, 0, 0}, 0};
+    edit.after = marrowick::Pose{{x + 1, 0, 0}, 0};
+    return edit;
+}
+
+TEST(EditHistories, TheUndoStackKeeps128AndANewEditEmptiesTheRedoStack) {
+    marrowick::EditHistory history;
+    for (int i = 0; i < 129; ++i) {
+        marrowick::update_edit_history(history, edit_at(static_cast<float>(i)),
+                                       marrowick::HistoryMode::New);
+    }
+    ASSERT_EQ(history.undo.size(), 128u);
+    EXPECT_EQ(history.undo.front(), edit_at(1)) << "the oldest was dropped";
+    EXPECT_EQ(history.undo.back(), edit_at(128));
+    // An undo and a redo move the stored entries, whatever edit they are given.
+    marrowick::update_edit_history(history, edit_at(-5), marrowick::HistoryMode::Undo);
+    marrowick::update_edit_history(history, edit_at(-5), marrowick::HistoryMode::Undo);
+    ASSERT_EQ(history.redo.size(), 2u);
+    EXPECT_EQ(history.redo.back(), edit_at(127));
+    marrowick::update_edit_history(history, edit_at(-5), marrowick::HistoryMode::Redo);
+    EXPECT_EQ(history.undo.back(), edit_at(127));
+    EXPECT_EQ(history.redo.size(), 1u);
+    marrowick::update_edit_history(history, edit_at(500), marrowick::HistoryMode::New);
+    EXPECT_TRUE(history.redo.empty());
+    EXPECT_EQ(history.undo.back(), edit_at(500));
+}
+
+TEST_F(EditSessions, TheWheelTurnsFiveDegreesANotchWithShiftElseFifteenWrappingRound) {
+    struct Case {
+        float heading;
+        EditorAction action;
+        float turned;
+    };
+    const Case cases[] = {
+        {350, marrowick::make_wheel_action(1, false), 5},
+        {5, marrowick::make_wheel_action(-1, false), 350},
+        {10, marrowick::make_wheel_action(2, true), 20},
+        {0, marrowick::make_wheel_action(-1, true), 355},
+        {90, marrowick::make_step_action(action::kTurn, 1), 105},
+    };
+    for (const Case& each : cases) {
+        Stepper s;
+        s.visit = visit_of(0x4011, false);
+        marrowick::LivePiece piece;
+        piece.key.position = {1, 2, 3};
+        piece.key.model = 0x1a2b;
+        piece.pose = marrowick::Pose{{1, 2, 3}, each.heading};
+        s.world.live_pieces.push_back(piece);
+        s.session.selected = marrowick::KeyedPiece{piece.key, 0};
+        (void)step(s, {each.action});
+        ASSERT_TRUE(s.session.edit) << each.heading;
+        EXPECT_EQ(s.session.edit->edit.before, piece.pose);
+        ASSERT_TRUE(s.session.edit->edit.after);
+        EXPECT_FLOAT_EQ(s.session.edit->edit.after->heading_degrees, each.turned) << each.heading;
+        EXPECT_EQ(s.session.edit->edit.after->at, piece.pose.at);
+    }
+}
+
+TEST_F(EditSessions, WhileAnEditWaitsForTheWorldItsKindsAreDeferredUpTo128) {
+    Stepper s;
+    s.visit = visit_of(0x4011, false);
+    marrowick::PieceEdit edit = edit_at(0);
+    s.session.edit = marrowick::CurrentEdit{edit, {}, marrowick::HistoryMode::New, true, true};
+    s.session.edit_deadline = marrowick::now() + std::chrono::seconds(60);
+    std::vector<EditorAction> actions(127, act(action::kUndo));
+    actions.insert(actions.begin(), act(action::kLockDoors));  // not a deferred kind: handled
+    EXPECT_EQ(s.session.deferred.size(), 0u);
+    (void)step(s, actions);
+    EXPECT_EQ(s.session.deferred.size(), 127u);
+    // The step that leaves more than 128 aside fails.
+    s.session.edit = marrowick::CurrentEdit{edit, {}, marrowick::HistoryMode::New, true, true};
+    EXPECT_EQ(step(s, {act(action::kRedo), act(action::kRedo)}),
+              "error: Wait for the current placement");
+}
+
 }  // namespace
