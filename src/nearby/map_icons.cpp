@@ -125,20 +125,24 @@ void follow_property_table(WantedIconMemo& memo) {
     // Copied under the table's read lock, which is not held while the game is asked.
     PropertyRowsReadGuard table = read_property_table();
     if (memo.table_revision == table.revision()) return;
+    // Set again only once the copy and its order are whole, so that a copy cut short by a
+    // failed allocation is made again at the next run.
+    memo.table_revision.reset();
+    memo.homes_owned.reset();
+    memo.key_order.clear();
     memo.rows.clear();
     for (const Property& row : *table) {
         if (row.source == PropertySource::Place) continue;
         WantedIconRow& added = memo.rows.emplace_back();
         added.row = row;
     }
-    memo.table_revision = table.revision();
     memo.key_order.resize(memo.rows.size());
     for (uint32_t at = 0; at < memo.key_order.size(); ++at)
         memo.key_order[at] = at;
     sort_keeping_ties(memo.key_order, [&](uint32_t a, uint32_t b) {
         return memo.rows[a].row.key < memo.rows[b].row.key;
     });
-    memo.homes_owned.reset();
+    memo.table_revision = table.revision();
 }
 
 // Works out each row's wanted icon into the memo. The homes' kinds follow the owned keys and
