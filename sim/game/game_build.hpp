@@ -579,6 +579,16 @@ inline constexpr NativeDef kDecalReadySetting{0xc402774945653aa1, "decal_ready_s
 inline constexpr NativeDef kDecalMake{0xd5fd8059a5add7f7, "decal_make", 1, 1};
 inline constexpr NativeDef kDecalRemove{0xd14f4477b658dfaa, "decal_remove", 1, 0};
 
+// The shower: its start (the tag as a text, 450, six zeros), whether it is ready, the washing
+// of the player's ped in three and of the character, and its finish (the tag, 500, 0).
+inline constexpr NativeDef kShowerStart{0xf9d89f596fc8a650, "shower_start", 8, 0};
+inline constexpr NativeDef kShowerReady{0x20d007b80ab8d37f, "shower_ready", 0, 1};
+inline constexpr NativeDef kShowerPedFirst{0x597bad5a9a7a26aa, "shower_ped_first", 2, 0};
+inline constexpr NativeDef kShowerPedSecond{0x255bc181638df889, "shower_ped_second", 2, 0};
+inline constexpr NativeDef kShowerPedThird{0x5a5ba7e8701dd98a, "shower_ped_third", 2, 0};
+inline constexpr NativeDef kShowerCharacter{0xb97dfbc724bfcf47, "shower_character", 1, 0};
+inline constexpr NativeDef kShowerFinish{0x4ceedcc24aa10604, "shower_finish", 3, 0};
+
 }  // namespace native
 
 // Every native above.
@@ -685,6 +695,13 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kDecalReadySetting,
     native::kDecalMake,
     native::kDecalRemove,
+    native::kShowerStart,
+    native::kShowerReady,
+    native::kShowerPedFirst,
+    native::kShowerPedSecond,
+    native::kShowerPedThird,
+    native::kShowerCharacter,
+    native::kShowerFinish,
     native::kCreateVehicle,
     native::kCreateObject,
     native::kCreatePed,

@@ -352,6 +352,16 @@ inline constexpr NativeSpec kDecalSettingNative{0xc402774945653aa1, 1, 0};
 inline constexpr NativeSpec kDecalNative{0xd5fd8059a5add7f7, 1, 1};
 inline constexpr NativeSpec kRemoveDecalNative{0xd14f4477b658dfaa, 1, 0};
 
+// The shower: started with its tag (a text) and 450, asked whether it is ready, the player's ped
+// and the character washed, and finished with the tag and 500.
+inline constexpr NativeSpec kShowerStartNative{0xf9d89f596fc8a650, 8, 0};
+inline constexpr NativeSpec kShowerReadyNative{0x20d007b80ab8d37f, 0, 1};
+inline constexpr NativeSpec kShowerPedFirstNative{0x597bad5a9a7a26aa, 2, 0};
+inline constexpr NativeSpec kShowerPedSecondNative{0x255bc181638df889, 2, 0};
+inline constexpr NativeSpec kShowerPedThirdNative{0x5a5ba7e8701dd98a, 2, 0};
+inline constexpr NativeSpec kShowerCharacterNative{0xb97dfbc724bfcf47, 1, 0};
+inline constexpr NativeSpec kShowerFinishNative{0x4ceedcc24aa10604, 3, 0};
+
 // Every native above, for the checks of the catalogue.
 inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kMissionNative,
@@ -456,6 +466,13 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kDecalSettingNative,
     kDecalNative,
     kRemoveDecalNative,
+    kShowerStartNative,
+    kShowerReadyNative,
+    kShowerPedFirstNative,
+    kShowerPedSecondNative,
+    kShowerPedThirdNative,
+    kShowerCharacterNative,
+    kShowerFinishNative,
     kCreateVehicleNative,
     kCreateObjectNative,
     kCreatePedNative,

@@ -64,6 +64,7 @@ void World::install(NativeRegistry& natives) {
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
     creations.install(natives, problems, entities);
+    showers.install(natives, problems);
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
         const Vector3 p = position_argument(call, 0, problems, "interior_at");

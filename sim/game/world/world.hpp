@@ -2,9 +2,10 @@
 // the other entities, the player-state switches, the HUD, the ground and the entity boxes that
 // probes meet, the camera, model extents and model hides, the decals on the ground, interiors,
 // entity sets and the safe's moves, the world parts, the story's progress, the game's own save,
-// the creation natives and what the sign props meet behind the game's code. Every native that
-// reads or changes them is registered with its real hash and cell counts by `install`, and reads
-// what the mod hands it where the mod says it lies; what it finds malformed is in `problems`.
+// the creation natives, the shower natives and what the sign props meet behind the game's code.
+// Every native that reads or changes them is registered with its real hash and cell counts by
+// `install`, and reads what the mod hands it where the mod says it lies; what it finds malformed
+// is in `problems`.
 //
 // The test changes the world between ticks and the natives change it during a tick, never both
 // at once (the frame hand-over of the game's thread orders the two).
@@ -29,6 +30,7 @@
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
 #include "game/world/prompts.hpp"
+#include "game/world/showers.hpp"
 #include "game/world/sign_drawables.hpp"
 #include "game/world/vehicles.hpp"
 #include "game/world/world_natives.hpp"
@@ -63,6 +65,7 @@ public:
     Vehicles vehicles;
     WorldParts world_parts;
     Creations creations;
+    Showers showers;
     SignDrawables drawables;
     // The interiors by their coordinates, and those that the game's collision belongs to.
     std::vector<InteriorZone> interiors;
