@@ -44,6 +44,12 @@ void World::next_frame() {
 
 void World::install_sign_drawables(GameImage& image, PropCode& code) {
     drawables.install(image, code, entities, problems);
+    drawables_installed_ = true;
+}
+
+void World::install_lamp_lights(GameImage& image, PropCode& props, LightCode& lights) {
+    if (!drawables_installed_) install_sign_drawables(image, props);
+    lamps.install_code(image, lights);
 }
 
 void World::follow_frames(ScriptEngine& scripts) {
@@ -64,6 +70,7 @@ void World::install(NativeRegistry& natives) {
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
     creations.install(natives, problems, entities);
+    lamps.install_natives(natives, problems, entities);
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
         const Vector3 p = position_argument(call, 0, problems, "interior_at");
