@@ -5,6 +5,7 @@
 
 #include "buy/purchase.hpp"
 #include "directory/directory_controller.hpp"
+#include "doors/owner/owner_doors.hpp"
 #include "home/bill/furniture_bill.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
@@ -52,7 +53,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "gym_tick: gym equipment"},
     {nullptr, "map_icons_tick: map icons of owned and for-sale places"},
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
-    {nullptr, "doors_tick: doors, gates and garage doors"},
+    {doors_tick, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {presets_tick, "presets_tick: interior presets"},
     {styling_tick, "styling_tick: entity-set styling"},

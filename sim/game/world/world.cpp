@@ -29,6 +29,7 @@ void World::walk_player_to(const Vector3& to, float metres_per_frame) {
 void World::next_frame() {
     inventories.next_frame();
     drawables.next_frame();
+    doors.next_frame();
     if (!walk_) return;
     Vector3& at = entities.player().position;
     const float dx = walk_->to.x - at.x, dy = walk_->to.y - at.y, dz = walk_->to.z - at.z;
@@ -71,6 +72,7 @@ void World::install(NativeRegistry& natives) {
     world_parts.install(natives, problems);
     creations.install(natives, problems, entities);
     lamps.install_natives(natives, problems, entities);
+    doors.install(natives, problems);
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
         const Vector3 p = position_argument(call, 0, problems, "interior_at");

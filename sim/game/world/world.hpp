@@ -2,10 +2,10 @@
 // the other entities, the player-state switches, the HUD, the ground and the entity boxes that
 // probes meet, the camera, model extents and model hides, the decals on the ground, interiors,
 // entity sets and the safe's moves, the world parts, the story's progress, the game's own save,
-// the creation natives, what the sign props meet behind the game's code, and the lamps' lights
-// with the game clock. Every native that reads or changes them is registered with its real hash
-// and cell counts by `install`, and reads what the mod hands it where the mod says it lies; what
-// it finds malformed is in `problems`.
+// the creation natives, what the sign props meet behind the game's code, the lamps' lights with
+// the game clock, and the game's doors as scripts work them. Every native that reads or changes
+// them is registered with its real hash and cell counts by `install`, and reads what the mod
+// hands it where the mod says it lies; what it finds malformed is in `problems`.
 //
 // The test changes the world between ticks and the natives change it during a tick, never both
 // at once (the frame hand-over of the game's thread orders the two).
@@ -22,6 +22,7 @@
 #include "game/world/camera.hpp"
 #include "game/world/creations.hpp"
 #include "game/world/decals.hpp"
+#include "game/world/doors.hpp"
 #include "game/world/entities.hpp"
 #include "game/world/gates.hpp"
 #include "game/world/hud.hpp"
@@ -67,6 +68,7 @@ public:
     Creations creations;
     SignDrawables drawables;
     LampLights lamps;
+    WorldDoors doors;
     // The interiors by their coordinates, and those that the game's collision belongs to.
     std::vector<InteriorZone> interiors;
     std::vector<InteriorZone> collision_interiors;
