@@ -55,10 +55,10 @@ std::optional<LampMode> parse_lamp_mode_word(std::string_view word) {
 }
 
 std::string format_place_identity(const PlaceIdentity& identity) {
-    if (const auto* home = std::get_if<HomeReceiptIdentity>(&identity)) {
+    if (const auto* home = std::get_if<HomeReceipt>(&identity)) {
         return fmt::format("{:x}.{}", home->time, home->price);
     }
-    return format_hex_bytes(std::get<GarageReceiptIdentity>(identity));
+    return format_hex_bytes(std::get<GarageReceipt>(identity).guid);
 }
 
 std::string format_hex_bytes(std::span<const uint8_t> bytes) {
@@ -77,11 +77,11 @@ void append_hex_bytes(std::span<const uint8_t> bytes, std::string& text) {
 
 bool lamp_ref_equal(const LampPlace& a, const LampPlace& b) {
     if (a.key != b.key || a.identity.index() != b.identity.index()) return false;
-    if (const auto* home = std::get_if<HomeReceiptIdentity>(&a.identity)) {
-        const auto& other = std::get<HomeReceiptIdentity>(b.identity);
+    if (const auto* home = std::get_if<HomeReceipt>(&a.identity)) {
+        const auto& other = std::get<HomeReceipt>(b.identity);
         if (home->time != other.time || home->price != other.price) return false;
-    } else if (std::get<GarageReceiptIdentity>(a.identity) !=
-               std::get<GarageReceiptIdentity>(b.identity)) {
+    } else if (std::get<GarageReceipt>(a.identity).guid !=
+               std::get<GarageReceipt>(b.identity).guid) {
         return false;
     }
     return a.interior == b.interior;

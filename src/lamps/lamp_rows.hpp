@@ -5,7 +5,6 @@
 // Threads: any thread (plain functions over values and texts).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "directory/model/listing_ownership.hpp"
 #include "lib/vector3.hpp"
 
 namespace marrowick {
@@ -26,27 +26,16 @@ std::string_view lamp_mode_word(LampMode mode);
 // The exact word (case matters); none for any other text.
 std::optional<LampMode> parse_lamp_mode_word(std::string_view word);
 
-// A home's receipt: when it was bought (Unix seconds) and for how much.
-struct HomeReceiptIdentity {
-    uint64_t time = 0;
-    uint32_t price = 0;
-    bool operator==(const HomeReceiptIdentity&) const = default;
-};
-// A garage's receipt: the 16 bytes of its receipt item.
-using GarageReceiptIdentity = std::array<uint8_t, 16>;
-
-// What names one ownership of an owned place in the files: the same place bought again is
-// another identity.
-using PlaceIdentity = std::variant<HomeReceiptIdentity, GarageReceiptIdentity>;
-
-// A home's "{:x}.{}" (purchase time, then price); a garage's 32 lower-case hexadecimal digits.
+// The identity text of an owned place's ownership in the rows: a home's "{:x}.{}" (purchase time,
+// then price), a garage's 32 lower-case hexadecimal digits of its receipt.
 std::string format_place_identity(const PlaceIdentity& identity);
 
 // Two lower-case hexadecimal digits per byte, in order.
 std::string format_hex_bytes(std::span<const uint8_t> bytes);
 void append_hex_bytes(std::span<const uint8_t> bytes, std::string& text);
 
-// A place as the lamps record it: its key, the identity of its ownership and the interior.
+// A place as the lamps record it (also called a lamp reference): its key, the identity of its
+// ownership and the interior.
 struct LampPlace {
     uint32_t key = 0;
     PlaceIdentity identity;

@@ -7,6 +7,7 @@
 #include "directory/directory_controller.hpp"
 #include "doors/owner/owner_doors.hpp"
 #include "home/bill/furniture_bill.hpp"
+#include "lamps/lamps_tick.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
@@ -73,7 +74,7 @@ constexpr TickStep kTickSteps[] = {
     {marking_tick, "marking_tick: lot marking"},
     {placing_tick, "placing_tick: placing pieces into rooms"},
     {nullptr, "fixtures_tick: fixture prompts and actions"},
-    {nullptr, "lamps_tick: lamps and light switches"},
+    {lamps_tick, "lamps_tick: lamps and light switches"},
     {nullptr, "return_home_tick: the return home after a save is loaded"},
     {notices_tick, "notices_tick: the notice queue and its worker; always the last"},
 };
