@@ -4,7 +4,9 @@
 
 #include "buy/purchase.hpp"
 #include "directory/directory_controller.hpp"
+#include "doors/owner/owner_doors.hpp"
 #include "home/home_tick.hpp"
+#include "lamps/lamps_tick.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
@@ -35,7 +37,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "gym_tick: gym equipment"},
     {nullptr, "map_icons_tick: map icons of owned and for-sale places"},
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
-    {nullptr, "doors_tick: doors, gates and garage doors"},
+    {doors_tick, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {presets_tick, "presets_tick: interior presets"},
     {styling_tick, "styling_tick: entity-set styling"},
@@ -55,7 +57,7 @@ constexpr TickStep kTickSteps[] = {
     {marking_tick, "marking_tick: lot marking"},
     {placing_tick, "placing_tick: placing pieces into rooms"},
     {nullptr, "fixtures_tick: fixture prompts and actions"},
-    {nullptr, "lamps_tick: lamps and light switches"},
+    {lamps_tick, "lamps_tick: lamps and light switches"},
     {nullptr, "return_home_tick: the return home after a save is loaded"},
     {notices_tick, "notices_tick: the notice queue and its worker; always the last"},
 };

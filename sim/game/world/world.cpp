@@ -29,6 +29,7 @@ void World::walk_player_to(const Vector3& to, float metres_per_frame) {
 void World::next_frame() {
     inventories.next_frame();
     drawables.next_frame();
+    doors.next_frame();
     if (walk_) take_a_step();
     if (player_interior_by_zones) {
         Entity& player = entities.player();
@@ -51,6 +52,12 @@ void World::take_a_step() {
 
 void World::install_sign_drawables(GameImage& image, PropCode& code) {
     drawables.install(image, code, entities, problems);
+    drawables_installed_ = true;
+}
+
+void World::install_lamp_lights(GameImage& image, PropCode& props, LightCode& lights) {
+    if (!drawables_installed_) install_sign_drawables(image, props);
+    lamps.install_code(image, lights);
 }
 
 void World::follow_frames(ScriptEngine& scripts) {
@@ -72,6 +79,8 @@ void World::install(NativeRegistry& natives) {
     world_parts.install(natives, problems);
     creations.install(natives, problems, entities);
     showers.install(natives, problems);
+    lamps.install_natives(natives, problems, entities);
+    doors.install(natives, problems);
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
         const Vector3 p = position_argument(call, 0, problems, "interior_at");
