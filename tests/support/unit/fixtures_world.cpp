@@ -12,20 +12,34 @@
 
 namespace testing_support {
 
+namespace {
+
+// Writes the owned file and fills the property and lots tables with the places.
+void own(TempDir& save, const std::vector<FixturesPlace>& places) {
+    std::string owned = "# marrowick owned 1: time, key, price, name\n";
+    std::vector<marrowick::Property> rows;
+    std::vector<marrowick::LotRow> lots;
+    for (const FixturesPlace& place : places) {
+        owned += fmt::format("{}\t{:08x}\t{}\t{}\n", place.bought_at, place.key, place.price,
+                             place.name);
+        rows.push_back({place.name, place.price, marrowick::PropertySource::Home, 0, place.key, 0,
+                        place.entrance.x, place.entrance.y, place.entrance.z});
+        lots.push_back({place.key, marrowick::LotRowKind::Room, false, place.room_point});
+    }
+    save.write("marrowick-owned.tsv", owned);
+    marrowick::install_property_table(std::move(rows));
+    marrowick::LotsTable& table = marrowick::lots_table();
+    std::unique_lock lock(table.lock);
+    table.rows = std::move(lots);
+}
+
+}  // namespace
+
 FixturesWorld::FixturesWorld() {
     ::setenv(marrowick::pick_data_dir_variable().c_str(), save.path().c_str(), 1);
-    save.write("marrowick-owned.tsv", fmt::format("# marrowick owned 1: time, key, price, name\n"
-                                                  "{}\t{:08x}\t{}\t14 Larkspur Rise\n",
-                                                  kBoughtAt, kHome, kPrice));
     const sim::ShippedPlace& place = sim::shipped_place(kHome);
-    marrowick::install_property_table(
-        {{place.name, kPrice, marrowick::PropertySource::Home, 0, kHome, 0, place.entrance.x,
-          place.entrance.y, place.entrance.z}});
-    {
-        marrowick::LotsTable& lots = marrowick::lots_table();
-        std::unique_lock lock(lots.lock);
-        lots.rows = {marrowick::LotRow{kHome, marrowick::LotRowKind::Room, false, place.rooms[0]}};
-    }
+    places.push_back({kHome, place.name, place.entrance, place.rooms[0], kBoughtAt, kPrice});
+    own(save, places);
     for (const sim::ShippedInterior& laid :
          sim::add_shipped_interiors(world, game.game->interiors)) {
         if (laid.key == kHome) home = laid;
@@ -84,6 +98,36 @@ marrowick::Result<std::optional<marrowick::FixtureProbe>> FixturesWorld::probe(
     marrowick::Result<std::optional<marrowick::FixtureProbe>> answer = marrowick::fail("not run");
     in_tick([&] { answer = marrowick::player_state_probe(context, action_under_way); });
     return answer;
+}
+
+std::pair<uint32_t, uint32_t> FixturesWorld::add_owned_place(const FixturesPlace& place,
+                                                             std::vector<sim::PoolEntity> pieces) {
+    places.push_back(place);
+    own(save, places);
+    clock.advance(marrowick::seconds_f(2));  // past the owned keys' cache
+    sim::PoolInterior pool;
+    pool.position = {place.room_point.x, place.room_point.y, place.room_point.z};
+    pool.entities = std::move(pieces);
+    const uint32_t interior = game.game->interiors.add(pool);
+    const sim::Vector3 low{place.room_point.x - 6, place.room_point.y - 6, place.room_point.z - 3};
+    const sim::Vector3 high{place.room_point.x + 6, place.room_point.y + 6, place.room_point.z + 6};
+    const uint32_t room = 0x700 + static_cast<uint32_t>(places.size());
+    world.interiors.push_back({low, high, interior});
+    world.entities.rooms.push_back({low, high, room});
+    return {interior, room};
+}
+
+sim::Entity& FixturesWorld::add_object(uint64_t model, const marrowick::Vector3& at,
+                                       float heading_degrees, uint32_t interior, uint32_t room) {
+    sim::Entity entity;
+    entity.type = sim::kObjectType;
+    entity.model = model & 0xFFFFFFFF;
+    entity.model_hash = model;
+    entity.position = {at.x, at.y, at.z};
+    entity.heading = heading_degrees * marrowick::kDegreesToRadians;
+    entity.interior = interior;
+    entity.room = room;
+    return world.entities.add(entity);
 }
 
 std::vector<std::string> FixturesWorld::lines_of(const std::string& prefix) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/fixture_probe.hpp"
@@ -16,6 +17,16 @@
 #include "support/unit/making_world.hpp"
 
 namespace testing_support {
+
+// An owned home of the world.
+struct FixturesPlace {
+    uint32_t key;
+    const char* name;
+    marrowick::Vector3 entrance;
+    marrowick::Vector3 room_point;
+    uint64_t bought_at;
+    uint32_t price;
+};
 
 class FixturesWorld : public MakingTest {
 protected:
@@ -40,7 +51,18 @@ protected:
     // The log's lines that begin with the prefix.
     std::vector<std::string> lines_of(const std::string& prefix) const;
 
+    // Another owned home: its row in the owned file and the property table, its lot's room
+    // point, and its interior at the room point in the double's pool with the pieces given
+    // (relative to it), with a zone and a room (its id the answer's second) 6 m round it.
+    std::pair<uint32_t, uint32_t> add_owned_place(const FixturesPlace& place,
+                                                  std::vector<sim::PoolEntity> pieces = {});
+    // An object of the model at the point, in the interior and room, turned by the heading
+    // (degrees).
+    sim::Entity& add_object(uint64_t model, const marrowick::Vector3& at, float heading_degrees,
+                            uint32_t interior, uint32_t room);
+
     TempDir save;
+    std::vector<FixturesPlace> places;
     sim::ShippedInterior home{};
     std::vector<sim::EntityHandle> fixtures;
     marrowick::FixturesContext context;
