@@ -433,6 +433,9 @@ namespace host_pad {
 inline constexpr uint64_t kSize = 28;
 inline constexpr uint64_t kButtons = 0;
 inline constexpr uint64_t kFloats = 4;
+// The host's own bits of the two stick clicks in its button word.
+inline constexpr uint16_t kLeftStickClick = 0x1000;
+inline constexpr uint16_t kRightStickClick = 0x2000;
 }  // namespace host_pad
 
 namespace host_callbacks {
