@@ -433,6 +433,9 @@ namespace host_pad {
 inline constexpr uint64_t kSize = 28;
 inline constexpr uint64_t kButtons = 0;
 inline constexpr uint64_t kFloats = 4;
+// The host's own bits of the two stick clicks in its button word.
+inline constexpr uint16_t kLeftStickClick = 0x1000;
+inline constexpr uint16_t kRightStickClick = 0x2000;
 }  // namespace host_pad
 
 namespace host_callbacks {
@@ -546,6 +549,10 @@ inline constexpr NativeDef kPlayedCharacter{0x6bb683fc651cce47, "played_characte
 inline constexpr NativeDef kPartnerCharacter{0xd619914e19aa62dd, "partner_character", 0, 1};
 // The game's own save, asked for after a purchase.
 inline constexpr NativeDef kSaveGame{0xc558fb942845f764, "save_game", 0, 1};
+// The map's waypoint: whether one is set, and its x and y (each a float in the low half of its
+// cell).
+inline constexpr NativeDef kWaypointSet{0x3954a11bdfd4e440, "waypoint_set", 0, 1};
+inline constexpr NativeDef kWaypoint{0x3c0878c4d64cf2f8, "waypoint", 0, 2};
 
 // The story, the world's parts and the interiors' entity sets.
 inline constexpr NativeDef kStoryStepDone{0xd0d3fdb70a5fee95, "story_step_done", 1, 1};
@@ -682,6 +689,8 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kPlayedCharacter,
     native::kPartnerCharacter,
     native::kSaveGame,
+    native::kWaypointSet,
+    native::kWaypoint,
     native::kVehicleModItems,
     native::kVehicleFitItem,
     native::kNearbyVehicles,

@@ -30,7 +30,14 @@ void World::next_frame() {
     inventories.next_frame();
     drawables.next_frame();
     doors.next_frame();
-    if (!walk_) return;
+    if (walk_) take_a_step();
+    if (player_interior_by_zones) {
+        Entity& player = entities.player();
+        player.interior = zone_at(interiors, player.position);
+    }
+}
+
+void World::take_a_step() {
     Vector3& at = entities.player().position;
     const float dx = walk_->to.x - at.x, dy = walk_->to.y - at.y, dz = walk_->to.z - at.z;
     const float left = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -100,6 +107,14 @@ void World::install(NativeRegistry& natives) {
             list.push_back(entity.tag);
         }
         call.results[0] = reinterpret_cast<uint64_t>(list.data());
+    });
+    add_native(natives, problems, native::kWaypointSet, [this](NativeContext& call) {
+        call.results[0] = bool_answer(waypoint.has_value());
+    });
+    add_native(natives, problems, native::kWaypoint, [this](NativeContext& call) {
+        const auto [x, y] = waypoint.value_or(std::pair<float, float>{0, 0});
+        call.results[0] = kHighNoise | float_cell(x);
+        call.results[1] = kHighNoise | float_cell(y);
     });
     // A taken request answers a word whose low byte is 0; a refused one has a high half.
     add_native(natives, problems, native::kSaveGame, [this](NativeContext& call) {

@@ -78,6 +78,11 @@ public:
     // The game's own save: the requests it was asked for, and whether it refuses them.
     uint32_t save_requests = 0;
     bool refuse_saves = false;
+    // The map's waypoint (x, y), none while the player set none.
+    std::optional<std::pair<float, float>> waypoint;
+    // The player's interior follows the interior zones at every frame, as the game's does when
+    // the player walks through a door (else a test sets it).
+    bool player_interior_by_zones = false;
 
     // Registers every native of the world (before the mod's native table is written).
     void install(NativeRegistry& natives);
@@ -102,6 +107,8 @@ private:
         Vector3 to;
         float metres_per_frame;
     };
+    void take_a_step();
+
     std::optional<Walk> walk_;
     bool drawables_installed_ = false;
     std::deque<std::vector<uint64_t>> handed_lists_;
