@@ -1,5 +1,6 @@
 #include "home/home_state.hpp"
 
+#include <atomic>
 #include <mutex>
 
 #include "home/bill/furniture_bill.hpp"
@@ -30,24 +31,24 @@ Status no_doors_to_restore(PropertyKey) {
     return {};
 }
 
-HomeNeighbours& neighbours_in_use() {
-    static HomeNeighbours neighbours{no_directory, no_doors_to_restore};
-    return neighbours;
-}
+// Filled by start-up before the tick is installed, read by the tick.
+constinit std::atomic<bool (*)()> directory_ready{no_directory};
+constinit std::atomic<Status (*)(PropertyKey)> doors_restore{no_doors_to_restore};
 
 }  // namespace
 
-const HomeNeighbours& home_neighbours() {
-    return neighbours_in_use();
+HomeNeighbours home_neighbours() {
+    return {directory_ready.load(std::memory_order_acquire),
+            doors_restore.load(std::memory_order_acquire)};
 }
 
 void init_home(uint64_t image_base, const std::string& mod_folder, HomeNeighbours neighbours) {
     load_designs(mod_folder);
     if (neighbours.is_directory_ready != nullptr) {
-        neighbours_in_use().is_directory_ready = neighbours.is_directory_ready;
+        directory_ready.store(neighbours.is_directory_ready, std::memory_order_release);
     }
     if (neighbours.restore_home_doors != nullptr) {
-        neighbours_in_use().restore_home_doors = neighbours.restore_home_doors;
+        doors_restore.store(neighbours.restore_home_doors, std::memory_order_release);
     }
     auto flag = find_mission_flag(image_base);
     if (!flag) {

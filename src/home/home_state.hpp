@@ -150,7 +150,7 @@ void open_home_state(HomeState& state);
 // the session's status line while the editor is open.
 void show_home_message(HomeState& state, std::string_view text);
 
-// The table of neighbours in use.
-const HomeNeighbours& home_neighbours();
+// The neighbours in use.
+HomeNeighbours home_neighbours();
 
 }  // namespace marrowick

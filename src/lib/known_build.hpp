@@ -313,8 +313,7 @@ inline constexpr NativeSpec kPlayedCharacterNative{0x6bb683fc651cce47, 1, 1};
 inline constexpr NativeSpec kPartnerCharacterNative{0xd619914e19aa62dd, 0, 1};
 // The game's own save, asked for after a purchase or a furniture payment.
 inline constexpr NativeSpec kSaveGameNative{0xC558FB942845F764, 0, 1};
-// The map's waypoint: whether one is set, and its x and y (each a float in the low half of its
-// cell).
+// The map's waypoint: whether the player set one, and its x and y (a float in each cell).
 inline constexpr NativeSpec kWaypointSetNative{0x3954a11bdfd4e440, 0, 1};
 inline constexpr NativeSpec kWaypointNative{0x3c0878c4d64cf2f8, 0, 2};
 

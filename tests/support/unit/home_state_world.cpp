@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.hpp"
 #include "home/home_tick.hpp"
 #include "home/paint/home_worker.hpp"
+#include "ledger/purchase_ledger.hpp"
 #include "lib/folders.hpp"
 #include "lots/lots_table.hpp"
 #include "owned/owned_keys.hpp"
@@ -95,6 +96,8 @@ HomeStateTest::HomeStateTest() {
     world.follow_frames(game.game->scripts);
     world.entities.player().position = {-100, -100, 0};
     marrowick::replace_home_worker_start(start_test_worker);
+    EXPECT_TRUE(marrowick::open_purchase_ledger(save.path()));
+    marrowick::set_ledger_path(save.path());
 }
 
 HomeStateTest::~HomeStateTest() {
