@@ -90,9 +90,11 @@ Result<uint32_t> add_set_lamps(std::vector<LampRecord>& lamps, uint64_t image_ba
         for (const EntityListEntry& entry : *entries) {
             const EntityHandle entity{entry.first, entry.second};
             if (entity.is_none()) continue;
-            auto model = get_entity_model(entity);
-            if (!model) return fail(model.error());
-            auto lamp = add_lamp(lamps, entity, *model, is_lamp_label(*model), std::nullopt);
+            auto cell = get_entity_model(entity);
+            if (!cell) return fail(cell.error());
+            // The game names a model by the low half of the native's cell (piece_key.hpp).
+            const uint64_t model = static_cast<uint32_t>(*cell);
+            auto lamp = add_lamp(lamps, entity, model, is_lamp_label(model), std::nullopt);
             if (!lamp) return fail(lamp.error());
             added += *lamp ? 1 : 0;
         }

@@ -5,6 +5,7 @@
 
 #include "home/place/place_queries.hpp"
 #include "interiors/set_switches.hpp"
+#include "lamps/lamp_home_pieces.hpp"
 #include "lamps/lamp_modes.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
@@ -52,7 +53,8 @@ Status run_lamps_tick(LampsState& state, Instant moment, bool due) {
         timed = false;
     }
     if (timed) {
-        if (Status surveyed = survey_lamps(state, *image, *player, place, *timed, nullptr);
+        if (Status surveyed =
+                survey_lamps(state, *image, *player, place, *timed, list_home_lamp_pieces);
             !surveyed) {
             return surveyed;
         }

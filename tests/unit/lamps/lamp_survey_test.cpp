@@ -7,7 +7,10 @@
 #include "home/browser/design_catalogue.hpp"
 #include "lamps/lamps_state.hpp"
 #include "lamps/lamps_tick.hpp"
+#include "lib/game_image.hpp"
+#include "placing/placed_objects.hpp"
 #include "support/unit/lamps_world.hpp"
+#include "support/unit/making_world.hpp"
 
 namespace {
 
@@ -246,6 +249,97 @@ TEST_F(LampSurvey, ASwitchInNoRoomWorksTheBuiltLampsNearIt) {
                     "[12.05, 11.01, 1.25], 1.0 m from the player standing in room key 00000000: "
                     "sets the 1 built lamps within 4 m of it, its room holding none, all dark",
                     kSwitch)));
+}
+
+// ---- The presets' objects among the sources ----------------------------------------------------
+
+class PlacedLamps : public testing_support::MakingTest {
+protected:
+    static constexpr uint32_t kHome = 0x1a2b0001;
+
+    PlacedLamps() {
+        marrowick::preset_objects_game_image().set(base());
+        world.install_lamp_lights(*game.image, game.game->props, game.game->lights);
+        world.entities.rooms.push_back({{-10, -10, -10}, {10, 10, 10}, kRoom});
+        mods.write("designs.tsv",
+                   fmt::format("# marrowick designs 1\n{:x}\tTable lamp\n", kTableLamp));
+        marrowick::load_designs(mods.path());
+    }
+    // A lamp that a look adds, made by the game and settled in its room, with its lights.
+    sim::Entity& placed_lamp(marrowick::Vector3 at) {
+        const marrowick::PieceChange add{marrowick::PieceAdd{0, 0}, kTableLamp, 0, at};
+        const std::vector<marrowick::PieceChange> changes{add};
+        in_tick([&] { EXPECT_TRUE(marrowick::sync_preset_objects(kHome, changes)); });
+        frames(6);
+        for (int i = 0; i < 2; ++i) {
+            clock.advance(std::chrono::milliseconds(300));
+            in_tick(marrowick::placing_tick);
+        }
+        const marrowick::PlacedObject object = marrowick::copy_placed_objects().back();
+        EXPECT_EQ(object.state, marrowick::PlacingStage::Settled);
+        sim::Entity& entity = *world.entities.find(*object.entity);
+        world.lamps.give_lights(entity, false, {1.0f});
+        return entity;
+    }
+    std::string survey(uint32_t interior, std::vector<marrowick::LampEntry> saved_entries) {
+        saved = std::move(saved_entries);
+        std::string answer = "ok";
+        in_tick([&] {
+            auto& record = marrowick::lamps_state();
+            std::lock_guard lock(record.mutex);
+            const LampPlace place{kHome, marrowick::HomeReceipt{1767225600, 5}, interior};
+            auto done = marrowick::survey_lamps(
+                record.state, base(), {}, place, true,
+                [](uint32_t, uint32_t, const marrowick::PlaceIdentity&) { return saved; });
+            if (!done) answer = done.error();
+        });
+        return answer;
+    }
+    std::vector<std::string> summaries() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with("lamps: 1a2b0001 room ")) lines.push_back(line.substr(21));
+        }
+        return lines;
+    }
+
+    static inline std::vector<marrowick::LampEntry> saved;
+    testing_support::TempDir mods;
+};
+
+TEST_F(PlacedLamps, APresetsObjectIsALampOfItsInteriorAndAnEntityIsListedOnce) {
+    sim::Entity& lamp = placed_lamp({1, 1, 0});
+    const marrowick::EntityHandle handle{lamp.handle.index, lamp.handle.tag};
+    sim::PoolInterior pool;
+    const uint32_t first = game.game->interiors.add(pool);
+    pool.defined = {{kSet, 0}};
+    pool.active = {kSet};
+    const uint32_t second = game.game->interiors.add(pool);
+    world.entity_sets[{second, kSet}] = {lamp.handle};
+
+    lamp.interior = first;
+    ASSERT_EQ(survey(first, {{kTableLamp, -1, handle}}), "ok");
+    // In a set of the second interior too: listed under the set; in another interior: not
+    // its lamp.
+    lamp.interior = second;
+    ASSERT_EQ(survey(second, {{kTableLamp, -1, handle}}), "ok");
+    ASSERT_EQ(survey(first, {}), "ok");
+    EXPECT_THAT(summaries(),
+                ElementsAre(fmt::format("{:x}: 0 in sets, 1 placed, 0 saved in H; 0 built pieces: "
+                                        "0 lamps (0 of them catalogue designs), 0 with lights "
+                                        "left out, 0 without lights, 0 not found, 0 not looked "
+                                        "for; 0 light switches",
+                                        first),
+                            fmt::format("{:x}: 1 in sets, 0 placed, 0 saved in H; 0 built pieces: "
+                                        "0 lamps (0 of them catalogue designs), 0 with lights "
+                                        "left out, 0 without lights, 0 not found, 0 not looked "
+                                        "for; 0 light switches",
+                                        second),
+                            fmt::format("{:x}: 0 in sets, 0 placed, 0 saved in H; 0 built pieces: "
+                                        "0 lamps (0 of them catalogue designs), 0 with lights "
+                                        "left out, 0 without lights, 0 not found, 0 not looked "
+                                        "for; 0 light switches",
+                                        first)));
 }
 
 }  // namespace
