@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config binutils clang-format
           libfmt-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev zlib1g-dev
-          libbrotli-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libbrotli-dev libunistring-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei)
 if [ "${1:-test}" = test ]; then
     packages+=(clang-19 libclang-rt-19-dev)

@@ -549,10 +549,6 @@ inline constexpr NativeDef kPlayedCharacter{0x6bb683fc651cce47, "played_characte
 inline constexpr NativeDef kPartnerCharacter{0xd619914e19aa62dd, "partner_character", 0, 1};
 // The game's own save, asked for after a purchase.
 inline constexpr NativeDef kSaveGame{0xc558fb942845f764, "save_game", 0, 1};
-// The map's waypoint: whether one is set, and its x and y (each a float in the low half of its
-// cell).
-inline constexpr NativeDef kWaypointSet{0x3954a11bdfd4e440, "waypoint_set", 0, 1};
-inline constexpr NativeDef kWaypoint{0x3c0878c4d64cf2f8, "waypoint", 0, 2};
 
 // The story, the world's parts and the interiors' entity sets.
 inline constexpr NativeDef kStoryStepDone{0xd0d3fdb70a5fee95, "story_step_done", 1, 1};
@@ -577,6 +573,13 @@ inline constexpr NativeDef kWithdrawTip{0x28f05b3db4cb0fa, "withdraw_tip", 2, 0}
 inline constexpr NativeDef kHudMessage{0x3d12b03b73a11760, "hud_message", 5, 0};
 inline constexpr NativeDef kPromptText{0xda932caee92f54fb, "prompt_text", 2, 0};
 inline constexpr NativeDef kMapIconLabel{0x6d506409f43f5177, "map_icon_label", 2, 0};
+
+// The map's icons: made in a style at a point, put into a group, asked whether they exist and
+// removed through a cell that holds the handle.
+inline constexpr NativeDef kMapIconCreate{0x9692ffdaab262ac, "map_icon_create", 3, 1};
+inline constexpr NativeDef kMapIconGroup{0xf812ada38b08b2cd, "map_icon_group", 3, 0};
+inline constexpr NativeDef kMapIconExists{0xbf7f4c4e327d05e8, "map_icon_exists", 1, 1};
+inline constexpr NativeDef kMapIconRemove{0xb8555ab50d3c3625, "map_icon_remove", 1, 0};
 
 // The interaction prompts that the game puts up at a point, takes down and reports pressed.
 inline constexpr NativeDef kPromptMake{0x80354d9fd1e3c19f, "prompt_make", 11, 1};
@@ -622,6 +625,11 @@ inline constexpr NativeDef kShowerPedSecond{0x255bc181638df889, "shower_ped_seco
 inline constexpr NativeDef kShowerPedThird{0x5a5ba7e8701dd98a, "shower_ped_third", 2, 0};
 inline constexpr NativeDef kShowerCharacter{0xb97dfbc724bfcf47, "shower_character", 1, 0};
 inline constexpr NativeDef kShowerFinish{0x4ceedcc24aa10604, "shower_finish", 3, 0};
+
+// The map's waypoint.
+inline constexpr NativeDef kWaypointSet{0x43d5f41aed047ff0, "waypoint_set", 4, 0};
+inline constexpr NativeDef kWaypointActive{0x3954a11bdfd4e440, "waypoint_active", 0, 1};
+inline constexpr NativeDef kWaypointPosition{0x3c0878c4d64cf2f8, "waypoint_position", 0, 2};
 
 }  // namespace native
 
@@ -699,8 +707,6 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kPlayedCharacter,
     native::kPartnerCharacter,
     native::kSaveGame,
-    native::kWaypointSet,
-    native::kWaypoint,
     native::kVehicleModItems,
     native::kVehicleFitItem,
     native::kNearbyVehicles,
@@ -724,6 +730,10 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kHudMessage,
     native::kPromptText,
     native::kMapIconLabel,
+    native::kMapIconCreate,
+    native::kMapIconGroup,
+    native::kMapIconExists,
+    native::kMapIconRemove,
     native::kPromptMake,
     native::kPromptRemove,
     native::kPromptPressed,
@@ -748,6 +758,9 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kEntityLights,
     native::kEntityLightsIntensity,
     native::kClosestObjectOfModel,
+    native::kWaypointSet,
+    native::kWaypointActive,
+    native::kWaypointPosition,
 });
 
 // ---- 8. The pause menu's functions, its tree and its events; the UI event hub -----------------

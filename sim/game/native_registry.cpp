@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -149,6 +150,25 @@ bool all_zero(const uint64_t* cells, size_t from, size_t to) {
 void NativeRegistry::dispatch(const uint8_t* call, uint64_t hash) {
     NativeRegistry* self = current();
     if (self == nullptr) return;
+    if (self->timing_.load(std::memory_order_relaxed)) {
+        const auto start = std::chrono::steady_clock::now();
+        dispatch_to(self, call, hash);
+        const auto took = std::chrono::steady_clock::now() - start;
+        self->timed_calls_.fetch_add(1, std::memory_order_relaxed);
+        self->timed_nanoseconds_.fetch_add(
+            static_cast<uint64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()),
+            std::memory_order_relaxed);
+        return;
+    }
+    dispatch_to(self, call, hash);
+}
+
+void NativeRegistry::set_timing(bool on) {
+    timing_.store(on);
+}
+
+void NativeRegistry::dispatch_to(NativeRegistry* self, const uint8_t* call, uint64_t hash) {
     auto* arguments = context_field<uint64_t*>(call, call_context::kArguments);
     auto* results = context_field<uint64_t*>(call, call_context::kResults);
     const auto argument_count = context_field<uint32_t>(call, call_context::kArgumentCount);

@@ -89,6 +89,11 @@ public:
     std::vector<NativeCallRecord> calls_of(uint64_t hash) const;
     void clear_calls();
     void set_recording(bool on);
+    // The calls dispatched so far and the time they took from the dispatcher's entry to its
+    // end (the game's share of a tick), counted while timing is on.
+    void set_timing(bool on);
+    uint64_t timed_calls() const { return timed_calls_.load(); }
+    uint64_t timed_nanoseconds() const { return timed_nanoseconds_.load(); }
     // Calls whose context did not have the registered cell counts, the result capacity of 32,
     // or zeroed cells beyond the arguments and in the result area.
     std::vector<std::string> layout_errors() const;
@@ -107,6 +112,7 @@ private:
     };
 
     uint32_t handler_offset_locked(uint64_t hash) const;
+    static void dispatch_to(NativeRegistry* self, const uint8_t* call, uint64_t hash);
 
     GameImage& image_;
     mutable std::mutex mutex_;
@@ -116,6 +122,9 @@ private:
     std::vector<NativeCallRecord> calls_;
     std::vector<std::string> layout_errors_;
     std::atomic<bool> recording_{true};
+    std::atomic<bool> timing_{false};
+    std::atomic<uint64_t> timed_calls_{0};
+    std::atomic<uint64_t> timed_nanoseconds_{0};
 };
 
 }  // namespace sim

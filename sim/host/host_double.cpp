@@ -289,6 +289,21 @@ void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t l
     self->logged_.notify_all();
 }
 
+namespace {
+
+thread_local uint64_t reads_on_this_thread = 0;
+thread_local uint64_t read_nanoseconds_on_this_thread = 0;
+
+}  // namespace
+
+uint64_t HostDouble::memory_reads_on_this_thread() {
+    return reads_on_this_thread;
+}
+
+uint64_t HostDouble::memory_read_nanoseconds_on_this_thread() {
+    return read_nanoseconds_on_this_thread;
+}
+
 bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t length) {
     if (HostDouble* self = current(); self != nullptr && self->recording_reads_.load()) {
         std::lock_guard lock(self->mutex_);
@@ -298,10 +313,18 @@ bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t le
     }
     if (length == 0) return true;
     // The process's own mapped memory, read without touching it: an unmapped or unreadable
-    // address answers false instead of faulting.
+    // address answers false instead of faulting. Two system calls a read: the process id (a
+    // forked child reads its own memory) and the read.
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t process = getpid();
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
-    ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    ssize_t n = process_vm_readv(process, &local, 1, &remote, 1, 0);
+    ++reads_on_this_thread;
+    read_nanoseconds_on_this_thread +=
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
     return n == static_cast<ssize_t>(length);
 }
 

@@ -111,6 +111,10 @@ public:
     void refuse_reads_covering(std::optional<uint64_t> address);
     // A callback that the mod wrote into the callbacks table, read at the double's offset.
     uint64_t callback_slot(uint64_t offset) const;
+    // The memory reads that the calling thread asked of the double so far, and the time they
+    // took: each makes two system calls of the host's own.
+    static uint64_t memory_reads_on_this_thread();
+    static uint64_t memory_read_nanoseconds_on_this_thread();
 
     // Input the mod reads.
     void set_key_down(uint8_t key, bool down);

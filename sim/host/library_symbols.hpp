@@ -50,6 +50,14 @@ inline constexpr const char* kPostNoticeTextSymbol =
 inline constexpr const char* kReplaceHomeWorkerStartSymbol =
     "_ZN9marrowick25replace_home_worker_startEPFNS_6ResultISt10shared_ptrINS_12EditorWindowEEEERKN"
     "St7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE";
+// `marrowick::replace_clock(ClockSource*)`: the library's one clock, replaced before its entry
+// so that a test runs the library's waits on its own time.
+inline constexpr const char* kReplaceClockSymbol =
+    "_ZN9marrowick13replace_clockEPNS_11ClockSourceE";
+// `marrowick::pick_data_dir_variable()`, answering a `const std::string&`: the save-folder
+// variable that the library reads in this process.
+inline constexpr const char* kPickDataDirVariableSymbol =
+    "_ZN9marrowick22pick_data_dir_variableB5cxx11Ev";
 
 std::optional<uintptr_t> find_library_symbol(const std::string& path, const void* exported,
                                              const std::string& name);

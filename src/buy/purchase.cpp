@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "buy/ledger_checks.hpp"
@@ -38,6 +40,7 @@
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
+#include "lib/writer.hpp"
 #include "natives/game_save.hpp"
 #include "owned/owned_file.hpp"
 #include "owned/owned_keys.hpp"
@@ -61,6 +64,29 @@ constexpr std::string_view kPlayedCharacters = "the played character's";
 
 using Phase = PurchasePhase;
 
+// What the purchase waits for from the writer thread, which makes every write of a purchase
+// (its ledger lines and its row in the owned file) so that no game frame waits on the disk. The
+// step that needs a write on the disk comes at the first poll after the writer's answer: the
+// game is asked to pay only once the "asked to pay" line is there, "added" is written only once
+// the owned file is, and the purchase ends only with its last line.
+enum class Awaited : uint8_t {
+    Nothing,
+    AskedToPayLine,  // then the spend request
+    PaidLine,        // the money was seen taken: then the owned row or the item request
+    SeenTakenLine,   // the player saw the payment taken: then as a purchase paid before
+    OwnedRow,        // then the "added" line, or "not added" when the row was not written
+    AddedLine,       // then the announcement, and the end
+    AskedToAddLine,  // then the wait for the item goes on
+    ClosingLine,     // a last line ("not added", "not paid"): then the end
+};
+
+// How a home's row in the owned file is paid.
+enum class RowPaid : uint8_t {
+    Before,  // from checking, now or before: the "added" line and the announcement follow
+    Free,
+    ByCredit,
+};
+
 struct PurchaseRecord {
     Phase phase = Phase::None;
     LedgerSubject subject;  // the save set, key, item, price and payer of every ledger line
@@ -69,7 +95,13 @@ struct PurchaseRecord {
     Instant deadline{};
     Instant next_poll{};
     uint64_t property_inventory = 0;  // the first protagonist's: the item is added to it
-    LedgerFile ledger;
+    // Shared with the writer's jobs, which append through it.
+    std::shared_ptr<LedgerFile> ledger;
+    std::vector<InventoryRow> checking_rows;  // what the spend request takes from
+    Awaited awaited = Awaited::Nothing;
+    uint64_t ticket = 0;  // the writer's ticket of the awaited write
+    RowPaid row_paid = RowPaid::Before;
+    std::string end_line;  // logged when the awaited last write is answered
 };
 
 struct PendingPurchase {
@@ -106,10 +138,25 @@ void post_ownership_unconfirmed(const PurchaseRecord& record) {
                      tr("Payment received. Check ownership before retrying."));
 }
 
-// An append whose failure changes nothing here: the ledger logs it with the line.
-void append_or_log(PurchaseRecord& record, PurchaseEvent event,
-                   std::optional<uint32_t> transaction = std::nullopt) {
-    (void)append_ledger_event(record.ledger, record.subject, event, transaction);
+// Hands the line to the writer; the purchase waits for its answer as `awaited`.
+void write_line(PurchaseRecord& record, PurchaseEvent event, Awaited awaited,
+                std::optional<uint32_t> transaction = std::nullopt) {
+    record.ticket =
+        hand_to_writer([ledger = record.ledger, subject = record.subject, event, transaction] {
+            return append_ledger_event(*ledger, subject, event, transaction);
+        });
+    record.awaited = awaited;
+}
+
+// Hands the home's row to the writer; the purchase waits for it as `Awaited::OwnedRow`.
+void write_owned_row(PurchaseRecord& record, RowPaid paid) {
+    record.ticket = hand_to_writer(
+        [paid, key = record.subject.key, price = record.subject.price, name = record.name] {
+            return paid == RowPaid::ByCredit ? record_credit_purchase(key, price, name)
+                                             : record_purchase(key, price, name);
+        });
+    record.awaited = Awaited::OwnedRow;
+    record.row_paid = paid;
 }
 
 // ---- 2. The end of a purchase: ownership and the announcement ------------------------------
@@ -139,22 +186,22 @@ std::string announce_purchase(const PurchaseRecord& record) {
     return *saved ? "a save is asked for" : "the game did not take the save request";
 }
 
-// A property without an item, after its payment: its row in the owned file.
-std::string finish_purchase(PurchaseRecord& record) {
-    const LedgerSubject& s = record.subject;
-    if (Status recorded = record_purchase(s.key, s.price, record.name); !recorded) {
-        post_ownership_unconfirmed(record);
-        append_or_log(record, PurchaseEvent::NotAdded);
-        return fmt::format(
-            "{}: paid ${} and not written as owned ({}); `buy {:08x}` owns it without paying",
-            record.name, s.price, recorded.error(), s.key);
-    }
-    append_or_log(record, PurchaseEvent::Added);
+// A property without an item, after its payment: its row in the owned file is written next.
+void finish_purchase(PurchaseRecord& record) {
+    write_owned_row(record, RowPaid::Before);
+}
+
+// The line logged once a paid property's "added" line is written (after a home's row).
+std::string owned_line(const PurchaseRecord& record) {
     invalidate_doors();
     const std::string announced = announce_purchase(record);
-    return fmt::format("{} is owned, bought for ${} (written in {}); {}", record.name, s.price,
-                       make_save_path(kOwnedFileName).value_or(std::string(kOwnedFileName)),
-                       announced);
+    if (record.subject.item != 0) {
+        return fmt::format("{} is owned, bought for ${}; {}", record.name, record.subject.price,
+                           announced);
+    }
+    return fmt::format(
+        "{} is owned, bought for ${} (written in {}); {}", record.name, record.subject.price,
+        make_save_path(kOwnedFileName).value_or(std::string(kOwnedFileName)), announced);
 }
 
 // ---- 3. The review and the earlier payment -------------------------------------------------
@@ -224,46 +271,56 @@ Result<Settlement> settle_previous_payment(const std::optional<UnfinishedPurchas
 
 // ---- 4. The ways of paying -----------------------------------------------------------------
 
-// Paid before, its ownership missing: no money moves.
+// Paid before, its ownership missing: no money moves. The record becomes the one under way.
 Result<std::string> complete_paid_purchase(PurchaseRecord& record, PendingPurchase& pending) {
     if (record.subject.item == 0) {
-        return fmt::format("{} was paid for before: {}", record.name, finish_purchase(record));
+        finish_purchase(record);
+        std::string line = fmt::format(
+            "{} was paid for before: its row in the owned file is "
+            "being written",
+            record.name);
+        pending.record = std::move(record);
+        return line;
     }
     auto request = add_to_property_storage(record.property_inventory, record.subject.item);
     if (!request) {
         post_ownership_unconfirmed(record);
         return fail(request.error());
     }
-    append_or_log(record, PurchaseEvent::AskedToAdd, *request);
+    write_line(record, PurchaseEvent::AskedToAdd, Awaited::AskedToAddLine, *request);
     std::string line = fmt::format("buying {} ({:.0f} m): paid before, its item is added",
                                    record.name, kListingDistance);
     pending.record = std::move(record);
     return line;
 }
 
-// A home claimed for free or paid by the home credit; none when the credit does not cover it.
-Result<std::optional<std::string>> claim_or_pay_by_credit(PurchaseRecord& record) {
+// A home claimed for free or paid by the home credit, its row handed to the writer; none when
+// the credit does not cover it.
+Result<std::optional<std::string>> claim_or_pay_by_credit(PurchaseRecord& record,
+                                                          PendingPurchase& pending) {
     const LedgerSubject& s = record.subject;
-    std::string_view detail;
     if (s.price == 0) {
-        if (Status recorded = record_purchase(s.key, 0, record.name); !recorded) {
-            return fail(recorded.error());
-        }
-        detail = tr("Free. Your balance and home credit are unchanged.");
+        write_owned_row(record, RowPaid::Free);
     } else {
         auto credit = read_home_credit();
         if (!credit) return fail(credit.error());
         if (*credit < s.price) return std::optional<std::string>{};
-        if (Status recorded = record_credit_purchase(s.key, s.price, record.name); !recorded) {
-            return fail(recorded.error());
-        }
-        detail = tr("Paid in full with Marrowick credit.");
+        write_owned_row(record, RowPaid::ByCredit);
     }
-    append_or_log(record, PurchaseEvent::Added);
+    std::string line = fmt::format("{}: its row in the owned file is being written", record.name);
+    pending.record = std::move(record);
+    return std::optional<std::string>(std::move(line));
+}
+
+// The end of a claim or a credit purchase, once its row and its "added" line are written.
+std::string claimed_line(const PurchaseRecord& record) {
+    const std::string_view detail = record.row_paid == RowPaid::Free
+                                        ? tr("Free. Your balance and home credit are unchanged.")
+                                        : tr("Paid in full with Marrowick credit.");
     invalidate_doors();
     mark_properties_changed();
-    post_notice_text(NoticeKind::Purchased, s.key, record.name, detail);
-    return std::optional<std::string>(fmt::format("{} bought. {}", record.name, detail));
+    post_notice_text(NoticeKind::Purchased, record.subject.key, record.name, detail);
+    return fmt::format("{} bought. {}", record.name, detail);
 }
 
 // The game is asked to spend the price from checking; the poll watches the money fall.
@@ -286,26 +343,16 @@ Result<std::string> pay_from_checking(PurchaseRecord& record, PendingPurchase& p
     }
     auto before = sum_money(s.payer);
     if (!before) return fail(before.error());
-    // Written before the game is asked: a payment cut short is then found in the ledger.
-    if (Status asked = append_ledger_event(record.ledger, s, PurchaseEvent::AskedToPay); !asked) {
-        post_payment_unconfirmed(record,
-                                 tr("Check your balance. The guide covers a stopped purchase."));
-        return fail(asked.error());
-    }
-    auto request = spend_money(s.payer, s.price, balance->rows);
-    if (!request) {
-        post_payment_unconfirmed(record,
-                                 tr("Check your balance. The guide covers a stopped purchase."));
-        return fail(request.error());
-    }
-    logf("buy: payment request {:x} for {:08x}", *request, s.key);
+    // Written before the game is asked: a payment cut short is then found in the ledger. The
+    // game is asked at the first poll after the writer has the line on the disk.
     std::string line = fmt::format(
         "buying {} ({:.0f} m) for ${} from {} checking account (${}{}, inventory {:x}); all its "
         "money before: ${}",
         record.name, kListingDistance, s.price, kPlayedCharacters, checking, outside, s.payer,
         *before);
     record.phase = Phase::Paying;
-    record.money_before = *before;
+    record.checking_rows = std::move(balance->rows);
+    write_line(record, PurchaseEvent::AskedToPay, Awaited::AskedToPayLine);
     pending.record = std::move(record);
     return line;
 }
@@ -316,7 +363,7 @@ Result<std::string> pay_from_checking(PurchaseRecord& record, PendingPurchase& p
 Result<Property> choose_listing(PropertyKey key, const std::array<uint64_t, 2>& inventories) {
     auto visible = visible_owned_keys();
     if (!visible) return fail(visible.error());
-    const std::vector<PropertyKey> owned = std::move(*visible);
+    const std::vector<PropertyKey> owned = visible->list();
     std::optional<Property> chosen;
     {
         PropertyRowsReadGuard table = read_property_table();
@@ -382,7 +429,7 @@ Result<std::string> buy_locked(PendingPurchase& pending, PropertyKey key,
     record.deadline = start + kConfirmWait;
     record.next_poll = start + kPollInterval;
     record.property_inventory = (*inventories)[0];
-    record.ledger = std::move(update->file);
+    record.ledger = std::make_shared<LedgerFile>(std::move(update->file));
     const std::optional<UnfinishedPurchase>& entry = update->entry;
 
     const bool home = listing->source == PropertySource::Home;
@@ -408,21 +455,21 @@ Result<std::string> buy_locked(PendingPurchase& pending, PropertyKey key,
         return fail(settlement.error());
     }
     switch (*settlement) {
-        case Settlement::SeenNotTaken:
-            if (Status closed =
-                    append_ledger_event(record.ledger, record.subject, PurchaseEvent::NotPaid);
-                !closed) {
-                return fail(closed.error());
-            }
-            return fmt::format("{}: the player saw the unconfirmed payment not taken", record.name);
-        case Settlement::SeenTaken:
-            if (Status paid =
-                    append_ledger_event(record.ledger, record.subject, PurchaseEvent::Paid);
-                !paid) {
-                return fail(paid.error());
-            }
-            logf("buy: {}: the player saw the unconfirmed payment taken", record.name);
-            return complete_paid_purchase(record, pending);
+        case Settlement::SeenNotTaken: {
+            write_line(record, PurchaseEvent::NotPaid, Awaited::ClosingLine);
+            std::string line =
+                fmt::format("{}: the player saw the unconfirmed payment not taken", record.name);
+            pending.record = std::move(record);
+            return line;
+        }
+        case Settlement::SeenTaken: {
+            write_line(record, PurchaseEvent::Paid, Awaited::SeenTakenLine);
+            std::string line = fmt::format(
+                "{}: the player saw the unconfirmed payment taken; its line is being written",
+                record.name);
+            pending.record = std::move(record);
+            return line;
+        }
         case Settlement::PaidBefore:
             return complete_paid_purchase(record, pending);
         case Settlement::Ordinary:
@@ -430,7 +477,7 @@ Result<std::string> buy_locked(PendingPurchase& pending, PropertyKey key,
     }
     if (is_listing_withdrawn(*listing)) return fail("home no longer for sale");
     if (home) {
-        auto claimed = claim_or_pay_by_credit(record);
+        auto claimed = claim_or_pay_by_credit(record, pending);
         if (!claimed) return fail(claimed.error());
         if (*claimed) return std::move(**claimed);
     }
@@ -463,46 +510,133 @@ void end_with_error(PurchaseRecord& record, std::string_view error) {
     logf("buy: {}: confirmation timed out ({})", record.name, error);
 }
 
-// The money was seen taken. True when the purchase goes on waiting, for its item.
-bool on_paid(PurchaseRecord& record, Instant at) {
+// The money was seen taken: its "paid" line is written next.
+void on_paid(PurchaseRecord& record) {
+    write_line(record, PurchaseEvent::Paid, Awaited::PaidLine);
+}
+
+// After the "paid" line: the owned row, or the item asked of the game. True when the purchase
+// goes on.
+bool after_paid_line(PurchaseRecord& record, Instant at) {
     const LedgerSubject& s = record.subject;
-    if (Status paid = append_ledger_event(record.ledger, s, PurchaseEvent::Paid); !paid) {
-        post_payment_unconfirmed(record,
-                                 tr("Check your balance. The guide covers a stopped purchase."));
-        return false;
-    }
     if (s.item == 0) {
-        logf("buy: {}", finish_purchase(record));
-        return false;
+        finish_purchase(record);
+        return true;
     }
     auto request = add_to_property_storage(record.property_inventory, s.item);
     if (!request) {
         post_ownership_unconfirmed(record);
-        append_or_log(record, PurchaseEvent::NotAdded);
-        logf("buy: {}: paid ${} and not added ({}); `buy {:08x}` adds it without paying",
-             record.name, s.price, request.error(), s.key);
-        return false;
+        record.end_line =
+            fmt::format("{}: paid ${} and not added ({}); `buy {:08x}` adds it without paying",
+                        record.name, s.price, request.error(), s.key);
+        write_line(record, PurchaseEvent::NotAdded, Awaited::ClosingLine);
+        return true;
     }
-    append_or_log(record, PurchaseEvent::AskedToAdd, *request);
+    write_line(record, PurchaseEvent::AskedToAdd, Awaited::AskedToAddLine, *request);
     record.phase = Phase::WaitingForItem;
     record.deadline = at + kConfirmWait;
+    record.next_poll = at + kPollInterval;
     logf("buy: {}: paid ${}, its item is being added", record.name, s.price);
     return true;
 }
 
 void on_added(PurchaseRecord& record) {
-    append_or_log(record, PurchaseEvent::Added);
-    invalidate_doors();
-    logf("buy: {} is owned, bought for ${}; {}", record.name, record.subject.price,
-         announce_purchase(record));
+    write_line(record, PurchaseEvent::Added, Awaited::AddedLine);
 }
 
 void on_not_added(PurchaseRecord& record) {
     const LedgerSubject& s = record.subject;
     post_ownership_unconfirmed(record);
-    append_or_log(record, PurchaseEvent::NotAdded);
-    logf("buy: {}: paid ${} and its item did not arrive; `buy {:08x}` adds it without paying",
-         record.name, s.price, s.key);
+    record.end_line =
+        fmt::format("{}: paid ${} and its item did not arrive; `buy {:08x}` adds it without paying",
+                    record.name, s.price, s.key);
+    write_line(record, PurchaseEvent::NotAdded, Awaited::ClosingLine);
+}
+
+// The game is asked to spend the price, now that the "asked to pay" line is on the disk. True
+// when the purchase goes on.
+bool ask_to_pay(PurchaseRecord& record, Instant at) {
+    const LedgerSubject& s = record.subject;
+    auto before = sum_money(s.payer);
+    auto request = before ? spend_money(s.payer, s.price, record.checking_rows)
+                          : Result<uint32_t>(fail(before.error()));
+    if (!request) {
+        post_payment_unconfirmed(record,
+                                 tr("Check your balance. The guide covers a stopped purchase."));
+        logf("buy: {}: the payment was not asked for: {}", record.name, request.error());
+        return false;
+    }
+    logf("buy: payment request {:x} for {:08x}", *request, s.key);
+    record.money_before = *before;
+    record.deadline = at + kConfirmWait;
+    record.next_poll = at + kPollInterval;
+    return true;
+}
+
+// The awaited write was answered: the purchase's next step. True when the purchase goes on.
+bool on_written(PurchaseRecord& record, const Status& written, Instant at) {
+    const Awaited awaited = std::exchange(record.awaited, Awaited::Nothing);
+    switch (awaited) {
+        case Awaited::Nothing:
+            return true;
+        case Awaited::AskedToPayLine:
+            if (!written) {
+                post_payment_unconfirmed(
+                    record, tr("Check your balance. The guide covers a stopped purchase."));
+                logf("buy: {} not bought: {}", record.name, written.error());
+                return false;
+            }
+            return ask_to_pay(record, at);
+        case Awaited::PaidLine:
+            if (!written) {
+                post_payment_unconfirmed(
+                    record, tr("Check your balance. The guide covers a stopped purchase."));
+                return false;
+            }
+            return after_paid_line(record, at);
+        case Awaited::SeenTakenLine: {
+            if (!written) {
+                logf("buy: {}: the answer was not written: {}", record.name, written.error());
+                return false;
+            }
+            logf("buy: {}: the player saw the unconfirmed payment taken", record.name);
+            PendingPurchase scratch;
+            auto completed = complete_paid_purchase(record, scratch);
+            if (!completed) {
+                logf("buy: {}: {}", record.name, completed.error());
+                return false;
+            }
+            logf("buy: {}", *completed);
+            record = std::move(scratch.record);
+            return true;
+        }
+        case Awaited::OwnedRow:
+            if (written) {
+                on_added(record);
+                return true;
+            }
+            if (record.row_paid != RowPaid::Before) {
+                logf("buy: {} not bought: {}", record.name, written.error());
+                return false;
+            }
+            post_ownership_unconfirmed(record);
+            record.end_line = fmt::format(
+                "{}: paid ${} and not written as owned ({}); `buy {:08x}` owns it without paying",
+                record.name, record.subject.price, written.error(), record.subject.key);
+            write_line(record, PurchaseEvent::NotAdded, Awaited::ClosingLine);
+            return true;
+        case Awaited::AddedLine:
+            // Its failure is logged with the line; the home is owned all the same.
+            logf("buy: {}",
+                 record.row_paid == RowPaid::Before ? owned_line(record) : claimed_line(record));
+            return false;
+        case Awaited::AskedToAddLine:
+            return true;
+        case Awaited::ClosingLine:
+            if (!record.end_line.empty()) logf("buy: {}", record.end_line);
+            return false;
+    }
+    return false;
 }
 
 // One look; true when the purchase goes on.
@@ -524,7 +658,8 @@ bool poll_record(PurchaseRecord& record, Instant at) {
             }
             return !timed_out;
         }
-        return on_paid(record, at);
+        on_paid(record);
+        return true;
     }
     auto added = is_item_held(record.subject.item);
     if (!added) {
@@ -533,10 +668,10 @@ bool poll_record(PurchaseRecord& record, Instant at) {
     }
     if (*added) {
         on_added(record);
-        return false;
+        return true;
     }
     if (timed_out) on_not_added(record);
-    return !timed_out;
+    return true;
 }
 
 }  // namespace
@@ -551,8 +686,15 @@ void poll_purchase() {
         return;
     }
     const Instant at = now();
+    // A write under way is asked after at every tick, and its step follows at once.
+    if (record.awaited != Awaited::Nothing) {
+        std::optional<Status> written = take_written(record.ticket);
+        if (!written) return;
+        // The end: the ledger is closed, the texts released.
+        if (!on_written(record, *written, at)) record = PurchaseRecord{};
+        return;
+    }
     if (at < record.next_poll) return;
-    // The end: the ledger is closed, the texts released.
     if (!poll_record(record, at)) record = PurchaseRecord{};
 }
 

@@ -30,6 +30,7 @@
 #include "directory/model/directory_selection.hpp"
 #include "directory/model/directory_view.hpp"
 #include "directory/model/listing_offers.hpp"
+#include "directory/model/listing_view.hpp"
 #include "gates/player_gates.hpp"
 #include "inventory/item_ownership.hpp"
 #include "landing/quick_warp.hpp"
@@ -230,7 +231,7 @@ void open_directory(DirectoryController& controller, const TickFacts& facts) {
         return;
     }
     const DirectorySeams& seams = directory_seams();
-    DirectoryRecordsHandle records = seams.refresh_records();
+    DirectoryRecordsHandle records = seams.refresh_records(start.homes);
     DirectoryView view = make_directory_view(*records, controller.pinned);
 
     if (preselected != 0) {
@@ -277,15 +278,17 @@ struct CommandRun {
     const TickFacts& facts;
 };
 
-void refresh_records_with_message(OpenDirectory& open, std::string_view message) {
-    open.records = directory_seams().refresh_records();
+void refresh_records_with_message(const DirectoryController& controller, OpenDirectory& open,
+                                  std::string_view message) {
+    open.records = directory_seams().refresh_records(controller.start.homes);
     follow_records_update(open.view, *open.records);
     open.view.message = std::string(message);
 }
 
-void decline(OpenDirectory& open, std::string_view reason) {
+void decline(CommandRun& run, std::string_view reason) {
     logf("directory: action declined ({})", reason);
-    refresh_records_with_message(open, tr("Details changed or unavailable. Please review again."));
+    refresh_records_with_message(run.controller, run.open,
+                                 tr("Details changed or unavailable. Please review again."));
 }
 
 // The review window of the confirmation pane: shown at least 0.35 s and at most 60 s ago; used
@@ -315,8 +318,8 @@ void run_purchase(CommandRun& run, const DirectoryCommand& command) {
     OpenDirectory& open = run.open;
     const DirectoryListing* listing = listing_of(open, command.listing);
     const bool fresh = take_fresh_review(run);
-    if (!listing || !fresh) return decline(open, "expired purchase review");
-    if (!open.records->funds) return decline(open, "no balance");
+    if (!listing || !fresh) return decline(run, "expired purchase review");
+    if (!open.records->funds) return decline(run, "no balance");
     const DirectoryFunds& funds = *open.records->funds;
     PurchaseReview review;
     review.listing = listing_property(*listing);
@@ -333,7 +336,7 @@ void run_purchase(CommandRun& run, const DirectoryCommand& command) {
     Result<std::string> bought = buy_listing(listing->key, review, answer);
     if (!bought) {
         if (bought.error().empty()) return;
-        return decline(open, bought.error());
+        return decline(run, bought.error());
     }
     logf("directory: {}", *bought);
     if (answer != ReviewAnswer::NotTaken) {
@@ -342,14 +345,15 @@ void run_purchase(CommandRun& run, const DirectoryCommand& command) {
     }
     const bool withheld = is_listing_withdrawn(review.listing);
     refresh_records_with_message(
-        open, withheld ? tr("Done") : tr("Payment cleared. You can buy this property again."));
+        run.controller, open,
+        withheld ? tr("Done") : tr("Payment cleared. You can buy this property again."));
 }
 
 // Command 3.
 void run_settings_save(CommandRun& run) {
     OpenDirectory& open = run.open;
     if (open.records->ownership_unavailable || !run.facts.focused) {
-        return decline(open, "settings unavailable");
+        return decline(run, "settings unavailable");
     }
     if (Status saved = apply_settings(open.records->settings, open.view.settings.settings);
         !saved) {
@@ -357,7 +361,7 @@ void run_settings_save(CommandRun& run) {
         open.view.message = tr_format("Could not save. {}", saved.error());
         return;
     }
-    open.records = directory_seams().refresh_records();
+    open.records = directory_seams().refresh_records(run.controller.start.homes);
     open.view.message = tr("Settings saved for this profile.");
 }
 
@@ -399,7 +403,7 @@ void run_residents_save(CommandRun& run, const DirectoryCommand& command) {
                          tr("Visit your home in free roam to meet your pet."));
         open.view.message = tr("Saved to this profile.");
     }
-    open.records = seams.refresh_records();
+    open.records = seams.refresh_records(run.controller.start.homes);
     open.view.residents = ResidentForm{default_breed(PetKind::Dog), {}, true, PetAction::Adopt};
 }
 
@@ -410,15 +414,15 @@ void run_partner_save(CommandRun& run, const DirectoryCommand& command) {
     const bool fresh = take_fresh_review(run);
     if (!listing || !fresh || !is_partner_home(*open.records, command.listing) ||
         !is_listing_current(*listing)) {
-        return decline(open, "expired partner review");
+        return decline(run, "expired partner review");
     }
-    if (!open.records->partner) return decline(open, "visit preference unavailable");
+    if (!open.records->partner) return decline(run, "visit preference unavailable");
     if (Status saved =
             directory_seams().set_partner_visit_home(*open.records->partner, listing->key);
         !saved) {
-        return decline(open, saved.error());
+        return decline(run, saved.error());
     }
-    refresh_records_with_message(open, tr("Saved to this profile."));
+    refresh_records_with_message(run.controller, open, tr("Saved to this profile."));
     if (is_partner_home(*open.records, command.listing)) {
         open.view.focus = make_action(action::kPartnerVisits);
     }
@@ -428,7 +432,7 @@ void run_partner_save(CommandRun& run, const DirectoryCommand& command) {
 void run_waypoint(CommandRun& run, const DirectoryCommand& command) {
     OpenDirectory& open = run.open;
     const DirectoryListing* listing = listing_of(open, command.listing);
-    if (!listing || !is_listing_current(*listing)) return decline(open, "listing changed");
+    if (!listing || !is_listing_current(*listing)) return decline(run, "listing changed");
     if (Status set = directory_seams().set_listing_waypoint(*listing); set) {
         open.view.message = tr("Waypoint set");
     } else {
@@ -637,7 +641,7 @@ void tick_open_directory(DirectoryController& controller, OpenDirectory open,
                 owned = held_item && *held_item;
             }
         }
-        refresh_records_with_message(directory,
+        refresh_records_with_message(controller, directory,
                                      owned ? tr("Your keys are ready. Resume to see your receipt.")
                                            : tr("Check ownership and payment before retrying."));
         update_directory_window(directory.window, directory.records, directory.view);

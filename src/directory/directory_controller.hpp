@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "directory/model/home_texts.hpp"
 #include "lib/clock.hpp"
 
 namespace marrowick {
@@ -27,6 +28,7 @@ namespace marrowick {
 struct DirectoryControllerStart {
     std::string picture_path;       // marrowick.png in the data folder, the panel's logo
     std::string properties_folder;  // the folder of properties/homes.tsv and its pictures
+    HomesMap homes;                 // the directory's texts of homes.tsv, for every refresh
     uint64_t mission_flag = 0;      // the mission flag's address that the gates are given
     Instant first_check{};          // the earliest full check
     // The pause menu has no row of ours: the player is told how to open the directory once.

@@ -5,6 +5,7 @@
 #include "directory/companion/directory_input_handling.hpp"
 #include "directory/directory_panel.hpp"
 #include "directory/records_refresh.hpp"
+#include "landing/waypoint.hpp"
 #include "pets/pet_settling.hpp"
 
 namespace marrowick {

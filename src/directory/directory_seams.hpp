@@ -13,6 +13,7 @@
 #include "directory/model/directory_controls.hpp"
 #include "directory/model/directory_records.hpp"
 #include "directory/model/directory_view.hpp"
+#include "directory/model/home_texts.hpp"
 #include "landing/quick_warp.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
@@ -22,7 +23,7 @@
 namespace marrowick {
 
 struct DirectorySeams {
-    DirectoryRecordsHandle (*refresh_records)();
+    DirectoryRecordsHandle (*refresh_records)(const HomesMap& homes);
     DirectoryCommand (*apply_input)(DirectoryView& view, const DirectoryRecords& records,
                                     const DirectoryInput& input);
     Result<Vector3> (*settle_pets_here)(PropertyKey key);

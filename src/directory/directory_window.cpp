@@ -30,9 +30,10 @@ DirectoryWindow::~DirectoryWindow() {
 void DirectoryWindow::close() {
     if (!shared_) return;
     clear_directory_selection();
-    std::lock_guard lock(shared_->mutex);
-    shared_->stopped = true;
-    shared_.reset();
+    // The last reference may be this one: the record must outlive the lock taken on its mutex.
+    const std::shared_ptr<WindowShared> shared = std::move(shared_);
+    std::lock_guard lock(shared->mutex);
+    shared->stopped = true;
 }
 
 std::shared_ptr<WindowShared> make_window_shared(const DirectoryRecordsHandle& records,

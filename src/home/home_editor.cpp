@@ -74,7 +74,7 @@ Status check_home_selected(HomeState& state) {
 namespace {
 
 Result<bool> is_visit_still_owned(const HomeVisit& visit) {
-    if (std::holds_alternative<GarageReceipt>(visit.identity)) {
+    if (visit.identity.source == PropertySource::Garage) {
         std::vector<Property> garages;
         {
             PropertyRowsReadGuard table = read_property_table();
@@ -90,7 +90,7 @@ Result<bool> is_visit_still_owned(const HomeVisit& visit) {
     }
     auto owned = visible_owned_keys();
     if (!owned) return fail(owned.error());
-    return std::find(owned->begin(), owned->end(), visit.key) != owned->end();
+    return owned->contains(visit.key);
 }
 
 }  // namespace
@@ -179,16 +179,20 @@ void close_editor(HomeState& state) {
 Status sell_home(HomeState& state) {
     if (Status selected = check_home_selected(state); !selected) return selected;
     const HomeVisit visit = *state.visit;
-    const auto* receipt = std::get_if<HomeReceipt>(&visit.identity);
-    if (receipt == nullptr) return refuse(tr("Only homes can be sold here"));
+    if (visit.identity.source != PropertySource::Home) {
+        return refuse(tr("Only homes can be sold here"));
+    }
+    // A home's proof: its purchase time and the price paid.
+    const uint64_t receipt_time = visit.identity.first;
+    const auto price = static_cast<uint32_t>(visit.identity.second);
     if (visit.interior != 0) return refuse(tr("Step outside to sell"));
     if (!state.store || state.store->status != LayoutSaveStatus::Saved) {
         return refuse(tr("Wait until your layout is saved"));
     }
     const uint64_t percent = read_settings()->sale_credit_percent;
-    const auto credit = static_cast<uint32_t>(uint64_t{receipt->price} * percent / 100);
+    const auto credit = static_cast<uint32_t>(uint64_t{price} * percent / 100);
     if (Status allowed = check_sale_allowed(visit.key); !allowed) return allowed;
-    if (Status sold = record_home_sale(visit.key, receipt->time, receipt->price); !sold) {
+    if (Status sold = record_home_sale(visit.key, receipt_time, price); !sold) {
         return sold;
     }
 

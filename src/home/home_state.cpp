@@ -82,7 +82,7 @@ void set_interrupted_door(EntityHandle door) {
     });
 }
 
-bool with_current_home(PropertyKey key, uint32_t interior, const PlaceIdentity& identity,
+bool with_current_home(PropertyKey key, uint32_t interior, const ListingOwnership& identity,
                        const std::function<void(const HomeVisit&, const HomeState&)>& collect) {
     bool ran = false;
     (void)with_home_state([&](HomeState& state) {

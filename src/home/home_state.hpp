@@ -48,7 +48,7 @@ struct EditorRequest {
 
 // The place whose interior pieces were last scanned into the world.
 struct ScannedPlace {
-    PlaceIdentity identity;
+    ListingOwnership identity;
     PropertyKey key = 0;
     uint32_t interior = 0;
     Vector3 room_point;
@@ -135,7 +135,7 @@ void set_interrupted_door(EntityHandle door);
 // that key, interior and ownership, no copy pending, the editor closed, and a store whose layout
 // is saved in the current save folder. `collect` runs under the state's lock; false when it did
 // not run.
-bool with_current_home(PropertyKey key, uint32_t interior, const PlaceIdentity& identity,
+bool with_current_home(PropertyKey key, uint32_t interior, const ListingOwnership& identity,
                        const std::function<void(const HomeVisit&, const HomeState&)>& collect);
 
 // Whether the store's layouts are saved and belong to the save folder in use.

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <mutex>
 
 #include "built/model_hides.hpp"
@@ -42,6 +41,7 @@
 #include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "natives/ped_wrappers.hpp"
+#include "natives/position_cells.hpp"
 #include "owned/owned_keys.hpp"
 #include "pets/pets_table.hpp"
 #include "settings/settings.hpp"
@@ -86,7 +86,7 @@ void forget_place(HomeState& state, Instant moment) {
 
 bool is_key_owned_here(PropertyKey key) {
     auto owned = visible_owned_keys();
-    return owned && std::find(owned->begin(), owned->end(), key) != owned->end();
+    return owned && owned->contains(key);
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ Status enter_home(HomeState& state, const HomeVisit& place, bool scan_without_la
         }
         return fail("layouts not loaded");
     }
-    const uint64_t receipt_time = place_identity_hash(place.identity);
+    const uint64_t receipt_time = owner_receipt_key(place.identity);
     if (const HomeLayout* saved = find_store_layout(*state.store, place.key, receipt_time)) {
         state.layout = *saved;
     } else {
@@ -190,7 +190,7 @@ std::optional<HomeVisit> match_outdoor_room(const OutdoorCandidate& candidate,
     }
     auto here = require_owned_property_here(image_base, *interior);
     if (!here || here->key != candidate.home->key ||
-        place_identity_hash(here->identity) != candidate.home->receipt_time ||
+        owner_receipt_key(here->identity) != candidate.home->receipt_time ||
         !(here->room_point == candidate.point)) {
         return std::nullopt;
     }
@@ -244,21 +244,23 @@ std::optional<HomeVisit> find_outdoor_home(std::span<const HomeLayout> homes, co
 
 Result<std::optional<PropertyKey>> find_owned_home_at_waypoint() {
     using Answer = std::optional<PropertyKey>;
-    auto set = call_native_bool(kWaypointSetNative, {});
+    auto set = call_native_bool(kWaypointActiveNative, {});
     if (!set) return fail(set.error());
     if (!*set) return Answer();
     std::array<uint64_t, 2> cells{};
-    if (Status read = call_native(kWaypointNative, {}, cells); !read) return fail(read.error());
-    const float x = cell_float(cells[0]);
-    const float y = cell_float(cells[1]);
+    if (Status read = call_native(kWaypointPositionNative, {}, cells); !read) {
+        return fail(read.error());
+    }
+    const Vector3 waypoint = position_of(cells[0], cells[1]);
+    const float x = waypoint.x;
+    const float y = waypoint.y;
     auto owned = visible_owned_keys();
     if (!owned) return fail(owned.error());
     std::vector<Property> rows;
     {
         PropertyRowsReadGuard table = read_property_table();
         for (const Property& row : *table) {
-            if (row.source == PropertySource::Home &&
-                std::find(owned->begin(), owned->end(), row.key) != owned->end()) {
+            if (row.source == PropertySource::Home && owned->contains(row.key)) {
                 rows.push_back(row);
             } else if (row.source == PropertySource::Garage) {
                 rows.push_back(row);
@@ -390,11 +392,9 @@ void post_save_notices(HomeState& state, LayoutStore& store) {
 // Whether the save folder in use is still the store's; when not, the editor closes and the
 // store is opened again there.
 bool follow_save_folder(HomeState& state) {
-    const std::optional<std::string> folder = find_save_folder();
-    if (folder &&
-        std::filesystem::path(*folder) == std::filesystem::path(state.store->save_folder)) {
-        return true;
-    }
+    // Compared without a copy: the tick asks this at every frame.
+    const std::optional<std::string_view> folder = find_save_folder_view();
+    if (folder && is_same_folder(*folder, state.store->save_folder)) return true;
     close_editor(state);
     reset_home_world(state.world, std::nullopt, std::nullopt);
     state.visit.reset();
@@ -547,7 +547,7 @@ void store_session_layout(HomeState& state) {
     if (!state.store) return;
     store_home_layout(*state.store, state.layout);
     state.session->changed = true;
-    if (state.visit && std::holds_alternative<HomeReceipt>(state.visit->identity)) {
+    if (state.visit && state.visit->identity.source == PropertySource::Home) {
         put_home_registry_layout(state.layout);
         invalidate_doors();
     }
@@ -645,9 +645,9 @@ void step_closed_editor(HomeState& state, Instant moment) {
     if (!interior) return;
 
     std::optional<HomeVisit> place;
-    if (auto here = require_owned_property_here(state.game_image, *interior);
-        here && (here->interior != 0 || here->lot)) {
-        place = std::move(*here);
+    if (auto here = find_owned_visit_here(state.game_image, *interior);
+        here && *here && ((*here)->interior != 0 || (*here)->lot)) {
+        place = std::move(**here);
     }
     if (place && std::find(state.noticed_keys.begin(), state.noticed_keys.end(), place->key) ==
                      state.noticed_keys.end()) {
@@ -663,7 +663,7 @@ void step_closed_editor(HomeState& state, Instant moment) {
     bool entered = false;
     if (place) {
         const HomeLayout* saved =
-            find_store_layout(*state.store, place->key, place_identity_hash(place->identity));
+            find_store_layout(*state.store, place->key, owner_receipt_key(place->identity));
         const bool has_room_rows =
             saved != nullptr &&
             std::any_of(saved->rows.begin(), saved->rows.end(), [&](const LayoutRow& row) {

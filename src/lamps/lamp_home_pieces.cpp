@@ -25,7 +25,7 @@ std::vector<LampEntry> collect_session_lamps(std::span<const LayoutRow> rows,
 }
 
 std::vector<LampEntry> list_home_lamp_pieces(uint32_t key, uint32_t interior,
-                                             const PlaceIdentity& identity) {
+                                             const ListingOwnership& identity) {
     std::vector<LampEntry> lamps;
     (void)with_current_home(key, interior, identity, [&](const HomeVisit&, const HomeState& state) {
         lamps = collect_session_lamps(state.layout.rows, state.world);

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "directory/model/listing_ownership.hpp"
+#include "directory/model/listing_checks.hpp"
 #include "home/layout/layout_file.hpp"
 #include "home/world/home_world.hpp"
 #include "lamps/lamps_state.hpp"
@@ -28,6 +28,6 @@ std::vector<LampEntry> collect_session_lamps(std::span<const LayoutRow> rows,
 // with no copy pending, the editor closed and its layout saved in the save folder in use; none
 // otherwise.
 std::vector<LampEntry> list_home_lamp_pieces(uint32_t key, uint32_t interior,
-                                             const PlaceIdentity& identity);
+                                             const ListingOwnership& identity);
 
 }  // namespace marrowick

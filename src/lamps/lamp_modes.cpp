@@ -244,7 +244,7 @@ Result<LampMode> set_lamp_mode(const LampIdentity& lamp) {
     return mode;
 }
 
-Result<LampMode> switch_room_lamps(uint32_t key, const PlaceIdentity& identity,
+Result<LampMode> switch_room_lamps(uint32_t key, const ListingOwnership& identity,
                                    const LampSelector& selector) {
     LampsStateRecord& record = lamps_state();
     std::lock_guard state_lock(record.mutex);

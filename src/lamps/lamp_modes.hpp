@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "directory/model/listing_ownership.hpp"
+#include "directory/model/listing_checks.hpp"
 #include "lamps/lamp_rows.hpp"
 #include "lamps/lamps_state.hpp"
 #include "lib/result.hpp"
@@ -26,7 +26,7 @@ inline constexpr std::string_view kLampsFileName = "marrowick-lamps.tsv";
 // What names one lamp in the lamps file.
 struct LampIdentity {
     uint32_t key = 0;
-    PlaceIdentity place;
+    ListingOwnership place;
     uint64_t model = 0;
     Vector3 position;
 };
@@ -64,7 +64,7 @@ Result<LampMode> set_lamp_mode(const LampIdentity& lamp);
 
 // Switches the built lamps that the selector takes: off when one of them is lit, else on;
 // saved as lamp rows for a switch near its lamps, as a room row for a room's switch.
-Result<LampMode> switch_room_lamps(uint32_t key, const PlaceIdentity& identity,
+Result<LampMode> switch_room_lamps(uint32_t key, const ListingOwnership& identity,
                                    const LampSelector& selector);
 
 // The game clock's hour, 0 to 23.

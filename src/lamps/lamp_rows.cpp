@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include "lib/text.hpp"
 
 namespace marrowick {
@@ -54,11 +56,17 @@ std::optional<LampMode> parse_lamp_mode_word(std::string_view word) {
     return std::nullopt;
 }
 
-std::string format_place_identity(const PlaceIdentity& identity) {
-    if (const auto* home = std::get_if<HomeReceipt>(&identity)) {
-        return fmt::format("{:x}.{}", home->time, home->price);
+std::string format_place_identity(const ListingOwnership& identity) {
+    if (identity.source == PropertySource::Home) {
+        return fmt::format("{:x}.{}", identity.first, identity.second);
     }
-    return format_hex_bytes(std::get<GarageReceipt>(identity).guid);
+    // A garage's receipt as its sixteen bytes, in the order the game stores its two words.
+    std::array<uint8_t, 16> guid{};
+    for (size_t i = 0; i < 8; ++i) {
+        guid[i] = static_cast<uint8_t>(identity.first >> (8 * i));
+        guid[8 + i] = static_cast<uint8_t>(identity.second >> (8 * i));
+    }
+    return format_hex_bytes(guid);
 }
 
 std::string format_hex_bytes(std::span<const uint8_t> bytes) {
@@ -76,15 +84,7 @@ void append_hex_bytes(std::span<const uint8_t> bytes, std::string& text) {
 }
 
 bool lamp_ref_equal(const LampPlace& a, const LampPlace& b) {
-    if (a.key != b.key || a.identity.index() != b.identity.index()) return false;
-    if (const auto* home = std::get_if<HomeReceipt>(&a.identity)) {
-        const auto& other = std::get<HomeReceipt>(b.identity);
-        if (home->time != other.time || home->price != other.price) return false;
-    } else if (std::get<GarageReceipt>(a.identity).guid !=
-               std::get<GarageReceipt>(b.identity).guid) {
-        return false;
-    }
-    return a.interior == b.interior;
+    return a.key == b.key && a.identity == b.identity && a.interior == b.interior;
 }
 
 std::optional<LampRow> parse_lamps_row(std::string_view line, int version) {

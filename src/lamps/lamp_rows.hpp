@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "directory/model/listing_ownership.hpp"
+#include "directory/model/listing_checks.hpp"
 #include "lib/vector3.hpp"
 
 namespace marrowick {
@@ -28,7 +28,7 @@ std::optional<LampMode> parse_lamp_mode_word(std::string_view word);
 
 // The identity text of an owned place's ownership in the rows: a home's "{:x}.{}" (purchase time,
 // then price), a garage's 32 lower-case hexadecimal digits of its receipt.
-std::string format_place_identity(const PlaceIdentity& identity);
+std::string format_place_identity(const ListingOwnership& identity);
 
 // Two lower-case hexadecimal digits per byte, in order.
 std::string format_hex_bytes(std::span<const uint8_t> bytes);
@@ -38,7 +38,7 @@ void append_hex_bytes(std::span<const uint8_t> bytes, std::string& text);
 // ownership and the interior.
 struct LampPlace {
     uint32_t key = 0;
-    PlaceIdentity identity;
+    ListingOwnership identity;
     uint32_t interior = 0;
 };
 

@@ -562,8 +562,8 @@ std::optional<LampSelector> select_switch_lamps(const LampsState& state,
     return std::nullopt;
 }
 
-SwitchLight is_switch_lamp_lit(const LampsState& state, uint32_t key, const PlaceIdentity& identity,
-                               const LampSelector& selector) {
+SwitchLight is_switch_lamp_lit(const LampsState& state, uint32_t key,
+                               const ListingOwnership& identity, const LampSelector& selector) {
     if (!state.place || state.place->key != key || !(state.place->identity == identity)) {
         return SwitchLight::Stale;
     }

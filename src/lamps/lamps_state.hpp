@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "directory/model/listing_ownership.hpp"
+#include "directory/model/listing_checks.hpp"
 #include "lamps/lamp_rows.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
@@ -146,7 +146,7 @@ LampsStateRecord& lamps_state();
 // What the survey asks of the owned place: the lamp pieces of the home's saved layout, while the
 // home state holds that place's visit and its layout is saved.
 using LampPiecesOfHome = std::vector<LampEntry> (*)(uint32_t key, uint32_t interior,
-                                                    const PlaceIdentity& identity);
+                                                    const ListingOwnership& identity);
 
 // One pass: the lamps of the interior's sets that are on, of the presets' objects, of the
 // saved pieces, and the built pieces that the survey judges lamps, with the switches; at most
@@ -172,8 +172,8 @@ std::optional<LampSelector> select_switch_lamps(const LampsState& state,
 enum class SwitchLight : uint8_t { Lit, Dark, Stale };
 // Stale when the state's place is not this one or no built lamp matches; lit when one matching
 // built lamp was last lit by the program.
-SwitchLight is_switch_lamp_lit(const LampsState& state, uint32_t key, const PlaceIdentity& identity,
-                               const LampSelector& selector);
+SwitchLight is_switch_lamp_lit(const LampsState& state, uint32_t key,
+                               const ListingOwnership& identity, const LampSelector& selector);
 
 // Logs each switch within 2 m of the player the first time in a place, with what it works.
 Status report_near_switches(LampsState& state, EntityHandle player);

@@ -1,11 +1,9 @@
 // Quick warp home: the directory makes a `QuickWarpRequest` when the player picks Quick warp on
 // one of their own homes or garages, keeps it while it leaves the pause menu, and offers it to
 // `start_quick_warp_home` on each of its ticks until it starts or is refused; starting it puts
-// the player at the entrance and starts the landing. Beside it, the directory's waypoint.
-//
-// The landing itself comes with the landing tick; until then a request is never made and the
-// waypoint is not set, each with its own refusal.
-// Threads: the script thread only (natives).
+// the player at the entrance through a landing (landing/landing.hpp). A refusal is a text that
+// the player sees through `translate_warp_refusal`.
+// Threads: the script thread only (natives); `translate_warp_refusal` any thread.
 #pragma once
 
 #include <cstdint>
@@ -14,31 +12,29 @@
 
 #include "catalogue/packs/property.hpp"
 #include "directory/model/directory_records.hpp"
+#include "directory/model/listing_checks.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "natives/entity_handle.hpp"
 
 namespace marrowick {
 
-// What the ownership check of the listing answered when the request was made: whether it is
-// owned, and its proof (a home's purchase time and price, a garage's two receipt words).
-struct ListingOwnership {
-    bool owned = false;
-    uint64_t first = 0;
-    uint64_t second = 0;
-    friend bool operator==(const ListingOwnership&, const ListingOwnership&) = default;
-};
-
+// A warp that the directory asked for and that has not started yet.
 struct QuickWarpRequest {
     std::string name;
-    uint32_t kind = 0;  // 0 a home, 1 a garage
+    uint32_t kind = 0;  // 0 a home, 1 a garage: the row's source
     PropertyKey key = 0;
     float x = 0;  // the entrance, where the player is to stand
     float y = 0;
     float z = 0;
+    // What `check_listing_owned` answered when the request was made.
     ListingOwnership ownership;
+    // The player's ped at that moment.
     EntityHandle player;
     Instant made{};
+    // The listing's whole property row, which the property table must still hold unchanged
+    // when the warp starts.
+    Property row;
     friend bool operator==(const QuickWarpRequest&, const QuickWarpRequest&) = default;
 };
 
@@ -47,18 +43,22 @@ enum class WarpProgress : uint8_t {
     NotYet,   // offer it again on a later tick
 };
 
-// The request for the listing and the player's ped, or the refusal.
+// The request for a listing and the player's ped, or the refusal.
 Result<QuickWarpRequest> make_quick_warp_request(const DirectoryListing& listing,
                                                  EntityHandle player, Instant now);
 
-// Starts the warp when the caller is ready and the game lets it; the failure is the refusal.
+// The checks that the request still holds: the profile, Quick warp on in the settings, the
+// listing, the player and the ownership unchanged, nothing else under way; the refusal text.
+Status check_quick_warp_home(const QuickWarpRequest& request);
+
+// Starts the warp when the caller is ready, the request is at most 6 s old and the game lets
+// it; not yet while the game is paused in a usable pause menu or the player cannot act yet;
+// the failure is the refusal. `mission_flag` is the address of the game's mission-active flag.
 Result<WarpProgress> start_quick_warp_home(const QuickWarpRequest& request, Instant now,
                                            uint64_t mission_flag, bool paused, bool ready);
 
-// The text the player sees for a refusal.
+// The text the player sees for a refusal: the warp's own refusals translated, any other text
+// (a gate's reason, a native's failure) as it is.
 std::string translate_warp_refusal(std::string_view refusal);
-
-// A waypoint at the listing's entrance, checked with the game.
-Status set_listing_waypoint(const DirectoryListing& listing);
 
 }  // namespace marrowick

@@ -3,8 +3,10 @@
 // once the game confirmed it, so that after a crash or a closed game the purchases of the
 // current save set that were left unfinished, and whether their money was taken, can be told
 // from the file alone.
-// Threads: `open_purchase_ledger` and `set_ledger_path` the start thread, before the tick; the
-// rest the script thread (under the purchase's lock where it appends); the texts any thread.
+// Threads: `open_purchase_ledger` and `set_ledger_path` the start thread, before the tick;
+// `append_ledger_event` the writer thread for a purchase's lines (lib/writer.hpp) and the script
+// thread for the closing line of an entry whose item is held; the rest the script thread; the
+// texts any thread.
 #pragma once
 
 #include <cstdint>

@@ -265,7 +265,7 @@ Result<std::optional<bool>> decide(LentoState& state) {
     if (Status profile = check_settings_profile(); !profile) return fail(profile.error());
     auto keys = owned_keys();
     if (!keys) return fail(keys.error());
-    const bool owned = std::find(keys->begin(), keys->end(), kSpecialPropertyKey) != keys->end();
+    const bool owned = keys->contains(kSpecialPropertyKey);
 
     if (owned) {
         // Also without a record: a blocked step dropped it while the home stood restored, and

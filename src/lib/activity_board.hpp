@@ -71,8 +71,10 @@ private:
 // The phase of the purchase under way: the purchase's own record keeps it.
 enum class PurchasePhase : uint8_t {
     None,            // no purchase under way
-    Paying,          // the spend request was made; the money is awaited
-    WaitingForItem,  // the money was taken (or a claim of keys began); the item is awaited
+    Paying,          // the "asked to pay" line is being written, or the spend request was made
+                     // and the money is awaited
+    WaitingForItem,  // the money was taken (or a claim of keys began); the item, the owned row
+                     // or the last line is awaited
 };
 
 // ---- 2. Publishing: the owners -------------------------------------------------------------

@@ -28,6 +28,14 @@ void sleep_for(Duration duration) {
     std::this_thread::sleep_for(duration);
 }
 
+void pause_for(Duration duration) {
+    if (ClockSource* clock = replaced_clock.load(std::memory_order_acquire)) {
+        clock->pause_for(duration);
+        return;
+    }
+    std::this_thread::sleep_for(duration);
+}
+
 CalendarTime calendar_now() {
     if (ClockSource* clock = replaced_clock.load(std::memory_order_acquire)) {
         return clock->calendar_now();

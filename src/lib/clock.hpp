@@ -20,12 +20,19 @@ public:
     virtual ~ClockSource() = default;
     virtual Instant now() = 0;
     virtual void sleep_for(Duration duration) = 0;
+    // A background thread's pause of about this long that keeps pace with the clock and never
+    // moves it: a test's clock holds the thread until the test has moved its time past the
+    // pause's end, or until the clock goes.
+    virtual void pause_for(Duration duration) { sleep_for(duration); }
     // The calendar time: the system's own unless a clock says otherwise.
     virtual CalendarTime calendar_now() { return std::chrono::system_clock::now(); }
 };
 
 Instant now();
 void sleep_for(Duration duration);
+// The pause of a thread that runs beside the others for the whole process (a watcher): a sleep
+// under the system's clock, a wait for a test's clock to move on under a test's.
+void pause_for(Duration duration);
 CalendarTime calendar_now();
 
 // Whole seconds since 1970-01-01 UTC; a clock set before that is a failure.

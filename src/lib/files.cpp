@@ -261,6 +261,20 @@ std::string system_error_text(int error_number) {
     return std::strerror(error_number);
 }
 
+Result<std::optional<FileState>> read_file_state(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::optional<FileState>{};
+        return fail(system_error_text(errno));
+    }
+    constexpr int64_t kBillion = 1'000'000'000;
+    return std::optional<FileState>(
+        FileState{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                  static_cast<uint64_t>(info.st_size),
+                  static_cast<int64_t>(info.st_mtim.tv_sec) * kBillion + info.st_mtim.tv_nsec,
+                  static_cast<int64_t>(info.st_ctim.tv_sec) * kBillion + info.st_ctim.tv_nsec});
+}
+
 Result<int> open_regular_file(const std::string& path, int flags, mode_t mode) {
     auto fd = open_without_waiting(path, flags, mode);
     if (!fd) return opening_failure(path, fd.error());

@@ -57,6 +57,22 @@ Result<std::string> read_open_file(int fd, const std::string& path, FileKind kin
 // The whole file, or none when it does not exist.
 Result<std::optional<std::string>> read_file_if_present(const std::string& path, FileKind kind);
 
+// What tells one state of a file from another without reading it: which file it is (device
+// and inode), its size and the times of its last write and change. Equal stamps mean that the
+// file was neither replaced nor written in between, as far as the file system's clock tells.
+struct FileState {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modified_ns = 0;
+    int64_t changed_ns = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+// The stamp of the file that the path leads to, none when there is no such file; another
+// failure is the system's text.
+Result<std::optional<FileState>> read_file_state(const std::string& path);
+
 // The temporary file that `write_file_atomically` writes through for this process.
 std::string temporary_path_for(const std::string& target, int process_id);
 

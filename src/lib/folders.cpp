@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
-#include <vector>
 
 #include "lib/once_cell.hpp"
 #include "lib/text.hpp"
@@ -50,21 +49,28 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-// The components of a path: repeated separators, "." components and a trailing separator
-// change nothing; a leading separator does.
-std::pair<bool, std::vector<std::string_view>> path_components(std::string_view path) {
-    std::vector<std::string_view> components;
-    const bool absolute = path.starts_with('/');
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        std::string_view component = path.substr(start, end - start);
-        if (!component.empty() && component != ".") components.push_back(component);
-        start = end + 1;
+// The components of a path one after the other: repeated separators, "." components and a
+// trailing separator change nothing; a leading separator does. Nothing is copied.
+class PathComponents {
+public:
+    explicit PathComponents(std::string_view path) : path_(path), at_(0) {}
+    bool is_absolute() const { return path_.starts_with('/'); }
+    // The next component, or none after the last.
+    std::optional<std::string_view> next() {
+        while (at_ <= path_.size()) {
+            size_t end = path_.find('/', at_);
+            if (end == std::string_view::npos) end = path_.size();
+            const std::string_view component = path_.substr(at_, end - at_);
+            at_ = end + 1;
+            if (!component.empty() && component != ".") return component;
+        }
+        return std::nullopt;
     }
-    return {absolute, std::move(components)};
-}
+
+private:
+    std::string_view path_;
+    size_t at_;
+};
 
 }  // namespace
 
@@ -76,12 +82,25 @@ std::optional<std::string> find_running_executable() {
 }
 
 bool is_same_folder(std::string_view a, std::string_view b) {
-    return path_components(a) == path_components(b);
+    PathComponents first(a);
+    PathComponents second(b);
+    if (first.is_absolute() != second.is_absolute()) return false;
+    while (true) {
+        const std::optional<std::string_view> one = first.next();
+        const std::optional<std::string_view> other = second.next();
+        if (one != other) return false;
+        if (!one) return true;
+    }
 }
 
 bool is_same_folder(const std::optional<std::string>& a, const std::optional<std::string>& b) {
     if (!a || !b) return !a && !b;
     return is_same_folder(std::string_view(*a), std::string_view(*b));
+}
+
+bool is_same_folder(const std::optional<std::string>& a, std::optional<std::string_view> b) {
+    if (!a || !b) return !a && !b;
+    return is_same_folder(std::string_view(*a), *b);
 }
 
 std::string join_path(std::string_view folder, std::string_view name) {
@@ -113,9 +132,14 @@ const std::string& pick_data_dir_variable() {
 }
 
 std::optional<std::string> find_save_folder() {
+    if (auto folder = find_save_folder_view()) return std::string(*folder);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> find_save_folder_view() {
     const char* value = std::getenv(pick_data_dir_variable().c_str());
-    if (value != nullptr && value[0] != '\0') return std::string(value);
-    if (const std::string* folder = recorded_save_folder.get()) return *folder;
+    if (value != nullptr && value[0] != '\0') return std::string_view(value);
+    if (const std::string* folder = recorded_save_folder.get()) return std::string_view(*folder);
     return std::nullopt;
 }
 

@@ -29,7 +29,11 @@ const std::string& pick_data_dir_variable();
 // The same choice for a given executable path (none when it could not be found).
 std::string choose_data_dir_variable(const std::optional<std::string>& executable);
 
+// The save folder: the save-folder variable's value when it is set and not empty, else the
+// folder that start-up recorded, else none.
 std::optional<std::string> find_save_folder();
+// The same without a copy; the view lasts until the variable is set again.
+std::optional<std::string_view> find_save_folder_view();
 
 Result<std::string> make_save_path(std::string_view file_name);
 
@@ -38,6 +42,7 @@ Result<std::string> make_save_path(std::string_view file_name);
 bool is_same_folder(std::string_view a, std::string_view b);
 // Two folders that may be absent: both absent, or both present and the same folder.
 bool is_same_folder(const std::optional<std::string>& a, const std::optional<std::string>& b);
+bool is_same_folder(const std::optional<std::string>& a, std::optional<std::string_view> b);
 
 // The written form that two save-folder paths are compared by.
 std::string normalise_path(std::string_view text);

@@ -1,5 +1,6 @@
 #include "lib/game_lists.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -85,6 +86,20 @@ std::vector<PropertySlotRecord> read_game_slot_list() {
         return {};
     }
     return slots;
+}
+
+bool is_managed_garage_item(uint32_t item) {
+    return std::find(std::begin(kManagedGarageItems), std::end(kManagedGarageItems), item) !=
+           std::end(kManagedGarageItems);
+}
+
+std::optional<uint8_t> find_slot_flag(std::span<const PropertySlotRecord> records, uint32_t item) {
+    for (const PropertySlotRecord& record : records) {
+        uint32_t record_item = 0;
+        std::memcpy(&record_item, record.data(), sizeof record_item);
+        if (record_item == item) return record[kSlotFlagPosition];
+    }
+    return std::nullopt;
 }
 
 }  // namespace marrowick

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,16 @@ Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::s
 // One 64-byte record of the game's property slot table, as stored (the item id in its first
 // 32-bit word, a flag byte at position 60).
 using PropertySlotRecord = std::array<uint8_t, 64>;
+inline constexpr size_t kSlotFlagPosition = 60;
+
+// The game items of the nine garages whose parking the program manages, and the flag byte of
+// the first record of an item: 0 lets the program's parking counts speak for the garage, 1
+// keeps the game's own defaults; none when the table has no record of the item.
+inline constexpr uint32_t kManagedGarageItems[] = {0x242F09FB, 0x82398B06, 0xA5E222D4,
+                                                   0xBB1C2BF6, 0x3A65E599, 0x4B6DC92F,
+                                                   0x54B80379, 0x5F5294A6, 0x72254FB4};
+bool is_managed_garage_item(uint32_t item);
+std::optional<uint8_t> find_slot_flag(std::span<const PropertySlotRecord> records, uint32_t item);
 
 // The header address of the game's property slot table, checked once on the supported
 // build's code; none (logged once) when the code differs.

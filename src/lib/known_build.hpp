@@ -313,9 +313,6 @@ inline constexpr NativeSpec kPlayedCharacterNative{0x6bb683fc651cce47, 1, 1};
 inline constexpr NativeSpec kPartnerCharacterNative{0xd619914e19aa62dd, 0, 1};
 // The game's own save, asked for after a purchase or a furniture payment.
 inline constexpr NativeSpec kSaveGameNative{0xC558FB942845F764, 0, 1};
-// The map's waypoint: whether the player set one, and its x and y (a float in each cell).
-inline constexpr NativeSpec kWaypointSetNative{0x3954a11bdfd4e440, 0, 1};
-inline constexpr NativeSpec kWaypointNative{0x3c0878c4d64cf2f8, 0, 2};
 
 // The story, the world's parts and the interiors' entity sets.
 inline constexpr NativeSpec kStoryStepNative{0xD0D3FDB70A5FEE95, 1, 1};
@@ -341,6 +338,14 @@ inline constexpr NativeSpec kWithdrawTipNative{0x28f05b3db4cb0fa, 2, 0};
 inline constexpr NativeSpec kHudMessageNative{0x3d12b03b73a11760, 5, 0};
 inline constexpr NativeSpec kPromptTextNative{0xda932caee92f54fb, 2, 0};
 inline constexpr NativeSpec kMapIconLabelNative{0x6d506409f43f5177, 2, 0};
+
+// The map's icons: made in a style at a point (the 64-bit handle, 0 when none was made), put
+// into a group (the handle, the group, 0), asked whether they still exist, and removed through
+// the address of a cell that holds the handle.
+inline constexpr NativeSpec kMakeMapIconNative{0x9692ffdaab262ac, 3, 1};
+inline constexpr NativeSpec kMapIconGroupNative{0xf812ada38b08b2cd, 3, 0};
+inline constexpr NativeSpec kMapIconExistsNative{0xbf7f4c4e327d05e8, 1, 1};
+inline constexpr NativeSpec kRemoveMapIconNative{0xb8555ab50d3c3625, 1, 0};
 
 // The purchase prompts at the for-sale signs: made at a point with the prompt kind's word first
 // (a 32-bit handle, 0 when refused), removed by their handle, and asked whether the player
@@ -390,6 +395,12 @@ inline constexpr NativeSpec kShowerPedSecondNative{0x255bc181638df889, 2, 0};
 inline constexpr NativeSpec kShowerPedThirdNative{0x5a5ba7e8701dd98a, 2, 0};
 inline constexpr NativeSpec kShowerCharacterNative{0xb97dfbc724bfcf47, 1, 0};
 inline constexpr NativeSpec kShowerFinishNative{0x4ceedcc24aa10604, 3, 0};
+
+// The map's waypoint: set at a point (x, y and z each in its own cell, then 0), whether one is
+// active, and where it is.
+inline constexpr NativeSpec kSetWaypointNative{0x43d5f41aed047ff0, 4, 0};
+inline constexpr NativeSpec kWaypointActiveNative{0x3954a11bdfd4e440, 0, 1};
+inline constexpr NativeSpec kWaypointPositionNative{0x3c0878c4d64cf2f8, 0, 2};
 
 // Every native above, for the checks of the catalogue.
 inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
@@ -465,8 +476,6 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kPlayedCharacterNative,
     kPartnerCharacterNative,
     kSaveGameNative,
-    kWaypointSetNative,
-    kWaypointNative,
     kModItemsNative,
     kFitItemNative,
     kNearbyVehiclesNative,
@@ -490,6 +499,10 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kHudMessageNative,
     kPromptTextNative,
     kMapIconLabelNative,
+    kMakeMapIconNative,
+    kMapIconGroupNative,
+    kMapIconExistsNative,
+    kRemoveMapIconNative,
     kMakePromptNative,
     kRemovePromptNative,
     kPromptPressedNative,
@@ -514,6 +527,9 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kEntityLightsNative,
     kLightsIntensityNative,
     kObjectOfModelNative,
+    kSetWaypointNative,
+    kWaypointActiveNative,
+    kWaypointPositionNative,
 });
 
 // ---- 6. The interiors pool ------------------------------------------------------------------

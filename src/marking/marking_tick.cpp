@@ -12,6 +12,7 @@
 #include <array>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,9 @@ struct MarkingState {
     std::vector<TakenUpDecal> taken_up;
     std::optional<FirstMark> first_mark;
     std::optional<std::string> last_failure;
+    // Each step's lists, their room kept between steps.
+    std::vector<ParkingSpace> wanted;
+    std::vector<PropertyKey> garages;
 };
 
 MarkingState& marking_state() {
@@ -188,24 +192,30 @@ bool is_painting_due(const PaintedSpot& painted, MarkStyle style, bool ready, In
 
 // ---- 4. One step ----------------------------------------------------------------------------
 
-// The bays of the player's places, when marking is wanted at all.
-Result<std::vector<ParkingSpace>> find_wanted_spots(const std::optional<PlayerVehicle>& vehicle,
-                                                    bool has_rows) {
+// The bays of the player's places into `wanted` (emptied first), when marking is wanted at all.
+// The lists are the state's own, whose room is kept from one step to the next.
+Status find_wanted_spots(MarkingState& state, const std::optional<PlayerVehicle>& vehicle,
+                         bool has_rows) {
+    state.wanted.clear();
+    state.garages.clear();
     auto keys = visible_owned_keys();
     if (!keys) return fail(keys.error());
-    if (vehicle) find_owned_garages_near(*keys, vehicle->position);
-    std::vector<ParkingSpace> wanted;
-    if (!has_rows || !vehicle || !is_feature_on(feature::kParkingOutlines)) return wanted;
-    for (const ParkingSpace& space : snapshot_parking_spaces()) {
-        if (std::find(keys->begin(), keys->end(), space.place) != keys->end()) {
-            wanted.push_back(space);
+    if (vehicle) find_owned_garages_near(state.garages, vehicle->position);
+    if (!has_rows || !vehicle || !is_feature_on(feature::kParkingOutlines)) return {};
+    // Read under the list's read lock, the bays taken copied into the state's list.
+    ParkingSpaces& spaces = parking_spaces();
+    std::shared_lock lock(spaces.lock);
+    for (const ParkingSpace& space : spaces.list) {
+        if (keys->contains(space.place) || std::find(state.garages.begin(), state.garages.end(),
+                                                     space.place) != state.garages.end()) {
+            state.wanted.push_back(space);
         }
     }
-    return wanted;
+    return {};
 }
 
 // Marks one wanted spot when its outline reaches the ground.
-Status mark_spot(MarkingState& state, const ParkingSpace& spot, const MarksCopy& marks,
+Status mark_spot(MarkingState& state, const ParkingSpace& spot, const MarksShare& marks,
                  const std::optional<Vector3>& vehicle, Instant t,
                  std::vector<std::string>& lines) {
     auto attempt = std::find_if(state.attempts.begin(), state.attempts.end(),
@@ -221,13 +231,13 @@ Status mark_spot(MarkingState& state, const ParkingSpace& spot, const MarksCopy&
         return {};
     }
     std::erase_if(state.attempts, [&](const SpotAttempt& a) { return same_mark(a.spot, spot); });
-    for (const MarkRow& row : marks.rows) {
+    for (const MarkRow& row : *marks.rows) {
         if (Status ready = ready_decal_setting(row.hash); !ready) return ready;
     }
     if (!state.first_mark || state.first_mark->load_count != marks.load_count) {
         state.first_mark = FirstMark{marks.load_count, t};
     }
-    std::vector<Stroke> strokes = make_strokes(**points, true, marks.rows);
+    std::vector<Stroke> strokes = make_strokes(**points, true, *marks.rows);
     lines.push_back(fmt::format("{}: marked with {} strokes", describe_mark(spot), strokes.size()));
     state.painted.push_back(
         {std::move(strokes), {}, t, spot, marks.load_count, 0, mark_style(spot, vehicle)});
@@ -243,9 +253,11 @@ Status run_step(MarkingState& state, Instant t, std::vector<std::string>& lines)
     if (!found) return fail(found.error());
     std::optional<Vector3> vehicle;
     if (*found) vehicle = (*found)->position;
-    const MarksCopy marks = copy_marks_table();
-    auto wanted = find_wanted_spots(*found, !marks.rows.empty());
-    if (!wanted) return fail(wanted.error());
+    const MarksShare marks = share_marks_table();
+    if (Status found_spots = find_wanted_spots(state, *found, !marks.rows->empty()); !found_spots) {
+        return found_spots;
+    }
+    const std::vector<ParkingSpace>* wanted = &state.wanted;
 
     std::erase_if(state.attempts,
                   [&](const SpotAttempt& a) { return !holds_spot(*wanted, a.spot); });

@@ -16,7 +16,8 @@ constexpr TableRules kRules{TableHeader{kHeader}};
 
 struct MarksTable {
     std::shared_mutex lock;
-    std::vector<MarkRow> rows;
+    std::shared_ptr<const std::vector<MarkRow>> rows =
+        std::make_shared<const std::vector<MarkRow>>();
     uint32_t load_count = 0;
 };
 
@@ -57,12 +58,18 @@ Result<std::string> load_marks_table(const std::string& tables_folder) {
     const size_t count = rows->size();
     MarksTable& table = marks_table();
     std::unique_lock lock(table.lock);
-    table.rows = std::move(*rows);
+    table.rows = std::make_shared<const std::vector<MarkRow>>(std::move(*rows));
     ++table.load_count;
     return fmt::format("{} paints to line a spot's bounds with", count);
 }
 
 MarksCopy copy_marks_table() {
+    MarksTable& table = marks_table();
+    std::shared_lock lock(table.lock);
+    return {*table.rows, table.load_count};
+}
+
+MarksShare share_marks_table() {
     MarksTable& table = marks_table();
     std::shared_lock lock(table.lock);
     return {table.rows, table.load_count};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ struct MarksCopy {
     uint32_t load_count = 0;
 };
 
+// The table as it is installed, shared read-only, with its load count.
+struct MarksShare {
+    std::shared_ptr<const std::vector<MarkRow>> rows;
+    uint32_t load_count = 0;
+};
+
 // The rows of a whole marks.tsv text; the failure is "the first line is not `{}`" or
 // "line {}: ..." without the file's name.
 Result<std::vector<MarkRow>> parse_marks_table(std::string_view text);
@@ -37,5 +44,7 @@ Result<std::string> load_marks_table(const std::string& tables_folder);
 
 // The rows in file order and the load count, copied under the read lock.
 MarksCopy copy_marks_table();
+// The same without a copy of the rows: an installed table is never changed, only replaced.
+MarksShare share_marks_table();
 
 }  // namespace marrowick

@@ -57,6 +57,7 @@
 #include "placing/pieces_table.hpp"
 #include "presets/presets_table.hpp"
 #include "props/furnishings.hpp"
+#include "resume/session/return_session.hpp"
 #include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
 #include "styling/set_labels.hpp"
@@ -265,6 +266,12 @@ Next load_the_native_table(StartRun& run) {
     return Next::GoOn;
 }
 
+// Silent without a launcher's session; the step logs its own refusal.
+Next start_the_return_session(StartRun& run) {
+    init_return_session(run.data_folder, run.image_base);
+    return Next::GoOn;
+}
+
 Next settle_the_tables_folder(StartRun& run) {
     if (auto folder = load_tables_folder(run.data_folder)) {
         logf("tables (listings, signs, doors, presets, parking) in {}", *folder);
@@ -284,9 +291,14 @@ Next load_the_settings(StartRun&) {
     return Next::GoOn;
 }
 
-// The keys themselves are not needed here: the read only proves that the file reads.
+// The keys themselves are not needed here: the read proves that the file reads, and is the one
+// that the watcher goes on to look after. Without the watcher the askers look themselves.
 Next read_the_owned_file(StartRun&) {
     if (auto keys = visible_owned_keys(); !keys) return stop(keys.error());
+    if (Status watching = start_owned_keys_watcher(); !watching) {
+        logf("owned: no watcher of the owned file ({}); the ticks look at it themselves",
+             watching.error());
+    }
     return Next::GoOn;
 }
 
@@ -360,6 +372,7 @@ Next install_the_directory_entry(StartRun& run) {
     DirectoryControllerStart start;
     start.picture_path = record->picture_path;
     start.properties_folder = record->properties_folder;
+    start.homes = record->homes;
     start.mission_flag = record->gate_argument;
     start.first_check = record->first_check;
     start.hint_pending = record->hint_pending;
@@ -515,7 +528,7 @@ constexpr StartStep kStartSteps[] = {
     step(wait_for_the_game),
     step(log_the_game_image),
     step(load_the_native_table),
-    not_built_yet("init_return_session with the data folder and the image base"),
+    step(start_the_return_session),
     step(settle_the_tables_folder),
     step(load_the_settings),
     step(load_the_catalogue),

@@ -7,16 +7,20 @@
 #include "doors/owner/owner_doors.hpp"
 #include "home/home_tick.hpp"
 #include "lamps/lamps_tick.hpp"
+#include "landing/landing.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "nearby/map_icons.hpp"
 #include "placing/placed_objects.hpp"
 #include "presets/presets_tick.hpp"
 #include "props/sign_props_tick.hpp"
+#include "resume/return_home.hpp"
 #include "sale/sale_tick.hpp"
 #include "styling/styling.hpp"
+#include "travel/travel.hpp"
 #include "ui/ui_hub.hpp"
 
 namespace marrowick {
@@ -35,14 +39,14 @@ constexpr TickStep kTickSteps[] = {
     {language_tick, "language_tick: the game's language and the translated texts"},
     {lento_tick, "lento_tick: the fire-damaged property"},
     {nullptr, "gym_tick: gym equipment"},
-    {nullptr, "map_icons_tick: map icons of owned and for-sale places"},
+    {map_icons_tick, "map_icons_tick: map icons of owned and for-sale places"},
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
     {doors_tick, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {presets_tick, "presets_tick: interior presets"},
     {styling_tick, "styling_tick: entity-set styling"},
-    {nullptr, "travel_tick: hop-by-hop travel"},
-    {nullptr, "landing_tick: the landing after a quick warp"},
+    {travel_tick, "travel_tick: hop-by-hop travel"},
+    {landing_tick, "landing_tick: the landing after a quick warp"},
     {ui_hub_tick, "ui_hub_tick: the watch on the game's UI event hub"},
     {directory_tick, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
@@ -58,7 +62,7 @@ constexpr TickStep kTickSteps[] = {
     {placing_tick, "placing_tick: placing pieces into rooms"},
     {nullptr, "fixtures_tick: fixture prompts and actions"},
     {lamps_tick, "lamps_tick: lamps and light switches"},
-    {nullptr, "return_home_tick: the return home after a save is loaded"},
+    {return_home_tick, "return_home_tick: the return home after a save is loaded"},
     {notices_tick, "notices_tick: the notice queue and its worker; always the last"},
 };
 static_assert(std::size(kTickSteps) == 28);

@@ -1,8 +1,11 @@
 #include "natives/native_table.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
@@ -16,13 +19,80 @@
 namespace marrowick {
 namespace {
 
-struct NativeTable {
-    NativeRows rows;
-    uint64_t image_base = 0;
+// The loaded rows with an open-addressed index of them by hash. Every native call looks its row
+// up: a probe or two of a flat table costs neither a map's division nor its walk of nodes.
+class NativeTable {
+public:
+    NativeTable(NativeRows by_hash, uint64_t image_base);
+    const NativeRow* find(uint64_t hash) const;
+    uint64_t image_base() const { return image_base_; }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t row = kEmpty;
+    };
+    // The hash's first slot: a multiplication mixes every bit of it into the top bits.
+    size_t first_slot(uint64_t hash) const {
+        return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+
+    std::vector<NativeRow> rows_;
+    // A power of two at least twice the rows, so that every probe meets an empty slot.
+    std::vector<Slot> slots_;
+    unsigned shift_ = 0;
+    uint64_t image_base_ = 0;
 };
+
+NativeTable::NativeTable(NativeRows by_hash, uint64_t image_base) : image_base_(image_base) {
+    unsigned bits = 4;
+    while ((size_t{1} << bits) < 2 * by_hash.size())
+        ++bits;
+    shift_ = 64 - bits;
+    slots_.resize(size_t{1} << bits);
+    rows_.reserve(by_hash.size());
+    const size_t mask = slots_.size() - 1;
+    for (auto& [hash, row] : by_hash) {
+        size_t at = first_slot(hash);
+        while (slots_[at].row != kEmpty)
+            at = (at + 1) & mask;
+        slots_[at] = {hash, static_cast<uint32_t>(rows_.size())};
+        rows_.push_back(std::move(row));
+    }
+}
+
+const NativeRow* NativeTable::find(uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = first_slot(hash);; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.row == kEmpty) return nullptr;
+        if (slot.hash == hash) return &rows_[slot.row];
+    }
+}
 
 OnceCell<NativeTable> native_table;
 thread_local bool in_script = false;
+
+// The 64 argument cells and 32 result cells that the game's handlers are given, each zero
+// before a call. Kept per thread and zeroed again after each call where the call wrote: the
+// arguments passed and the 32 result cells, instead of all 96 cells before every call.
+struct CallAreas {
+    uint64_t arguments[kArgumentArea] = {};
+    uint64_t results[kResultArea] = {};
+    bool in_use = false;
+};
+thread_local CallAreas call_areas;
+
+// Zeroes a thread's result area with sixteen plain stores. The zero is hidden from the compiler,
+// which would otherwise make the loop one string store, whose start-up costs more than the 256
+// bytes it stores.
+void zero_result_area(uint64_t* cells) {
+    __m128i zero = _mm_setzero_si128();
+    asm("" : "+x"(zero));
+    for (uint32_t cell = 0; cell < kResultArea; cell += 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + cell), zero);
+}
 
 Result<uint32_t> parse_first_line(std::string_view line) {
     const std::string_view kPrefix = "# build ";
@@ -76,7 +146,7 @@ Result<size_t> read_native_table(const std::string& data_folder, uint64_t image_
     auto rows = parse_native_table(*text);
     if (!rows) return fail(rows.error());
     const size_t count = rows->size();
-    if (!native_table.set(NativeTable{std::move(*rows), image_base})) {
+    if (!native_table.set(NativeTable(std::move(*rows), image_base))) {
         return fail("the table is already loaded");
     }
     return count;
@@ -118,30 +188,48 @@ Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
                    std::span<uint64_t> results) {
     const NativeTable* table = native_table.get();
     if (table == nullptr) return fail("no native table is loaded");
-    auto found = table->rows.find(hash);
-    if (found == table->rows.end()) return failf("no native {:016X} in this build", hash);
-    const NativeRow& row = found->second;
+    const NativeRow* found = table->find(hash);
+    if (found == nullptr) return failf("no native {:016X} in this build", hash);
+    const NativeRow& row = *found;
     if (!in_script) return failf("{} called outside the script tick", row.name);
     if (arguments.size() != row.argument_cells || results.size() > row.result_cells) {
         return failf("{} takes {} argument cells and gives {}, not {} and {}", row.name,
                      row.argument_cells, row.result_cells, arguments.size(), results.size());
     }
-    uint64_t argument_area[kArgumentArea] = {};
-    uint64_t result_area[kResultArea] = {};
-    std::copy(arguments.begin(), arguments.end(), argument_area);
-    NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
+    // The thread's own areas, zero everywhere a call did not leave cells behind. A call made
+    // while another is under way on the thread (none does so today) takes zeroed areas of its
+    // own.
+    CallAreas& areas = call_areas;
+    if (areas.in_use) {
+        uint64_t argument_area[kArgumentArea] = {};
+        uint64_t result_area[kResultArea] = {};
+        std::copy(arguments.begin(), arguments.end(), argument_area);
+        NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
+                        kResultArea};
+        call_native_handler(table->image_base() + row.handler, &call);
+        std::copy_n(result_area, results.size(), results.begin());
+        return {};
+    }
+    areas.in_use = true;
+    std::copy(arguments.begin(), arguments.end(), areas.arguments);
+    NativeCall call{areas.arguments, areas.results, static_cast<uint32_t>(arguments.size()),
                     kResultArea};
-    call_native_handler(table->image_base + row.handler, &call);
-    std::copy_n(result_area, results.size(), results.begin());
+    call_native_handler(table->image_base() + row.handler, &call);
+    std::copy_n(areas.results, results.size(), results.begin());
+    // Zeroed again for the next call: the argument cells written here, and the whole result
+    // area, where a handler may write past its row's cells.
+    std::fill_n(areas.arguments, arguments.size(), 0);
+    zero_result_area(areas.results);
+    areas.in_use = false;
     return {};
 }
 
 std::optional<uint32_t> find_native_result_cells(uint64_t hash) {
     const NativeTable* table = native_table.get();
     if (table == nullptr) return std::nullopt;
-    auto found = table->rows.find(hash);
-    if (found == table->rows.end()) return std::nullopt;
-    return found->second.result_cells;
+    const NativeRow* found = table->find(hash);
+    if (found == nullptr) return std::nullopt;
+    return found->result_cells;
 }
 
 bool in_script_flag() {

@@ -273,7 +273,7 @@ Status write_owned_locked(const std::string& path, const std::optional<std::stri
         }
     }
     if (Status written = write_file_atomically(path, new_text); !written) return written;
-    forget_owned_keys();
+    note_owned_file_written(path, new_text);
     return {};
 }
 

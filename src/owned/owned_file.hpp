@@ -3,7 +3,8 @@
 // "# retired" line for each home sold. The reads validate it; every change re-reads it, refuses
 // when it is not the text this program last read or wrote there, keeps the text it replaces in
 // marrowick-owned.bak and replaces the file atomically.
-// Threads: any thread; the changes are the script thread's.
+// Threads: any thread; the changes are the writer thread's (a purchase's row) and the script
+// thread's.
 #pragma once
 
 #include <cstdint>

@@ -7,14 +7,15 @@
 
 #include "lib/folders.hpp"
 #include "lib/game_image.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
-#include "props/table_rows.hpp"
 
 namespace marrowick {
 namespace {
 
 constexpr std::string_view kFileName = "furniture.tsv";
 constexpr std::string_view kHeader = "# marrowick furniture 1";
+constexpr TableRules kTableRules{TableHeader{kHeader, true}, TextLines::Rule::LineFeedPieces};
 
 struct FurnitureTable {
     std::shared_mutex lock;
@@ -29,15 +30,14 @@ FurnitureTable& furniture_table() {
 }  // namespace
 
 Result<std::vector<FurnitureRow>> parse_furniture_text(std::string_view text) {
-    if (!has_table_header(text, kHeader)) return failf("the first line is not `{}`", kHeader);
     std::vector<FurnitureRow> rows;
-    Status read = read_table_rows(text, [&](const TableRow& row) -> Status {
-        const std::vector<std::string_view>& columns = row.columns;
+    Status read = read_table_rows(text, kTableRules, [&](std::string_view line) -> Status {
+        const std::vector<std::string_view> columns = split(line, '\t');
         if (columns.size() < 3) {
-            return failf("line {}: not a model, a kind and a label", row.line);
+            return failf("not a model, a kind and a label");
         }
         auto model = parse_hex<uint64_t>(columns[0]);
-        if (!model) return failf("line {}: `{}` is not a model key", row.line, columns[0]);
+        if (!model) return failf("`{}` is not a model key", columns[0]);
         rows.push_back({*model, std::string(columns[1]), std::string(columns[2])});
         return {};
     });
@@ -48,7 +48,7 @@ Result<std::vector<FurnitureRow>> parse_furniture_text(std::string_view text) {
 Result<std::string> load_furniture_table(const std::string& tables_folder, uint64_t image_base) {
     // The presets' objects wait for the image, whether or not the table loads.
     preset_objects_game_image().set(image_base);
-    auto text = read_table_text(join_path(tables_folder, kFileName));
+    auto text = read_optional_table(join_path(tables_folder, kFileName), TableText::Utf8);
     if (!text) return fail(text.error());
     std::vector<FurnitureRow> rows;
     if (*text) {

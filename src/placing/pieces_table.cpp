@@ -6,14 +6,15 @@
 #include <fmt/format.h>
 
 #include "lib/folders.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
-#include "props/table_rows.hpp"
 
 namespace marrowick {
 namespace {
 
 constexpr std::string_view kFileName = "pieces.tsv";
 constexpr std::string_view kHeader = "# marrowick pieces 1";
+constexpr TableRules kTableRules{TableHeader{kHeader, true}, TextLines::Rule::LineFeedPieces};
 constexpr size_t kHideColumns = 8;
 constexpr size_t kAddColumns = 9;
 constexpr size_t kMoveColumns = 13;
@@ -68,13 +69,11 @@ PiecesTable& pieces_table() {
 }
 
 Result<std::vector<PresetPiece>> parse_pieces_text(std::string_view text) {
-    if (!has_table_header(text, kHeader)) return failf("the first line is not `{}`", kHeader);
     std::vector<PresetPiece> rows;
-    Status read = read_table_rows(text, [&](const TableRow& row) -> Status {
-        auto piece = parse_piece_row(row.columns);
+    Status read = read_table_rows(text, kTableRules, [&](std::string_view line) -> Status {
+        auto piece = parse_piece_row(split(line, '\t'));
         if (!piece) {
-            return failf("line {}: not a key, a look, a set, a model, x y z and hide or move",
-                         row.line);
+            return failf("not a key, a look, a set, a model, x y z and hide or move");
         }
         rows.push_back(std::move(*piece));
         return {};
@@ -84,7 +83,7 @@ Result<std::vector<PresetPiece>> parse_pieces_text(std::string_view text) {
 }
 
 Result<std::string> load_pieces_table(const std::string& tables_folder) {
-    auto text = read_table_text(join_path(tables_folder, kFileName));
+    auto text = read_optional_table(join_path(tables_folder, kFileName), TableText::Utf8);
     if (!text) return fail(text.error());
     std::vector<PresetPiece> rows;
     if (*text) {

@@ -9,14 +9,15 @@
 #include <fmt/format.h>
 
 #include "lib/folders.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
-#include "props/table_rows.hpp"
 
 namespace marrowick {
 namespace {
 
 constexpr std::string_view kFileName = "presets.tsv";
 constexpr std::string_view kHeader = "# marrowick presets 1";
+constexpr TableRules kTableRules{TableHeader{kHeader, true}, TextLines::Rule::LineFeedPieces};
 constexpr size_t kColumns = 5;
 
 std::optional<uint32_t> parse_interior(std::string_view text) {
@@ -58,11 +59,10 @@ OnceCell<uint64_t>& presets_game_image() {
 }
 
 Result<std::vector<Preset>> parse_presets_text(std::string_view text) {
-    if (!has_table_header(text, kHeader)) return failf("the first line is not `{}`", kHeader);
     std::vector<Preset> rows;
     std::set<std::pair<PropertyKey, std::string_view>> named;
-    Status read = read_table_rows(text, [&](const TableRow& row) -> Status {
-        const std::vector<std::string_view>& columns = row.columns;
+    Status read = read_table_rows(text, kTableRules, [&](std::string_view line) -> Status {
+        const std::vector<std::string_view> columns = split(line, '\t');
         std::optional<uint32_t> key;
         std::optional<uint32_t> interior;
         std::optional<std::vector<uint32_t>> on;
@@ -74,20 +74,19 @@ Result<std::vector<Preset>> parse_presets_text(std::string_view text) {
             off = parse_set_list(trim(columns[4]));
         }
         if (!key || !interior || !on || !off) {
-            return failf("line {}: not a key, an interior, a name, the sets on and the sets off",
-                         row.line);
+            return failf("not a key, an interior, a name, the sets on and the sets off");
         }
         const std::string_view name = trim(columns[2]);
         if (name.empty() || holds_white_space(name)) {
-            return failf("line {}: a preset's name is one word", row.line);
+            return failf("a preset's name is one word");
         }
         for (uint32_t hash : *off) {
             if (std::find(on->begin(), on->end(), hash) != on->end()) {
-                return failf("line {}: set {:08x} is both on and off", row.line, hash);
+                return failf("set {:08x} is both on and off", hash);
             }
         }
         if (!named.emplace(*key, name).second) {
-            return failf("line {}: {} is named twice for place {:08x}", row.line, name, *key);
+            return failf("{} is named twice for place {:08x}", name, *key);
         }
         rows.push_back({std::string(name), std::move(*on), std::move(*off), *key, *interior});
         return {};
@@ -98,7 +97,7 @@ Result<std::vector<Preset>> parse_presets_text(std::string_view text) {
 
 Result<std::string> load_presets_table(const std::string& tables_folder, uint64_t image_base) {
     presets_game_image().set(image_base);
-    auto text = read_table_text(join_path(tables_folder, kFileName));
+    auto text = read_optional_table(join_path(tables_folder, kFileName), TableText::Utf8);
     if (!text) return fail(text.error());
     std::vector<Preset> rows;
     if (*text) {

@@ -12,12 +12,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
 #include "language/hud_markup.hpp"
 #include "language/hud_texts.hpp"
 #include "language/translations.hpp"
+#include "language/ui_language.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/known_build.hpp"
@@ -40,19 +42,33 @@ namespace {
 
 constexpr Duration kScanInterval = std::chrono::seconds(1);
 
+// What a prompt's words were made of: the same language, name, price and standing against the
+// home credit make the same words, so a scan compares these before it makes words anew.
+struct LabelInputs {
+    UiLanguage language = UiLanguage::English;
+    std::string name;
+    uint32_t price = 0;
+    bool in_credit = false;
+    bool operator==(const LabelInputs&) const = default;
+};
+
 // A prompt that the tick put up at a sign.
 struct SignPrompt {
     std::string label;  // the words shown; empty while the game has not taken them
+    std::optional<LabelInputs> label_of;  // what `label` was made of, none when it is empty
     std::optional<uint32_t> price;
     uint64_t handle = 0;  // the creation native's 32-bit answer
     PropertyKey key = 0;
     SaleSign sign;
+    bool for_sale = false;  // the scan's mark: a row still offers it at its price and sign
 };
 
 struct SaleState {
     std::mutex mutex;
     std::vector<SignPrompt> prompts;  // at most one per key
-    std::vector<SaleSign> nearby;     // within reach at the last scan
+    // The place of each prompt in `prompts` by its key.
+    std::unordered_map<PropertyKey, size_t> prompt_at;
+    std::vector<SaleSign> nearby;  // within reach at the last scan
     std::optional<Instant> next_scan;
     bool scan_ok = false;  // the last scan ran to its end
     std::string status;    // the last failure, logged when it changes
@@ -97,80 +113,93 @@ Result<bool> is_prompt_pressed(uint64_t handle) {
 
 // ---- 3. The scan: retiring, then offering --------------------------------------------------
 
-// What one scan reads once: whether someone is busy, the owned keys, the player's position,
-// and the home credit when a price needs it.
+// What one scan reads once: whether someone is busy, the owned keys with the home credit of
+// the same read, and the player's position.
 struct ScanView {
     bool busy = false;
     bool signs_on = false;
-    std::vector<PropertyKey> owned;
+    OwnedKeys owned;
     Vector3 player;
-    std::optional<uint32_t> credit;
 };
+
+SignPrompt* find_prompt(SaleState& state, PropertyKey key) {
+    auto found = state.prompt_at.find(key);
+    return found == state.prompt_at.end() ? nullptr : &state.prompts[found->second];
+}
+
+// Marks each prompt whose home some row still offers here at the prompt's price with the
+// prompt's sign: one pass over the table, each row's prompt found by its key.
+void mark_prompts_for_sale(SaleState& state, const std::vector<Property>& table,
+                           const ScanView& view) {
+    for (SignPrompt& prompt : state.prompts)
+        prompt.for_sale = false;
+    if (!view.signs_on || state.prompts.empty()) return;
+    for (const Property& row : table) {
+        SignPrompt* prompt = find_prompt(state, row.key);
+        if (prompt == nullptr || prompt->for_sale || row.price != prompt->price) continue;
+        if (!is_for_sale_here(row, view.owned)) continue;
+        const std::optional<SaleSign> sign = sale_sign_position(row);
+        if (sign && *sign == prompt->sign) prompt->for_sale = true;
+    }
+}
 
 // A prompt stays while its home is for sale here at the same price with the same sign, and,
 // unless someone is busy, while its sign prop stands or the player is out of reach.
-bool keeps_prompt(const SignPrompt& prompt, const std::vector<Property>& table,
-                  const ScanView& view) {
-    if (!view.signs_on) return false;
-    bool for_sale = false;
-    for (const Property& row : table) {
-        if (row.key != prompt.key || row.price != prompt.price) continue;
-        if (!is_for_sale_here(row, view.owned)) continue;
-        const std::optional<SaleSign> sign = sale_sign_position(row);
-        if (sign && *sign == prompt.sign) {
-            for_sale = true;
-            break;
-        }
-    }
-    if (!for_sale) return false;
+bool keeps_prompt(const SignPrompt& prompt, const ScanView& view) {
+    if (!prompt.for_sale) return false;
     return view.busy || !is_near_sale_sign(prompt.sign, view.player, kSaleSignReach) ||
            is_sign_prop_standing(prompt.sign);
 }
 
 Status retire_stale_prompts(SaleState& state, const std::vector<Property>& table,
                             const ScanView& view) {
+    mark_prompts_for_sale(state, table, view);
     for (size_t i = 0; i < state.prompts.size();) {
         SignPrompt& prompt = state.prompts[i];
-        if (keeps_prompt(prompt, table, view)) {
+        if (keeps_prompt(prompt, view)) {
             ++i;
             continue;
         }
         if (Status removed = remove_prompt(prompt.handle); !removed) return removed;
         logf("sale: retired sign prompt {:08x}", prompt.key);
-        if (i + 1 != state.prompts.size()) prompt = std::move(state.prompts.back());
+        state.prompt_at.erase(prompt.key);
+        if (i + 1 != state.prompts.size()) {
+            prompt = std::move(state.prompts.back());
+            state.prompt_at[prompt.key] = i;
+        }
         state.prompts.pop_back();
     }
     return {};
 }
 
-Result<std::string> prompt_label(const Property& row, ScanView& view) {
+LabelInputs label_inputs(const Property& row, const ScanView& view) {
     const uint32_t price = *row.price;
-    if (price == 0) return tr_format("Claim {} for free", row.name);
-    if (!view.credit) {
-        auto credit = read_home_credit();
-        if (!credit) return fail(credit.error());
-        view.credit = *credit;
-    }
-    if (price > *view.credit) return tr_format("Buy {}, {}", row.name, format_money(price));
-    return tr_format("Buy {}, {} in home credit", row.name, format_money(price));
+    return {current_language(), row.name, price, price <= view.owned.home_credit()};
 }
 
-SignPrompt* find_prompt(SaleState& state, PropertyKey key) {
-    for (SignPrompt& prompt : state.prompts) {
-        if (prompt.key == key) return &prompt;
-    }
-    return nullptr;
+// Whether the row's label would be the one made of these inputs; compared without a copy.
+bool has_label_inputs(const LabelInputs& inputs, const Property& row, const ScanView& view) {
+    const uint32_t price = *row.price;
+    return inputs.language == current_language() && inputs.name == row.name &&
+           inputs.price == price && inputs.in_credit == (price <= view.owned.home_credit());
+}
+
+std::string make_label(const LabelInputs& inputs) {
+    if (inputs.price == 0) return tr_format("Claim {} for free", inputs.name);
+    if (!inputs.in_credit) return tr_format("Buy {}, {}", inputs.name, format_money(inputs.price));
+    return tr_format("Buy {}, {} in home credit", inputs.name, format_money(inputs.price));
 }
 
 // Puts up a prompt at the sign and gives it its words; words the game did not take are only
 // logged, and the next scan gives them again.
 Status offer_prompt(SaleState& state, const Property& row, const SaleSign& sign,
-                    const std::string& label) {
+                    LabelInputs inputs) {
     const Vector3 at = sign_front_point(sign);
     auto handle = make_prompt(at);
     if (!handle) return fail(handle.error());
     if (*handle == 0) return failf("the game refused a prompt at {}", row.name);
-    SignPrompt prompt{label, row.price, *handle, row.key, sign};
+    std::string label = make_label(inputs);
+    SignPrompt prompt{label, std::move(inputs), row.price, *handle, row.key, sign, true};
     if (Status worded = set_prompt_text(*handle, label); worded) {
         logf("sale: \"{}\" offered on the sign of {} at {} (interaction {})", label, row.name,
              point_text(at), *handle);
@@ -178,7 +207,9 @@ Status offer_prompt(SaleState& state, const Property& row, const SaleSign& sign,
         logf("sale: a sign prompt for {} (interaction {}) without its words: {}", row.name, *handle,
              worded.error());
         prompt.label.clear();
+        prompt.label_of.reset();
     }
+    state.prompt_at[row.key] = state.prompts.size();
     state.prompts.push_back(std::move(prompt));
     return {};
 }
@@ -189,16 +220,25 @@ Status offer_prompts(SaleState& state, const std::vector<Property>& table, ScanV
         const std::optional<SaleSign> sign = sale_sign_position(row);
         if (!sign || !is_near_sale_sign(*sign, view.player, kSaleSignReach)) continue;
         state.nearby.push_back(*sign);
-        auto label = prompt_label(row, view);
-        if (!label) return fail(label.error());
+        // The words are made only where a prompt needs them, and anew only when what they are
+        // made of changed: a scan near signs whose prompts stand as they are allocates nothing.
         if (SignPrompt* prompt = find_prompt(state, row.key)) {
-            if (prompt->label == *label) continue;
-            if (Status worded = set_prompt_text(prompt->handle, *label); !worded) return worded;
-            prompt->label = std::move(*label);
+            if (prompt->label_of && has_label_inputs(*prompt->label_of, row, view)) continue;
+            LabelInputs inputs = label_inputs(row, view);
+            std::string label = make_label(inputs);
+            if (prompt->label == label) {
+                prompt->label_of = std::move(inputs);
+                continue;
+            }
+            if (Status worded = set_prompt_text(prompt->handle, label); !worded) return worded;
+            prompt->label = std::move(label);
+            prompt->label_of = std::move(inputs);
             continue;
         }
         if (view.busy || !is_sign_prop_standing(*sign)) continue;
-        if (Status offered = offer_prompt(state, row, *sign, *label); !offered) return offered;
+        if (Status offered = offer_prompt(state, row, *sign, label_inputs(row, view)); !offered) {
+            return offered;
+        }
     }
     return {};
 }

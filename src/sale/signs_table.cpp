@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -23,7 +24,8 @@ constexpr float kLargestCoordinate = 100000.0f;
 
 struct SignsTable {
     std::shared_mutex lock;
-    std::vector<SaleSign> rows;
+    // By key: a table holds at most one row per key.
+    std::unordered_map<PropertyKey, SaleSign> rows;
 };
 
 SignsTable& signs_table() {
@@ -93,8 +95,12 @@ Result<std::string> load_signs_table(const std::string& tables_folder) {
     const size_t count = rows.size();
     {
         SignsTable& table = signs_table();
+        std::unordered_map<PropertyKey, SaleSign> by_key;
+        by_key.reserve(rows.size());
+        for (const SaleSign& row : rows)
+            by_key.emplace(row.key, row);
         std::unique_lock lock(table.lock);
-        table.rows = std::move(rows);
+        table.rows = std::move(by_key);
     }
     mark_properties_changed();
     return fmt::format("{} custom sign positions", count);
@@ -105,15 +111,15 @@ std::optional<SaleSign> sale_sign_position(const Property& property) {
     {
         SignsTable& table = signs_table();
         std::shared_lock lock(table.lock);
-        for (const SaleSign& row : table.rows) {
-            if (row.key == property.key) return row;
+        if (auto found = table.rows.find(property.key); found != table.rows.end()) {
+            return found->second;
         }
     }
     return SaleSign{property.key, property.x - 0.655f, property.y, property.z - 0.9f, 0.0f};
 }
 
-bool is_for_sale_here(const Property& property, const std::vector<PropertyKey>& owned) {
-    return is_home_on_offer(property, owned);
+bool is_for_sale_here(const Property& property, const OwnedKeys& owned) {
+    return is_home_on_offer(property, {}) && !owned.contains(property.key);
 }
 
 }  // namespace marrowick

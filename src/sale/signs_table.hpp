@@ -1,5 +1,6 @@
 // Where the for-sale signs stand: signs.tsv of the tables folder, read at start-up into one
-// shared list behind a reader-writer lock, else a fixed spot beside each home's entrance; and
+// shared list behind a reader-writer lock and found there by key, else a fixed spot beside each
+// home's entrance; and
 // which properties are for sale here, with a sign and a prompt.
 // Threads: `load_signs_table` the start thread; the rest any thread.
 #pragma once
@@ -11,6 +12,7 @@
 
 #include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
+#include "owned/owned_keys.hpp"
 #include "sale/sign/sale_sign.hpp"
 
 namespace marrowick {
@@ -32,6 +34,6 @@ Result<std::string> load_signs_table(const std::string& tables_folder);
 std::optional<SaleSign> sale_sign_position(const Property& property);
 
 // A listed home with a price (0 counts) that the offers table offers and that is not owned.
-bool is_for_sale_here(const Property& property, const std::vector<PropertyKey>& owned);
+bool is_for_sale_here(const Property& property, const OwnedKeys& owned);
 
 }  // namespace marrowick

@@ -76,7 +76,7 @@ Status load_settings() {
 
 Status check_settings_profile() {
     const std::optional<std::string>* profile = settings_profile.get();
-    if (profile != nullptr && is_same_folder(*profile, find_save_folder())) return {};
+    if (profile != nullptr && is_same_folder(*profile, find_save_folder_view())) return {};
     return fail("settings profile changed");
 }
 

@@ -9,14 +9,15 @@
 
 #include "lib/folders.hpp"
 #include "lib/game_image.hpp"
+#include "lib/optional_table.hpp"
 #include "lib/text.hpp"
-#include "props/table_rows.hpp"
 
 namespace marrowick {
 namespace {
 
 constexpr std::string_view kFileName = "set-labels.tsv";
 constexpr std::string_view kHeader = "# marrowick set labels 1";
+constexpr TableRules kTableRules{TableHeader{kHeader, true}, TextLines::Rule::LineFeedPieces};
 
 struct SetLabelsTable {
     std::shared_mutex lock;
@@ -39,17 +40,16 @@ std::optional<uint32_t> parse_id_column(std::string_view column) {
 }  // namespace
 
 Result<SetLabels> parse_set_labels_text(std::string_view text) {
-    if (!has_table_header(text, kHeader)) return failf("the first line is not `{}`", kHeader);
     SetLabels labels;
-    Status read = read_table_rows(text, [&](const TableRow& row) -> Status {
-        const std::vector<std::string_view>& columns = row.columns;
+    Status read = read_table_rows(text, kTableRules, [&](std::string_view line) -> Status {
+        const std::vector<std::string_view> columns = split(line, '\t');
         std::optional<uint32_t> interior, set;
         if (columns.size() >= 4) {
             interior = parse_id_column(columns[0]);
             set = parse_id_column(columns[1]);
         }
         if (!interior || !set) {
-            return failf("line {}: not an interior, a set, entities and a label", row.line);
+            return failf("not an interior, a set, entities and a label");
         }
         SetLabel entry{std::string(trim(columns[3])),
                        columns.size() >= 5 && trim(columns[4]) == "typed"};
@@ -63,7 +63,7 @@ Result<SetLabels> parse_set_labels_text(std::string_view text) {
 
 Result<std::string> load_set_labels(const std::string& tables_folder, uint64_t image_base) {
     styling_game_image().set(image_base);
-    auto text = read_table_text(join_path(tables_folder, kFileName));
+    auto text = read_optional_table(join_path(tables_folder, kFileName), TableText::Utf8);
     if (!text) return fail(text.error());
     SetLabels labels;
     if (*text) {

@@ -1,8 +1,9 @@
 // A purchase cut short by the game's death: a game process with the real library loaded into
 // the doubles buys a home from checking and is killed with SIGKILL at one step of the purchase;
-// started again, the player buys the home again. At the kill and after the restart the ledger,
-// the owned file and the money agree: no money is lost without the home, no home is owned
-// without its payment line, the ledger always replays, and the player is asked about the
+// started again, the player buys the home again. The kill lands on the writer thread too, after
+// a line is on the disk and before the purchase hears of it. At the kill and after the restart
+// the ledger, the owned file and the money agree: no money is lost without the home, no home is
+// owned without its payment line, the ledger always replays, and the player is asked about the
 // payment only where the ledger cannot tell whether it was taken.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -108,8 +109,7 @@ void PrintTo(const Step& step, std::ostream* out) {
 
 class PurchaseCrash : public ::testing::TestWithParam<Step> {};
 
-const std::string kPaidBefore =
-    "result: 14 Larkspur Rise was paid for before: 14 Larkspur Rise is owned, bought for $385000";
+const std::string kPaidBefore = "result: 14 Larkspur Rise was paid for before";
 const std::string kReview =
     "result: error: previous payment unconfirmed, review it on its Marrowick listing";
 const std::string kOwned = "result: error: 14 Larkspur Rise is owned already";
@@ -128,6 +128,8 @@ TEST_P(PurchaseCrash, TheLedgerTheOwnedFileAndTheMoneyAgree) {
     const ChildRun killed = run_child({mods, save, money, "buy", step.name});
     ASSERT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGKILL)
         << "status " << killed.status << ": " << killed.output;
+    // Every flush and rename of the purchase is made off the game's script thread.
+    EXPECT_THAT(killed.output, ::testing::Not(::testing::HasSubstr("on the script thread")));
 
     // What the dead game left.
     const int64_t kept = std::stoll(read_text(money));
@@ -150,6 +152,7 @@ TEST_P(PurchaseCrash, TheLedgerTheOwnedFileAndTheMoneyAgree) {
     ASSERT_TRUE(WIFEXITED(restarted.status) && WEXITSTATUS(restarted.status) == 0)
         << "status " << restarted.status << ": " << restarted.output;
     EXPECT_TRUE(restarted.output.starts_with(step.next_purchase)) << restarted.output;
+    EXPECT_THAT(restarted.output, ::testing::Not(::testing::HasSubstr("on the script thread")));
     EXPECT_EQ(std::stoll(read_text(money)), kPaid) << "paid once";
     EXPECT_EQ(owned_rows(save), 1);
     const std::vector<std::string> after = ledger_events(save + "/marrowick-ledger.tsv");
@@ -164,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Step{"ledger header written", kMoney, 0, {}, kOrdinary},
         Step{"ledger line 1",
+             kMoney,
+             0,
+             {"asked to pay"},
+             kReview + "\nreview: the money was not taken"},
+        // The writer is killed after the line is on the disk and before it reports it: the
+        // game was never asked to pay.
+        Step{"ledger line 1 unreported",
              kMoney,
              0,
              {"asked to pay"},

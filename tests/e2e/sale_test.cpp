@@ -165,6 +165,16 @@ TEST_F(SaleSign, ThePlayerComesUpToTheSignAndBuysTheHomeThroughItsPrompt) {
     world.walk_player_to({front.x + 1, front.y, front.z - 0.9f}, 2);
     game.game->thread.run_until([&] { return !world.is_player_walking(); }, 100);
 
+    // The directory looks at the player every 180 ms at most while nothing is chosen: let it see
+    // the player in free roam before the pause, or it finds the pause unusable and drops the
+    // choice below at once.
+    const uint64_t looked = program_millis() + 200;
+    const auto settle_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (program_millis() < looked && std::chrono::steady_clock::now() < settle_deadline) {
+        game.game->thread.run_frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
     // A choice in the directory, as the directory makes it: in the game's pause menu, where the
     // directory keeps it fresh (a choice outside a usable pause is dropped at its next tick).
     world.gates.pause_menu = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -12,7 +13,14 @@ namespace testing_support {
 class FakeClock : public marrowick::ClockSource {
 public:
     FakeClock() { marrowick::replace_clock(this); }
-    ~FakeClock() override { marrowick::replace_clock(nullptr); }
+    // A thread paused on this clock goes on, under the system's clock, before the clock goes.
+    ~FakeClock() override {
+        marrowick::replace_clock(nullptr);
+        std::unique_lock lock(pause_mutex_);
+        closing_ = true;
+        moved_.notify_all();
+        moved_.wait(lock, [&] { return paused_ == 0; });
+    }
 
     marrowick::Instant now() override {
         return marrowick::Instant(std::chrono::nanoseconds(nanos_.load()));
@@ -26,8 +34,25 @@ public:
         }
         if (hook) hook();
     }
+    // Holds the thread until the time has been moved past the pause's end by others.
+    void pause_for(marrowick::Duration duration) override {
+        const int64_t until =
+            nanos_.load() + std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+        std::unique_lock lock(pause_mutex_);
+        ++paused_;
+        moved_.wait(lock, [&] { return closing_ || nanos_.load() >= until; });
+        --paused_;
+        if (closing_) moved_.notify_all();
+    }
+    // The threads in `pause_for` now.
+    int paused_threads() {
+        std::lock_guard lock(pause_mutex_);
+        return paused_;
+    }
     void advance(marrowick::Duration duration) {
         nanos_ += std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+        std::lock_guard lock(pause_mutex_);
+        moved_.notify_all();
     }
     double seconds() const { return static_cast<double>(nanos_.load() - kStart) / 1e9; }
     // The calendar moves on with the clock; it starts at 2026-01-01 00:00:00 UTC.
@@ -52,6 +77,10 @@ private:
     std::atomic<int64_t> calendar_start_{int64_t{1'767'225'600} * 1'000'000'000};
     std::mutex mutex_;
     std::function<void()> on_sleep_;
+    std::mutex pause_mutex_;
+    std::condition_variable moved_;
+    int paused_ = 0;
+    bool closing_ = false;
 };
 
 }  // namespace testing_support

@@ -47,6 +47,11 @@ uint32_t Entities::room_of(const Entity& entity) const {
     return entity.room;
 }
 
+Entity& Entities::switch_player() {
+    player_ = add(Entity{}).handle;
+    return player();
+}
+
 Entity& Entities::player() {
     return *find(player_handle());
 }
@@ -174,6 +179,7 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
                            e->settings.emplace_back(hash, value);
                            // The first setting is whether the entity is drawn.
                            if (hash == native::kEntitySetting.hash) e->visible = value != 0;
+                           if (hash == native::kEntitySecondSetting.hash) e->frozen = value != 0;
                        }
                    });
     };

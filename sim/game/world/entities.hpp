@@ -87,6 +87,9 @@ struct Entity {
     bool blocking_events = false;
     // What the mod did to it.
     std::vector<std::pair<uint64_t, uint32_t>> settings;  // (native hash, value)
+    // Frozen in place by the second setting (any value but 0), released by its 0: a frozen ped
+    // neither walks nor falls, but can still be placed.
+    bool frozen = false;
     std::optional<PedOrder> order;
     uint32_t placements = 0;
     uint32_t tint = 0;  // the last tint given, 0 while none was
@@ -108,6 +111,9 @@ public:
     Entity& player();
     // Makes a ped the player's (added when there is none).
     EntityHandle player_handle();
+    // Makes a new ped the player's, as a switch of character does; the one before stays in the
+    // world as it was.
+    Entity& switch_player();
     // Another ped becomes the player's, as after a switch of character.
     void set_player(const EntityHandle& handle) { player_ = handle; }
     // Adds a vehicle at the point that the player drives, and makes it the player's vehicle.

@@ -124,7 +124,7 @@ void Hud::install(NativeRegistry& natives, Problems& problems) {
             messages.push_back(std::move(*text));
         }
     });
-    auto text_of = [this, &problems](std::vector<HudText>& into, const char* name) {
+    auto text_of = [&problems](std::vector<HudText>& into, const char* name) {
         return [&into, &problems, name](NativeContext& call) {
             if (auto text = read_content(call.arguments[1], problems, name)) {
                 into.push_back({call.arguments[0], std::move(*text)});
@@ -132,7 +132,12 @@ void Hud::install(NativeRegistry& natives, Problems& problems) {
         };
     };
     add_native(natives, problems, native::kPromptText, text_of(prompts, "prompt_text"));
-    add_native(natives, problems, native::kMapIconLabel, text_of(icon_labels, "map_icon_label"));
+    add_native(natives, problems, native::kMapIconLabel, [this, &problems](NativeContext& call) {
+        if (auto text = read_content(call.arguments[1], problems, "map_icon_label")) {
+            icon_labels.push_back({call.arguments[0], *text});
+            if (on_icon_label) on_icon_label(call.arguments[0], *text);
+        }
+    });
 }
 
 }  // namespace sim

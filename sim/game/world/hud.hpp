@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ struct Hud {
     std::vector<std::string> messages;
     std::vector<HudText> prompts;
     std::vector<HudText> icon_labels;
+    // Hands each icon label to the map, when set.
+    std::function<void(uint64_t handle, const std::string& text)> on_icon_label;
 
     void set_state(uint32_t tip_id, TipState state);
     // The tip of that id; null when the HUD never gave it.

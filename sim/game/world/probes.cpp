@@ -60,15 +60,40 @@ Vector3 along(const Vector3& start, const Vector3& end, float t) {
 
 }  // namespace
 
+std::optional<float> Probes::ground_below(float x, float y, float from_z) const {
+    std::optional<float> highest;
+    if (ground && ground_z <= from_z) highest = ground_z;
+    for (const GroundPatch& patch : patches) {
+        if (x >= patch.min_x && x <= patch.max_x && y >= patch.min_y && y <= patch.max_y &&
+            patch.z <= from_z && (!highest || patch.z > *highest)) {
+            highest = patch.z;
+        }
+    }
+    return highest;
+}
+
 Probes::Outcome Probes::cast(const ProbeRecord& probe, Entities& entities,
                              const Models& models) const {
     Outcome best;
     float best_t = 2;
-    if (ground && probe.start.z >= ground_z && probe.end.z <= ground_z &&
-        probe.start.z != probe.end.z) {
-        best_t = (probe.start.z - ground_z) / (probe.start.z - probe.end.z);
-        best = {true, {}, along(probe.start, probe.end, best_t)};
-        best.point.z = ground_z;
+    // A level surface at the height, crossed downwards; `inside` says whether the crossing
+    // point is on it.
+    auto meet_level = [&](float z, auto inside) {
+        if (probe.start.z < z || probe.end.z > z || probe.start.z == probe.end.z) return;
+        const float t = (probe.start.z - z) / (probe.start.z - probe.end.z);
+        Vector3 point = along(probe.start, probe.end, t);
+        point.z = z;
+        if (t < best_t && inside(point)) {
+            best_t = t;
+            best = {true, {}, point};
+        }
+    };
+    if (ground) meet_level(ground_z, [](const Vector3&) { return true; });
+    for (const GroundPatch& patch : patches) {
+        meet_level(patch.z, [&patch](const Vector3& p) {
+            return p.x >= patch.min_x && p.x <= patch.max_x && p.y >= patch.min_y &&
+                   p.y <= patch.max_y;
+        });
     }
     for (const Entity& entity : entities.all()) {
         if (entity.deleted || !entity.present || !entity.solid || entity.handle == probe.left_out) {

@@ -229,7 +229,7 @@ uint64_t SignDrawables::texture_of(const std::string& name) const {
 // ---- The routines
 
 uint64_t SignDrawables::entity_address(uint64_t handle) {
-    calls.push_back({"entity_address", {handle}});
+    if (recording) calls.push_back({"entity_address", {handle}});
     for (Entity& entity : entities_->all()) {
         if (entity.handle.index == handle && !entity.deleted) {
             const uint64_t record = memory_of(entity)->record;
@@ -243,8 +243,10 @@ uint64_t SignDrawables::entity_address(uint64_t handle) {
 uint64_t SignDrawables::create_buffer(uint64_t count, uint64_t element, uint64_t kind,
                                       uint64_t initial, uint32_t flags, uint8_t first,
                                       uint8_t second, uint8_t third, uint64_t last) {
-    calls.push_back(
-        {"create_buffer", {count, element, kind, initial, flags, first, second, third, last}});
+    if (recording) {
+        calls.push_back(
+            {"create_buffer", {count, element, kind, initial, flags, first, second, third, last}});
+    }
     if (element != 4 || kind != 2 || third != 0 || last != 0) {
         problems_->addf("create_buffer: element {}, kind {}, {} and {} are not 4, 2, 0 and 0",
                         element, kind, third, last);
@@ -297,7 +299,7 @@ std::string SignDrawables::read_name(uint64_t name, const char* routine) {
 }
 
 uint64_t SignDrawables::texture_name(uint64_t global, uint64_t name, uint64_t scaled_kind) {
-    calls.push_back({"texture_name", {global, name, scaled_kind}});
+    if (recording) calls.push_back({"texture_name", {global, name, scaled_kind}});
     if (global != code_->texture_name_global()) {
         problems_->add("texture_name: the global's value did not reach it");
     }
@@ -311,7 +313,7 @@ uint64_t SignDrawables::texture_name(uint64_t global, uint64_t name, uint64_t sc
 }
 
 uint64_t SignDrawables::texture_file(uint64_t descriptor, uint64_t name, uint64_t format) {
-    calls.push_back({"texture_file", {descriptor, name, format}});
+    if (recording) calls.push_back({"texture_file", {descriptor, name, format}});
     if (format != request_layout::kFileFormat) problems_->addf("texture_file: format {}", format);
     std::array<uint8_t, request_layout::kDescriptorSize> bytes{};
     if (!read_mod_memory(descriptor, bytes.data(), bytes.size())) {
@@ -356,7 +358,7 @@ uint64_t SignDrawables::texture_file(uint64_t descriptor, uint64_t name, uint64_
 }
 
 uint64_t SignDrawables::texture_request(uint64_t owner, uint64_t index, uint64_t named) {
-    calls.push_back({"texture_request", {owner, index, named}});
+    if (recording) calls.push_back({"texture_request", {owner, index, named}});
     if (owner != owner_) problems_->add("texture_request: not the list's owner");
     int32_t before = 0;
     uint64_t name_answer = 0;
@@ -395,7 +397,7 @@ uint64_t SignDrawables::texture_request(uint64_t owner, uint64_t index, uint64_t
 }
 
 uint64_t SignDrawables::find_parameter(uint64_t variables, uint64_t hash, uint64_t third) {
-    calls.push_back({"find_parameter", {variables, hash, third}});
+    if (recording) calls.push_back({"find_parameter", {variables, hash, third}});
     if (variables != own_.variables || third != 0) {
         problems_->add("find_parameter: not the sign's variables, or a third argument");
     }
@@ -406,13 +408,13 @@ uint64_t SignDrawables::find_parameter(uint64_t variables, uint64_t hash, uint64
 }
 
 uint64_t SignDrawables::set_parameter(uint64_t shaders, uint64_t hash, uint64_t texture) {
-    calls.push_back({"set_parameter", {shaders, hash, texture}});
+    if (recording) calls.push_back({"set_parameter", {shaders, hash, texture}});
     parameters.push_back({shaders, static_cast<uint32_t>(hash), texture});
     return 0;
 }
 
 uint64_t SignDrawables::registry_object() {
-    calls.push_back({"registry_object", {}});
+    if (recording) calls.push_back({"registry_object", {}});
     const uint64_t object = noise(64);
     registry_objects.push_back(object);
     return object;

@@ -86,6 +86,8 @@ public:
     std::optional<uint32_t> load_after_frames = 2;
 
     std::vector<PropCall> calls;
+    // Off: the routines' calls are not recorded (the record allocates on every call).
+    bool recording = true;
     std::vector<MadeBuffer> buffers;
     std::vector<TextureFile> files;
     std::vector<TextureRequest> requests;

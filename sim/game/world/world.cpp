@@ -30,15 +30,24 @@ void World::next_frame() {
     inventories.next_frame();
     drawables.next_frame();
     doors.next_frame();
-    if (walk_) take_a_step();
+    if (walk_ || player_falls) move_player();
     if (player_interior_by_zones) {
         Entity& player = entities.player();
         player.interior = zone_at(interiors, player.position);
     }
 }
 
-void World::take_a_step() {
-    Vector3& at = entities.player().position;
+void World::move_player() {
+    Entity& player = entities.player();
+    if (player.frozen) return;
+    Vector3& at = player.position;
+    if (!walk_) {
+        constexpr float kStanding = 1.0f;
+        if (auto ground = probes.ground_below(at.x, at.y, at.z - kStanding)) {
+            at.z = *ground + kStanding;
+        }
+        return;
+    }
     const float dx = walk_->to.x - at.x, dy = walk_->to.y - at.y, dz = walk_->to.z - at.z;
     const float left = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (left <= walk_->metres_per_frame) {
@@ -74,6 +83,10 @@ void World::install(NativeRegistry& natives) {
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
     decals.install(natives, problems);
+    map_icons.install(natives, problems);
+    hud.on_icon_label = [this](uint64_t handle, const std::string& text) {
+        map_icons.label(handle, text, problems);
+    };
     prompts.install(natives, problems);
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
@@ -81,6 +94,7 @@ void World::install(NativeRegistry& natives) {
     showers.install(natives, problems);
     lamps.install_natives(natives, problems, entities);
     doors.install(natives, problems);
+    waypoint.install(natives, problems);
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {
         const Vector3 p = position_argument(call, 0, problems, "interior_at");
@@ -108,14 +122,6 @@ void World::install(NativeRegistry& natives) {
             list.push_back(entity.tag);
         }
         call.results[0] = reinterpret_cast<uint64_t>(list.data());
-    });
-    add_native(natives, problems, native::kWaypointSet, [this](NativeContext& call) {
-        call.results[0] = bool_answer(waypoint.has_value());
-    });
-    add_native(natives, problems, native::kWaypoint, [this](NativeContext& call) {
-        const auto [x, y] = waypoint.value_or(std::pair<float, float>{0, 0});
-        call.results[0] = kHighNoise | float_cell(x);
-        call.results[1] = kHighNoise | float_cell(y);
     });
     // A taken request answers a word whose low byte is 0; a refused one has a high half.
     add_native(natives, problems, native::kSaveGame, [this](NativeContext& call) {

@@ -29,6 +29,7 @@
 #include "game/world/hud.hpp"
 #include "game/world/inventories.hpp"
 #include "game/world/lamp_lights.hpp"
+#include "game/world/map_icons.hpp"
 #include "game/world/model_hides.hpp"
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
@@ -36,6 +37,7 @@
 #include "game/world/showers.hpp"
 #include "game/world/sign_drawables.hpp"
 #include "game/world/vehicles.hpp"
+#include "game/world/waypoint.hpp"
 #include "game/world/world_natives.hpp"
 #include "game/world/world_parts.hpp"
 
@@ -64,11 +66,13 @@ public:
     Probes probes;
     Camera camera;
     Decals decals;
+    MapIcons map_icons;
     Prompts prompts;
     Vehicles vehicles;
     WorldParts world_parts;
     Creations creations;
     Showers showers;
+    Waypoint waypoint;
     SignDrawables drawables;
     LampLights lamps;
     WorldDoors doors;
@@ -81,14 +85,16 @@ public:
     // The game's own save: the requests it was asked for, and whether it refuses them.
     uint32_t save_requests = 0;
     bool refuse_saves = false;
-    // The map's waypoint (x, y), none while the player set none.
-    std::optional<std::pair<float, float>> waypoint;
     // The player's interior follows the interior zones at every frame, as the game's does when
     // the player walks through a door (else a test sets it).
     bool player_interior_by_zones = false;
 
     // Registers every native of the world (before the mod's native table is written).
     void install(NativeRegistry& natives);
+    // Whether a player who is neither frozen nor walking drops at each frame onto the ground
+    // below (the flat ground or a patch), to stand 1 m above it, as a released ped falls.
+    bool player_falls = false;
+
     // Puts the world's entities, the sign model's drawable, the texture requests and the
     // buffers behind the game's code that the sign props call.
     void install_sign_drawables(GameImage& image, PropCode& code);
@@ -96,11 +102,12 @@ public:
     // the entity routine (the sign drawables' records, installed when they are not yet).
     void install_lamp_lights(GameImage& image, PropCode& props, LightCode& lights);
     // The player walks in a straight line towards the point, that many metres each frame, and
-    // stops there.
+    // stops there; a frozen player waits where it is.
     void walk_player_to(const Vector3& to, float metres_per_frame);
     bool is_player_walking() const { return walk_.has_value(); }
     // One frame of the world: the spend and add requests whose frames are up are carried out,
-    // and the walking player takes a step.
+    // the walking player takes a step and a falling one lands, and the player's interior follows
+    // the zones when it does so.
     void next_frame();
     // Runs `next_frame` inside every script update of the game, before the tick.
     void follow_frames(ScriptEngine& scripts);
@@ -110,7 +117,8 @@ private:
         Vector3 to;
         float metres_per_frame;
     };
-    void take_a_step();
+    // The walking player's step, or a falling one's landing.
+    void move_player();
 
     std::optional<Walk> walk_;
     bool drawables_installed_ = false;

@@ -9,6 +9,7 @@ struct Rect {
     float y = 0;
     float w = 0;
     float h = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 }  // namespace marrowick

@@ -1,20 +1,25 @@
 // The one place where the directory's inputs change its browsing state: the directory's tick
-// hands every queued input to `apply_directory_input`, which changes the view and answers the
-// command for the tick to carry out; it never calls a native and never writes a file. Beside
-// it, the saves of the Residents page and of the partner's visits, which the tick runs for the
-// commands of those pages.
+// hands every queued input to `apply_directory_input`, which changes the view (page, focus,
+// tab, sort order, filter, selection, the page message, the busy mark) and answers the command
+// for the tick to carry out: close, buy or claim a listing, answer a payment review, set a
+// waypoint, start a quick warp, save the partner's visits, or nothing. It never calls a native
+// and never writes a file. Beside it, the saves of the Residents page and of the partner's
+// visits, which the tick runs for the commands of those pages.
 //
-// Until the pages are built, the handler takes only what the frame of every page offers: a
-// Close and Resume close the directory, Back leaves a listing page and closes from the Listings
-// page, and a listing tab shows its listings. The two saves refuse.
+// The inputs of the Listings page, a listing page, the purchase review and the partner visits
+// page are handled here. The Settings page takes only what leaves it (a listing tab, Back and
+// the Tab key) until its rows are built, and the Residents page and its Pets button nothing;
+// the two saves refuse until their pages are built.
 // Threads: the script thread (the directory's tick).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "directory/model/directory_controls.hpp"
 #include "directory/model/directory_records.hpp"
 #include "directory/model/directory_view.hpp"
+#include "directory/model/listing_view.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 
@@ -22,6 +27,18 @@ namespace marrowick {
 
 DirectoryCommand apply_directory_input(DirectoryView& view, const DirectoryRecords& records,
                                        const DirectoryInput& input);
+
+// What the purchase review of a listing offers, by its number.
+enum class ReviewState : uint8_t {
+    FreeClaim = 0,    // a price of 0
+    Unavailable = 1,  // no buyer funds, no price, owned, or a home withheld from sale
+    Short = 2,        // the checking balance does not cover the price
+    Checking = 3,     // the checking balance covers it
+    Credit = 4,       // the home credit covers the whole price (homes only)
+    Paid = 5,         // paid without ownership: claim the keys
+    Unconfirmed = 6,  // the last payment was not confirmed
+};
+ReviewState review_purchase_state(const DirectoryRecords& records, const DirectoryListing& listing);
 
 // The Residents page's save for the home of the key: the form's action with its breed and name,
 // and for Settle the spot that `settle_pets_here` gave.

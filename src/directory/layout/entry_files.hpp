@@ -17,23 +17,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "catalogue/packs/property.hpp"
+#include "directory/model/home_texts.hpp"
 
 namespace marrowick {
-
-struct HomeTexts {
-    std::string title;
-    std::string subtitle;
-    std::string description;
-    std::string location;
-
-    friend bool operator==(const HomeTexts&, const HomeTexts&) = default;
-};
-
-// The directory's texts by home.
-using HomesMap = std::unordered_map<PropertyKey, HomeTexts>;
 
 inline constexpr size_t kMostTitleCharacters = 23;
 inline constexpr size_t kMostSubtitleCharacters = 26;

@@ -4,9 +4,8 @@
 // the directory opens and changes it on the script thread; the panel thread paints a copy. Two
 // views are equal field by field (the panel repaints by it).
 //
-// The listings page's filter and sort orders, the focus rows and the Settings and Residents
-// forms are filled in by the pages that own them; what stands here is what the directory's
-// tick and its panel need of them.
+// This header holds the records of the browsing state only, so that the painters read them
+// without the operations; the operations that change a view are in listing_view.hpp.
 // Threads: any thread (plain values; the tick owns the view, the panel thread a copy).
 #pragma once
 
@@ -99,29 +98,5 @@ std::optional<TextField> focused_text_field(const DirectoryView& view);
 // The tab that a listing is shown on: Garages for a garage, else My homes when owned, else For
 // sale.
 ListingTab listing_tab(const DirectoryListing& listing);
-
-// A new view of the records with the pinned listings of the run, on the For sale tab.
-DirectoryView make_directory_view(const DirectoryRecords& records,
-                                  const std::set<PropertyKey>& pinned);
-
-// The Listings page of the view's tab with the selection at `selection` (clamped to the
-// visible listings): the visible list, the group of three that holds the selection, the focus.
-void update_listing_view(DirectoryView& view, const DirectoryRecords& records, uint64_t selection);
-
-// Shows the Listings page of the tab as the tab control does: a tab that the records do not
-// list (Garages without a garage) is For sale, a change of tab resets the filter to All, and
-// the tab's remembered selection is shown.
-void show_listing_tab(DirectoryView& view, const DirectoryRecords& records, ListingTab tab);
-
-// The listing page of a listing (the index must be a listing).
-void open_listing_page(DirectoryView& view, const DirectoryRecords& records, uint64_t listing);
-
-// After a records refresh: keeps the open listing page on the same listing where it is still
-// shown, else the Listings page; the view is no longer busy.
-void follow_records_update(DirectoryView& view, const DirectoryRecords& records);
-
-// True when the ownership records are available, the index is an owned home and the partner
-// preference was read with that home among its owned rows.
-bool is_partner_home(const DirectoryRecords& records, uint64_t listing);
 
 }  // namespace marrowick

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "catalogue/catalogue.hpp"
 #include "doors/doors_table.hpp"
 #include "home/layout/home_registry.hpp"
 #include "lib/game_memory.hpp"
@@ -159,9 +160,11 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
     auto player = get_player_position();
     if (!player) return fail(player.error());
 
+    auto owned = visible_owned_keys();
+    if (!owned) return fail(owned.error());
     std::vector<Candidate> candidates;
     for (const DoorRecord& record : records) {
-        if (!record.position) continue;
+        if (!record.position || !owned->contains(record.place)) continue;
         const float distance = distance3(*player, *record.position);
         auto held = pass.held_open.find(record.door);
         const bool is_held = held != pass.held_open.end() && held->second;
@@ -169,13 +172,6 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
             candidates.push_back({&record, distance, is_held});
         }
     }
-    if (candidates.empty()) return {};
-
-    auto owned = visible_owned_keys();
-    if (!owned) return fail(owned.error());
-    std::erase_if(candidates, [&](const Candidate& candidate) {
-        return std::find(owned->begin(), owned->end(), candidate.record->place) == owned->end();
-    });
     if (candidates.empty()) return {};
 
     auto doors = read_game_door_table(image_base);
@@ -236,18 +232,25 @@ Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t ima
                             std::vector<std::string>& lines) {
     auto player = get_player_position();
     if (!player) return fail(player.error());
-    auto owned = find_owned_properties_near(*player, std::numeric_limits<float>::infinity());
+    auto owned = visible_owned_keys();
     if (!owned) return fail(owned.error());
 
+    // The doors near an owned home, found without copying anything first, so that a pass away
+    // from every owned home's doors allocates nothing.
     std::vector<OwnedDoor> pairs;
-    for (const DoorRecord& record : records) {
-        auto property = std::find_if(owned->begin(), owned->end(),
-                                     [&](const Property& row) { return row.key == record.place; });
-        if (property == owned->end()) continue;
-        const bool near =
-            distance3(*player, {property->x, property->y, property->z}) <= kOwnerDoorsNear ||
-            (record.position && distance3(*player, *record.position) <= kOwnerDoorsNear);
-        if (near) pairs.push_back({&record, *property});
+    {
+        PropertyRowsReadGuard table = read_property_table();
+        for (const DoorRecord& record : records) {
+            if (!owned->contains(record.place)) continue;
+            auto property = std::find_if(table->begin(), table->end(), [&](const Property& row) {
+                return row.source == PropertySource::Home && row.key == record.place;
+            });
+            if (property == table->end()) continue;
+            const bool near =
+                distance3(*player, {property->x, property->y, property->z}) <= kOwnerDoorsNear ||
+                (record.position && distance3(*player, *record.position) <= kOwnerDoorsNear);
+            if (near) pairs.push_back({&record, *property});
+        }
     }
     if (pairs.empty()) return {};
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "home/bill/price_list.hpp"
+#include "lib/stable_order.hpp"
 #include "lib/text.hpp"
 
 namespace marrowick {
@@ -84,18 +85,9 @@ void rebuild_rows(const ShelfSession& session, ShelfState& state, const Vector3&
                                 place->second.variant, row.key.instance_id);
         }
         // By instance id; rows of one id keep their order.
-        // (Sorted by hand: the standard stable sort's buffer is deprecated under one of the
-        // compilers this builds with.)
-        std::vector<std::pair<uint64_t, size_t>> order;
-        order.reserve(found.size());
-        for (size_t i = 0; i < found.size(); ++i)
-            order.emplace_back(found[i].instance_id, i);
-        std::sort(order.begin(), order.end());
-        std::vector<ShelfRow> sorted;
-        sorted.reserve(found.size());
-        for (const auto& [instance, i] : order)
-            sorted.push_back(found[i]);
-        found = std::move(sorted);
+        sort_keeping_ties(found, [](const ShelfRow& a, const ShelfRow& b) {
+            return a.instance_id < b.instance_id;
+        });
     }
     state.total = static_cast<uint32_t>(found.size());
     const uint32_t last_page = (state.total == 0 ? 0 : (state.total - 1) / kPage) * kPage;

@@ -30,7 +30,7 @@ Vector3 below(const Vector3& point) {
 }
 
 // The room point at which one row matches the player, none when it does not.
-Result<std::optional<Vector3>> match_row(const Property& row, std::span<const PropertyKey> owned,
+Result<std::optional<Vector3>> match_row(const Property& row, const OwnedKeys& owned,
                                          const LotEntries& lot, uint32_t interior,
                                          const Vector3& player, float entrance_distance) {
     using Answer = std::optional<Vector3>;
@@ -73,14 +73,15 @@ Result<std::optional<PropertyMatch>> find_property_at(uint32_t interior) {
     PropertyRowsReadGuard table = read_property_table();
     auto owned = visible_owned_keys();
     if (!owned) return fail(owned.error());
-    std::vector<Candidate> candidates;
+    // The slow step of the home tick asks this about once a second: the lists keep their storage
+    // between asks, so that a player who stays where they are costs no allocation.
+    thread_local std::vector<Candidate> candidates;
+    thread_local LotEntries lot;
+    candidates.clear();
     for (const Property& row : *table) {
         if (row.source == PropertySource::Place) continue;
-        if (row.source == PropertySource::Home &&
-            std::find(owned->begin(), owned->end(), row.key) == owned->end()) {
-            continue;
-        }
-        const LotEntries lot = lot_entries(row.key);
+        if (row.source == PropertySource::Home && !owned->contains(row.key)) continue;
+        read_lot_entries(row.key, lot);
         auto room = match_row(row, *owned, lot, interior, *player, entrance_distance);
         if (!room) return fail(room.error());
         if (!*room) continue;
@@ -107,24 +108,32 @@ Result<std::optional<OwnedPlace>> find_owned_property_here(uint32_t interior) {
     return Answer(OwnedPlace{(*match)->row.key, *identity});
 }
 
-Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior) {
+Result<std::optional<HomeVisit>> find_owned_visit_here(uint64_t image_base, uint32_t interior) {
+    using Answer = std::optional<HomeVisit>;
     auto match = find_property_at(interior);
     if (!match) return fail(match.error());
-    if (!*match) {
-        return fail(std::string(tr("Stand inside an owned property or near your home entrance")));
-    }
+    if (!*match) return Answer();
     const PropertyMatch& place = **match;
     auto identity = check_listing_owned(place.row);
     if (!identity) return fail(identity.error());
     const bool lot = interior == 0 && place.room_point == below(entrance_of(place.row));
-    return HomeVisit{place.row.name, *identity,        image_base, place.row.key,
-                     interior,       place.room_point, lot};
+    return Answer(HomeVisit{place.row.name, *identity, image_base, place.row.key, interior,
+                            place.room_point, lot});
 }
 
-Result<bool> is_property_owned(std::span<const PropertyKey> owned_keys, const Property& row) {
+Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior) {
+    auto visit = find_owned_visit_here(image_base, interior);
+    if (!visit) return fail(visit.error());
+    if (!*visit) {
+        return fail(std::string(tr("Stand inside an owned property or near your home entrance")));
+    }
+    return std::move(**visit);
+}
+
+Result<bool> is_property_owned(const OwnedKeys& owned_keys, const Property& row) {
     switch (row.source) {
         case PropertySource::Home:
-            return std::find(owned_keys.begin(), owned_keys.end(), row.key) != owned_keys.end();
+            return owned_keys.contains(row.key);
         case PropertySource::Garage:
             return is_item_held(row.item);
         case PropertySource::Place:
@@ -142,19 +151,9 @@ bool is_same_place(const HomeVisit& a, const HomeVisit& b) {
 }
 
 bool is_current_home_ready(const CurrentHomeQuery& query, const HomeVisit& visit) {
-    const auto* receipt = std::get_if<HomeReceipt>(&visit.identity);
-    return receipt != nullptr && visit.key == query.key && visit.interior == query.interior &&
-           receipt->price == query.price && receipt->time == query.receipt_time;
-}
-
-uint64_t place_identity_hash(const PlaceIdentity& identity) {
-    if (const auto* receipt = std::get_if<HomeReceipt>(&identity)) return receipt->time;
-    uint64_t hash = 0xcbf29ce484222325;
-    for (uint8_t byte : std::get<GarageReceipt>(identity).guid) {
-        hash ^= byte;
-        hash *= 0x100000001b3;
-    }
-    return hash | (uint64_t{1} << 63);
+    return visit.identity.source == PropertySource::Home && visit.key == query.key &&
+           visit.interior == query.interior && visit.identity.second == query.price &&
+           visit.identity.first == query.receipt_time;
 }
 
 }  // namespace marrowick

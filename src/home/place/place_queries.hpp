@@ -4,19 +4,19 @@
 // lower), and the player's visit of an owned place built from it. The home tick, the editor,
 // the fixtures, the lamps and the pets ask these; `is_current_home_ready` tells the pets and the
 // partner whether a visit is of the home they mean.
-// Threads: the script thread only (natives); `is_same_place_identity`, `is_same_place`,
-// `is_current_home_ready` and `place_identity_hash` any thread.
+// Threads: the script thread only (natives); `is_same_place_identity`, `is_same_place` and
+// `is_current_home_ready` any thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "catalogue/packs/property.hpp"
-#include "directory/model/listing_ownership.hpp"
+#include "directory/model/listing_checks.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "owned/owned_keys.hpp"
 
 namespace marrowick {
 
@@ -34,7 +34,7 @@ struct PropertyMatch {
 // whether the player stood outdoors inside the lot outline.
 struct HomeVisit {
     std::string name;
-    PlaceIdentity identity;
+    ListingOwnership identity;
     uint64_t image_base = 0;  // the game image that the caller passed
     PropertyKey key = 0;
     uint32_t interior = 0;
@@ -51,19 +51,23 @@ Result<std::optional<PropertyMatch>> find_property_at(uint32_t interior);
 
 struct OwnedPlace {
     PropertyKey key = 0;
-    PlaceIdentity identity;
+    ListingOwnership identity;
     bool operator==(const OwnedPlace&) const = default;
 };
 
 // The place at the player with its ownership; none when no place matches.
 Result<std::optional<OwnedPlace>> find_owned_property_here(uint32_t interior);
 
+// The visit of the owned place at the player; none when no place matches. The image base is only
+// kept in the answer.
+Result<std::optional<HomeVisit>> find_owned_visit_here(uint64_t image_base, uint32_t interior);
+
 // The visit of the owned place at the player; without one, "Stand inside an owned property or
 // near your home entrance" in the player's language. The image base is only kept in the answer.
 Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior);
 
 // A home by the owned keys, a garage by its receipt item, a place of the catalogue never.
-Result<bool> is_property_owned(std::span<const PropertyKey> owned_keys, const Property& row);
+Result<bool> is_property_owned(const OwnedKeys& owned_keys, const Property& row);
 
 // The same key and the same ownership.
 bool is_same_place_identity(const HomeVisit& a, const HomeVisit& b);
@@ -79,12 +83,8 @@ struct CurrentHomeQuery {
     uint32_t interior = 0;
 };
 
-// Whether the visit is of that home's interior under that ownership (a home receipt with the
-// same time and price).
+// Whether the visit is of that home's interior under that ownership (a home's proof with the
+// same purchase time and price).
 bool is_current_home_ready(const CurrentHomeQuery& query, const HomeVisit& visit);
-
-// What the layout file calls the ownership: a home's purchase time, or for a garage the 64-bit
-// FNV-1a hash of its receipt's 16 bytes with bit 63 set.
-uint64_t place_identity_hash(const PlaceIdentity& identity);
 
 }  // namespace marrowick

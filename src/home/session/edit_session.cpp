@@ -25,10 +25,10 @@ bool is_sale_possible(const HomeVisit& visit) {
 }
 
 std::optional<uint32_t> sale_credit(const HomeVisit& visit) {
-    const auto* receipt = std::get_if<HomeReceipt>(&visit.identity);
-    if (receipt == nullptr) return std::nullopt;
+    // A home's proof holds the price paid in its second word.
+    if (visit.identity.source != PropertySource::Home) return std::nullopt;
     const uint64_t percent = read_settings()->sale_credit_percent;
-    return static_cast<uint32_t>(uint64_t{receipt->price} * percent / 100);
+    return static_cast<uint32_t>(visit.identity.second * percent / 100);
 }
 
 // Whether the settings page takes the kind now.
@@ -139,7 +139,7 @@ bool is_editable(const HomeVisit& visit) {
 }
 
 bool is_fixed(const HomeVisit& visit) {
-    return !std::holds_alternative<HomeReceipt>(visit.identity);
+    return visit.identity.source != PropertySource::Home;
 }
 
 Result<SessionOutcome> placement_step(EditSession& session, const HomeVisit& visit, HomeWorld&,

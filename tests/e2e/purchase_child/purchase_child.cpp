@@ -3,7 +3,8 @@
 // It buys a home from checking as the sale sign does, and kills itself with SIGKILL at the step
 // it is told:
 // right after the ledger's header (at the first start), a ledger line or the owned file's
-// temporary file is flushed, after the owned file
+// temporary file is flushed, when the writer lets go of the ledger's lock after the first line
+// (the line on the disk, the purchase not told yet), after the owned file
 // is moved into place, when the spend request has reached the game, when the game has taken the
 // money, or after the save request. Started again without a step, it plays the player who finds
 // the purchase cut short: it buys the home again and answers the payment review from what the
@@ -27,10 +28,13 @@
 // takes money, read at the start. Output: "result: <line or error>" for each purchase, then
 // "end"; exit 0, or 2 when start-up failed, 3 when a purchase did not end in time.
 //
-// The library's flushes and renames reach this program's `fsync` and `rename` first (they are
-// exported, and the executable comes first in the lookup of the library's imports), which tell
-// the file steps apart by the file's name and then do the system's work.
+// The library's flushes, renames and closes reach this program's `fsync`, `rename` and `close`
+// first (they are exported, and the executable comes first in the lookup of the library's
+// imports), which tell the file steps apart by the file's name and then do the system's work.
+// A flush or a rename on the game's script thread is told on the output ("... on the script
+// thread"): the library makes them on its writer thread.
 #include <dlfcn.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -61,10 +65,17 @@ constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise of data/listings.tsv
 
 std::atomic<bool> armed{false};
 std::string kill_step;
-int ledger_flushes = 0;
+std::atomic<int> ledger_flushes{0};
 // A file's rewrite flushes the temporary file of its backup first, then its own.
 std::atomic<int> owned_flushes{0};
 std::atomic<int> layout_flushes{0};
+// The game's script thread, where the ticks run: no flush or rename of the library belongs
+// there.
+std::atomic<bool> script_thread_known{false};
+pthread_t script_thread;
+// Set on the thread that flushed the first ledger line, for the step "ledger line 1
+// unreported": the release of the ledger's lock, the append's last call, kills the process.
+thread_local bool kill_at_ledger_unlock = false;
 
 void kill_at(const std::string& step) {
     if (!armed.load() || step != kill_step) return;
@@ -84,6 +95,16 @@ bool ends_with(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// A flush or a rename of the library's files on the script thread is told on the output (the
+// game's own money file is written there).
+void tell_if_on_script_thread(const char* what, const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || path.compare(slash + 1, 10, "marrowick-") != 0) return;
+    if (script_thread_known.load() && pthread_equal(pthread_self(), script_thread)) {
+        std::printf("%s of %s on the script thread\n", what, path.c_str());
+    }
+}
+
 }  // namespace
 
 // The steps of the library's files, seen where the system is asked for them.
@@ -92,8 +113,11 @@ extern "C" int fsync(int fd) {
     const int answer = real(fd);
     if (armed.load()) {
         const std::string path = path_of(fd);
+        tell_if_on_script_thread("a flush", path);
         if (ends_with(path, "/marrowick-ledger.tsv")) {
-            kill_at("ledger line " + std::to_string(++ledger_flushes));
+            const int line = ++ledger_flushes;
+            if (line == 1 && kill_step == "ledger line 1 unreported") kill_at_ledger_unlock = true;
+            kill_at("ledger line " + std::to_string(line));
         } else if (path.find("/marrowick-ledger.") != std::string::npos &&
                    ends_with(path, ".tmp")) {
             kill_at("ledger header written");
@@ -112,11 +136,22 @@ extern "C" int rename(const char* from, const char* to) {
     static const auto real =
         reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
     const int answer = real(from, to);
+    if (armed.load()) tell_if_on_script_thread("a rename", to);
     if (answer == 0 && ends_with(to, "/marrowick-owned.tsv")) kill_at("owned file in place");
     if (answer == 0 && ends_with(to, "/marrowick-owned.bak")) kill_at("owned backup in place");
     if (answer == 0 && ends_with(to, "/marrowick-layout.bak")) kill_at("layout backup in place");
     if (answer == 0 && ends_with(to, "/marrowick-layout.tsv")) kill_at("layout file in place");
     return answer;
+}
+
+extern "C" int close(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "close"));
+    if (kill_at_ledger_unlock && ends_with(path_of(fd), "/marrowick-ledger.lock")) {
+        const int answer = real(fd);
+        kill_at("ledger line 1 unreported");
+        return answer;
+    }
+    return real(fd);
 }
 
 namespace {
@@ -186,6 +221,10 @@ int main(int argc, char** argv) {
     std::function<void()> in_tick;
     game.natives.set_handler(sim::native::kGameLanguage.hash, [&](sim::NativeContext& call) {
         call.results[0] = game.language.id();
+        if (!script_thread_known.load()) {
+            script_thread = pthread_self();
+            script_thread_known.store(true);
+        }
         if (in_tick) {
             auto work = std::move(in_tick);
             in_tick = nullptr;

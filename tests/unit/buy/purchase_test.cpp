@@ -19,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "lib/folders.hpp"
 #include "lib/known_build.hpp"
 #include "lib/write_faults.hpp"
+#include "lib/writer.hpp"
 #include "owned/owned_keys.hpp"
 #include "parking/parking_table.hpp"
 #include "settings/settings.hpp"
@@ -107,13 +110,30 @@ protected:
                                        ReviewAnswer answer = ReviewAnswer::None) {
         marrowick::Result<std::string> bought = marrowick::fail("not run");
         run([&] { bought = marrowick::buy_listing(key, review, answer); });
+        settle();
         return bought;
+    }
+    // The writes that the purchase handed to the writer thread answered, and the step after each
+    // taken by a poll in the same instant, until none is under way: the purchase then stands
+    // where a step that wrote on the script thread would have left it.
+    void settle() {
+        for (int round = 0; round < 20; ++round) {
+            marrowick::wait_for_writer();
+            if (marrowick::writes_in_flight() == 0) return;
+            run([] { marrowick::poll_purchase(); });
+        }
+        ADD_FAILURE() << "the purchase's writes did not settle";
+    }
+    // One poll, and the steps of the writes it made.
+    void poll() {
+        run([] { marrowick::poll_purchase(); });
+        settle();
     }
     // One poll a tick, 0.2 s apart, until the purchase is no longer under way.
     void poll_to_the_end() {
         for (int tick = 0; tick < 200 && marrowick::is_purchase_under_way(); ++tick) {
             clock.advance(std::chrono::milliseconds(200));
-            run([] { marrowick::poll_purchase(); });
+            poll();
         }
         ASSERT_FALSE(marrowick::is_purchase_under_way());
     }
@@ -176,7 +196,7 @@ protected:
     // One poll after the wait; a wait longer than a second is a stalled tick.
     void poll_after(marrowick::Duration wait) {
         clock.advance(wait);
-        run([] { marrowick::poll_purchase(); });
+        poll();
     }
     bool holds_item(uint64_t inventory, uint32_t item) {
         for (const sim::Item& each : world.inventories.items[inventory]) {
@@ -210,21 +230,21 @@ TEST_F(Purchase, TheRoadsOfAPurchase) {
         {"a free home",
          [] {},
          kCottage,
-         "Cottage bought. Free. Your balance and home credit are unchanged.",
+         "Cottage: its row in the owned file is being written",
          {"added"},
          {"Purchased 1a2b0002: Cottage / Free. Your balance and home credit are unchanged."},
          1000,
          0,
-         ""},
+         "buy: Cottage bought. Free. Your balance and home credit are unchanged."},
         {"credit that covers the whole price",
          [this] { write_owned("# credit\t500\n"); },
          kRise,
-         "Rise bought. Paid in full with Marrowick credit.",
+         "Rise: its row in the owned file is being written",
          {"added"},
          {"Purchased 1a2b0001: Rise / Paid in full with Marrowick credit."},
          1000,
          0,
-         ""},
+         "buy: Rise bought. Paid in full with Marrowick credit."},
         {"credit one dollar short: checking pays all",
          [this] { write_owned("# credit\t499\n"); },
          kRise,
@@ -537,8 +557,10 @@ TEST_F(Purchase, AHomePaidBeforeIsWrittenAsOwnedWithoutPayingAgain) {
     std::ofstream(ledger_path(), std::ios::app)
         << fmt::format("1\t{}\t1a2b0001\t00000000\t500\t1100\tpaid\t\n", game.save_folder);
     EXPECT_EQ(testing_support::show(buy(kRise)),
-              "Rise was paid for before: Rise is owned, bought for $500 (written in " +
-                  game.save_folder + "/marrowick-owned.tsv); a save is asked for");
+              "Rise was paid for before: its row in the owned file is being written");
+    EXPECT_EQ(buy_lines().back(), "buy: Rise is owned, bought for $500 (written in " +
+                                      game.save_folder +
+                                      "/marrowick-owned.tsv); a save is asked for");
     EXPECT_FALSE(marrowick::is_purchase_under_way());
     EXPECT_THAT(world.inventories.spends, IsEmpty());
     EXPECT_THAT(events(kRise), ElementsAre("paid", "added"));
@@ -736,6 +758,7 @@ TEST_F(Purchase, AReviewOnlyGoesAheadOnTheReviewedTerms) {
             EXPECT_THAT(events(c.key), ElementsAre("asked to pay"));
             poll_to_the_end();
             std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+            marrowick::forget_owned_keys();  // the file removed by hand is read at once
             world.inventories.find(kFirst, checking)->quantity = 1000;
         } else {
             EXPECT_EQ(testing_support::show(bought), "error: details changed since review");
@@ -819,8 +842,7 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
         {"money not taken, seen not taken", "asked to pay", 400, ReviewAnswer::NotTaken,
          "Rise: the player saw the unconfirmed payment not taken", ""},
         {"money not taken, seen taken", "asked to pay", 500, ReviewAnswer::Taken,
-         "Rise was paid for before: Rise is owned, bought for $500 (written in " +
-             game.save_folder + "/marrowick-owned.tsv); a save is asked for",
+         "Rise: the player saw the unconfirmed payment taken; its line is being written",
          "Purchased 1a2b0001: Rise / Approach the door to enter your new home."},
     };
     for (const Case& c : cases) {
@@ -839,13 +861,19 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
                                               : std::vector<std::string>{c.notice});
         EXPECT_THAT(world.inventories.spends, IsEmpty()) << "no money moves";
     }
-    // The answer "not taken" closed the entry: the next purchase charges the full price.
+    // The answer "taken" was written, and then the home as paid before.
     EXPECT_THAT(buy_lines(),
-                ::testing::Contains("buy: Rise: the player saw the unconfirmed payment taken"));
+                ::testing::IsSupersetOf(std::vector<std::string>{
+                    "buy: Rise: the player saw the unconfirmed payment taken",
+                    "buy: Rise was paid for before: its row in the owned file is being written",
+                    "buy: Rise is owned, bought for $500 (written in " + game.save_folder +
+                        "/marrowick-owned.tsv); a save is asked for"}));
+    // The answer "not taken" closed the entry: the next purchase charges the full price.
     std::ofstream(ledger_path()) << fmt::format(
         "{}\n1\t{}\t1a2b0001\t00000000\t500\t1100\tasked to pay\t\n", marrowick::kLedgerHeader,
         game.save_folder);
     std::filesystem::remove(game.save_folder + "/marrowick-owned.tsv");
+    marrowick::forget_owned_keys();  // the file removed by hand is read at once
     ASSERT_TRUE(buy(kRise, {}, ReviewAnswer::NotTaken));
     ASSERT_TRUE(buy(kRise));
     poll_to_the_end();
@@ -855,6 +883,45 @@ TEST_F(Purchase, AnEarlierPaymentIsSettledByItsStateAndTheAnswer) {
 }
 
 // ---- 6. The ledger before the game ---------------------------------------------------------
+
+// The "asked to pay" line is written on the writer's thread; the game is asked at the first
+// poll after the writer answered, however many ticks that takes, and the purchase is under way
+// all along.
+TEST_F(Purchase, TheGameIsAskedToPayOnlyOnceTheWriterHasTheLine) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool go_on = false;
+    // A write before the purchase's that holds the writer until the test lets it go.
+    const uint64_t held = marrowick::hand_to_writer([&]() -> marrowick::Status {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return go_on; });
+        return {};
+    });
+    marrowick::Result<std::string> bought = marrowick::fail("not run");
+    run([&] { bought = marrowick::buy_listing(kRise, {}, ReviewAnswer::None); });
+    ASSERT_TRUE(bought) << bought.error();
+    for (int tick = 0; tick < 5; ++tick) {
+        clock.advance(std::chrono::milliseconds(200));
+        run([] { marrowick::poll_purchase(); });
+        EXPECT_THAT(world.inventories.spends, IsEmpty()) << "tick " << tick;
+        EXPECT_TRUE(marrowick::is_purchase_under_way());
+    }
+    EXPECT_THAT(events(kRise), IsEmpty()) << "the line is not written yet";
+    {
+        std::lock_guard lock(mutex);
+        go_on = true;
+    }
+    changed.notify_all();
+    marrowick::wait_for_writer();
+    ASSERT_TRUE(marrowick::take_written(held));
+    EXPECT_THAT(events(kRise), ElementsAre("asked to pay"));
+    EXPECT_THAT(world.inventories.spends, IsEmpty()) << "the answer waits for the poll";
+    run([] { marrowick::poll_purchase(); });
+    EXPECT_EQ(world.inventories.spends.size(), 1u);
+    poll_to_the_end();
+    EXPECT_THAT(events(kRise), ElementsAre("asked to pay", "paid", "added"));
+    EXPECT_EQ(balance(), 500);
+}
 
 TEST_F(Purchase, NoRequestReachesTheGameWithoutItsLedgerLine) {
     const std::string stopped =
@@ -866,9 +933,13 @@ TEST_F(Purchase, NoRequestReachesTheGameWithoutItsLedgerLine) {
         }
     } full;
     marrowick::replace_write_faults(&full);
-    EXPECT_EQ(testing_support::show(buy(kRise)),
-              "error: cannot save payment history: No space left on device");
+    // The line is written on the writer's thread: the purchase learns of the failure at the poll
+    // after, before anything is asked of the game.
+    EXPECT_THAT(testing_support::show(buy(kRise)), ::testing::StartsWith("buying Rise"));
     marrowick::replace_write_faults(nullptr);
+    EXPECT_EQ(buy_lines().back(),
+              "buy: Rise not bought: cannot save payment history: No space left on device");
+    EXPECT_FALSE(marrowick::is_purchase_under_way());
     EXPECT_THAT(world.inventories.spends, IsEmpty());
     EXPECT_THAT(events(kRise), IsEmpty()) << "the half line was cut back";
     EXPECT_THAT(notices(), ElementsAre(stopped));
@@ -876,7 +947,9 @@ TEST_F(Purchase, NoRequestReachesTheGameWithoutItsLedgerLine) {
     // The game refuses the spend: the line is there, the money is not taken.
     marrowick::notice_queue().notices.clear();
     world.inventories.refuse_spend = true;
-    EXPECT_EQ(testing_support::show(buy(kRise)), "error: the game refused the spend request");
+    EXPECT_THAT(testing_support::show(buy(kRise)), ::testing::StartsWith("buying Rise"));
+    EXPECT_EQ(buy_lines().back(),
+              "buy: Rise: the payment was not asked for: the game refused the spend request");
     EXPECT_THAT(events(kRise), ElementsAre("asked to pay"));
     EXPECT_THAT(notices(), ElementsAre(stopped));
     EXPECT_FALSE(marrowick::is_purchase_under_way());
@@ -895,7 +968,7 @@ TEST_F(Purchase, NoRequestReachesTheGameWithoutItsLedgerLine) {
 TEST_F(Purchase, ThePollLooksEveryFifthOfASecondAndIsIdleWithoutAPurchase) {
     natives().clear_calls();
     for (int tick = 0; tick < 5; ++tick)
-        run([] { marrowick::poll_purchase(); });
+        poll();
     EXPECT_THAT(called(), IsEmpty()) << "nothing under way: no native";
 
     world.inventories.spend_timing = {0, true};
@@ -903,7 +976,7 @@ TEST_F(Purchase, ThePollLooksEveryFifthOfASecondAndIsIdleWithoutAPurchase) {
     const uint32_t queries = world.inventories.queries_opened;
     for (int tick = 0; tick < 10; ++tick) {
         clock.advance(std::chrono::milliseconds(50));
-        run([] { marrowick::poll_purchase(); });
+        poll();
     }
     // Half a second: looks at 0.2 and 0.4 s, one money query each.
     EXPECT_EQ(world.inventories.queries_opened - queries, 2u);
@@ -1024,11 +1097,11 @@ TEST_F(Purchase, TheFirstPollAfterStartUpClosesTheEntriesWhoseItemIsHeld) {
     give_item(kLockUpItem);
     give_item(0xabcd);
     natives().clear_calls();
-    run([] { marrowick::poll_purchase(); });
+    poll();
     EXPECT_THAT(called(), IsEmpty()) << "nothing asked before start-up asks";
 
     marrowick::close_entries_of_held_items_at_first_poll();
-    run([] { marrowick::poll_purchase(); });
+    poll();
     const marrowick::UnfinishedPurchases entries = marrowick::read_purchase_ledger().value();
     std::vector<uint32_t> open;
     for (const auto& [key, entry] : entries)
@@ -1040,7 +1113,7 @@ TEST_F(Purchase, TheFirstPollAfterStartUpClosesTheEntriesWhoseItemIsHeld) {
     // Looked at once.
     natives().clear_calls();
     clock.advance(std::chrono::seconds(2));
-    run([] { marrowick::poll_purchase(); });
+    poll();
     EXPECT_THAT(called(), IsEmpty());
 }
 
@@ -1055,7 +1128,7 @@ TEST_F(PurchaseWithoutTheItemQuestion, AFailedLookIsAskedAgainASecondLaterAndLog
     marrowick::close_entries_of_held_items_at_first_poll();
     // Each look asks for both protagonists' inventories before the question that fails.
     auto looks = [this] { return natives().calls_of(marrowick::kInventoryOfNative).size() / 2; };
-    run([] { marrowick::poll_purchase(); });
+    poll();
     EXPECT_EQ(looks(), 1u);
     for (int tick = 0; tick < 4; ++tick)
         poll_after(std::chrono::milliseconds(200));

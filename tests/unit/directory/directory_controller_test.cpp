@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
 #include "directory/directory_controller.hpp"
 #include "directory/directory_seams.hpp"
@@ -33,6 +34,7 @@
 #include "ledger/purchase_ledger.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
+#include "lib/writer.hpp"
 #include "settings/settings.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
@@ -70,6 +72,8 @@ constexpr uint32_t kPartnerHome = 0x1a2b0001;
 struct Fakes {
     DirectoryRecords records;
     int refreshes = 0;
+    // The title of Rise in the homes map that each refresh was given.
+    std::vector<std::string> homes_seen;
     std::shared_ptr<WindowShared> window;
     std::optional<std::string> panel_refusal;
     // The input handler: the command for each input; it may change the view.
@@ -84,8 +88,10 @@ struct Fakes {
 Fakes* fakes = nullptr;
 
 constexpr marrowick::DirectorySeams kFakeSeams{
-    [] {
+    [](const marrowick::HomesMap& homes) {
         ++fakes->refreshes;
+        const auto rise = homes.find(kRise);
+        fakes->homes_seen.push_back(rise == homes.end() ? "no homes" : rise->second.title);
         return marrowick::DirectoryRecordsHandle(
             std::make_shared<DirectoryRecords>(fakes->records));
     },
@@ -173,6 +179,7 @@ protected:
         start.first_check = marrowick::now();
         start.pause_key = pause_key;
         start.pause_menu_hooked = hooked;
+        start.homes[kRise] = {"Rise's own title", "", "", ""};
         marrowick::start_directory_controller(std::move(start));
     }
     void tick() {
@@ -620,12 +627,26 @@ TEST_F(DirectoryPurchase, AConfirmedClaimOfAFreeHomeEndsWithItsKeysReady) {
     queue({{input_of(InputKind::Activate), false}});
     later(400);
     EXPECT_THAT(directory_lines(), Contains(HasSubstr("directory: Cottage")));
+    // The claim's writes (its row, then its "added" line) are each answered by the writer and
+    // taken by the purchase's poll of the tick after, which runs before the directory's: the keys
+    // are ready at the tick that ends the purchase.
     const int refreshes = state.refreshes;
-    later(16);
-    EXPECT_EQ(state.refreshes, refreshes + 1) << "the purchase was complete at the next tick";
+    for (int tick = 0; tick < 10 && marrowick::is_purchase_under_way(); ++tick) {
+        EXPECT_EQ(state.refreshes, refreshes) << "not while the purchase is under way";
+        marrowick::wait_for_writer();
+        clock.advance(std::chrono::milliseconds(16));
+        run([] {
+            marrowick::poll_purchase();
+            marrowick::directory_tick();
+        });
+    }
+    ASSERT_FALSE(marrowick::is_purchase_under_way());
+    EXPECT_EQ(state.refreshes, refreshes + 1) << "the purchase was complete at this tick";
     EXPECT_EQ(window_view().message, "Your keys are ready. Resume to see your receipt.");
     later(16);
     EXPECT_EQ(state.refreshes, refreshes + 1) << "once";
+    EXPECT_EQ(state.homes_seen, std::vector<std::string>(state.refreshes, "Rise's own title"))
+        << "every refresh, at the opening and after the purchase, lists with the start's homes";
 }
 
 // ---- 5. Quick warp and the resume check ------------------------------------------------------

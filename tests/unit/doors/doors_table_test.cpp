@@ -19,7 +19,6 @@ using marrowick::parse_doors_text;
 using marrowick::Vector3;
 using ::testing::ElementsAre;
 
-constexpr uint32_t kGymHome = 0xd320f240;
 constexpr uint64_t kSlidingDoor = 0xfd3dc3e68ae56d3f;
 constexpr uint64_t kBurntDoor = 0xa6609124a31e7ae0;
 

@@ -232,7 +232,9 @@ TEST_P(HomeTickPaused, TheKeyChoosesTheDirectoryWithTheOwnedPlaceAtTheWaypoint) 
              {"Bungalow", 212000, marrowick::PropertySource::Home, 0, kBungalow, 0, kEntrance.x + 8,
               kEntrance.y, kEntrance.z}});
     }
-    world.waypoint = param.waypoint;
+    if (param.waypoint) {
+        world.waypoint.at = sim::Vector3{param.waypoint->first, param.waypoint->second, 30};
+    }
     start(param.ready);
     stand_at(kRoom);
     world.gates.pause_menu = true;

@@ -20,7 +20,6 @@
 
 namespace {
 
-using marrowick::HomeReceipt;
 using marrowick::LampIdentity;
 using marrowick::LampMode;
 using marrowick::LampModeRow;
@@ -31,7 +30,7 @@ using marrowick::Vector3;
 constexpr uint32_t kHome = 0x1a2b0001;
 constexpr uint64_t kLamp = 0x00000000a1000001;
 const std::string kIdentity = "6955b900.5";  // 1767225600 and 5
-const HomeReceipt kReceipt{1767225600, 5};
+const marrowick::ListingOwnership kReceipt{marrowick::PropertySource::Home, 1767225600, 5};
 
 TEST(LampModes, NightLightsALampFromSixInTheEveningToSixInTheMorning) {
     struct Case {

@@ -7,8 +7,6 @@
 
 namespace {
 
-using marrowick::GarageReceipt;
-using marrowick::HomeReceipt;
 using marrowick::LampMode;
 using marrowick::LampModeRow;
 using marrowick::LampPlace;
@@ -136,11 +134,15 @@ TEST(LampRows, TheWritersRowsReadBackAndPickTheVersion) {
 }
 
 TEST(LampRows, IdentityTextsAndPlaces) {
-    EXPECT_EQ(marrowick::format_place_identity(HomeReceipt{0x65f1a000, 250000}), "65f1a000.250000");
-    EXPECT_EQ(marrowick::format_place_identity(HomeReceipt{0, 0}), "0.0");
-    GarageReceipt guid{};
-    guid.guid[0] = 0x0a;
-    guid.guid[15] = 0xff;
+    EXPECT_EQ(marrowick::format_place_identity(
+                  marrowick::ListingOwnership{marrowick::PropertySource::Home, 0x65f1a000, 250000}),
+              "65f1a000.250000");
+    EXPECT_EQ(marrowick::format_place_identity(
+                  marrowick::ListingOwnership{marrowick::PropertySource::Home, 0, 0}),
+              "0.0");
+    // A garage's receipt words as the game stores them: the first byte low in the first word.
+    const marrowick::ListingOwnership guid{marrowick::PropertySource::Garage, 0x0a,
+                                           0xff00000000000000};
     EXPECT_EQ(marrowick::format_place_identity(guid), "0a0000000000000000000000000000ff");
     const std::array<uint8_t, 2> bytes{0x0a, 0xff};
     EXPECT_EQ(marrowick::format_hex_bytes(bytes), "0aff");
@@ -149,19 +151,20 @@ TEST(LampRows, IdentityTextsAndPlaces) {
     marrowick::append_hex_bytes(bytes, text);
     EXPECT_EQ(text, "x0aff");
 
-    const LampPlace home{7, HomeReceipt{100, 5}, 0x1200};
+    const LampPlace home{7, marrowick::ListingOwnership{marrowick::PropertySource::Home, 100, 5},
+                         0x1200};
     struct Case {
         LampPlace other;
         bool equal;
     };
-    GarageReceipt other_guid = guid;
-    other_guid.guid[7] = 1;
+    marrowick::ListingOwnership other_guid = guid;
+    other_guid.first |= uint64_t{1} << 56;
     const Case cases[] = {
         {home, true},
-        {{8, HomeReceipt{100, 5}, 0x1200}, false},
-        {{7, HomeReceipt{101, 5}, 0x1200}, false},
-        {{7, HomeReceipt{100, 6}, 0x1200}, false},
-        {{7, HomeReceipt{100, 5}, 0x1201}, false},
+        {{8, marrowick::ListingOwnership{marrowick::PropertySource::Home, 100, 5}, 0x1200}, false},
+        {{7, marrowick::ListingOwnership{marrowick::PropertySource::Home, 101, 5}, 0x1200}, false},
+        {{7, marrowick::ListingOwnership{marrowick::PropertySource::Home, 100, 6}, 0x1200}, false},
+        {{7, marrowick::ListingOwnership{marrowick::PropertySource::Home, 100, 5}, 0x1201}, false},
         {{7, guid, 0x1200}, false},
     };
     for (const Case& c : cases)

@@ -42,7 +42,11 @@ protected:
                    fmt::format("# marrowick designs 1\n{:x}\tTable lamp\n", kTableLamp));
         marrowick::load_designs(mods.path());
     }
-    LampPlace place() const { return {kHome, marrowick::HomeReceipt{kBoughtAt, kPrice}, interior}; }
+    LampPlace place() const {
+        return {kHome,
+                marrowick::ListingOwnership{marrowick::PropertySource::Home, kBoughtAt, kPrice},
+                interior};
+    }
     // One pass with the saved pieces that `saved` gives.
     std::string survey(bool timed = true) {
         std::string answer = "ok";
@@ -67,7 +71,7 @@ protected:
 
     static inline std::vector<marrowick::LampEntry> saved;
     static std::vector<marrowick::LampEntry> saved_pieces(uint32_t, uint32_t,
-                                                          const marrowick::PlaceIdentity&) {
+                                                          const marrowick::ListingOwnership&) {
         return saved;
     }
     testing_support::TempDir mods;
@@ -287,10 +291,12 @@ protected:
         in_tick([&] {
             auto& record = marrowick::lamps_state();
             std::lock_guard lock(record.mutex);
-            const LampPlace place{kHome, marrowick::HomeReceipt{1767225600, 5}, interior};
+            const LampPlace place{
+                kHome, marrowick::ListingOwnership{marrowick::PropertySource::Home, 1767225600, 5},
+                interior};
             auto done = marrowick::survey_lamps(
                 record.state, base(), {}, place, true,
-                [](uint32_t, uint32_t, const marrowick::PlaceIdentity&) { return saved; });
+                [](uint32_t, uint32_t, const marrowick::ListingOwnership&) { return saved; });
             if (!done) answer = done.error();
         });
         return answer;

@@ -167,7 +167,10 @@ TEST_F(LampsTick, TheModesAreReadOnceAndAChangedModeIsAppliedAtOnce) {
     marrowick::Result<marrowick::LampMode> mode = marrowick::fail("not run");
     run([&] {
         mode = marrowick::set_lamp_mode(
-            {kHome, marrowick::HomeReceipt{kBoughtAt, kPrice}, kLamp, {1, 1, 0}});
+            {kHome,
+             marrowick::ListingOwnership{marrowick::PropertySource::Home, kBoughtAt, kPrice},
+             kLamp,
+             {1, 1, 0}});
     });
     ASSERT_TRUE(mode) << mode.error();
     EXPECT_EQ(*mode, marrowick::LampMode::Off);

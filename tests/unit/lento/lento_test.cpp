@@ -153,7 +153,7 @@ TEST_F(KeyLento, ItIsListedOnlyOnceTheStoryAllows) {
     EXPECT_THAT(lento_lines(), IsEmpty()) << "unavailable from the start: no change to tell";
     EXPECT_THAT(world.world_parts.part_switches, IsEmpty());
     // While it is unavailable its owned row counts nowhere.
-    EXPECT_THAT(marrowick::visible_owned_keys().value(), IsEmpty());
+    EXPECT_THAT(marrowick::visible_owned_keys().value().list(), IsEmpty());
     EXPECT_EQ(marrowick::read_owned_receipt(kLento).error(), "Key Lento unavailable");
 
     own(false);
@@ -209,7 +209,7 @@ TEST_F(KeyLento, BoughtItIsRestoredOnceAndSoldItIsReturnedInReverse) {
     }
     EXPECT_THAT(lento_lines(),
                 ElementsAre("Key Lento: listed=true", "Key Lento: restored interior 0x4d200"));
-    EXPECT_THAT(marrowick::visible_owned_keys().value(), ElementsAre(kLento));
+    EXPECT_THAT(marrowick::visible_owned_keys().value().list(), ElementsAre(kLento));
 
     // Later steps find everything restored and switch nothing.
     world.world_parts.part_switches.clear();
@@ -310,7 +310,7 @@ TEST_F(KeyLento, AnOwnedHomeFoundRestoredWithoutARecordIsAvailable) {
     tick_when_due();
     EXPECT_TRUE(marrowick::special_property_available());
     EXPECT_TRUE(is_listed());
-    EXPECT_THAT(marrowick::visible_owned_keys().value(), ElementsAre(kLento));
+    EXPECT_THAT(marrowick::visible_owned_keys().value().list(), ElementsAre(kLento));
     auto receipt = marrowick::read_owned_receipt(kLento);
     ASSERT_TRUE(receipt) << receipt.error();
     EXPECT_EQ(receipt->price, 75000u);
@@ -365,7 +365,7 @@ TEST_F(KeyLentoWithoutASetNative, ItStaysUnlistedAndTheFailureIsLoggedOnce) {
     EXPECT_THAT(lento_lines(),
                 ElementsAre("Key Lento unavailable: missing restoration native f85ae000cc47e5d3"));
     EXPECT_THAT(world.world_parts.part_switches, IsEmpty());
-    EXPECT_THAT(marrowick::visible_owned_keys().value(), IsEmpty());
+    EXPECT_THAT(marrowick::visible_owned_keys().value().list(), IsEmpty());
 }
 
 class KeyLentoWithoutTheStory : public KeyLento {

@@ -149,7 +149,7 @@ using MakingTick = MakingTest;
 TEST_F(MakingTick, AModelAskedForWithAHighHalfIsRecognisedByItsHash) {
     const uint64_t widened = kModel | 0x79e3c88400000000;
     const marrowick::CreationTask task =
-        creation_task(CreationKind::Object, widened, kYard, 0, 0, 0.5f);
+        creation_task(CreationKind::Object, widened, kYard, 0.5f, 0, 0);
     ASSERT_EQ(show(ask(task)), "ok");
     frames(5);
     const std::vector<std::string> lines = making_lines();

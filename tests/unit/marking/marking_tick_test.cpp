@@ -45,8 +45,6 @@ constexpr uint32_t kHome = 0x1a2b0001;
 constexpr uint32_t kPaint = 0x3c7d41b2;
 constexpr char kOwnedHeader[] = "# marrowick owned 1: time, key, price, name\n";
 constexpr char kMarksHeader[] = "# marrowick marks 2\n";
-// A 6 x 6 bay facing north whose height is 1 m above the ground.
-constexpr Vector3 kBay{100, 200, 31};
 constexpr float kGround = 30;
 constexpr char kSpot[] = "the spot of 1a2b0001 at 100.0 200.0 31.0";
 

@@ -129,7 +129,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "e0010001 0 238400 Cliffside Cottage", "e0010002 0 150000 Old Mill House",
                     "1a2b0003 1 95000 Ridgeview Lock-Up", "1a2b0004 1 60000 Pier Nine Garage"));
     EXPECT_EQ(marrowick::copy_listing_table().size(), 6u) << "the garages are not listed";
-    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u));
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0001u));
 }
 
 TEST_F(StartUp, TheNestedDataFolderHoldsTheLogTheNativesAndTheKeyIcons) {

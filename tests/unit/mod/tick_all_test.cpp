@@ -13,12 +13,18 @@
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
+#include "lib/writer.hpp"
+#include "mod/start_up.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
+#include "owned/owned_keys.hpp"
+#include "props/sign_props.hpp"
+#include "sale/sign/sale_sign.hpp"
 #include "settings/settings.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
+#include "support/syscall_counter.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/world_test.hpp"
 #include "wyndrel/script_hook.hpp"
@@ -50,6 +56,103 @@ TEST(TickAll, IdleTicksAllocateNothing) {
     });
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(game.game->scripts.leaves(), 4400u) << "every frame ran a tick";
+}
+
+// The library started over the shipped tables, a profile that owns a home, and the player at
+// the sign of another, its prop standing and its prompt up: over four seconds of frames every wired
+// step is due several times (the sale scan and Key Lento each second, marking four times a second,
+// the payment poll five times), and no frame's tick allocates or makes a system call of its own.
+TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
+                          std::filesystem::copy_options::recursive);
+    game.root.write("profile/marrowick-owned.tsv",
+                    "# marrowick owned 1: time, key, price, name\n"
+                    "1767225600\t1a2b0002\t169600\tDunmore Lane Bungalow\n");
+    world.install(game.game->natives);
+    world.install_sign_drawables(*game.image, game.game->props);
+    // The counts at the end of the game's own script update (its scripts and the world's frame):
+    // what the frame does after it is the library's.
+    testing_support::SyscallCounter syscalls;
+    uint64_t calls_at_update_end = 0;
+    uint64_t allocations_at_update_end = 0;
+    uint64_t reads_at_update_end = 0;
+    game.game->scripts.on_update([&] {
+        world.next_frame();
+        calls_at_update_end = syscalls.count();
+        allocations_at_update_end = testing_support::thread_allocations();
+        reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
+    });
+    // One of the game's scripts, in whose context the sign's object is made.
+    sim::GameCreation& creation = game.game->creation;
+    creation.set_scripts({creation.make_thread_block(
+        creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+    world.inventories.inventory_of = {{sim::kFirstProtagonist, 0x51a0}};
+    world.inventories.open_accounts(0x51a0, 1000);
+    game.write_natives();
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    marrowick::start_up(game.mod_folder);
+    ASSERT_TRUE(game.host.has_logged("script tick installed: runs after the game's script update"));
+    game.game->natives.set_recording(false);  // the double's records allocate
+    world.drawables.recording = false;
+    game.game->natives.set_timing(true);
+
+    // The sale scan wants the sign, the props tick loads its textures and stands its object, and
+    // the next scan puts the prompt up.
+    const marrowick::SaleSign sign{0x1a2b0001, -1203.5f, -331.25f, 37.6f, 215.5f};
+    const marrowick::Vector3 front = marrowick::sign_front_point(sign);
+    world.entities.player().position = {front.x + 1, front.y, front.z - 0.9f};
+    for (int second = 0; second < 20 && world.prompts.live().empty(); ++second) {
+        game.game->thread.run_frames(10);
+        clock.advance(std::chrono::seconds(1));
+    }
+    game.game->thread.run_frames(1);
+    ASSERT_TRUE(marrowick::is_sign_prop_shown(sign));
+    ASSERT_EQ(world.prompts.live().size(), 1u);
+    // Past the double's bounded record of the threads it entered, and every step due once.
+    game.game->thread.run_frames(4200);
+    clock.advance(std::chrono::seconds(1));
+    game.game->thread.run_frames(1);
+    // The map's icons are compared with those wanted every 5 s, and that comparison still
+    // builds its lists afresh: let it run here, so that the 4 s below hold none of it.
+    clock.advance(std::chrono::seconds(5));
+    game.game->thread.run_frames(1);
+
+    bool watched = false;
+    game.game->thread.run_on_thread([&] { watched = syscalls.watch_calling_thread(); });
+    ASSERT_TRUE(watched) << syscalls.failure();
+    const uint32_t questions = world.prompts.press_questions;
+    uint64_t allocations = 0;
+    uint64_t calls = 0;
+    uint64_t fewest = UINT64_MAX;
+    uint64_t most = 0;
+    constexpr int kFrames = 80;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        clock.advance(std::chrono::milliseconds(50));
+        // The watcher's look, made here so that no frame waits for the watcher's thread.
+        if (frame % 10 == 0) marrowick::look_at_owned_file();
+        const uint64_t natives = game.game->natives.timed_calls();
+        game.game->thread.run_on_thread([&] {
+            syscalls.reset();
+            syscalls.start();
+            game.game->scripts.run_frame();
+            syscalls.stop();
+            allocations += testing_support::thread_allocations() - allocations_at_update_end;
+            // Each of the host's memory reads is two system calls of the host's own.
+            calls += syscalls.count() - calls_at_update_end -
+                     2 * (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end);
+        });
+        const uint64_t asked = game.game->natives.timed_calls() - natives;
+        fewest = std::min(fewest, asked);
+        most = std::max(most, asked);
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(calls, 0u);
+    EXPECT_TRUE(marrowick::is_sign_prop_shown(sign)) << "the props tick kept the sign";
+    EXPECT_EQ(world.prompts.press_questions, questions + kFrames) << "the sale step ran each frame";
+    EXPECT_GT(most, fewest) << "the due steps asked the game more than the others";
 }
 
 TEST(TickAll, WithoutANativeTableEveryStepStillRuns) {
@@ -107,15 +210,22 @@ TEST_F(TickAllPayments, TheBillWaitsWhileAPurchaseIsUnderWay) {
         ASSERT_TRUE(bought) << bought.error();
     });
     ASSERT_TRUE(marrowick::is_purchase_under_way());
+    // The game is asked to pay at the poll after the writer has the "asked to pay" line.
+    marrowick::wait_for_writer();
+    run([] { marrowick::poll_purchase(); });
+    ASSERT_EQ(amounts_asked(), std::vector<uint32_t>{500});
     world.inventories.spend_timing = {0, false};
     marrowick::add_furniture_charge(game.save_folder, 0x1a2b0001, "Rise", 120);
+    // Each tick after the writer answered what the one before handed it.
     for (int tick = 0; tick < 40 && marrowick::is_purchase_under_way(); ++tick) {
         clock.advance(std::chrono::milliseconds(200));
+        marrowick::wait_for_writer();
         run([] { marrowick::tick_all(); });
         ASSERT_EQ(amounts_asked(), std::vector<uint32_t>{500}) << "tick " << tick;
     }
     for (int tick = 0; tick < 60 && amounts_asked().size() < 2; ++tick) {
         clock.advance(std::chrono::milliseconds(200));
+        marrowick::wait_for_writer();
         run([] { marrowick::tick_all(); });
     }
     EXPECT_EQ(amounts_asked(), (std::vector<uint32_t>{500, 120})) << "paid once it has ended";

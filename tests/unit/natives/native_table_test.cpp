@@ -5,6 +5,7 @@
 #include <array>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "lib/files.hpp"
 #include "lib/host.hpp"
@@ -144,6 +145,30 @@ TEST_F(Natives, ALoadedTableAndItsLogLine) {
     EXPECT_EQ(marrowick::find_native_result_cells(0x123), 0u) << "the image's last byte";
     EXPECT_EQ(marrowick::find_native_result_cells(0x124), std::nullopt);
     EXPECT_EQ(load_error(), "the table is already loaded");
+}
+
+// Hashes that differ only in their low bits, only in their high bits, or spread as the game's
+// are, and hash 0: each finds its own row, and the hashes beside them find none.
+TEST_F(Natives, EveryRowOfALargeTableIsFoundAndNoOther) {
+    std::vector<uint64_t> hashes{0};
+    for (uint64_t i = 1; i <= 1000; ++i) {
+        hashes.push_back(i);
+        hashes.push_back(i << 48);
+        hashes.push_back(i * uint64_t{0x9E3779B97F4A7C15});
+    }
+    std::string text = "# build 1794606036\n";
+    for (size_t i = 0; i < hashes.size(); ++i)
+        text += fmt::format("{:x}\tnative{}\t10\t0\t{}\n", hashes[i], i, i % 5);
+    write(text);
+    ASSERT_EQ(load_native_table(game.mod_folder, game.image->address()), hashes.size());
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        ASSERT_EQ(marrowick::find_native_result_cells(hashes[i]), i % 5) << hashes[i];
+    }
+    for (uint64_t i = 1001; i <= 2000; ++i) {
+        for (uint64_t absent : {i, i << 48, (i - 1000) * uint64_t{0x9E3779B97F4A7C15} + 1}) {
+            ASSERT_EQ(marrowick::find_native_result_cells(absent), std::nullopt) << absent;
+        }
+    }
 }
 
 // A table of the double's natives, loaded, with the calling thread inside the script context.

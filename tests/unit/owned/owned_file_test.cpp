@@ -350,7 +350,7 @@ TEST_F(OwnedChanges, TheSaleCreditIsWorkedOutIn64BitsUpToTheCreditLimit) {
 TEST_F(OwnedChanges, AChangeBuildsOnTheFileAsItIsWhenTheChangeReadsIt) {
     const std::string text = kHeader + row(5, "1a2b0001", 100000, "Rise") + "# credit\t100\n";
     write(text);
-    ASSERT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u));
+    ASSERT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0001u));
     const std::string edited = text + row(6, "1a2b0006", 1, "Added by hand");
     write(edited);
     ASSERT_TRUE(marrowick::record_purchase(0x1a2b0002, 5, "Mill"));
@@ -361,7 +361,7 @@ TEST_F(OwnedChanges, AChangeBuildsOnTheFileAsItIsWhenTheChangeReadsIt) {
     write(bought + row(7, "1a2b0007", 1, "Added again"));
     ASSERT_TRUE(marrowick::record_credit_purchase(0x1a2b0003, 100, "Dunmore"));
     ASSERT_TRUE(marrowick::record_home_sale(0x1a2b0001, 5, 100000));
-    EXPECT_THAT(marrowick::owned_keys().value(),
+    EXPECT_THAT(marrowick::owned_keys().value().list(),
                 ElementsAre(0x1a2b0006u, 0x1a2b0002u, 0x1a2b0007u, 0x1a2b0003u));
 
     // A file removed by hand holds no homes: the next purchase starts a new one.
@@ -419,12 +419,12 @@ TEST_F(OwnedChanges, AFailedWriteLeavesTheOldFileWholeAndAnswersTheFailure) {
                       (std::vector<std::string>{"marrowick-owned.bak", "marrowick-owned.lock",
                                                 "marrowick-owned.tsv"}))
                 << "no temporary file is left";
-            EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u));
+            EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0001u));
         }
     }
     // Without the fault the same change goes through.
     ASSERT_TRUE(marrowick::record_credit_purchase(0x1a2b0002, 100, "Mill"));
-    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u, 0x1a2b0002u));
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0001u, 0x1a2b0002u));
 }
 
 // ---- 5. Two games on one profile -----------------------------------------------------------

@@ -1,17 +1,21 @@
-// The questions every feature asks of the owned file: the owned keys kept for under a second,
-// one key read afresh, receipts, records, the credit, Key Lento while it is unavailable, and
-// the owned homes near a point.
+// The questions every feature asks of the owned file: the owned keys held in memory and looked
+// after by the watcher, one key read afresh, receipts, records, the credit, Key Lento while it
+// is unavailable, and the owned homes near a point.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/special_property.hpp"
 #include "lib/folders.hpp"
 #include "owned/owned_keys.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/fake_clock.hpp"
+#include "support/syscall_counter.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -44,7 +48,7 @@ protected:
 };
 
 TEST_F(OwnedKeys, WithoutAFile) {
-    EXPECT_THAT(marrowick::owned_keys().value(), IsEmpty());
+    EXPECT_THAT(marrowick::owned_keys().value().list(), IsEmpty());
     EXPECT_THAT(marrowick::read_owned_records_strict().value(), IsEmpty());
     EXPECT_EQ(marrowick::is_key_owned(0x1a2b0001), false);
     EXPECT_EQ(marrowick::read_home_credit(), 0u);
@@ -83,38 +87,131 @@ TEST_F(OwnedKeys, TheStrictReadersRefuseWhatTheLenientOnesRead) {
 
 TEST_F(OwnedKeys, AReadIsKeptForUnderASecondAndDroppedByTheProgramsOwnWrites) {
     write(kHeader + "1\t1a2b0001\t5\tRise\n");
-    ASSERT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u));
+    ASSERT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0001u));
     write(kHeader);
     clock.advance(std::chrono::milliseconds(999));
-    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0001u)) << "kept";
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0001u)) << "kept";
     EXPECT_EQ(marrowick::is_key_owned(0x1a2b0001), false) << "read afresh";
     clock.advance(std::chrono::milliseconds(1));
-    EXPECT_THAT(marrowick::owned_keys().value(), IsEmpty()) << "one whole second later";
+    EXPECT_THAT(marrowick::owned_keys().value().list(), IsEmpty()) << "one whole second later";
 
     ASSERT_TRUE(marrowick::record_purchase(0x1a2b0002, 5, "Mill"));
-    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0002u)) << "at once";
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0002u)) << "at once";
 
     // Another save folder is another file, read at once.
     TempDir other;
     other.write("marrowick-owned.tsv", kHeader + "1\t1a2b0006\t5\tTower\n");
     use_folder(other.path());
-    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0006u));
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0006u));
 
     // A failed read keeps what was kept, and is answered.
     other.write("marrowick-owned.tsv", "damaged");
     clock.advance(std::chrono::seconds(1));
     EXPECT_FALSE(marrowick::owned_keys());
     use_folder(save.path());
-    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(0x1a2b0002u));
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0002u));
+}
+
+// An edit from outside is seen at the watcher's next look, before the kept read is a second
+// old; a look that finds the file as it was read keeps the read, however it is replaced.
+TEST_F(OwnedKeys, TheWatchersLookSeesAnEditFromOutside) {
+    write(kHeader + "1\t1a2b0001\t5\tRise\n");
+    ASSERT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0001u));
+    const uint64_t looks = marrowick::owned_file_looks();
+    marrowick::look_at_owned_file();
+    EXPECT_EQ(marrowick::owned_file_looks(), looks + 1);
+
+    // The same length and a new key: the file is replaced, then rewritten in place.
+    const std::string other = save.write("other", kHeader + "1\t1a2b0002\t5\tRise\n");
+    std::filesystem::rename(other, save.file("marrowick-owned.tsv"));
+    clock.advance(std::chrono::milliseconds(500));
+    marrowick::look_at_owned_file();
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0002u));
+    write(kHeader + "1\t1a2b0003\t5\tRise\n# credit\t7\n");
+    marrowick::look_at_owned_file();
+    auto keys = marrowick::owned_keys();
+    EXPECT_THAT(keys.value().list(), ElementsAre(0x1a2b0003u));
+    EXPECT_EQ(keys->home_credit(), 7u) << "the credit of the same read";
+
+    // Looks that find the file unchanged keep the read confirmed past a second.
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(std::chrono::milliseconds(500));
+        marrowick::look_at_owned_file();
+    }
+    const uint64_t before = marrowick::owned_file_looks();
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0003u));
+    EXPECT_EQ(marrowick::owned_file_looks(), before) << "the asker did not look itself";
+
+    std::filesystem::remove(save.file("marrowick-owned.tsv"));
+    marrowick::look_at_owned_file();
+    EXPECT_THAT(marrowick::owned_keys().value().list(), IsEmpty());
+}
+
+// While a look confirmed the kept read, asking for it makes no system call and allocates
+// nothing; its keys are shared, not copied.
+TEST_F(OwnedKeys, AConfirmedReadIsAnsweredWithoutASystemCallOrAnAllocation) {
+    write(kHeader + "1\t1a2b0001\t5\tRise\n2\tffb7abc1\t5\tKey Lento\n");
+    ASSERT_TRUE(marrowick::owned_keys());
+    uint64_t calls = 0;
+    uint64_t allocations = 0;
+    bool found = true;
+    std::string refused;
+    // A thread of the test's own, since the counter's filter stays on the thread it watches.
+    std::thread asker([&] {
+        testing_support::SyscallCounter counter;
+        if (!counter.watch_calling_thread()) {
+            refused = counter.failure();
+            return;
+        }
+        testing_support::AllocationCounter allocated;
+        counter.start();
+        for (int i = 0; i < 100; ++i) {
+            auto keys = marrowick::owned_keys();
+            auto visible = marrowick::visible_owned_keys();
+            found = found && keys && keys->contains(0x1a2b0001) && visible &&
+                    !visible->contains(kLento) && keys->contains(kLento);
+        }
+        counter.stop();
+        calls = counter.count();
+        allocations = allocated.count();
+    });
+    asker.join();
+    ASSERT_TRUE(refused.empty()) << refused;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(calls, 0u);
+    EXPECT_EQ(allocations, 0u);
+}
+
+// The watcher thread looks twice a second of the clock's time, and never moves a test's clock.
+TEST_F(OwnedKeys, TheWatcherThreadLooksAsTheClockGoesOn) {
+    write(kHeader);
+    ASSERT_THAT(marrowick::owned_keys().value().list(), IsEmpty());
+    const double started = clock.seconds();
+    const uint64_t looks = marrowick::owned_file_looks();
+    ASSERT_TRUE(marrowick::start_owned_keys_watcher());
+    ASSERT_TRUE(marrowick::start_owned_keys_watcher()) << "a second start changes nothing";
+    write(kHeader + "1\t1a2b0001\t5\tRise\n");
+    // The watcher runs on its own thread: wait for its pause, then for its look (counts, not
+    // sleeps).
+    for (int spins = 0; spins < 20'000'000 && clock.paused_threads() == 0; ++spins)
+        std::this_thread::yield();
+    ASSERT_EQ(clock.paused_threads(), 1);
+    EXPECT_EQ(marrowick::owned_file_looks(), looks) << "no look before the pause's end";
+    clock.advance(std::chrono::milliseconds(500));
+    for (int spins = 0; spins < 20'000'000 && marrowick::owned_file_looks() == looks; ++spins)
+        std::this_thread::yield();
+    ASSERT_GT(marrowick::owned_file_looks(), looks);
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0001u));
+    EXPECT_EQ(clock.seconds(), started + 0.5) << "the watcher's pauses do not move the clock";
 }
 
 TEST_F(OwnedKeys, KeyLentoCountsOnlyWhileItIsAvailable) {
     write(kHeader + "1\tffb7abc1\t75000\tKey Lento\n2\t1a2b0001\t5\tRise\n");
-    EXPECT_THAT(marrowick::owned_keys().value(), ElementsAre(kLento, 0x1a2b0001u));
-    EXPECT_THAT(marrowick::visible_owned_keys().value(), ElementsAre(0x1a2b0001u));
+    EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(kLento, 0x1a2b0001u));
+    EXPECT_THAT(marrowick::visible_owned_keys().value().list(), ElementsAre(0x1a2b0001u));
     EXPECT_EQ(marrowick::read_owned_receipt(kLento).error(), "Key Lento unavailable");
     marrowick::exchange_special_property_available(true);
-    EXPECT_THAT(marrowick::visible_owned_keys().value(), ElementsAre(kLento, 0x1a2b0001u));
+    EXPECT_THAT(marrowick::visible_owned_keys().value().list(), ElementsAre(kLento, 0x1a2b0001u));
     EXPECT_EQ(marrowick::read_owned_receipt(kLento), (OwnedReceipt{1, 75000}));
 }
 

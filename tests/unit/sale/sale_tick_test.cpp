@@ -21,12 +21,14 @@
 #include <functional>
 #include <mutex>
 
+#include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
 #include "directory/model/directory_selection.hpp"
 #include "ledger/purchase_ledger.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/known_build.hpp"
+#include "lib/writer.hpp"
 #include "owned/owned_file.hpp"
 #include "owned/owned_keys.hpp"
 #include "props/sign_props.hpp"
@@ -261,8 +263,14 @@ TEST_F(Sale, APressBuysTheHomeAndItsPromptIsRetiredUntilItIsSoldBack) {
     EXPECT_THAT(new_sale_lines(before),
                 ElementsAre("pressed at the sign, not bought: Rise costs $500; the played "
                             "character's checking account holds $0",
-                            "pressed at the sign: Cottage bought. Free. Your balance and home "
-                            "credit are unchanged."));
+                            "pressed at the sign: Cottage: its row in the owned file is being "
+                            "written"));
+    // The claim ends at the payment poll after the writer wrote its row and its last line.
+    for (int poll = 0; poll < 10 && marrowick::is_purchase_under_way(); ++poll) {
+        marrowick::wait_for_writer();
+        run([] { marrowick::poll_purchase(); });
+    }
+    ASSERT_FALSE(marrowick::is_purchase_under_way());
     tick();  // at once: the purchase changed the properties
     EXPECT_THAT(new_sale_lines(before + 2), ElementsAre("retired sign prompt 1a2b0002"));
     EXPECT_THAT(world.prompts.removals, ElementsAre(cottage));

@@ -160,7 +160,8 @@ TEST(SignsTable, OnlyAListedHomeWithAPriceOfferedAndNotOwnedIsForSaleHere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(marrowick::is_for_sale_here(c.row, {0x1a2b0002}), c.for_sale);
+        EXPECT_EQ(marrowick::is_for_sale_here(c.row, marrowick::OwnedKeys::of({0x1a2b0002})),
+                  c.for_sale);
         EXPECT_EQ(marrowick::sale_sign_position(c.row).has_value(), c.has_sign);
     }
 }

@@ -158,7 +158,7 @@ TEST_F(PlaceQueries, TheVisitCarriesTheOwnershipAndTheLotFlag) {
         EXPECT_EQ(visit->image_base, 0xBA5Eu);
         EXPECT_TRUE(visit->lot);
         EXPECT_EQ(visit->identity,
-                  marrowick::PlaceIdentity(marrowick::HomeReceipt{1767225600, 1000}));
+                  (marrowick::ListingOwnership{marrowick::PropertySource::Home, 1767225600, 1000}));
     });
     world.entities.player().position = {45, 10, 0};
     run([&] {
@@ -174,18 +174,9 @@ TEST_F(PlaceQueries, TheVisitCarriesTheOwnershipAndTheLotFlag) {
     });
 }
 
-TEST(PlaceIdentity, AGaragesHashIsFnv1a64WithBit63AndAHomesItsPurchaseTime) {
-    marrowick::GarageReceipt counted{};
-    for (uint8_t i = 0; i < 16; ++i)
-        counted.guid[i] = i;
-    EXPECT_EQ(marrowick::place_identity_hash(counted), 0xfc84dc9477851775u);
-    EXPECT_EQ(marrowick::place_identity_hash(marrowick::GarageReceipt{}), 0x88201fb960ff6465u);
-    EXPECT_EQ(marrowick::place_identity_hash(marrowick::HomeReceipt{1767225600, 5}), 1767225600u);
-}
-
 TEST(CurrentHome, OnlyAVisitOfThatHomesInteriorUnderThatOwnership) {
     const marrowick::HomeVisit visit{
-        "Home", marrowick::HomeReceipt{100, 5}, 0, kHome, 0x4011, kRoom, false};
+        "Home", {marrowick::PropertySource::Home, 100, 5}, 0, kHome, 0x4011, kRoom, false};
     const marrowick::CurrentHomeQuery query{kHome, 100, 5, 0x4011};
     EXPECT_TRUE(marrowick::is_current_home_ready(query, visit));
     for (marrowick::CurrentHomeQuery other :
@@ -196,7 +187,7 @@ TEST(CurrentHome, OnlyAVisitOfThatHomesInteriorUnderThatOwnership) {
         EXPECT_FALSE(marrowick::is_current_home_ready(other, visit));
     }
     marrowick::HomeVisit garage = visit;
-    garage.identity = marrowick::GarageReceipt{};
+    garage.identity = marrowick::ListingOwnership{marrowick::PropertySource::Garage, 100, 5};
     EXPECT_FALSE(marrowick::is_current_home_ready(query, garage));
 }
 

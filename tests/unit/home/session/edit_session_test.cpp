@@ -20,8 +20,9 @@ EditorAction act(uint8_t kind, uint8_t flag = 0, int32_t step = 0) {
 }
 
 HomeVisit visit_of(uint32_t interior, bool lot, bool garage = false) {
-    HomeVisit visit{"Home", marrowick::HomeReceipt{100, 300000}, 0, 0x1a2b0001, interior, {}, lot};
-    if (garage) visit.identity = marrowick::GarageReceipt{};
+    HomeVisit visit{
+        "Home", {marrowick::PropertySource::Home, 100, 300000}, 0, 0x1a2b0001, interior, {}, lot};
+    if (garage) visit.identity = marrowick::ListingOwnership{marrowick::PropertySource::Garage};
     return visit;
 }
 

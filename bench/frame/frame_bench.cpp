@@ -1,0 +1,441 @@
+// The game frame on the shipped data: the library started over data/ in the game double, the
+// player standing at the sign of 14 Larkspur Rise, its prop standing and its purchase prompt up,
+// and the tick run in frames paced as the game paces them (one each 16.7 ms). Each frame's road
+// after the game's script update (the detour, the tick with every wired step, the leave) is
+// measured on the script thread:
+//   - IdleFrames: the allocations of the library on every frame, the natives a tick, and the
+//     library's own share of a frame: the road less the time inside the game's natives and the
+//     host's memory reads, and the same less the timing's own cost (a clock read for each native
+//     and read timed, measured in the run);
+//   - PurchaseFrames: a press of the prompt and the frames until the home is owned, with the
+//     longest frame road of the purchase (its longest stall of the script thread) against the
+//     longest idle one;
+//   - SaleScan/N: the sale step's scan over N listings with N signs, a few of them near the
+//     player, and its time per listing against that of 100 listings;
+//   - IdleSyscalls: the shipped tables back, the player at another home's sign with its prop
+//     standing and its prompt up, and the system calls of the library on every frame (the host's
+//     memory reads, each two system calls of the host's own, are told apart). Last, since from then
+//     on every system call of the script thread takes a round trip to the counter's supervisor,
+//     which would lengthen the frames the others time.
+// Its own program, since its start-up loads the one native table of the process.
+//
+//     marrowick-frame-bench [--paced_seconds=5] [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "buy/purchase.hpp"
+#include "catalogue/catalogue.hpp"
+#include "game/game.hpp"
+#include "game/world/world.hpp"
+#include "host/host_double.hpp"
+#include "lib/activity_board.hpp"
+#include "lib/host.hpp"
+#include "mod/start_up.hpp"
+#include "natives/native_table.hpp"
+#include "owned/owned_keys.hpp"
+#include "props/sign_props.hpp"
+#include "sale/sale_tick.hpp"
+#include "sale/signs_table.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/syscall_counter.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise, its sign in data/signs.tsv
+constexpr uint64_t kPayer = 0x51a0;
+constexpr int64_t kChecking = 1500000;
+constexpr auto kFrame = std::chrono::microseconds(16667);
+
+double paced_seconds = 5.0;
+
+// What one frame's road cost on the script thread.
+struct FrameCost {
+    uint64_t syscalls = 0;  // the library's: the counted ones less the host's reads'
+    uint64_t allocations = 0;
+    uint64_t natives = 0;
+    uint64_t reads = 0;         // the host's memory reads
+    double road_ns = 0;         // from the end of the game's script update to the frame's end
+    double own_ns = 0;          // the road less the natives' and the host's reads' time
+    std::vector<long> numbers;  // the counted calls (the host's among them)
+};
+
+struct FrameWorld {
+    FrameWorld();
+    FrameCost run_frame();
+    // Frames until the sign's prop stands and its prompt is up.
+    void wait_for_prompt_at(const marrowick::SaleSign& sign);
+    void check(bool ok, const std::string& what) const;
+
+    testing_support::TempDir root;
+    std::string mod_folder;
+    std::string save_folder;
+    sim::Game game;
+    sim::World world;
+    sim::HostDouble host;
+    testing_support::SyscallCounter syscalls;
+
+    // Marked at the end of the game's script update, on the script thread.
+    Clock::time_point update_end;
+    uint64_t syscalls_at_update_end = 0;
+    uint64_t allocations_at_update_end = 0;
+    uint64_t reads_at_update_end = 0;
+    uint64_t read_ns_at_update_end = 0;
+    uint64_t natives_at_update_end = 0;
+    uint64_t native_ns_at_update_end = 0;
+};
+
+void FrameWorld::check(bool ok, const std::string& what) const {
+    if (ok) return;
+    std::fprintf(stderr, "frame bench: %s\n", what.c_str());
+    for (const std::string& line : host.log_texts())
+        std::fprintf(stderr, "  log: %s\n", line.c_str());
+    std::abort();
+}
+
+FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path() + "/profile") {
+    std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", mod_folder,
+                          std::filesystem::copy_options::recursive);
+    host.set_mod_folder(mod_folder);
+    host.set_save_folder(save_folder);
+    host.set_near_region(game.image.near_region(), game.image.near_region_size());
+    host.set_image_base(game.image.address());
+    host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
+    world.install(game.natives);
+    world.install_sign_drawables(game.image, game.props);
+    // One of the game's scripts, in whose context the sign objects are made.
+    game.creation.set_scripts({game.creation.make_thread_block(
+        game.creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+    world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
+    world.inventories.open_accounts(kPayer, kChecking);
+    world.inventories.spend_timing = {5, false};
+    world.inventories.add_timing = {5, false};
+    game.scripts.on_update([this] {
+        world.next_frame();
+        update_end = Clock::now();
+        syscalls_at_update_end = syscalls.count();
+        allocations_at_update_end = testing_support::thread_allocations();
+        reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
+        read_ns_at_update_end = sim::HostDouble::memory_read_nanoseconds_on_this_thread();
+        natives_at_update_end = game.natives.timed_calls();
+        native_ns_at_update_end = game.natives.timed_nanoseconds();
+    });
+    game.natives.write_table(mod_folder);
+    game.natives.set_recording(false);  // the double's records would allocate on every call
+    world.drawables.recording = false;
+    game.natives.set_timing(true);
+    check(marrowick::claim_host(&host.table()), "the host slot is taken");
+    marrowick::start_up(mod_folder);
+    check(host.has_logged("script tick installed: runs after the game's script update"),
+          "start-up did not install the tick");
+
+    // The player at the home's sign: the props tick stands its object, and the prompt goes up.
+    const marrowick::SaleSign sign{kHome, -1203.5f, -331.25f, 37.6f, 215.5f};
+    const marrowick::Vector3 front = marrowick::sign_front_point(sign);
+    world.entities.player().position = {front.x + 1, front.y, front.z - 0.9f};
+    wait_for_prompt_at(sign);
+
+    // A second of frames first: every step has been due once. Then frames past the double's
+    // bounded record of the script threads it entered, whose growth would count as the script
+    // thread's allocations.
+    for (int i = 0; i < 60; ++i)
+        (void)run_frame();
+    game.thread.run_frames(4200);
+}
+
+void FrameWorld::wait_for_prompt_at(const marrowick::SaleSign& sign) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    while (!(marrowick::is_sign_prop_shown(sign) && !world.prompts.live().empty()) &&
+           Clock::now() < deadline) {
+        marrowick::mark_properties_changed();
+        game.thread.run_frames(1);
+        std::this_thread::sleep_for(kFrame);
+    }
+    check(marrowick::is_sign_prop_shown(sign), "the sign's prop does not stand");
+    check(!world.prompts.live().empty(), "no prompt at the sign");
+}
+
+FrameCost FrameWorld::run_frame() {
+    FrameCost cost;
+    game.thread.run_on_thread([&] {
+        syscalls.reset();
+        syscalls.start();
+        game.scripts.run_frame();
+        const Clock::time_point end = Clock::now();
+        syscalls.stop();
+        const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end;
+        const uint64_t counted = syscalls.count() - syscalls_at_update_end;
+        cost.syscalls = counted > 2 * reads ? counted - 2 * reads : 0;
+        cost.allocations = testing_support::thread_allocations() - allocations_at_update_end;
+        cost.natives = game.natives.timed_calls() - natives_at_update_end;
+        cost.reads = reads;
+        cost.road_ns = std::chrono::duration<double, std::nano>(end - update_end).count();
+        const double others =
+            static_cast<double>(game.natives.timed_nanoseconds() - native_ns_at_update_end) +
+            static_cast<double>(sim::HostDouble::memory_read_nanoseconds_on_this_thread() -
+                                read_ns_at_update_end);
+        cost.own_ns = cost.road_ns - others;
+        if (cost.syscalls > 0) {
+            const std::vector<long> numbers = syscalls.numbers();
+            cost.numbers.assign(
+                numbers.begin() +
+                    std::min<ptrdiff_t>(static_cast<ptrdiff_t>(numbers.size()),
+                                        static_cast<ptrdiff_t>(syscalls_at_update_end)),
+                numbers.end());
+        }
+    });
+    return cost;
+}
+
+FrameWorld& frame_world() {
+    static auto* made = new FrameWorld();
+    return *made;
+}
+
+// Runs paced frames for the duration or until `done`; answers each frame's cost.
+template <class Done>
+std::vector<FrameCost> run_paced(FrameWorld& w, double seconds, Done done) {
+    std::vector<FrameCost> costs;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point next = start;
+    while (Clock::now() - start < std::chrono::duration<double>(seconds) && !done()) {
+        std::this_thread::sleep_until(next);
+        next += kFrame;
+        costs.push_back(w.run_frame());
+    }
+    return costs;
+}
+
+std::string names_of(const std::vector<long>& numbers) {
+    std::string text;
+    for (long number : numbers) {
+        if (!text.empty()) text += ' ';
+        text += testing_support::syscall_name(number);
+    }
+    return text;
+}
+
+double longest_road(const std::vector<FrameCost>& costs) {
+    double longest = 0;
+    for (const FrameCost& cost : costs)
+        longest = std::max(longest, cost.road_ns);
+    return longest;
+}
+
+// What one clock read costs here: the doubles time each native and each memory read with two,
+// and about one of them falls outside the time they count, into the library's share.
+double clock_read_ns() {
+    static const double cost = [] {
+        double best = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            constexpr int kReads = 100000;
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < kReads; ++i)
+                benchmark::DoNotOptimize(Clock::now());
+            best = std::min(
+                best,
+                std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kReads);
+        }
+        return best;
+    }();
+    return cost;
+}
+
+double median_of(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(values.size() / 2),
+                     values.end());
+    return values[values.size() / 2];
+}
+
+// The figures of a run of idle frames. Times are the median frame's (a paced frame on a loaded
+// machine is often preempted or starts with cold caches: the mean shows those) and the mean.
+void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, bool syscalls) {
+    uint64_t calls = 0, allocations = 0, natives = 0, frames_with_either = 0;
+    double own = 0, road = 0;
+    std::vector<double> owns, roads, untimed;
+    std::vector<long> first_calls;
+    for (const FrameCost& cost : costs) {
+        calls += cost.syscalls;
+        allocations += cost.allocations;
+        natives += cost.natives;
+        own += cost.own_ns;
+        road += cost.road_ns;
+        owns.push_back(cost.own_ns);
+        untimed.push_back(cost.own_ns -
+                          static_cast<double>(cost.natives + cost.reads) * clock_read_ns());
+        roads.push_back(cost.road_ns);
+        if ((syscalls ? cost.syscalls : cost.allocations) > 0 && frames_with_either++ == 0) {
+            first_calls = cost.numbers;
+        }
+    }
+    const auto frames = static_cast<double>(costs.size());
+    state.SetIterationTime(road / 1e9);
+    state.counters["frames"] = frames;
+    state.counters["natives_per_tick"] = static_cast<double>(natives) / frames;
+    if (syscalls) {
+        // The purchase's notice is still shown through these frames: its allocations are no
+        // idle tick's, and only the system calls are counted here.
+        state.counters["syscalls"] = static_cast<double>(calls);
+        if (!first_calls.empty()) state.SetLabel("first calls: " + names_of(first_calls));
+        return;
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["frames_with_either"] = static_cast<double>(frames_with_either);
+    state.counters["own_ns_median"] = median_of(owns);
+    state.counters["own_ns_mean"] = own / frames;
+    state.counters["own_less_timing_ns_median"] = median_of(untimed);
+    state.counters["clock_read_ns"] = clock_read_ns();
+    state.counters["road_ns_median"] = median_of(roads);
+    state.counters["road_ns_mean"] = road / frames;
+}
+
+void IdleFrames(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    for (auto _ : state)
+        report_idle(state, run_paced(w, paced_seconds, [] { return false; }), false);
+}
+BENCHMARK(IdleFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same frames one after the other with warm caches: the road's own cost without the
+// machine's share.
+void IdleFramesBackToBack(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    for (auto _ : state) {
+        std::vector<FrameCost> costs;
+        for (int i = 0; i < 3000; ++i)
+            costs.push_back(w.run_frame());
+        report_idle(state, costs, false);
+    }
+}
+BENCHMARK(IdleFramesBackToBack)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PurchaseFrames(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    for (auto _ : state) {
+        const std::vector<FrameCost> idle = run_paced(w, 1.0, [] { return false; });
+        w.check(!w.world.prompts.live().empty(), "no prompt to press");
+        w.check(w.world.prompts.press(w.world.prompts.live().front().handle), "no press");
+        bool started = false;
+        const std::vector<FrameCost> costs = run_paced(w, 30.0, [&] {
+            if (marrowick::is_purchase_under_way()) started = true;
+            return started && !marrowick::is_purchase_under_way();
+        });
+        auto owned = marrowick::is_key_owned(kHome);
+        w.check(owned && *owned, "the home was not bought");
+        const double longest = longest_road(costs);
+        state.SetIterationTime(longest / 1e9);
+        state.counters["frames"] = static_cast<double>(costs.size());
+        state.counters["longest_stall_ms"] = longest / 1e6;
+        state.counters["idle_longest_ms"] = longest_road(idle) / 1e6;
+        state.counters["ratio"] = longest / std::max(longest_road(idle), 1.0);
+    }
+}
+BENCHMARK(PurchaseFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// N listed homes with N signs on a grid 40 m apart, 100 to a row, the player at the first.
+double scan_time_per_listing(FrameWorld& w, int listings) {
+    std::vector<marrowick::Property> rows;
+    std::string signs = "# marrowick signs 1\n";
+    for (int i = 0; i < listings; ++i) {
+        const auto key = static_cast<uint32_t>(0x30000000 + i);
+        const float x = 1000.0f + 40.0f * static_cast<float>(i % 100);
+        const float y = 2000.0f + 40.0f * static_cast<float>(i / 100);
+        rows.push_back({fmt::format("Home {}", i), 100000, marrowick::PropertySource::Home, 0, key,
+                        0, x, y, 30});
+        signs += fmt::format("{:08x}\t{}\t{}\t30\t90\n", key, x, y + 1);
+    }
+    marrowick::install_property_table(std::move(rows));
+    const std::string tables = w.root.mkdir(fmt::format("signs-{}", listings));
+    w.root.write(fmt::format("signs-{}/signs.tsv", listings), signs);
+    w.check(marrowick::load_signs_table(tables).has_value(), "the signs did not load");
+    w.world.entities.player().position = {1000, 2000, 30};
+    constexpr int kScans = 20;
+    double total_ns = 0;
+    w.game.thread.run_on_thread([&] {
+        marrowick::InScriptScope in_script;
+        marrowick::mark_properties_changed();
+        marrowick::sale_tick();  // the prompts of the new table's near signs
+        for (int scan = 0; scan < kScans; ++scan) {
+            marrowick::mark_properties_changed();
+            const Clock::time_point start = Clock::now();
+            marrowick::sale_tick();
+            total_ns += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        }
+    });
+    return total_ns / kScans / listings;
+}
+
+void SaleScan(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    const auto listings = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const double baseline = scan_time_per_listing(w, 100);
+        const double per_listing = scan_time_per_listing(w, listings);
+        state.SetIterationTime(per_listing * listings / 1e9);
+        state.counters["scan_ms"] = per_listing * listings / 1e6;
+        state.counters["ns_per_listing"] = per_listing;
+        state.counters["ratio"] = per_listing / baseline;
+    }
+}
+BENCHMARK(SaleScan)->Arg(100)->Arg(1000)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+void IdleSyscalls(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    // The shipped tables again, and the player at the sign of Dunmore Lane Bungalow, beside its
+    // entrance (signs.tsv holds no row for it), its prop standing.
+    w.check(marrowick::load_catalogue(w.mod_folder, w.mod_folder).has_value(),
+            "the catalogue did not load");
+    w.check(marrowick::load_signs_table(w.mod_folder).has_value(), "the signs did not load");
+    std::optional<marrowick::SaleSign> sign;
+    for (const marrowick::Property& row : marrowick::copy_property_table()) {
+        if (row.key == 0x1a2b0002) sign = marrowick::sale_sign_position(row);
+    }
+    w.check(sign.has_value(), "no sign of Dunmore Lane Bungalow");
+    const marrowick::Vector3 front = marrowick::sign_front_point(*sign);
+    w.world.entities.player().position = {front.x + 1, front.y, front.z};
+    w.wait_for_prompt_at(*sign);
+    for (int i = 0; i < 60; ++i)
+        (void)w.run_frame();
+    bool watched = false;
+    w.game.thread.run_on_thread([&] { watched = w.syscalls.watch_calling_thread(); });
+    w.check(watched, "the script thread's system calls cannot be counted: " + w.syscalls.failure());
+    for (auto _ : state)
+        report_idle(state, run_paced(w, paced_seconds, [] { return false; }), true);
+}
+BENCHMARK(IdleSyscalls)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        constexpr std::string_view kPaced = "--paced_seconds=";
+        if (std::string_view(argv[i]).starts_with(kPaced)) {
+            paced_seconds = std::atof(argv[i] + kPaced.size());
+            continue;
+        }
+        rest.push_back(argv[i]);
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The library's threads and the game's patched code stay with the process.
+    std::fflush(stdout);
+    std::_Exit(0);
+}

@@ -1,0 +1,57 @@
+#include "directory/art/directory_surface.hpp"
+
+#include <utility>
+
+#include "canvas/soft/path_builder.hpp"
+#include "canvas/soft/picture_drawing.hpp"
+#include "canvas/soft/raster.hpp"
+#include "canvas/soft/rounded_rect_path.hpp"
+#include "canvas/soft/shapes.hpp"
+#include "directory/art/directory_art.hpp"
+
+namespace marrowick {
+
+void CanvasSurface::fill(const Rect& rect, uint32_t colour, float radius) {
+    fill_rounded_rect(canvas_, rect, colour, radius);
+}
+
+void CanvasSurface::stroke(const Rect& rect, uint32_t colour, float radius, float line_width) {
+    stroke_rounded_rect(canvas_, rect, colour, radius, line_width);
+}
+
+void CanvasSurface::polyline(std::span<const Point> points, uint32_t colour, float line_width) {
+    stroke_polyline(canvas_, points, colour, line_width);
+}
+
+Status CanvasSurface::text(const Rect& box, std::string_view text, float size,
+                           const TextStyle& style) {
+    return draw_text(canvas_, box, text, size, style);
+}
+
+Result<float> CanvasSurface::measure(std::string_view text, bool semibold, bool display,
+                                     float size) {
+    return measure_text(text, semibold, display, size);
+}
+
+Result<bool> CanvasSurface::picture_file(const std::string& path, const Rect& box) {
+    return draw_picture_file(canvas_, path, box);
+}
+
+void CanvasSurface::clip_to_rounded_rect(const Rect& rect, float radius) {
+    PathBuilder path;
+    build_rounded_rect_path(path, rect, radius);
+    std::optional<Coverage> coverage = fill_polygon(path.edges, canvas_.width, canvas_.height);
+    // A rectangle that lies off the canvas clips everything away: an empty mask weighs every
+    // pixel 0.
+    canvas_.mask = coverage ? std::move(*coverage) : Coverage{};
+}
+
+void CanvasSurface::clear_clip() {
+    canvas_.mask.reset();
+}
+
+Status CanvasSurface::backdrop(DirectoryArt& art, const BackdropSubject& subject) {
+    return paint_backdrop(canvas_, art, subject);
+}
+
+}  // namespace marrowick

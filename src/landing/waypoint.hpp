@@ -1,0 +1,16 @@
+// The directory's waypoint: the map's waypoint set at a listing's entrance, and checked with
+// the game.
+// Threads: the script thread only (natives).
+#pragma once
+
+#include "directory/model/directory_records.hpp"
+#include "lib/result.hpp"
+
+namespace marrowick {
+
+// Sets the waypoint at the listing's entrance and asks the game where it is: "waypoint
+// inactive" when the game has none, "waypoint not acknowledged" when it lies more than 2 m
+// (horizontally) from the entrance, a native's failure text.
+Status set_listing_waypoint(const DirectoryListing& listing);
+
+}  // namespace marrowick
