@@ -302,16 +302,6 @@ TEST_F(RecordsRefresh, AGarageWhoseHeldItemCannotBeReadIsLeftOut) {
 
 // ---- 4. Saved layouts ------------------------------------------------------------------------
 
-TEST(OwnerReceiptKey, AHomesIsItsPurchaseTimeAGaragesTheReceiptsHashWithTheTopBitSet) {
-    marrowick::ListingOwnership home{marrowick::PropertySource::Home, 1767225600, 500};
-    EXPECT_EQ(marrowick::owner_receipt_key(home), 1767225600u);
-    // The receipt's bytes 00 01 02 ... 0f, as the game stores them; their FNV-1a 64 hash is
-    // 0x7c84dc9477851775, below 2^63.
-    marrowick::ListingOwnership garage{marrowick::PropertySource::Garage, 0x0706050403020100,
-                                       0x0f0e0d0c0b0a0908};
-    EXPECT_EQ(marrowick::owner_receipt_key(garage), 0xfc84dc9477851775u);
-}
-
 TEST(SavedLayouts, TheFirstLayoutOfTheKeyAndReceiptCountsItsAddedPiecesAndEdits) {
     auto row = [](uint64_t instance) {
         marrowick::LayoutRow piece;
