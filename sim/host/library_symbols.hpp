@@ -2,8 +2,8 @@
 // (.symtab), which the library keeps but does not export: the library exports only its entry.
 // The demo and the end-to-end tests use it to read the sign props' record, to call what a
 // feature that is not built yet will call (a notice's post, a directory choice), to buy inside
-// a tick, and to publish on the activity board what the features that hold the sale prompts
-// back would publish.
+// a tick, to play the furniture editor's worker, and to publish on the activity board what the
+// features that hold the sale prompts back would publish.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,11 @@ inline constexpr const char* kPostNoticeTextSymbol =
     "_ZN9marrowick16post_notice_textENS_10NoticeKindEjSt17basic_string_viewIcSt11char_"
     "traitsIcEES4_";
 
+// `marrowick::replace_home_worker_start(HomeWorkerStart)`: what starts the furniture editor's
+// worker when the editor opens; the caller plays the worker's side of the window.
+inline constexpr const char* kReplaceHomeWorkerStartSymbol =
+    "_ZN9marrowick25replace_home_worker_startEPFNS_6ResultISt10shared_ptrINS_12EditorWindowEEEERKN"
+    "St7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEE";
 // `marrowick::replace_clock(ClockSource*)`: the library's one clock, replaced before its entry
 // so that a test runs the library's waits on its own time.
 inline constexpr const char* kReplaceClockSymbol =

@@ -781,6 +781,12 @@ bool is_directory_controller_present() {
     return controller_present.load(std::memory_order_acquire);
 }
 
+bool is_directory_ready() {
+    ControllerSlot& slot = controller_slot();
+    std::unique_lock lock(slot.mutex, std::try_to_lock);
+    return lock.owns_lock() && slot.controller.has_value();
+}
+
 void directory_tick() {
     ControllerSlot& slot = controller_slot();
     std::lock_guard lock(slot.mutex);

@@ -12,7 +12,7 @@
 // takes, one at a time, the locks of what it calls (the settings, the property and listing
 // tables, the window's).
 // Threads: `directory_tick` the script thread only (natives); `start_directory_controller` the
-// start thread; `is_directory_controller_present` any thread.
+// start thread; `is_directory_controller_present` and `is_directory_ready` any thread.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,10 @@ void start_directory_controller(DirectoryControllerStart start);
 
 // Whether the controller was filled.
 bool is_directory_controller_present();
+
+// Whether the controller can take a choice now: filled, and its mutex free (a try-lock, so that
+// the home tick never waits for it).
+bool is_directory_ready();
 
 // Step 13 of the tick.
 void directory_tick();

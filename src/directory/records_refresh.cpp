@@ -1,6 +1,5 @@
 #include "directory/records_refresh.hpp"
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +20,6 @@
 namespace marrowick {
 namespace {
 
-constexpr uint64_t kFnvOffsetBasis = 0xcbf29ce484222325;
-constexpr uint64_t kFnvPrime = 0x100000001b3;
-constexpr uint64_t kGarageReceiptBit = uint64_t{1} << 63;
-
 // The homes and garages of the property table, copied under its read lock, so that the game is
 // asked about them (garages held, proofs of ownership) with the lock released.
 std::vector<Property> copy_listed_rows() {
@@ -42,7 +37,9 @@ std::vector<PricedHome> find_priced_homes() {
     uint64_t index = 0;
     for (const Property& row : *table) {
         if (row.source != PropertySource::Home) continue;
-        if (row.price && is_offered(row.key)) priced.push_back({index, *row.price});
+        if (row.price && is_offered(row.key)) {
+            priced.push_back({index, *row.price, row.key, row.name});
+        }
         ++index;
     }
     return priced;
@@ -54,7 +51,7 @@ std::optional<PartnerRecords> read_partner_records() {
         logf("partner: records unavailable ({})", file.error());
         return std::nullopt;
     }
-    return PartnerRecords{file->preference.home, std::move(file->owned)};
+    return PartnerRecords{file->preference.home, std::move(file->owned), std::move(file->path)};
 }
 
 Result<ResidentRecords> read_resident_records(std::span<const PropertyKey> owned_keys) {
@@ -122,19 +119,6 @@ std::optional<LayoutSummary> summarise_listing_layout(const Property& row) {
     Result<ListingOwnership> proof = check_listing_owned(row);
     if (!proof) return std::nullopt;
     return find_saved_layout_summary(row.key, owner_receipt_key(*proof));
-}
-
-uint64_t owner_receipt_key(const ListingOwnership& proof) {
-    if (proof.source != PropertySource::Garage) return proof.first;
-    uint8_t bytes[16];
-    std::memcpy(bytes, &proof.first, 8);
-    std::memcpy(bytes + 8, &proof.second, 8);
-    uint64_t hash = kFnvOffsetBasis;
-    for (uint8_t byte : bytes) {
-        hash ^= byte;
-        hash *= kFnvPrime;
-    }
-    return hash | kGarageReceiptBit;
 }
 
 LayoutSummary summarise_saved_layouts(std::span<const HomeLayout> layouts, PropertyKey key,

@@ -33,11 +33,6 @@ DirectoryRecordsHandle refresh_directory_records(const HomesMap& homes);
 // purchase's.
 std::optional<LayoutSummary> summarise_listing_layout(const Property& row);
 
-// The owner-receipt key that a saved layout belongs to: a home's purchase time unchanged; for a
-// garage, FNV-1a 64 over the receipt's sixteen bytes as stored, with the top bit set, so that
-// it never equals a home's purchase time.
-uint64_t owner_receipt_key(const ListingOwnership& proof);
-
 // The summary of the first layout of the key and receipt key: its added pieces, its edits of
 // the home's own pieces and its lock flag; both counts 0 and not locked without one.
 LayoutSummary summarise_saved_layouts(std::span<const HomeLayout> layouts, PropertyKey key,

@@ -118,6 +118,16 @@ Result<std::string> load_lots_table(const std::string& tables_folder) {
 
 LotEntries lot_entries(PropertyKey key) {
     LotEntries lot;
+    read_lot_entries(key, lot);
+    return lot;
+}
+
+void read_lot_entries(PropertyKey key, LotEntries& lot) {
+    lot.rooms.clear();
+    lot.corners.clear();
+    lot.neighbourhood.clear();
+    lot.people_stay = false;
+    lot.cars_away = false;
     {
         LotsTable& table = lots_table();
         std::shared_lock lock(table.lock);
@@ -143,7 +153,6 @@ LotEntries lot_entries(PropertyKey key) {
         }
     }
     if (key == kSpecialPropertyKey && lot.rooms.empty()) lot.rooms.push_back(kSpecialPropertyRoom);
-    return lot;
 }
 
 }  // namespace marrowick

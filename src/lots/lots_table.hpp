@@ -58,4 +58,8 @@ Result<std::string> load_lots_table(const std::string& tables_folder);
 // room point.
 LotEntries lot_entries(PropertyKey key);
 
+// The same into the caller's record, whose lists keep their storage: a caller that asks for many
+// lots in a row allocates only when a lot is larger than those it read before.
+void read_lot_entries(PropertyKey key, LotEntries& lot);
+
 }  // namespace marrowick

@@ -29,7 +29,8 @@
 #include "directory/directory_controller.hpp"
 #include "directory/layout/pause_menu_entry.hpp"
 #include "doors/doors_table.hpp"
-#include "home/browser/design_catalogue.hpp"
+#include "doors/owner/owner_doors.hpp"
+#include "home/home_state.hpp"
 #include "home/layout/layout_store.hpp"
 #include "language/notices/notice_banner.hpp"
 #include "ledger/purchase_ledger.hpp"
@@ -341,8 +342,11 @@ Next record_the_ledger_path(StartRun& run) {
     return Next::GoOn;
 }
 
-Next load_the_designs(StartRun& run) {
-    load_designs(run.data_folder);
+// The design catalogue is read from the mod folder, where designs.tsv and its pictures lie; the
+// step logs its own lines and never stops start-up.
+Next init_the_home_state(StartRun& run) {
+    init_home(run.image_base, run.mod_folder,
+              HomeNeighbours{is_directory_ready, restore_home_doors});
     return Next::GoOn;
 }
 
@@ -535,9 +539,7 @@ constexpr StartStep kStartSteps[] = {
     not_built_yet(
         "resolve_gym_natives with the image base: \"gym: placed equipment unavailable ({})\" on "
         "failure"),
-    // Until the home state is built, this step loads only the design catalogue that init_home
-    // will load: from the data folder, beside natives.tsv.
-    step(load_the_designs),
+    step(init_the_home_state),
     not_built_yet("init_partner with the image base"),
     not_built_yet("init_fixtures with the tables folder, or the data folder, and the image base: "
                   "\"fixtures: {}\" with its summary, or \"fixtures: no interactions ({})\""),

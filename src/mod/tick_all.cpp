@@ -1,18 +1,16 @@
 #include "mod/tick_all.hpp"
 
-#include <mutex>
 #include <string_view>
 
 #include "buy/purchase.hpp"
 #include "directory/directory_controller.hpp"
-#include "home/bill/furniture_bill.hpp"
+#include "doors/owner/owner_doors.hpp"
+#include "home/home_tick.hpp"
+#include "lamps/lamps_tick.hpp"
 #include "landing/landing.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
-#include "lib/activity_board.hpp"
-#include "lib/clock.hpp"
-#include "lib/folders.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
 #include "natives/tick_answers.hpp"
@@ -29,19 +27,6 @@
 namespace marrowick {
 namespace {
 
-// Until the home state is built, the home step runs only the furniture bill that its tick will
-// run: the bill is opened once for the save folder, and then ticked. Like the home tick, it
-// starts nothing while a purchase is under way: both payments are confirmed by the money
-// falling, so a bill payment asked beside a purchase could be confirmed by the purchase's fall
-// (and the purchase by the bill's). The purchase refuses to start beside a bill payment, so
-// nothing of the bill's is in flight then.
-void home_step() {
-    static std::once_flag opened;
-    std::call_once(opened, [] { open_furniture_bill(find_save_folder()); });
-    if (is_purchase_under_way()) return;
-    furniture_bill_tick(now());
-}
-
 struct TickStep {
     // Null for the tick of a feature that is not built yet: its place is kept.
     void (*tick)();
@@ -57,7 +42,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "gym_tick: gym equipment"},
     {map_icons_tick, "map_icons_tick: map icons of owned and for-sale places"},
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
-    {nullptr, "doors_tick: doors, gates and garage doors"},
+    {doors_tick, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {presets_tick, "presets_tick: interior presets"},
     {styling_tick, "styling_tick: entity-set styling"},
@@ -72,12 +57,12 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "pets_tick: adopted pets and farm animals"},
     {props_tick, "props_tick: the sale sign props"},
     {nullptr, "yard_tick: yard and outside edits"},
-    {home_step, "home_tick: the current home, the editor and the furniture bill"},
+    {home_tick, "home_tick: the current home, the editor and the furniture bill"},
     {nullptr, "partner_tick: the visiting partner"},
     {marking_tick, "marking_tick: lot marking"},
     {placing_tick, "placing_tick: placing pieces into rooms"},
     {nullptr, "fixtures_tick: fixture prompts and actions"},
-    {nullptr, "lamps_tick: lamps and light switches"},
+    {lamps_tick, "lamps_tick: lamps and light switches"},
     {return_home_tick, "return_home_tick: the return home after a save is loaded"},
     {notices_tick, "notices_tick: the notice queue and its worker; always the last"},
 };

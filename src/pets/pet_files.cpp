@@ -150,6 +150,13 @@ Result<PetFileLock> lock_pets_file(const std::string& path) {
     return std::move(**lock);
 }
 
+Vector3 round_pet_spot(const Vector3& spot) {
+    auto round = [](float value) {
+        return static_cast<float>(std::round(static_cast<double>(value) * 100.0) / 100.0);
+    };
+    return Vector3{round(spot.x), round(spot.y), round(spot.z)};
+}
+
 Status remove_file_path(const std::string& path) {
     if (::unlink(path.c_str()) != 0) return fail(system_error_text(errno));
     return {};

@@ -8,6 +8,10 @@
 namespace marrowick {
 namespace {
 
+constexpr uint64_t kFnvOffsetBasis = 0xcbf29ce484222325;
+constexpr uint64_t kFnvPrime = 0x100000001b3;
+constexpr uint64_t kGarageReceiptBit = uint64_t{1} << 63;
+
 uint64_t receipt_word(const ItemGuid& guid, size_t at) {
     uint64_t word = 0;
     std::memcpy(&word, guid.data() + at, sizeof word);
@@ -32,6 +36,19 @@ Result<ListingOwnership> check_listing_owned(const Property& row) {
             break;
     }
     return fail("Not a listing");
+}
+
+uint64_t owner_receipt_key(const ListingOwnership& proof) {
+    if (proof.source != PropertySource::Garage) return proof.first;
+    uint8_t bytes[16];
+    std::memcpy(bytes, &proof.first, 8);
+    std::memcpy(bytes + 8, &proof.second, 8);
+    uint64_t hash = kFnvOffsetBasis;
+    for (uint8_t byte : bytes) {
+        hash ^= byte;
+        hash *= kFnvPrime;
+    }
+    return hash | kGarageReceiptBit;
 }
 
 }  // namespace marrowick

@@ -1,7 +1,9 @@
-// What the directory and quick warp ask of one listing's property row: whether it is owned, with
-// the proof of it. Whether the property table still holds the row as it was shown is
-// `is_property_current` (directory/model/directory_records.hpp).
-// Threads: the script thread only (natives).
+// What the directory, quick warp and the home state ask of one listing's property row: whether
+// it is owned, with the proof of it, and the key under which its saved layout is kept. Whether
+// the property table still holds the row as it was shown is `is_property_current`
+// (directory/model/directory_records.hpp).
+// Threads: `check_listing_owned` the script thread only (natives); `owner_receipt_key` any
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +27,10 @@ struct ListingOwnership {
 // through its receipt in the inventories ("Garage is not owned", "Cannot verify the garage
 // receipt"); each failure passed on unchanged. A place is "Not a listing".
 Result<ListingOwnership> check_listing_owned(const Property& row);
+
+// The owner-receipt key that a saved layout belongs to: a home's purchase time unchanged; for a
+// garage, FNV-1a 64 over the receipt's sixteen bytes as stored, with the top bit set, so that
+// it never equals a home's purchase time.
+uint64_t owner_receipt_key(const ListingOwnership& proof);
 
 }  // namespace marrowick

@@ -170,6 +170,10 @@ Status load_layouts(const std::string& path) {
     return fail(layout_error_log_text(classify_layout_error(path, **read)));
 }
 
+std::string format_changed_on_disk(std::string_view path) {
+    return fmt::format("{} changed on disk", path);
+}
+
 Status save_layout_snapshot(const std::string& path, std::optional<std::string>& last_written,
                             const std::vector<HomeLayout>& layouts) {
     std::string text = format_layout(layouts);
@@ -179,13 +183,13 @@ Status save_layout_snapshot(const std::string& path, std::optional<std::string>&
     auto on_disk = read_layout_file(path);
     if (!on_disk) return fail(format_path_error(path, on_disk.error()));
     if (*on_disk) {
-        if (!last_written || **on_disk != *last_written) return failf("{} changed on disk", path);
+        if (!last_written || **on_disk != *last_written) return fail(format_changed_on_disk(path));
         const std::string backup = backup_path_for(path);
         if (Status copied = write_file_atomically(backup, **on_disk); !copied) {
             return fail(format_path_error(backup, copied.error()));
         }
     } else if (last_written) {
-        return failf("{} changed on disk", path);
+        return fail(format_changed_on_disk(path));
     }
     if (Status written = write_file_atomically(path, text); !written) {
         return fail(format_path_error(path, written.error()));
@@ -206,6 +210,7 @@ LayoutStore& LayoutStore::operator=(LayoutStore&& other) noexcept {
         pending = std::move(other.pending);
         revision = other.revision;
         status = other.status;
+        file_changed_elsewhere = other.file_changed_elsewhere;
     }
     return *this;
 }
@@ -269,6 +274,7 @@ void poll_layout_store(LayoutStore& store, Instant now) {
         }
         for (LayoutSaveReport& report : reports) {
             if (report.revision != store.revision) continue;  // a newer snapshot is on its way
+            store.file_changed_elsewhere = report.changed_on_disk;
             if (report.result) {
                 store.status = LayoutSaveStatus::Saved;
                 logf("home: layout revision {} saved", report.revision);
@@ -331,10 +337,12 @@ void layout_saver_loop(LayoutSaverContext context) {
         }
         if (!snapshot) continue;  // a later wake-up for a snapshot already taken
         Status result = save_layout_snapshot(context.path, context.last_written, snapshot->layouts);
+        const bool changed = !result && result.error() == format_changed_on_disk(context.path);
         {
             std::lock_guard lock(channels.mutex);
             if (channels.store_gone) continue;
-            channels.reports.push_back(LayoutSaveReport{snapshot->revision, std::move(result)});
+            channels.reports.push_back(
+                LayoutSaveReport{snapshot->revision, std::move(result), changed});
         }
         channels.changed.notify_all();
     }

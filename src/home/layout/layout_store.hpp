@@ -56,6 +56,9 @@ Result<std::optional<std::string>> read_layout_file(const std::string& path);
 // Start-up's check of the layout file: a missing file or one that parses passes.
 Status load_layouts(const std::string& path);
 
+// "{path} changed on disk": the refusal of a save whose file is not the text last written.
+std::string format_changed_on_disk(std::string_view path);
+
 // Writes the layouts when the file still holds `last_written` (or, when nothing was written
 // yet, does not exist), after copying that text to the .bak file. On success `last_written`
 // becomes the new text.
@@ -70,6 +73,8 @@ struct LayoutSnapshot {
 struct LayoutSaveReport {
     uint64_t revision = 0;
     Status result;
+    // The file on disk is not the text this program last wrote there: never overwritten.
+    bool changed_on_disk = false;
 };
 
 // The newest snapshot not yet taken by the saver; an older one is replaced.
@@ -106,6 +111,8 @@ public:
     std::shared_ptr<LayoutPendingSlot> pending;
     uint64_t revision = 0;
     LayoutSaveStatus status = LayoutSaveStatus::Saved;
+    // The last failed save found the file changed outside the game.
+    bool file_changed_elsewhere = false;
 
 private:
     void close();

@@ -1,6 +1,7 @@
-// A game process for the crash tests of the purchase: the game double and the host double with
-// the real libmarrowick.so loaded into them, over the folders the test gives. It buys a home
-// from checking as the sale sign does, and kills itself with SIGKILL at the step it is told:
+// A game process for the crash tests of the purchase and of the sale: the game double and the
+// host double with the real libmarrowick.so loaded into them, over the folders the test gives.
+// It buys a home from checking as the sale sign does, and kills itself with SIGKILL at the step
+// it is told:
 // right after the ledger's header (at the first start), a ledger line or the owned file's
 // temporary file is flushed, when the writer lets go of the ledger's lock after the first line
 // (the line on the disk, the purchase not told yet), after the owned file
@@ -11,6 +12,14 @@
 //
 //     marrowick-purchase-child <mod folder> <save folder> <money file> buy <step>
 //     marrowick-purchase-child <mod folder> <save folder> <money file> finish <money before>
+//     marrowick-purchase-child <mod folder> <save folder> <money file> sell <step>
+//     marrowick-purchase-child <mod folder> <save folder> <money file> start
+//
+// Selling, the owner stands on the lot of 14 Larkspur Rise, opens the editor with its key and
+// confirms the sale on its settings page (the program plays the editor's worker); it is killed
+// at a step of the owned file's or the layout file's rewrite: each file's backup or the file
+// itself flushed, or moved into place. "start" only starts the game again and prints "started"
+// when start-up did not stop.
 //
 // The player who finishes remembers the balance before the first purchase, and answers the
 // review by it.
@@ -46,6 +55,7 @@
 #include "game/world/world.hpp"
 #include "host/host_double.hpp"
 #include "host/library_symbols.hpp"
+#include "support/editor_worker_double.hpp"
 #include "support/library.hpp"
 
 namespace {
@@ -56,6 +66,9 @@ constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise of data/listings.tsv
 std::atomic<bool> armed{false};
 std::string kill_step;
 std::atomic<int> ledger_flushes{0};
+// A file's rewrite flushes the temporary file of its backup first, then its own.
+std::atomic<int> owned_flushes{0};
+std::atomic<int> layout_flushes{0};
 // The game's script thread, where the ticks run: no flush or rename of the library belongs
 // there.
 std::atomic<bool> script_thread_known{false};
@@ -110,6 +123,10 @@ extern "C" int fsync(int fd) {
             kill_at("ledger header written");
         } else if (path.find("/marrowick-owned.") != std::string::npos && ends_with(path, ".tmp")) {
             kill_at("owned file written");
+            kill_at(++owned_flushes == 1 ? "owned backup flushed" : "owned file flushed");
+        } else if (path.find("/marrowick-layout.") != std::string::npos &&
+                   ends_with(path, ".tmp")) {
+            kill_at(++layout_flushes == 1 ? "layout backup flushed" : "layout file flushed");
         }
     }
     return answer;
@@ -121,6 +138,9 @@ extern "C" int rename(const char* from, const char* to) {
     const int answer = real(from, to);
     if (armed.load()) tell_if_on_script_thread("a rename", to);
     if (answer == 0 && ends_with(to, "/marrowick-owned.tsv")) kill_at("owned file in place");
+    if (answer == 0 && ends_with(to, "/marrowick-owned.bak")) kill_at("owned backup in place");
+    if (answer == 0 && ends_with(to, "/marrowick-layout.bak")) kill_at("layout backup in place");
+    if (answer == 0 && ends_with(to, "/marrowick-layout.tsv")) kill_at("layout file in place");
     return answer;
 }
 
@@ -139,6 +159,7 @@ namespace {
 using BuyListing = marrowick::Result<std::string> (*)(uint32_t, const marrowick::PurchaseReview&,
                                                       marrowick::ReviewAnswer);
 using IsPurchaseUnderWay = bool (*)();
+using ReplaceWorkerStart = void (*)(testing_support::WorkerStart);
 
 int64_t read_money(const std::string& path) {
     std::ifstream in(path);
@@ -157,7 +178,9 @@ void write_money(const std::string& path, int64_t money) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <mod> <save> <money> buy <step> | finish <money>\n",
+        std::fprintf(stderr,
+                     "usage: %s <mod> <save> <money> buy <step> | finish <money> | sell <step> | "
+                     "start\n",
                      argv[0]);
         return 1;
     }
@@ -211,7 +234,7 @@ int main(int argc, char** argv) {
     game.natives.write_table(mod_folder);
 
     // A first start writes the ledger's header: the steps count from there.
-    armed = mode == "buy";
+    armed = mode == "buy" || mode == "sell";
     sim::HostDouble host;
     host.set_mod_folder(mod_folder);
     host.set_save_folder(save_folder);
@@ -229,7 +252,47 @@ int main(int argc, char** argv) {
             std::printf("log: %s\n", line.c_str());
         return 2;
     }
+    if (mode == "start") {
+        std::printf("started\nend\n");
+        std::fflush(stdout);
+        ::_exit(0);
+    }
     const std::string path = testing_support::built_library_path();
+    if (mode == "sell") {
+        auto replace =
+            sim::find_library_symbol(path, library.entry(), sim::kReplaceHomeWorkerStartSymbol);
+        if (!replace) return 2;
+        reinterpret_cast<ReplaceWorkerStart> (*replace)(testing_support::start_worker_double);
+        // The entrance of 14 Larkspur Rise, inside its lot outline.
+        world.entities.player().position = {-1196.80f, -337.90f, 38.40f};
+        game.thread.run_frames(2);
+        host.set_key_down('H', true);
+        game.thread.run_frames(2);
+        host.set_key_down('H', false);
+        game.thread.run_frames(2);
+        namespace action = marrowick::editor_action;
+        if (!testing_support::queue_editor_actions(
+                {marrowick::EditorAction{action::kToggleSettings},
+                 marrowick::EditorAction{action::kOpenConfirmation, 1},
+                 marrowick::EditorAction{action::kConfirm, 1}})) {
+            for (const std::string& line : host.log_texts())
+                std::printf("log: %s\n", line.c_str());
+            return 3;
+        }
+        // The sale, then the layout store's save on its own thread.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!host.has_logged("home: layout revision 1 saved") &&
+               std::chrono::steady_clock::now() < deadline) {
+            game.thread.run_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (const std::string& line : host.log_texts()) {
+            if (line.starts_with("home: ")) std::printf("log: %s\n", line.c_str());
+        }
+        std::printf("end\n");
+        std::fflush(stdout);
+        ::_exit(host.has_logged("home: layout revision 1 saved") ? 0 : 3);
+    }
     auto buy_address = sim::find_library_symbol(path, library.entry(), sim::kBuyListingSymbol);
     auto busy_address =
         sim::find_library_symbol(path, library.entry(), sim::kIsPurchaseUnderWaySymbol);

@@ -179,9 +179,11 @@ TEST_F(RecordsRefresh, HomesCarryTheirTextsOwnershipLedgerEntryAndParking) {
 
     ASSERT_TRUE(records->funds);
     EXPECT_EQ(*records->funds, (marrowick::DirectoryFunds{kPayer, 1000, 0}));
-    // The listed homes that are offered and priced, with their index among the listed homes.
+    // The listed homes that are offered and priced, with their index among the listed homes,
+    // their keys and names.
     EXPECT_THAT(records->priced_homes,
-                ElementsAre(marrowick::PricedHome{0, 500}, marrowick::PricedHome{1, 0}));
+                ElementsAre(marrowick::PricedHome{0, 500, kRise, rise.name},
+                            marrowick::PricedHome{1, 0, kCottage, cottage.name}));
     EXPECT_EQ(records->settings, *marrowick::read_settings());
     ASSERT_TRUE(records->pets);
     EXPECT_THAT(records->pets->outlined_keys, ElementsAre(kRise))
@@ -189,6 +191,7 @@ TEST_F(RecordsRefresh, HomesCarryTheirTextsOwnershipLedgerEntryAndParking) {
     EXPECT_THAT(records->pets->owned, ElementsAre(marrowick::OwnedRecord{kRise, 1767225600, 500}));
     ASSERT_TRUE(records->partner);
     EXPECT_EQ(records->partner->visited_home, std::nullopt);
+    EXPECT_EQ(records->partner->path, marrowick::make_save_path("marrowick-partner.tsv").value());
 }
 
 TEST_F(RecordsRefresh, AManagedGarageTakesTheParkingCountsOnlyWhenTheGamesListLetsIt) {
@@ -298,16 +301,6 @@ TEST_F(RecordsRefresh, AGarageWhoseHeldItemCannotBeReadIsLeftOut) {
 }
 
 // ---- 4. Saved layouts ------------------------------------------------------------------------
-
-TEST(OwnerReceiptKey, AHomesIsItsPurchaseTimeAGaragesTheReceiptsHashWithTheTopBitSet) {
-    marrowick::ListingOwnership home{marrowick::PropertySource::Home, 1767225600, 500};
-    EXPECT_EQ(marrowick::owner_receipt_key(home), 1767225600u);
-    // The receipt's bytes 00 01 02 ... 0f, as the game stores them; their FNV-1a 64 hash is
-    // 0x7c84dc9477851775, below 2^63.
-    marrowick::ListingOwnership garage{marrowick::PropertySource::Garage, 0x0706050403020100,
-                                       0x0f0e0d0c0b0a0908};
-    EXPECT_EQ(marrowick::owner_receipt_key(garage), 0xfc84dc9477851775u);
-}
 
 TEST(SavedLayouts, TheFirstLayoutOfTheKeyAndReceiptCountsItsAddedPiecesAndEdits) {
     auto row = [](uint64_t instance) {

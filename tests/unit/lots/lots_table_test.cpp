@@ -184,6 +184,15 @@ TEST(LotEntriesOfAKey, EachKindInFileOrderAndTheLastWordOfEach) {
     EXPECT_FALSE(lot.cars_away) << "the cars stay";
     EXPECT_TRUE(marrowick::lot_entries(2).cars_away);
     EXPECT_EQ(marrowick::lot_entries(3), LotEntries{});
+
+    // One record read again for other keys holds each time only the key's own lot: no point
+    // and no word of the key read before it.
+    LotEntries reused;
+    for (uint32_t key : {1u, 2u, 3u, 1u, 3u}) {
+        SCOPED_TRACE(key);
+        marrowick::read_lot_entries(key, reused);
+        EXPECT_EQ(reused, marrowick::lot_entries(key));
+    }
 }
 
 TEST(LotEntriesOfAKey, KeyLentoHasItsRoomUnlessTheFileNamesOne) {

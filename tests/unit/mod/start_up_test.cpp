@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "catalogue/catalogue.hpp"
+#include "home/browser/design_catalogue.hpp"
 #include "language/notices/notice_banner.hpp"
 #include "lib/files.hpp"
 #include "lib/host.hpp"
@@ -84,7 +85,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
                     "settings: 80%, 1 fixed prices", "packs: # marrowick homes 1 e001 1 core=1",
                     "catalogue: 1 places, 3 listings, pack homes: 2, safehouses: 2",
-                    "signs: 2 custom sign positions", "doors kept open for owners: 5 doors",
+                    "signs: 2 custom sign positions", "doors kept open for owners: 7 doors",
                     "rooms' built pieces: 7 models of built pieces to offer, and 2 of clutter",
                     "homes' rooms and lots: 5 rooms, 26 lot corners, 4 neighbourhood corners, "
                     "owned homes clear residents and their parked cars",
@@ -93,7 +94,9 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "pieces: 0 pieces changed by looks",
                     "styling: 0 set labels for 0 interiors, 0 of them typed",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
-                    "home: 44 designs, 60 furniture models", "directory: native menu installed",
+                    "home: 44 designs, 60 furniture models",
+                    "home: 0 saved layouts in " + game.save_folder + ", home editor ready",
+                    "directory: native menu installed",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
                     "key",
                     "script tick installed: runs after the game's script update"));
@@ -133,7 +136,15 @@ TEST_F(StartUp, TheNestedDataFolderHoldsTheLogTheNativesAndTheKeyIcons) {
     const std::string data_folder = game.root.mkdir("mods/Marrowick");
     game.game->natives.write_table(data_folder);
     game.root.write("mods/own-file.txt", "x");
+    // The designs lie in the mod folder itself; those beside natives.tsv are not read.
+    game.root.write("mods/designs.tsv", "# marrowick designs 1\n00000000000000a1\tVase\n");
+    game.root.write("mods/Marrowick/designs.tsv",
+                    "# marrowick designs 1\n00000000000000b2\tVase\n");
     run();
+    EXPECT_EQ(marrowick::find_design_label(0xa1), "Vase");
+    EXPECT_EQ(marrowick::find_design_label(0xb2), std::nullopt);
+    EXPECT_EQ(marrowick::design_picture_path(0xa1),
+              game.mod_folder + "/pictures/00000000000000a1.png");
     EXPECT_TRUE(std::filesystem::exists(data_folder + "/marrowick.log"));
     EXPECT_FALSE(std::filesystem::exists(game.mod_folder + "/marrowick.log"));
     EXPECT_TRUE(game.host.has_logged("natives: 1 from natives.tsv"))

@@ -8,6 +8,7 @@
 #include "catalogue/catalogue.hpp"
 #include "game/world/world.hpp"
 #include "home/bill/furniture_bill.hpp"
+#include "home/home_state.hpp"
 #include "ledger/purchase_ledger.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
@@ -187,8 +188,9 @@ TEST(TickAll, WithoutANativeTableEveryStepStillRuns) {
     EXPECT_EQ(game.game->scripts.leaves(), 3u);
 }
 
-// Both payments are confirmed by the money falling, so the furniture bill asks nothing while a
-// purchase waits for its fall, and pays once the purchase has ended.
+// Both payments are confirmed by the money falling, so the furniture bill, which the home tick
+// drives while the player is in free roam, asks nothing while a purchase waits for its fall, and
+// pays once the purchase has ended.
 class TickAllPayments : public testing_support::WorldTest {
 protected:
     TickAllPayments() {
@@ -208,6 +210,8 @@ protected:
         ASSERT_TRUE(marrowick::load_catalogue(tables.path(), tables.path()));
         ASSERT_TRUE(marrowick::open_purchase_ledger(game.save_folder));
         marrowick::set_ledger_path(game.save_folder);
+        // The home state opens the bill for the save folder; its tick pays it.
+        marrowick::init_home(game.image->address(), game.mod_folder, {});
     }
     std::vector<uint32_t> amounts_asked() const {
         std::vector<uint32_t> amounts;
@@ -223,7 +227,7 @@ protected:
 
 TEST_F(TickAllPayments, TheBillWaitsWhileAPurchaseIsUnderWay) {
     world.inventories.spend_timing = {0, true};  // the game loses the purchase's request
-    run([] { marrowick::tick_all(); });          // the bill is opened for the save folder
+    run([] { marrowick::tick_all(); });
     run([] {
         auto bought = marrowick::buy_listing(0x1a2b0001, {}, marrowick::ReviewAnswer::None);
         ASSERT_TRUE(bought) << bought.error();

@@ -106,4 +106,16 @@ TEST(ListingCurrent, EveryFieldThatIsShownMustBeUnchanged) {
     EXPECT_TRUE(marrowick::is_property_current(garage, std::vector<Property>{kGarage}));
 }
 
+TEST(OwnerReceiptKey, AHomesIsItsPurchaseTimeAGaragesTheReceiptsHashWithTheTopBitSet) {
+    marrowick::ListingOwnership home{marrowick::PropertySource::Home, 1767225600, 500};
+    EXPECT_EQ(marrowick::owner_receipt_key(home), 1767225600u);
+    // The receipt's bytes 00 01 02 ... 0f, as the game stores them; their FNV-1a 64 hash is
+    // 0x7c84dc9477851775, below 2^63.
+    marrowick::ListingOwnership garage{marrowick::PropertySource::Garage, 0x0706050403020100,
+                                       0x0f0e0d0c0b0a0908};
+    EXPECT_EQ(marrowick::owner_receipt_key(garage), 0xfc84dc9477851775u);
+    const marrowick::ListingOwnership zeros{marrowick::PropertySource::Garage, 0, 0};
+    EXPECT_EQ(marrowick::owner_receipt_key(zeros), 0x88201fb960ff6465u);
+}
+
 }  // namespace

@@ -1,0 +1,203 @@
+// The session's settings page: the doors' lock and opening distances (from their defaults,
+// within 1 to 56 m, reset), the confirmations of the restore and the sale with what each
+// needs, Esc and the close request, and the views the worker is handed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "home/session/edit_session.hpp"
+
+namespace {
+
+using marrowick::EditorAction;
+using marrowick::EditSession;
+using marrowick::HomeLayout;
+using marrowick::HomeVisit;
+using marrowick::SessionOutcome;
+namespace action = marrowick::editor_action;
+
+EditorAction act(uint8_t kind, uint8_t flag = 0, int32_t step = 0) {
+    return EditorAction{kind, flag, 0, static_cast<uint32_t>(step)};
+}
+
+HomeVisit visit_of(uint32_t interior, bool lot, bool garage = false) {
+    HomeVisit visit{
+        "Home", {marrowick::PropertySource::Home, 100, 300000}, 0, 0x1a2b0001, interior, {}, lot};
+    if (garage) visit.identity = marrowick::ListingOwnership{marrowick::PropertySource::Garage};
+    return visit;
+}
+
+struct Stepper {
+    EditSession session = marrowick::new_edit_session();
+    HomeVisit visit = visit_of(0, true);
+    HomeLayout layout;
+    marrowick::HomeWorld world;
+
+    std::string step(std::vector<EditorAction> actions = {}) {
+        auto outcome =
+            marrowick::placement_step(session, visit, world, layout, std::move(actions), 1.5f);
+        if (!outcome) return "error: " + outcome.error();
+        return std::to_string(static_cast<int>(*outcome));
+    }
+};
+
+TEST(EditSession, TheDistancesStepFromTheirDefaultsWithinTheirRangeAndReset) {
+    Stepper s;
+    s.session.settings_page_open = true;
+    struct Case {
+        EditorAction action;
+        std::optional<float> gate;
+        std::optional<float> garage;
+    };
+    const Case cases[] = {
+        {act(action::kStepDistance, 0, -1), 11.0f, std::nullopt},
+        {act(action::kStepDistance, 1, 1), 11.0f, 7.0f},
+        {act(action::kStepDistance, 0, 60), 56.0f, 7.0f},
+        {act(action::kStepDistance, 1, -60), 56.0f, 1.0f},
+        {act(action::kResetDistances), std::nullopt, std::nullopt},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(s.step({each.action}), "4");
+        EXPECT_EQ(s.layout.access.gate, each.gate);
+        EXPECT_EQ(s.layout.access.garage, each.garage);
+    }
+    EXPECT_EQ(s.step({act(action::kLockDoors)}), "4");
+    EXPECT_TRUE(s.layout.access.locked);
+}
+
+TEST(EditSession, AnAccessChangeDefersTheActionsAfterItToTheNextStep) {
+    Stepper s;
+    s.session.settings_page_open = true;
+    EXPECT_EQ(s.step({act(action::kLockDoors), act(action::kLockDoors),
+                      act(action::kStepDistance, 0, 1)}),
+              "4");
+    EXPECT_TRUE(s.layout.access.locked);
+    EXPECT_EQ(s.step(), "4");
+    EXPECT_FALSE(s.layout.access.locked);
+    EXPECT_EQ(s.step(), "4");
+    EXPECT_EQ(s.layout.access.gate, 13.0f);
+    EXPECT_EQ(s.step(), "0");
+}
+
+TEST(EditSession, TheAccessOfAGarageIsNotChanged) {
+    Stepper s;
+    s.visit = visit_of(0x4011, false, true);
+    s.session.settings_page_open = true;
+    EXPECT_EQ(s.step({act(action::kLockDoors), act(action::kResetDistances)}), "0");
+    EXPECT_FALSE(s.layout.access.locked);
+}
+
+TEST(EditSession, TheConfirmationsAskForWhatTheirOutcomeNeeds) {
+    struct Case {
+        const char* what;
+        HomeVisit visit;
+        bool rows;
+        uint8_t choice;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"sale from the lot", visit_of(0, true), false, marrowick::confirmation::kSell, "2"},
+        {"sale from inside", visit_of(0x4011, false), false, marrowick::confirmation::kSell, "0"},
+        {"sale of a garage", visit_of(0, true, true), false, marrowick::confirmation::kSell, "0"},
+        {"restore with changes", visit_of(0x4011, false), true, marrowick::confirmation::kRestore,
+         "3"},
+        {"restore without changes", visit_of(0x4011, false), false,
+         marrowick::confirmation::kRestore, "0"},
+    };
+    for (const Case& each : cases) {
+        Stepper s;
+        s.visit = each.visit;
+        if (each.rows) s.layout.rows.emplace_back();
+        s.session.settings_page_open = true;
+        EXPECT_EQ(s.step({act(action::kConfirm, each.choice)}), "0")
+            << each.what << ": nothing is confirmed before it is shown";
+        EXPECT_EQ(s.step({act(action::kOpenConfirmation, each.choice),
+                          act(action::kConfirm, 1 - each.choice)}),
+                  "0")
+            << each.what << ": the other choice";
+        EXPECT_EQ(s.step({act(action::kConfirm, each.choice)}), each.outcome) << each.what;
+    }
+}
+
+TEST(EditSession, EscClosesTheInnermostThingFirstAndLastTheEditor) {
+    Stepper s;
+    s.session.settings_page_open = true;
+    s.step({act(action::kOpenConfirmation, marrowick::confirmation::kSell)});
+    ASSERT_EQ(s.session.confirmation, marrowick::confirmation::kSell);
+    EXPECT_EQ(s.step({act(action::kCancel)}), "0");
+    EXPECT_EQ(s.session.confirmation, marrowick::confirmation::kNone);
+    EXPECT_TRUE(s.session.settings_page_open);
+    EXPECT_EQ(s.step({act(action::kCancel)}), "0");
+    EXPECT_FALSE(s.session.settings_page_open);
+    EXPECT_EQ(s.step({act(action::kCancel), act(action::kToggleSettings)}), "1")
+        << "the editor closes, and what follows is not handled";
+    EXPECT_FALSE(s.session.settings_page_open);
+
+    // At an entrance the page cannot be left: it is all the editor offers.
+    Stepper entrance;
+    entrance.visit = visit_of(0, false);
+    entrance.session.settings_page_open = true;
+    EXPECT_EQ(entrance.step({act(action::kToggleSettings), act(action::kCancel)}), "1");
+    EXPECT_TRUE(entrance.session.settings_page_open);
+}
+
+TEST(EditSession, ACloseIsAskedForAndMadeAtTheNextStep) {
+    Stepper s;
+    EXPECT_EQ(s.step({act(action::kClose), act(action::kToggleSettings)}), "0");
+    EXPECT_FALSE(s.session.settings_page_open) << "handling stops at the close";
+    EXPECT_EQ(s.step(), "1");
+}
+
+TEST(EditSession, TheViewsShowTheTitleTheToolbarAndThePageOrTheSelection) {
+    Stepper s;
+    s.session.status = "Original layout restored.";
+    s.layout.access.garage = 9.0f;
+    s.layout.rows.resize(3);
+    marrowick::SessionView view = marrowick::make_session_view(
+        s.session, s.visit, s.world, s.layout, marrowick::LayoutSaveStatus::Saving);
+    EXPECT_EQ(std::get<marrowick::TitleView>(*view.first).name, "Home");
+    EXPECT_EQ(std::get<marrowick::ToolbarView>(*view.second),
+              (marrowick::ToolbarView{0, 1, false, false, false, true}));
+    EXPECT_EQ(std::get<marrowick::SelectionView>(*view.third).status, "Original layout restored.");
+
+    s.session.settings_page_open = true;
+    view = marrowick::make_session_view(s.session, s.visit, s.world, s.layout,
+                                        marrowick::LayoutSaveStatus::Unsaved);
+    const auto& page = std::get<marrowick::SettingsPageView>(*view.third);
+    EXPECT_EQ(page.status, "Save failed. Retrying. Keep the game open.");
+    EXPECT_EQ(page.sale_credit, 300000u);
+    EXPECT_EQ(page.changes, 3u);
+    EXPECT_EQ(page.garage, 9.0f);
+    EXPECT_FALSE(page.player_inside);
+}
+
+TEST(EditSession, TheRestoreEmptiesTheRowsOnlyWhenConfirmedAndSaved) {
+    Stepper s;
+    s.layout.rows.resize(2);
+    s.session.settings_page_open = true;
+    EXPECT_EQ(marrowick::restore_original_layout(s.session, 0, s.world, s.layout, false).error(),
+              "No layout changes to restore")
+        << "not confirmed";
+    s.session.confirmation = marrowick::confirmation::kRestore;
+    EXPECT_EQ(marrowick::restore_original_layout(s.session, 0, s.world, s.layout, true).error(),
+              "Wait until your layout is saved");
+    EXPECT_EQ(s.layout.rows.size(), 2u);
+    EXPECT_TRUE(marrowick::restore_original_layout(s.session, 0, s.world, s.layout, false));
+    EXPECT_TRUE(s.layout.rows.empty());
+    EXPECT_EQ(s.session.status, "Original layout restored.");
+    EXPECT_EQ(s.session.confirmation, marrowick::confirmation::kNone);
+    EXPECT_TRUE(s.session.settings_page_open);
+}
+
+TEST(EditSession, TheAddedPricesCountOnlyThePiecesStillInTheLayout) {
+    Stepper s;
+    s.session.added_prices = {{4, 4000000000u}, {5, 500000000u}, {6, 7}};
+    s.layout.rows.resize(3);
+    s.layout.rows[0].key.instance_id = 4;
+    s.layout.rows[1].key.instance_id = 5;
+    EXPECT_EQ(marrowick::sum_added_prices(s.session, s.layout), 4294967295u)
+        << "held at the 32-bit maximum";
+    s.layout.rows.erase(s.layout.rows.begin());
+    EXPECT_EQ(marrowick::sum_added_prices(s.session, s.layout), 500000000u);
+}
+
+}  // namespace
