@@ -15,6 +15,7 @@
 #include "lib/folders.hpp"
 #include "lib/state_files.hpp"
 #include "lib/text.hpp"
+#include "lib/write_faults.hpp"
 #include "pets/pet_names.hpp"
 
 namespace marrowick {
@@ -158,6 +159,9 @@ Vector3 round_pet_spot(const Vector3& spot) {
 }
 
 Status remove_file_path(const std::string& path) {
+    if (int fault = injected_write_fault(WriteStep::Remove, path)) {
+        return fail(system_error_text(fault));
+    }
     if (::unlink(path.c_str()) != 0) return fail(system_error_text(errno));
     return {};
 }

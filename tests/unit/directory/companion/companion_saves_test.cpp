@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "adoption/coats/coat_catalogue.hpp"
 #include "directory/companion/companion_saves.hpp"
 #include "host/host_double.hpp"
+#include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/write_faults.hpp"
@@ -192,6 +194,47 @@ TEST_F(ResidentActions, ReleaseRemovesTheBackupAndTheFileAndASecondOneIsStale) {
     EXPECT_EQ(text_of("marrowick-pets.bak"), "(none)");
     EXPECT_EQ(marrowick::run_resident_action(shown, kRise, release, std::nullopt).error(),
               "stale resident");
+}
+
+// A removal that fails leaves what a killed game would: the backup goes first, so the pet file
+// is never missing while its backup is there.
+class FailedRemoval : public marrowick::WriteFaults {
+public:
+    explicit FailedRemoval(std::string target) : target_(std::move(target)) {
+        marrowick::replace_write_faults(this);
+    }
+    ~FailedRemoval() override { marrowick::replace_write_faults(nullptr); }
+    int fault_at(WriteStep step, const std::string& target) override {
+        return step == WriteStep::Remove && target == target_ ? EIO : 0;
+    }
+
+private:
+    std::string target_;
+};
+
+TEST_F(ResidentActions, ReleaseRemovesTheBackupBeforeThePetFile) {
+    const PetRow bruno = animal(kRiseRow, golden(), "Bruno");
+    const struct {
+        const char* failing;
+        const char* backup_after;
+    } cases[] = {
+        {"marrowick-pets.bak", "an older row\n"},
+        {"marrowick-pets.tsv", "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        put(bruno);
+        save.write("marrowick-pets.bak", "an older row\n");
+        const ResidentRecords shown = pets();
+        FailedRemoval failing(save.file(c.failing));
+        EXPECT_EQ(marrowick::run_resident_action(
+                      shown, kRise, ResidentForm{golden(), "Bruno", true, PetAction::Release},
+                      std::nullopt)
+                      .error(),
+                  marrowick::system_error_text(EIO));
+        EXPECT_EQ(text_of("marrowick-pets.tsv"), marrowick::format_pet_row(bruno));
+        EXPECT_EQ(text_of("marrowick-pets.bak"), c.backup_after);
+    }
 }
 
 TEST_F(ResidentActions, AnActionThatDoesNotFitTheRecordsIsRefused) {
