@@ -62,6 +62,12 @@ Result<std::optional<OwnedPlace>> find_owned_property_here(uint32_t interior);
 // kept in the answer.
 Result<std::optional<HomeVisit>> find_owned_visit_here(uint64_t image_base, uint32_t interior);
 
+// The same into the caller's visit, reset when no place matches or on a failure: a visit that
+// matches again is assigned over the one there, whose name keeps its storage (the home tick's
+// slow step asks about once a second).
+Status find_owned_visit_into(std::optional<HomeVisit>& visit, uint64_t image_base,
+                             uint32_t interior);
+
 // The visit of the owned place at the player; without one, "Stand inside an owned property or
 // near your home entrance" in the player's language. The image base is only kept in the answer.
 Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior);
