@@ -35,8 +35,7 @@ bool is_row_current(const Property& row) {
 Result<QuickWarpRequest> make_quick_warp_request(const DirectoryListing& listing,
                                                  EntityHandle player, Instant now) {
     const Property row = listing_property(listing);
-    // Read afresh, as the check before the warp is: both see the file as it is now.
-    auto ownership = check_listing_owned_afresh(row);
+    auto ownership = check_listing_owned(row);
     if (!ownership) return fail(ownership.error());
     QuickWarpRequest request{row.name,   static_cast<uint32_t>(row.source),
                              row.key,    row.x,
@@ -61,8 +60,7 @@ Status check_quick_warp_home(const QuickWarpRequest& request) {
     auto ped = get_player_ped();
     if (!ped) return fail(ped.error());
     if (*ped != request.player) return fail(kChanged);
-    // A purchase made again since the request, also by an edit from outside, refuses the warp.
-    auto ownership = check_listing_owned_afresh(request.row);
+    auto ownership = check_listing_owned(request.row);
     if (!ownership) return fail(ownership.error());
     if (*ownership != request.ownership) return fail(kChanged);
     if (auto busy = busy_reason(kQuickWarpBusy)) return fail(std::string(busy->text));

@@ -100,7 +100,8 @@ Result<bool> is_key_owned(PropertyKey key);
 // full validation) is read afresh, and answered as the lenient readers take it.
 Result<OwnedReceipt> read_owned_receipt(PropertyKey key);
 
-// The same read afresh from the file, for a check that must see an edit from outside at once.
+// The same read afresh from the file, for the checks that must see an edit from outside at
+// once.
 Result<OwnedReceipt> read_owned_receipt_afresh(PropertyKey key);
 
 // A record for every purchase row in file order; the file must exist and begin with the

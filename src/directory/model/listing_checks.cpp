@@ -40,11 +40,11 @@ Result<ListingOwnership> check_owned_by(const Property& row,
 }  // namespace
 
 Result<ListingOwnership> check_listing_owned(const Property& row) {
-    return check_owned_by(row, read_owned_receipt);
+    return check_owned_by(row, read_owned_receipt_afresh);
 }
 
-Result<ListingOwnership> check_listing_owned_afresh(const Property& row) {
-    return check_owned_by(row, read_owned_receipt_afresh);
+Result<ListingOwnership> check_listing_owned_kept(const Property& row) {
+    return check_owned_by(row, read_owned_receipt);
 }
 
 uint64_t owner_receipt_key(const ListingOwnership& proof) {

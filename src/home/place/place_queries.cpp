@@ -123,13 +123,16 @@ Result<std::optional<OwnedPlace>> find_owned_property_here(uint32_t interior) {
     auto matched = match_property_into(interior, match);
     if (!matched) return fail(matched.error());
     if (!*matched) return Answer();
-    auto identity = check_listing_owned(match.row);
+    auto identity = check_listing_owned_kept(match.row);
     if (!identity) return fail(identity.error());
     return Answer(OwnedPlace{match.row.key, *identity});
 }
 
-Status find_owned_visit_into(std::optional<HomeVisit>& visit, uint64_t image_base,
-                             uint32_t interior) {
+namespace {
+
+// The visit into the caller's, its ownership checked by the given check.
+Status visit_into(std::optional<HomeVisit>& visit, uint64_t image_base, uint32_t interior,
+                  Result<ListingOwnership> (*check_owned)(const Property&)) {
     PropertyMatch& match = kept_match();
     auto matched = match_property_into(interior, match);
     if (!matched || !*matched) {
@@ -137,7 +140,7 @@ Status find_owned_visit_into(std::optional<HomeVisit>& visit, uint64_t image_bas
         if (!matched) return fail(matched.error());
         return {};
     }
-    auto identity = check_listing_owned(match.row);
+    auto identity = check_owned(match.row);
     if (!identity) {
         visit.reset();
         return fail(identity.error());
@@ -153,9 +156,16 @@ Status find_owned_visit_into(std::optional<HomeVisit>& visit, uint64_t image_bas
     return {};
 }
 
+}  // namespace
+
+Status find_owned_visit_into(std::optional<HomeVisit>& visit, uint64_t image_base,
+                             uint32_t interior) {
+    return visit_into(visit, image_base, interior, check_listing_owned_kept);
+}
+
 Result<std::optional<HomeVisit>> find_owned_visit_here(uint64_t image_base, uint32_t interior) {
     std::optional<HomeVisit> visit;
-    if (Status found = find_owned_visit_into(visit, image_base, interior); !found) {
+    if (Status found = visit_into(visit, image_base, interior, check_listing_owned); !found) {
         return fail(found.error());
     }
     return visit;
