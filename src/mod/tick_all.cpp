@@ -13,6 +13,7 @@
 #include "lento/lento.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "natives/tick_answers.hpp"
 #include "nearby/map_icons.hpp"
 #include "placing/placed_objects.hpp"
 #include "presets/presets_tick.hpp"
@@ -70,6 +71,8 @@ static_assert(std::size(kTickSteps) == 28);
 }  // namespace
 
 void tick_all() {
+    // The answers that the steps of this tick share, asked at most once in it.
+    TickAnswersScope answers;
     for (const TickStep& step : kTickSteps) {
         if (step.tick != nullptr) step.tick();
     }
