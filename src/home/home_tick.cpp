@@ -644,10 +644,11 @@ void step_closed_editor(HomeState& state, Instant moment) {
     auto interior = check_free_roam(state);
     if (!interior) return;
 
-    std::optional<HomeVisit> place;
-    if (auto here = find_owned_visit_here(state.game_image, *interior);
-        here && *here && ((*here)->interior != 0 || (*here)->lot)) {
-        place = std::move(**here);
+    // Kept between slow steps, so that its name keeps its storage while the player stays.
+    thread_local std::optional<HomeVisit> place;
+    if (Status found = find_owned_visit_into(place, state.game_image, *interior);
+        !found || (place && place->interior == 0 && !place->lot)) {
+        place.reset();
     }
     if (place && std::find(state.noticed_keys.begin(), state.noticed_keys.end(), place->key) ==
                      state.noticed_keys.end()) {

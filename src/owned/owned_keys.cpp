@@ -85,13 +85,30 @@ bool is_confirmed_at(const KeptRead& read, Instant moment) {
            moment - Instant(Duration(read.confirmed_at.load(std::memory_order_acquire))) < kKeptFor;
 }
 
-std::shared_ptr<const OwnedFileKeys> keys_of(std::vector<PropertyKey> keys, uint32_t credit) {
+std::shared_ptr<OwnedFileKeys> keys_of(std::vector<PropertyKey> keys, uint32_t credit) {
     auto made = std::make_shared<OwnedFileKeys>();
     made->sorted = keys;
     std::sort(made->sorted.begin(), made->sorted.end());
     made->keys = std::move(keys);
     made->credit = credit;
     return made;
+}
+
+// The read of a text that passed the full validation, whose keys `parse_owned` gave: its credit
+// and the receipt of each row. Such a text has one valid row per key, so its records are the
+// receipts that `find_owned_receipt` finds; their failure cannot happen, and would be the read's.
+Result<std::shared_ptr<const OwnedFileKeys>> keys_of_text(std::string_view text,
+                                                          std::vector<PropertyKey> keys) {
+    auto records = parse_owned_records(text);
+    if (!records) return fail(records.error());
+    std::sort(records->begin(), records->end(),
+              [](const OwnedRecord& a, const OwnedRecord& b) { return a.key < b.key; });
+    auto made = keys_of(std::move(keys), parse_home_credit(text).value_or(0));
+    std::vector<OwnedReceipt>& receipts = made->receipts.emplace();
+    receipts.reserve(records->size());
+    for (const OwnedRecord& record : *records)
+        receipts.push_back({record.time, record.price});
+    return std::shared_ptr<const OwnedFileKeys>(std::move(made));
 }
 
 // The file at the path read into a new kept read; a failure is kept as its text.
@@ -122,7 +139,12 @@ std::shared_ptr<KeptRead> read_into_kept(const std::string& folder, const std::s
         return made;
     }
     // A text that parsed has a valid credit line or none.
-    made->keys = keys_of(std::move(*keys), parse_home_credit(**text).value_or(0));
+    auto read = keys_of_text(**text, std::move(*keys));
+    if (!read) {
+        made->failure = fmt::format("{}: {}", path, read.error());
+        return made;
+    }
+    made->keys = std::move(*read);
     return made;
 }
 
@@ -156,6 +178,17 @@ std::shared_ptr<const KeptRead> look_now(KeptReads& kept, std::string_view folde
     // Another asker or the watcher may have looked meanwhile.
     if (current && current->folder == folder && is_confirmed_at(*current, moment)) return current;
     return look_locked(kept, std::string(folder), moment);
+}
+
+// The kept read of the folder, looked at first when it is of another folder or no look
+// confirmed it for a second.
+std::shared_ptr<const KeptRead> current_read(std::string_view folder) {
+    KeptReads& kept = kept_reads();
+    std::shared_ptr<const KeptRead> read = kept.current.load(std::memory_order_acquire);
+    if (!read || read->folder != folder || !is_confirmed_at(*read, now())) {
+        read = look_now(kept, folder);
+    }
+    return read;
 }
 
 void watch_owned_file() {
@@ -239,11 +272,7 @@ Result<std::vector<PropertyKey>> read_owned_keys(const std::string& path) {
 Result<OwnedKeys> owned_keys() {
     const std::optional<std::string_view> folder = find_save_folder_view();
     if (!folder) return fail(owned_path().error());
-    KeptReads& kept = kept_reads();
-    std::shared_ptr<const KeptRead> read = kept.current.load(std::memory_order_acquire);
-    if (!read || read->folder != *folder || !is_confirmed_at(*read, now())) {
-        read = look_now(kept, *folder);
-    }
+    std::shared_ptr<const KeptRead> read = current_read(*folder);
     if (!read->keys) return fail(read->failure);
     return OwnedKeys(read->keys, false);
 }
@@ -265,9 +294,12 @@ void note_owned_file_written(const std::string& path, std::string_view text) {
     KeptReads& kept = kept_reads();
     std::lock_guard lock(kept.looking);
     std::shared_ptr<const KeptRead> current = kept.current.load(std::memory_order_acquire);
-    auto keys = parse_owned(text);
+    std::shared_ptr<const OwnedFileKeys> read;
+    if (auto keys = parse_owned(text)) {
+        if (auto made = keys_of_text(text, std::move(*keys))) read = std::move(*made);
+    }
     auto stamp = read_file_state(path);
-    if (!current || current->path != path || !keys || !stamp) {
+    if (!current || current->path != path || !read || !stamp) {
         kept.current.store(nullptr, std::memory_order_release);
         return;
     }
@@ -275,7 +307,7 @@ void note_owned_file_written(const std::string& path, std::string_view text) {
     made->folder = current->folder;
     made->path = path;
     made->stamp = *stamp;
-    made->keys = keys_of(std::move(*keys), parse_home_credit(text).value_or(0));
+    made->keys = std::move(read);
     made->confirmed_at.store(time_of(now()));
     kept.current.store(std::move(made), std::memory_order_release);
 }
@@ -310,6 +342,26 @@ Result<bool> is_key_owned(PropertyKey key) {
 }
 
 Result<OwnedReceipt> read_owned_receipt(PropertyKey key) {
+    if (key == kSpecialPropertyKey && !special_property_available()) {
+        return fail("Key Lento unavailable");
+    }
+    if (const std::optional<std::string_view> folder = find_save_folder_view()) {
+        std::shared_ptr<const KeptRead> read = current_read(*folder);
+        if (read->keys) {
+            const OwnedFileKeys& keys = *read->keys;
+            if (!keys.receipts) return fail(system_error_text(ENOENT));
+            auto at = std::lower_bound(keys.sorted.begin(), keys.sorted.end(), key);
+            if (at == keys.sorted.end() || *at != key) return fail("no current purchase");
+            return (*keys.receipts)[static_cast<size_t>(at - keys.sorted.begin())];
+        }
+    }
+    // Without a save folder, or with a file that does not read or that the full validation
+    // refuses, the file is read afresh: its receipts are found as the lenient readers find them,
+    // and a failure keeps its own text.
+    return read_owned_receipt_afresh(key);
+}
+
+Result<OwnedReceipt> read_owned_receipt_afresh(PropertyKey key) {
     if (key == kSpecialPropertyKey && !special_property_available()) {
         return fail("Key Lento unavailable");
     }

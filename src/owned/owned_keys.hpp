@@ -1,5 +1,6 @@
-// What every feature asks of the owned file: which keys are owned (held in memory), whether one
-// key is owned, the receipts and records, the home credit, and the owned homes near a point.
+// What every feature asks of the owned file: which keys are owned and their receipts (held in
+// memory), whether one key is owned, the records, the home credit, and the owned homes near a
+// point.
 //
 // The owned keys are one shared, read-only read of the file per save folder, replaced whole:
 // by the program's own writes at once, and for edits from outside by the watcher thread
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,10 +29,12 @@
 namespace marrowick {
 
 // One read of an owned file: the keys of its purchase rows in file order, the same sorted for
-// lookups, and its home credit.
+// lookups, the receipt of each row in the order of `sorted` (none when the read found no file,
+// and for keys that no file gave), and its home credit.
 struct OwnedFileKeys {
     std::vector<PropertyKey> keys;
     std::vector<PropertyKey> sorted;
+    std::optional<std::vector<OwnedReceipt>> receipts;
     uint32_t credit = 0;
 };
 
@@ -96,8 +100,14 @@ Result<std::vector<PropertyKey>> read_owned_keys(const std::string& path);
 // Whether the key has a purchase row, read afresh (no file: false).
 Result<bool> is_key_owned(PropertyKey key);
 
-// The receipt of the key's row; "Key Lento unavailable" for Key Lento while it is.
+// The receipt of the key's row; "Key Lento unavailable" for Key Lento while it is. Answered
+// from the kept read, as fresh as `owned_keys`; a file that does not read (or does not pass the
+// full validation) is read afresh, and answered as the lenient readers take it.
 Result<OwnedReceipt> read_owned_receipt(PropertyKey key);
+
+// The same read afresh from the file, for the checks that must see an edit from outside at
+// once.
+Result<OwnedReceipt> read_owned_receipt_afresh(PropertyKey key);
 
 // A record for every purchase row in file order; the file must exist and begin with the
 // header, and each row must have its receipt.

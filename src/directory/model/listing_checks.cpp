@@ -18,12 +18,11 @@ uint64_t receipt_word(const ItemGuid& guid, size_t at) {
     return word;
 }
 
-}  // namespace
-
-Result<ListingOwnership> check_listing_owned(const Property& row) {
+Result<ListingOwnership> check_owned_by(const Property& row,
+                                        Result<OwnedReceipt> (*read_receipt)(PropertyKey)) {
     switch (row.source) {
         case PropertySource::Home: {
-            auto receipt = read_owned_receipt(row.key);
+            auto receipt = read_receipt(row.key);
             if (!receipt) return fail(receipt.error());
             return ListingOwnership{row.source, receipt->time, receipt->price};
         }
@@ -36,6 +35,16 @@ Result<ListingOwnership> check_listing_owned(const Property& row) {
             break;
     }
     return fail("Not a listing");
+}
+
+}  // namespace
+
+Result<ListingOwnership> check_listing_owned(const Property& row) {
+    return check_owned_by(row, read_owned_receipt_afresh);
+}
+
+Result<ListingOwnership> check_listing_owned_kept(const Property& row) {
+    return check_owned_by(row, read_owned_receipt);
 }
 
 uint64_t owner_receipt_key(const ListingOwnership& proof) {

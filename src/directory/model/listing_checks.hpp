@@ -26,7 +26,12 @@ struct ListingOwnership {
 // A home through its row of marrowick-owned.tsv ("no current purchase" without one), a garage
 // through its receipt in the inventories ("Garage is not owned", "Cannot verify the garage
 // receipt"); each failure passed on unchanged. A place is "Not a listing".
+// A home's row is read afresh (`read_owned_receipt_afresh`).
 Result<ListingOwnership> check_listing_owned(const Property& row);
+
+// The same with a home's row looked up in the kept read of the owned file (`read_owned_receipt`,
+// as fresh as `owned_keys`), for the steps that ask at their due times while the player stays.
+Result<ListingOwnership> check_listing_owned_kept(const Property& row);
 
 // The owner-receipt key that a saved layout belongs to: a home's purchase time unchanged; for a
 // garage, FNV-1a 64 over the receipt's sixteen bytes as stored, with the top bit set, so that

@@ -62,10 +62,11 @@ Result<std::optional<Vector3>> match_row(const Property& row, const OwnedKeys& o
     return Answer();
 }
 
-}  // namespace
-
-Result<std::optional<PropertyMatch>> find_property_at(uint32_t interior) {
-    using Answer = std::optional<PropertyMatch>;
+// `find_property_at` into the match: a row that matches again is assigned over the one there,
+// whose name keeps its storage, so that the lamps and the home tick's slow step, which ask about
+// once a second, cost no allocation while the player stays. Whether a place matched; the match
+// is left as it was when none did.
+Result<bool> match_property_into(uint32_t interior, PropertyMatch& match) {
     auto player = get_player_position();
     if (!player) return fail(player.error());
     const float entrance_distance = static_cast<float>(read_settings()->entrance_distance);
@@ -73,8 +74,7 @@ Result<std::optional<PropertyMatch>> find_property_at(uint32_t interior) {
     PropertyRowsReadGuard table = read_property_table();
     auto owned = visible_owned_keys();
     if (!owned) return fail(owned.error());
-    // The slow step of the home tick asks this about once a second: the lists keep their storage
-    // between asks, so that a player who stays where they are costs no allocation.
+    // The lists keep their storage between asks as well.
     thread_local std::vector<Candidate> candidates;
     thread_local LotEntries lot;
     candidates.clear();
@@ -91,34 +91,84 @@ Result<std::optional<PropertyMatch>> find_property_at(uint32_t interior) {
                     [](const Candidate& each) { return each.inside_outline; })) {
         std::erase_if(candidates, [](const Candidate& each) { return !each.inside_outline; });
     }
-    if (candidates.empty()) return Answer();
+    if (candidates.empty()) return false;
     if (candidates.size() > 1) {
         return fail(std::string(tr("More than one property matches this location")));
     }
-    return Answer(PropertyMatch{*candidates.front().row, candidates.front().room_point});
+    match.row = *candidates.front().row;
+    match.room_point = candidates.front().room_point;
+    return true;
+}
+
+// The match of the calling thread's last ask, kept for the storage of its row's name.
+PropertyMatch& kept_match() {
+    thread_local PropertyMatch match;
+    return match;
+}
+
+}  // namespace
+
+Result<std::optional<PropertyMatch>> find_property_at(uint32_t interior) {
+    using Answer = std::optional<PropertyMatch>;
+    PropertyMatch match;
+    auto matched = match_property_into(interior, match);
+    if (!matched) return fail(matched.error());
+    if (!*matched) return Answer();
+    return Answer(std::move(match));
 }
 
 Result<std::optional<OwnedPlace>> find_owned_property_here(uint32_t interior) {
     using Answer = std::optional<OwnedPlace>;
-    auto match = find_property_at(interior);
-    if (!match) return fail(match.error());
-    if (!*match) return Answer();
-    auto identity = check_listing_owned((*match)->row);
+    PropertyMatch& match = kept_match();
+    auto matched = match_property_into(interior, match);
+    if (!matched) return fail(matched.error());
+    if (!*matched) return Answer();
+    auto identity = check_listing_owned_kept(match.row);
     if (!identity) return fail(identity.error());
-    return Answer(OwnedPlace{(*match)->row.key, *identity});
+    return Answer(OwnedPlace{match.row.key, *identity});
+}
+
+namespace {
+
+// The visit into the caller's, its ownership checked by the given check.
+Status visit_into(std::optional<HomeVisit>& visit, uint64_t image_base, uint32_t interior,
+                  Result<ListingOwnership> (*check_owned)(const Property&)) {
+    PropertyMatch& match = kept_match();
+    auto matched = match_property_into(interior, match);
+    if (!matched || !*matched) {
+        visit.reset();
+        if (!matched) return fail(matched.error());
+        return {};
+    }
+    auto identity = check_owned(match.row);
+    if (!identity) {
+        visit.reset();
+        return fail(identity.error());
+    }
+    if (!visit) visit.emplace();
+    visit->name = match.row.name;
+    visit->identity = *identity;
+    visit->image_base = image_base;
+    visit->key = match.row.key;
+    visit->interior = interior;
+    visit->room_point = match.room_point;
+    visit->lot = interior == 0 && match.room_point == below(entrance_of(match.row));
+    return {};
+}
+
+}  // namespace
+
+Status find_owned_visit_into(std::optional<HomeVisit>& visit, uint64_t image_base,
+                             uint32_t interior) {
+    return visit_into(visit, image_base, interior, check_listing_owned_kept);
 }
 
 Result<std::optional<HomeVisit>> find_owned_visit_here(uint64_t image_base, uint32_t interior) {
-    using Answer = std::optional<HomeVisit>;
-    auto match = find_property_at(interior);
-    if (!match) return fail(match.error());
-    if (!*match) return Answer();
-    const PropertyMatch& place = **match;
-    auto identity = check_listing_owned(place.row);
-    if (!identity) return fail(identity.error());
-    const bool lot = interior == 0 && place.room_point == below(entrance_of(place.row));
-    return Answer(HomeVisit{place.row.name, *identity, image_base, place.row.key, interior,
-                            place.room_point, lot});
+    std::optional<HomeVisit> visit;
+    if (Status found = visit_into(visit, image_base, interior, check_listing_owned); !found) {
+        return fail(found.error());
+    }
+    return visit;
 }
 
 Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior) {

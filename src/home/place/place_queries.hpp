@@ -55,12 +55,20 @@ struct OwnedPlace {
     bool operator==(const OwnedPlace&) const = default;
 };
 
-// The place at the player with its ownership; none when no place matches.
+// The place at the player with its ownership from the kept read of the owned file
+// (`check_listing_owned_kept`: the lamps and the fixtures ask at their due times); none when no
+// place matches.
 Result<std::optional<OwnedPlace>> find_owned_property_here(uint32_t interior);
 
-// The visit of the owned place at the player; none when no place matches. The image base is only
-// kept in the answer.
+// The visit of the owned place at the player, its ownership read afresh; none when no place
+// matches. The image base is only kept in the answer.
 Result<std::optional<HomeVisit>> find_owned_visit_here(uint64_t image_base, uint32_t interior);
+
+// The same into the caller's visit, its ownership from the kept read of the owned file, reset
+// when no place matches or on a failure: a visit that matches again is assigned over the one
+// there, whose name keeps its storage (the home tick's slow step asks about once a second).
+Status find_owned_visit_into(std::optional<HomeVisit>& visit, uint64_t image_base,
+                             uint32_t interior);
 
 // The visit of the owned place at the player; without one, "Stand inside an owned property or
 // near your home entrance" in the player's language. The image base is only kept in the answer.

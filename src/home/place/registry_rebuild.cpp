@@ -14,7 +14,7 @@ void keep_owned_registry_homes(std::vector<HomeRegistryRecord>& records) {
             return row.source == PropertySource::Home && row.key == record.key;
         });
         if (!listed) return true;
-        auto receipt = read_owned_receipt(record.key);
+        auto receipt = read_owned_receipt_afresh(record.key);
         return !receipt || receipt->time != record.receipt_time;
     });
 }

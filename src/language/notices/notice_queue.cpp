@@ -61,9 +61,9 @@ void reset_notice_display(NoticeQueue& queue) {
     queue.banner_counted.reset();
 }
 
-void reset_notices_for_save(NoticeQueue& queue, const std::optional<std::string>& folder) {
+void reset_notices_for_save(NoticeQueue& queue, std::optional<std::string_view> folder) {
     if (is_same_folder(queue.save_folder, folder)) return;
-    queue.save_folder = folder;
+    queue.save_folder = folder ? std::optional<std::string>(*folder) : std::nullopt;
     reset_notice_display(queue);
     queue.notices.clear();
     queue.last_tick.reset();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "language/notices/notice.hpp"
@@ -51,7 +52,7 @@ void reset_notice_display(NoticeQueue& queue);
 
 // Under the queue's lock: when the queue belongs to another save folder than `folder`, it is
 // given to `folder` and emptied, and its display and tick times are reset.
-void reset_notices_for_save(NoticeQueue& queue, const std::optional<std::string>& folder);
+void reset_notices_for_save(NoticeQueue& queue, std::optional<std::string_view> folder);
 
 // Under the queue's lock, in the Banner state only: counts the time since the last count when
 // `counting`, and retires the head once its display time is reached. The head to show, or none

@@ -87,7 +87,8 @@ void notices_tick() {
         if (queue.last_tick && now() - *queue.last_tick < kTickInterval) return;
     }
 
-    const std::optional<std::string> folder = find_save_folder();
+    // Compared without a copy: the tick runs ten times a second while a notice waits or shows.
+    const std::optional<std::string_view> folder = find_save_folder_view();
     uint32_t flags = 0;
     uint8_t editor_key = 'H';
     {

@@ -1,6 +1,7 @@
 // The dispatcher as the hook runs it, after every game script update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -176,6 +177,98 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     game.game->thread.run_frames(1);
     EXPECT_EQ(own_home_icons(), 2u);
     EXPECT_EQ(world.map_icons.live().size(), icons);
+}
+
+// The same profile with the player standing inside the owned home's room (Dunmore Lane of the
+// shipped tables, its interior at the lot's room point): the home state's slow step and the
+// lamps ask whose home it is at their due times, each answered from the kept read of the owned
+// file, and no frame's tick allocates or makes a system call of its own.
+TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
+    constexpr marrowick::PropertyKey kBungalow = 0x1a2b0002;
+    constexpr sim::Vector3 kRoomPoint{322.0f, 1770.0f, 13.4f};  // its room row in lots.tsv
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
+                          std::filesystem::copy_options::recursive);
+    game.root.write("profile/marrowick-owned.tsv",
+                    "# marrowick owned 1: time, key, price, name\n"
+                    "1767225600\t1a2b0002\t169600\tDunmore Lane Bungalow\n");
+    world.install(game.game->natives);
+    world.install_sign_drawables(*game.image, game.game->props);
+    sim::PoolInterior room;
+    room.position = kRoomPoint;
+    const uint32_t interior = game.game->interiors.add(room);
+    world.interiors.push_back({{kRoomPoint.x - 6, kRoomPoint.y - 6, kRoomPoint.z - 3},
+                               {kRoomPoint.x + 6, kRoomPoint.y + 6, kRoomPoint.z + 5},
+                               interior});
+    world.player_interior_by_zones = true;
+    world.entities.player().position = {kRoomPoint.x + 1, kRoomPoint.y - 1, kRoomPoint.z};
+    testing_support::SyscallCounter syscalls;
+    uint64_t calls_at_update_end = 0;
+    uint64_t allocations_at_update_end = 0;
+    uint64_t reads_at_update_end = 0;
+    game.game->scripts.on_update([&] {
+        world.next_frame();
+        calls_at_update_end = syscalls.count();
+        allocations_at_update_end = testing_support::thread_allocations();
+        reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
+    });
+    world.inventories.inventory_of = {{sim::kFirstProtagonist, 0x51a0}};
+    world.inventories.open_accounts(0x51a0, 1000);
+    game.write_natives();
+    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
+    marrowick::start_up(game.mod_folder);
+    ASSERT_TRUE(game.host.has_logged("script tick installed: runs after the game's script update"));
+    game.game->natives.set_recording(false);  // the double's records allocate
+    world.drawables.recording = false;
+    game.game->natives.set_timing(true);
+
+    // Past the double's bounded record of the threads it entered, every step due once, and the
+    // map's icons compared (their comparison still builds its lists afresh).
+    for (int second = 0; second < 3; ++second) {
+        game.game->thread.run_frames(1400);
+        clock.advance(std::chrono::seconds(1));
+    }
+    clock.advance(std::chrono::seconds(5));
+    game.game->thread.run_frames(1);
+    bool noticed = false;
+    ASSERT_TRUE(marrowick::with_home_state([&](marrowick::HomeState& state) {
+        noticed = std::find(state.noticed_keys.begin(), state.noticed_keys.end(), kBungalow) !=
+                  state.noticed_keys.end();
+    }));
+    ASSERT_TRUE(noticed) << "the home state found the player inside the owned home";
+
+    bool watched = false;
+    game.game->thread.run_on_thread([&] { watched = syscalls.watch_calling_thread(); });
+    ASSERT_TRUE(watched) << syscalls.failure();
+    uint64_t allocations = 0;
+    uint64_t calls = 0;
+    uint64_t fewest = UINT64_MAX;
+    uint64_t most = 0;
+    constexpr int kFrames = 80;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        clock.advance(std::chrono::milliseconds(50));
+        // The watcher's look, made here so that no frame waits for the watcher's thread.
+        if (frame % 10 == 0) marrowick::look_at_owned_file();
+        const uint64_t natives = game.game->natives.timed_calls();
+        game.game->thread.run_on_thread([&] {
+            syscalls.reset();
+            syscalls.start();
+            game.game->scripts.run_frame();
+            syscalls.stop();
+            allocations += testing_support::thread_allocations() - allocations_at_update_end;
+            // Each of the host's memory reads is two system calls of the host's own.
+            calls += syscalls.count() - calls_at_update_end -
+                     2 * (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end);
+        });
+        const uint64_t asked = game.game->natives.timed_calls() - natives;
+        fewest = std::min(fewest, asked);
+        most = std::max(most, asked);
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(calls, 0u);
+    EXPECT_GT(most, fewest) << "the due steps asked the game more than the others";
 }
 
 TEST(TickAll, WithoutANativeTableEveryStepStillRuns) {

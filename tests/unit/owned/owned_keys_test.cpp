@@ -12,6 +12,7 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/special_property.hpp"
 #include "lib/folders.hpp"
+#include "owned/owned_file.hpp"
 #include "owned/owned_keys.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/fake_clock.hpp"
@@ -203,6 +204,74 @@ TEST_F(OwnedKeys, TheWatcherThreadLooksAsTheClockGoesOn) {
     ASSERT_GT(marrowick::owned_file_looks(), looks);
     EXPECT_THAT(marrowick::owned_keys().value().list(), ElementsAre(0x1a2b0001u));
     EXPECT_EQ(clock.seconds(), started + 0.5) << "the watcher's pauses do not move the clock";
+}
+
+// A receipt is answered from the kept read as the file's own text answers it: each row's time
+// and price, a key without a row, no file; the program's own writes at once, an edit from outside
+// once the read is a second old, and the fresh read at once.
+TEST_F(OwnedKeys, AReceiptIsAnsweredFromTheKeptReadAsTheFileAnswersIt) {
+    const std::string text = kHeader + "5\t1a2b0003\t30\tTower\n# retired\t1a2b0009\t4\n" +
+                             "7\t1a2b0001\t10\tRise\n# credit\t40\n6\t1a2b0002\t20\tMill\n";
+    write(text);
+    for (uint32_t key : {0x1a2b0001u, 0x1a2b0002u, 0x1a2b0003u, 0x1a2b0009u, 0x1a2b0004u}) {
+        SCOPED_TRACE(key);
+        const auto in_text = marrowick::find_owned_receipt(text, key);
+        const auto kept = marrowick::read_owned_receipt(key);
+        ASSERT_EQ(kept.has_value(), in_text.has_value());
+        if (kept) {
+            EXPECT_EQ(*kept, *in_text);
+        } else {
+            EXPECT_EQ(kept.error(), in_text.error());
+        }
+    }
+    EXPECT_EQ(marrowick::read_owned_receipt(0x1a2b0002), (OwnedReceipt{6, 20}));
+
+    ASSERT_TRUE(marrowick::record_home_sale(0x1a2b0002, 6, 20));
+    EXPECT_EQ(marrowick::read_owned_receipt(0x1a2b0002).error(), "no current purchase")
+        << "the program's own write at once";
+    ASSERT_TRUE(marrowick::record_purchase(0x1a2b0004, 50, "Yard"));
+    EXPECT_EQ(marrowick::read_owned_receipt(0x1a2b0004).value().price, 50u);
+
+    write(kHeader + "8\t1a2b0001\t11\tRise\n");
+    EXPECT_EQ(marrowick::read_owned_receipt(0x1a2b0001), (OwnedReceipt{7, 10})) << "kept";
+    EXPECT_EQ(marrowick::read_owned_receipt_afresh(0x1a2b0001), (OwnedReceipt{8, 11}));
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(marrowick::read_owned_receipt(0x1a2b0001), (OwnedReceipt{8, 11}));
+
+    std::filesystem::remove(save.file("marrowick-owned.tsv"));
+    marrowick::look_at_owned_file();
+    EXPECT_EQ(marrowick::read_owned_receipt(0x1a2b0001).error(), "No such file or directory");
+}
+
+// While a look confirmed the kept read, a receipt is answered without a system call or an
+// allocation.
+TEST_F(OwnedKeys, AReceiptOfAConfirmedReadCostsNoSystemCallOrAllocation) {
+    write(kHeader + "1\t1a2b0001\t5\tRise\n2\t1a2b0002\t6\tA name longer than a short one\n");
+    ASSERT_TRUE(marrowick::read_owned_receipt(0x1a2b0001));
+    uint64_t calls = 0;
+    uint64_t allocations = 0;
+    bool found = true;
+    std::string refused;
+    std::thread asker([&] {
+        testing_support::SyscallCounter counter;
+        if (!counter.watch_calling_thread()) {
+            refused = counter.failure();
+            return;
+        }
+        testing_support::AllocationCounter allocated;
+        counter.start();
+        for (int i = 0; i < 100; ++i) {
+            found = found && marrowick::read_owned_receipt(0x1a2b0002) == OwnedReceipt{2, 6};
+        }
+        counter.stop();
+        calls = counter.count();
+        allocations = allocated.count();
+    });
+    asker.join();
+    ASSERT_TRUE(refused.empty()) << refused;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(calls, 0u);
+    EXPECT_EQ(allocations, 0u);
 }
 
 TEST_F(OwnedKeys, KeyLentoCountsOnlyWhileItIsAvailable) {
