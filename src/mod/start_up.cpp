@@ -62,6 +62,7 @@
 #include "styling/set_labels.hpp"
 #include "wyndrel/script_hook.hpp"
 #include "wyndrel/single_copy.hpp"
+#include "yard/moves/yard_moves.hpp"
 
 namespace marrowick {
 namespace {
@@ -443,6 +444,18 @@ Result<std::string> load_furniture(const TableLoad& load) {
     return load_furniture_table(load.tables_folder, load.image_base);
 }
 
+// The rows of the loader table whose success the outside edits and the yard depend on.
+constexpr size_t kDoorsRow = 1;
+constexpr size_t kParkingRow = 5;
+
+bool doors_and_parking_loaded(const TableLoad& load) {
+    return load.loaded[kDoorsRow] && load.loaded[kParkingRow];
+}
+
+Result<std::string> load_yard_survey(const TableLoad& load) {
+    return load_yard(load.tables_folder, doors_and_parking_loaded(load), load.image_base);
+}
+
 Result<std::string> load_pieces(const TableLoad& load) {
     return load_pieces_table(load.tables_folder);
 }
@@ -472,16 +485,13 @@ constexpr TableLoader kTableLoaders[] = {
      "loaded and doors.tsv and parking.tsv are both regular files in the tables folder; not "
      "with the folder",
      "outside: {}", "outside: disabled ({})"},
-    {nullptr,
+    {load_yard_survey,
      "load_yard, with the image base and whether the doors and the parking spaces both loaded",
      "yard: {}", "yard: disabled ({})"},
     {load_labels_of_sets, "load_set_labels, with the image base", "styling: {}",
      "styling: no set labels ({})"},
 };
 
-// The rows whose success the outside edits and the yard depend on.
-[[maybe_unused]] constexpr size_t kDoorsRow = 1;
-[[maybe_unused]] constexpr size_t kParkingRow = 5;
 static_assert(kTableLoaders[kDoorsRow].to_call.starts_with("load_doors"));
 static_assert(kTableLoaders[kParkingRow].to_call.starts_with("load_parking_table"));
 

@@ -81,6 +81,9 @@ struct Entity {
     std::optional<PedOrder> order;
     uint32_t placements = 0;
     uint32_t tint = 0;  // the last tint given, 0 while none was
+    // Whether the object has a tint of its own (given by the tint native, or by the test): the
+    // object word native then answers it, and otherwise the low half of the model.
+    bool tinted = false;
     bool claimed = false;
     bool deleted = false;
 };

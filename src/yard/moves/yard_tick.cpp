@@ -1,0 +1,13 @@
+#include "yard/moves/yard_tick.hpp"
+
+#include "lib/activity_board.hpp"
+#include "yard/moves/yard_moves.hpp"
+
+namespace marrowick {
+
+void yard_tick() {
+    const bool busy = is_fixture_action_under_way() || is_gym_in_use() || is_home_editor_open();
+    yard_step(busy);
+}
+
+}  // namespace marrowick
