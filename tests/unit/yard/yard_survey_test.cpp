@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -215,6 +218,45 @@ TEST_F(YardMoveFile, NeitherALinkNorAFifoIsWrittenThrough) {
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     EXPECT_EQ(marrowick::write_yard_move(survey(), path, 1, 2).error(),
               "marrowick-yard.tsv is not a regular file");
+}
+
+// Kills its own process at one step of the write, as a kill -9 of the game would.
+class KilledAtStep : public marrowick::WriteFaults {
+public:
+    explicit KilledAtStep(marrowick::WriteStep step) : step_(step) {}
+    int fault_at(marrowick::WriteStep step, const std::string&) override {
+        if (step == step_) ::raise(SIGKILL);
+        return 0;
+    }
+
+private:
+    marrowick::WriteStep step_;
+};
+
+TEST_F(YardMoveFile, AKillAtEachStepLeavesTheFileWholeOldOrNew) {
+    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, 1, 2));
+    const std::string old_text = read_text(path);
+    const std::string new_text = marrowick::format_yard_move(survey(), -30, 40);
+    for (auto step : {marrowick::WriteStep::Create, marrowick::WriteStep::Write,
+                      marrowick::WriteStep::Flush, marrowick::WriteStep::Rename}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KilledAtStep faults(step);
+            marrowick::replace_write_faults(&faults);
+            (void)marrowick::write_yard_move(survey(), path, -30, 40);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(read_text(path), old_text) << "killed before the rename";
+        EXPECT_EQ(read(), "1 2");
+    }
+    // A writer that got past the rename left the new text whole, the temporary gone.
+    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, -30, 40));
+    EXPECT_EQ(read_text(path), new_text);
+    EXPECT_EQ(read(), "-30 40");
 }
 
 // A square lot 40 m across around the origin at height 0, and a survey on it.
