@@ -92,6 +92,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "interior presets: 0 presets for 0 places", "parking at kept places: 4 spots",
                     "marking: 2 paints to line a spot's bounds with", "placing: 0 models to place",
                     "pieces: 0 pieces changed by looks",
+                    "outside: disabled (door and parking tables required)",
                     "yard: disabled (door and parking surveys required)",
                     "styling: 0 set labels for 0 interiors, 0 of them typed",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
