@@ -8,7 +8,7 @@
 #include <string>
 
 #include "lib/files.hpp"
-#include "yard/outside/outside_file.hpp"
+#include "yard/outside_file.hpp"
 
 namespace {
 

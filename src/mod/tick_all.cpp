@@ -20,7 +20,7 @@
 #include "styling/styling.hpp"
 #include "travel/travel.hpp"
 #include "ui/ui_hub.hpp"
-#include "yard/moves/yard_tick.hpp"
+#include "yard/outside/yard_tick.hpp"
 
 namespace marrowick {
 namespace {

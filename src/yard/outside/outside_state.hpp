@@ -16,13 +16,38 @@
 
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
-#include "yard/outside/outside_file.hpp"
+#include "lib/vector3.hpp"
+#include "natives/entity_handle.hpp"
+#include "yard/outside/site/outside_site_checks.hpp"
+#include "yard/outside_file.hpp"
 
 namespace marrowick {
 
+// One edit in effect in the game: a hide, or a move with its copy.
+struct AppliedOutsideEdit {
+    std::optional<EntityHandle> copy;  // a move's
+    OutsideEdit edit;
+    ObjectBox box;
+};
+
+// The edit being applied.
+struct OutsideStep {
+    bool copy_placed = false;  // the stage: applying, or copy placed
+    std::optional<EntityHandle> copy;
+    OutsideEdit edit;
+    ObjectBox box;
+    bool creation_asked = false;  // while a move's copy is awaited
+    Vector3 creation_point;
+    Instant not_before{};  // for a waiting copy: when the step began
+    EntityHandle game_object;
+    bool object_hidden = false;  // this step registered the hide of the game's object
+};
+
 struct OutsideState {
+    std::optional<OutsideStep> step;
     std::string path;
     std::vector<OutsideEdit> saved;  // equal to the file's content as last read or written
+    std::vector<AppliedOutsideEdit> applied;
     std::optional<std::pair<uint32_t, std::string>> last_status;
     Instant due{};
     size_t cursor = 0;

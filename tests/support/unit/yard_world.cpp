@@ -14,7 +14,7 @@
 #include "props/made_pieces.hpp"
 #include "support/unit/tick_runner.hpp"
 #include "yard/moves/yard_moves.hpp"
-#include "yard/moves/yard_tick.hpp"
+#include "yard/outside/yard_tick.hpp"
 #include "yard/yard_survey.hpp"
 
 namespace testing_support {

@@ -14,8 +14,8 @@
 
 #include "lib/write_faults.hpp"
 #include "support/temp_dir.hpp"
-#include "yard/outside/outside_file.hpp"
 #include "yard/outside/outside_state.hpp"
+#include "yard/outside_file.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "yard/outside/outside_file.hpp"
+#include "yard/outside_file.hpp"
 
 #include <cmath>
 #include <span>
