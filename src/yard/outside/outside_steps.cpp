@@ -148,7 +148,7 @@ StepOutcome take_copy(OutsideState& state, OutsideStep& step, Instant at) {
         if (!made) {
             if (at - step.not_before < kCreationWait) return Waiting{};
             state.blocked = true;
-            return std::string(kUnconfirmedCopy);
+            return std::string("unconfirmed creation, restart before moving objects");
         }
     }
     const EntityHandle copy = *made;
