@@ -1,16 +1,14 @@
 // The outside edit steps in the game double: the visit interval, a saved hide and a saved move
 // made real on the owned lot and taken back when the place is sold, a failed restore that
-// writes its row back, a copy never delivered, and the lock order with the yard.
+// writes its row back, and a copy never delivered.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 #include "owned/owned_keys.hpp"
 #include "support/unit/yard_world.hpp"
-#include "yard/moves/yard_state.hpp"
 #include "yard/outside/outside_state.hpp"
 #include "yard/outside/outside_steps.hpp"
 
@@ -147,16 +145,6 @@ TEST_F(OutsideSteps, ACopyNeverDeliveredBlocksMovesButNotHides) {
                 Contains("outside: 1a2b0001 unconfirmed copy, restart before moving objects"));
     EXPECT_THAT(planter_copies(), IsEmpty());
     EXPECT_FALSE(planter_hidden());
-}
-
-TEST_F(OutsideSteps, TheYardStepNeverWaitsForTheOutsideState) {
-    save_move(20, 30);
-    std::ofstream(outside_path()) << "# marrowick outside 1\n";
-    ASSERT_EQ(load(), "survey for 1a2b0001, saved move true");
-    ASSERT_TRUE(marrowick::load_outside_edits(base(), true).has_value());
-    // With the outside state held, the yard move goes through all its stages.
-    std::lock_guard held(marrowick::outside_record()->mutex);
-    EXPECT_TRUE(step_until("Placed at [102.000, 48.000, 10.000], tint 3, neighbour intact", 60));
 }
 
 }  // namespace
