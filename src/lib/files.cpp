@@ -71,6 +71,7 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -360,6 +361,47 @@ Status write_file_atomically(const std::string& path, std::span<const char> byte
     if (!written) ::unlink(temporary.c_str());
     ::close(fd);
     if (!written) return written;
+    flush_parent_folder(*target);
+    return {};
+}
+
+std::string fixed_temporary_path_for(const std::string& target) {
+    std::filesystem::path path(target);
+    path.replace_extension("tmp");
+    return path.string();
+}
+
+Status write_file_through(const std::string& path, std::span<const char> bytes,
+                          const std::string& temporary) {
+    auto target = follow_links(path);
+    if (!target) return fail(target.error());
+    if (Status replaceable = check_replaceable(*target, path); !replaceable) return replaceable;
+    if (int fault = injected_write_fault(WriteStep::Create, path)) {
+        return fail(system_error_text(fault));
+    }
+    // A link in the temporary's place is refused rather than followed to a file elsewhere.
+    auto opened =
+        open_regular_file(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (!opened) return fail(opened.error());
+    FileDescriptor fd(*opened);
+    Status written;
+    if (int fault = injected_write_fault(WriteStep::Write, path)) {
+        (void)write_all(fd.get(), bytes.first(bytes.size() / 2));  // the failure is the fault's
+        written = fail(system_error_text(fault));
+    } else {
+        written = write_all(fd.get(), bytes);
+    }
+    if (!written) return written;
+    if (int fault = injected_write_fault(WriteStep::Flush, path)) {
+        return fail(system_error_text(fault));
+    }
+    if (::fsync(fd.get()) != 0) return fail(system_error_text(errno));
+    if (::close(fd.release()) != 0) return fail(system_error_text(errno));
+    if (Status replaceable = check_replaceable(*target, path); !replaceable) return replaceable;
+    if (int fault = injected_write_fault(WriteStep::Rename, path)) {
+        return fail(system_error_text(fault));
+    }
+    if (::rename(temporary.c_str(), target->c_str()) != 0) return fail(system_error_text(errno));
     flush_parent_folder(*target);
     return {};
 }

@@ -88,4 +88,17 @@ Status write_file_atomically(const std::string& path, std::span<const char> byte
 // repeat between runs.
 Status write_file_atomically(const std::string& path, std::span<const char> bytes, int process_id);
 
+// The one temporary file of a fixed name that `write_file_through` is given for a file whose
+// format names it: the path with its extension replaced by "tmp" (marrowick-yard.tsv →
+// marrowick-yard.tmp).
+std::string fixed_temporary_path_for(const std::string& target);
+
+// Replaces the target whole through the temporary file given: created or truncated (mode 0666
+// before the umask), written, flushed to disk and moved over the target by one rename, for the
+// files whose format fixes the temporary's name. Unlike `write_file_atomically` the temporary
+// is not held for its writer nor refused when it exists, and a failure leaves it behind. Only a
+// regular file is ever replaced or written through, as there. The failure is the system's text.
+Status write_file_through(const std::string& path, std::span<const char> bytes,
+                          const std::string& temporary);
+
 }  // namespace marrowick

@@ -18,6 +18,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -63,6 +64,8 @@
 #include "styling/set_labels.hpp"
 #include "wyndrel/script_hook.hpp"
 #include "wyndrel/single_copy.hpp"
+#include "yard/moves/yard_moves.hpp"
+#include "yard/outside/outside_state.hpp"
 
 namespace marrowick {
 namespace {
@@ -445,6 +448,29 @@ Result<std::string> load_furniture(const TableLoad& load) {
     return load_furniture_table(load.tables_folder, load.image_base);
 }
 
+// The rows of the loader table whose success the outside edits and the yard depend on.
+constexpr size_t kDoorsRow = 1;
+constexpr size_t kParkingRow = 5;
+
+bool doors_and_parking_loaded(const TableLoad& load) {
+    return load.loaded[kDoorsRow] && load.loaded[kParkingRow];
+}
+
+// Both tables loaded, and doors.tsv and parking.tsv regular files in the tables folder.
+Result<std::string> load_outside(const TableLoad& load) {
+    bool both = doors_and_parking_loaded(load);
+    for (const char* name : {"doors.tsv", "parking.tsv"}) {
+        const std::string path = (std::filesystem::path(load.tables_folder) / name).string();
+        std::error_code error;
+        both = both && std::filesystem::is_regular_file(path, error);
+    }
+    return load_outside_edits(load.image_base, both);
+}
+
+Result<std::string> load_yard_survey(const TableLoad& load) {
+    return load_yard(load.tables_folder, doors_and_parking_loaded(load), load.image_base);
+}
+
 Result<std::string> load_pieces(const TableLoad& load) {
     return load_pieces_table(load.tables_folder);
 }
@@ -469,21 +495,18 @@ constexpr TableLoader kTableLoaders[] = {
     {load_furniture, "load_furniture_table, with the image base", "placing: {}",
      "placing: no furniture to offer ({})"},
     {load_pieces, "load_pieces_table", "pieces: {}", "pieces: none changed ({})"},
-    {nullptr,
+    {load_outside,
      "load_outside_edits, with the image base and whether the doors and the parking spaces both "
      "loaded and doors.tsv and parking.tsv are both regular files in the tables folder; not "
      "with the folder",
      "outside: {}", "outside: disabled ({})"},
-    {nullptr,
+    {load_yard_survey,
      "load_yard, with the image base and whether the doors and the parking spaces both loaded",
      "yard: {}", "yard: disabled ({})"},
     {load_labels_of_sets, "load_set_labels, with the image base", "styling: {}",
      "styling: no set labels ({})"},
 };
 
-// The rows whose success the outside edits and the yard depend on.
-[[maybe_unused]] constexpr size_t kDoorsRow = 1;
-[[maybe_unused]] constexpr size_t kParkingRow = 5;
 static_assert(kTableLoaders[kDoorsRow].to_call.starts_with("load_doors"));
 static_assert(kTableLoaders[kParkingRow].to_call.starts_with("load_parking_table"));
 

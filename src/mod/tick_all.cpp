@@ -23,6 +23,7 @@
 #include "styling/styling.hpp"
 #include "travel/travel.hpp"
 #include "ui/ui_hub.hpp"
+#include "yard/outside/yard_tick.hpp"
 
 namespace marrowick {
 namespace {
@@ -56,7 +57,7 @@ constexpr TickStep kTickSteps[] = {
     {run_creation_task, "run_creation_task: the entity-creation tasks and their results"},
     {nullptr, "pets_tick: adopted pets and farm animals"},
     {props_tick, "props_tick: the sale sign props"},
-    {nullptr, "yard_tick: yard and outside edits"},
+    {yard_tick, "yard_tick: yard and outside edits"},
     {home_tick, "home_tick: the current home, the editor and the furniture bill"},
     {nullptr, "partner_tick: the visiting partner"},
     {marking_tick, "marking_tick: lot marking"},

@@ -60,14 +60,14 @@ Result<Reason> check_static_outdoor_object(EntityHandle entity) {
     return Reason();
 }
 
-Result<ObjectPose> read_object_pose(EntityHandle entity) {
+Result<YardPose> read_object_pose(EntityHandle entity) {
     auto at = get_entity_position(entity);
     if (!at) return fail(at.error());
     auto heading = get_entity_heading_degrees(entity);
     if (!heading) return fail(heading.error());
-    auto model = entity_word(kObjectModelNative, entity);
-    if (!model) return fail(model.error());
-    return ObjectPose{Pose{*at, *heading}, *model};
+    auto tint = entity_word(kObjectModelNative, entity);
+    if (!tint) return fail(tint.error());
+    return YardPose{at->x, at->y, at->z, *heading, *tint};
 }
 
 std::string format_point(float x, float y, float z) {

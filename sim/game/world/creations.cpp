@@ -71,6 +71,8 @@ void Creations::install(NativeRegistry& natives, Problems& problems, Entities& e
             made.model_hash = made_model.value_or(request.model);
             made.position = {request.at.x, request.at.y, request.at.z - ground_drop};
             made.heading = entity_type == kObjectType ? 0.0f : request.heading;
+            // A new object has the tint 0 until it is given another.
+            made.tinted = entity_type == kObjectType;
             request.task_object =
                 creation->begin_task([&entities, made] { return entities.add(made).handle; });
             call.results[0] = request.task_object;

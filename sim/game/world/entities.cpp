@@ -151,7 +151,8 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
     per_entity(native::kEntityAttached, flag_of(&Entity::attached, false));
     per_entity(native::kEntityDoor, flag_of(&Entity::door, false));
     per_entity(native::kObjectModel, [](const Entity* e) {
-        return word_answer(e ? static_cast<uint32_t>(e->model) : 0);
+        if (e == nullptr) return word_answer(0);
+        return word_answer(e->tinted ? e->tint : static_cast<uint32_t>(e->model));
     });
     per_entity(native::kEntityThirdTest,
                [](const Entity* e) { return byte_answer(e != nullptr && e->triple[2]); });
@@ -230,6 +231,7 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         if ((call.arguments[2] >> 32) != 0) problems.add("entity_tint: the tint has a high half");
         if (Entity* e = find(entity_argument(call, 0))) {
             e->tint = static_cast<uint32_t>(call.arguments[2]);
+            e->tinted = true;
         }
     });
     add_native(natives, problems, native::kEntityOutline, [this, &problems](NativeContext& call) {

@@ -98,6 +98,9 @@ struct Entity {
     float outline_strengths[2] = {0, 0};
     uint32_t outline_calls = 0;
     std::optional<uint32_t> alpha;
+    // Whether the object has a tint of its own (given by the tint native, or by the test): the
+    // object word native then answers it, and otherwise the low half of the model.
+    bool tinted = false;
     bool claimed = false;
     bool deleted = false;
     std::optional<EntityLights> lights;

@@ -99,6 +99,7 @@ Probes::Outcome Probes::cast(const ProbeRecord& probe, Entities& entities,
         if (entity.deleted || !entity.present || !entity.solid || entity.handle == probe.left_out) {
             continue;
         }
+        if (hides != nullptr && !hides->is_drawn(entity.model, entity.position)) continue;
         const ModelShape* shape = models.find(entity.model);
         if (shape == nullptr) continue;
         // The box turns with the entity's heading: the segment is taken into the model's own

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/world/entities.hpp"
+#include "game/world/model_hides.hpp"
 #include "game/world/models.hpp"
 #include "game/world/world_natives.hpp"
 
@@ -42,6 +43,10 @@ public:
     // The highest ground (the flat ground or a patch, not an entity) at x and y at or below the
     // height; none when there is none.
     std::optional<float> ground_below(float x, float y, float from_z) const;
+
+    // The model hides whose hidden objects probes pass through, as the game's collision leaves
+    // out what it does not draw (none: every entity is met).
+    const ModelHides* hides = nullptr;
 
     void install(NativeRegistry& natives, Problems& problems, Entities& entities, Models& models);
 

@@ -81,6 +81,7 @@ void World::install(NativeRegistry& natives) {
     hud.install(natives, problems);
     models.install(natives, problems);
     model_hides.install(natives, problems);
+    probes.hides = &model_hides;
     probes.install(natives, problems, entities, models);
     camera.install(natives, problems);
     decals.install(natives, problems);

@@ -261,19 +261,21 @@ YardObjectOutcome check_yard_object_movable(PropertyKey key, EntityHandle entity
             width, depth, height, format_plain_float(limits.across),
             format_plain_float(limits.high), limits.name));
     }
-    if (auto refusal = check_footprint_on_lot(lot, found->pose, box, limits.overhang)) {
+    const Pose pose{found->point(), found->heading};
+    if (auto refusal = check_footprint_on_lot(lot, pose, box, limits.overhang)) {
         return Answer(std::move(*refusal));
     }
-    return Answer(MovableYardObject{found->pose, *model_cell, found->model});
+    // The word the game gives beside the pose (the yard's tint) is the model's low half.
+    return Answer(MovableYardObject{pose, *model_cell, found->tint});
 }
 
 bool is_static_outdoor_object(EntityHandle entity, const Pose& expected, uint32_t expected_model) {
     auto reason = check_static_outdoor_object(entity);
     if (!reason || *reason) return false;
     auto found = read_object_pose(entity);
-    if (!found || found->model != expected_model) return false;
-    return distance3(found->pose.at, expected.at) < kSameSpot &&
-           headings_agree(expected.heading_degrees, found->pose.heading_degrees);
+    if (!found || found->tint != expected_model) return false;
+    return distance3(found->point(), expected.at) < kSameSpot &&
+           headings_agree(expected.heading_degrees, found->heading);
 }
 
 bool headings_agree(float expected, float actual) {

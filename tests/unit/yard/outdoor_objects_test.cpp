@@ -83,14 +83,15 @@ TEST_F(OutdoorObjects, AFailingNativeIsTheAnswer) {
     EXPECT_EQ(check(handle), "error: " + testing_support::broken_text(2, 1));
 }
 
-TEST_F(OutdoorObjects, APoseIsItsPositionHeadingInDegreesAndModel) {
+TEST_F(OutdoorObjects, APoseIsItsPositionHeadingInDegreesAndTint) {
     std::string answer;
     run([&] {
         auto pose = marrowick::read_object_pose(handle);
         answer = !pose ? pose.error()
-                       : fmt::format("{} {} {:x}", marrowick::format_point(pose->pose.at),
-                                     pose->pose.heading_degrees, pose->model);
+                       : fmt::format("{} {} {:x}", marrowick::format_point(pose->point()),
+                                     pose->heading, pose->tint);
     });
+    // An object that was given no tint answers the low half of its model.
     EXPECT_EQ(answer, "10.5 -4.2 31.0 90 12345678");
     EXPECT_THAT(called(), ElementsAre(kPosition, kHeading, kObjectModel));
 }
@@ -104,7 +105,7 @@ TEST_F(OutdoorObjectPoseFailure, TheFirstFailureEndsIt) {
     std::string answer;
     run([&] { answer = marrowick::read_object_pose(handle).error(); });
     EXPECT_EQ(answer, testing_support::broken_text(2, 1));
-    EXPECT_THAT(called(), ElementsAre(kPosition)) << "the model is not asked after it";
+    EXPECT_THAT(called(), ElementsAre(kPosition)) << "the tint is not asked after it";
 }
 
 TEST(FormatPoint, OneDecimalEach) {
