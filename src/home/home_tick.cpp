@@ -34,6 +34,7 @@
 #include "lib/host.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
+#include "lib/stable_order.hpp"
 #include "lots/lot_geometry.hpp"
 #include "lots/lots_table.hpp"
 #include "natives/entity_queries.hpp"
@@ -231,11 +232,10 @@ std::optional<HomeVisit> find_outdoor_home(std::span<const HomeLayout> homes, co
             }
         }
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const OutdoorCandidate& a, const OutdoorCandidate& b) {
-                         if (a.inside_outline != b.inside_outline) return a.inside_outline;
-                         return a.distance < b.distance;
-                     });
+    sort_keeping_ties(candidates, [](const OutdoorCandidate& a, const OutdoorCandidate& b) {
+        if (a.inside_outline != b.inside_outline) return a.inside_outline;
+        return a.distance < b.distance;
+    });
     for (const OutdoorCandidate& candidate : candidates) {
         if (auto visit = match_outdoor_room(candidate, image_base)) return visit;
     }
