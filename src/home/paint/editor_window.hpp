@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "home/browser/shelf_list.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 
@@ -68,6 +69,25 @@ struct ToolbarView {
     bool operator==(const ToolbarView&) const = default;
 };
 
+// The design shelf: the shared shelf state, read only on the worker's side.
+struct ShelfView {
+    std::string status;
+    std::shared_ptr<const ShelfState> shelf = std::make_shared<const ShelfState>();
+    // Equal by the shelf's contents, not by the shared record.
+    bool operator==(const ShelfView& other) const {
+        return status == other.status && *shelf == *other.shelf;
+    }
+};
+
+// The bar of a design being placed: its row (name, variant, variant count, price) and whether
+// its last placement check passed.
+struct PlacingView {
+    std::string status;
+    ShelfRow row;
+    bool can_place = false;
+    bool operator==(const PlacingView&) const = default;
+};
+
 struct SelectionView {
     std::string status;
     bool selected = false;
@@ -88,7 +108,8 @@ struct SettingsPageView {
     bool operator==(const SettingsPageView&) const = default;
 };
 
-using EditorView = std::variant<TitleView, ToolbarView, SelectionView, SettingsPageView>;
+using EditorView =
+    std::variant<TitleView, ToolbarView, ShelfView, PlacingView, SelectionView, SettingsPageView>;
 
 // The three panels' views; the whole view counts as absent when the first is.
 struct SessionView {
