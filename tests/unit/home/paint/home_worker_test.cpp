@@ -558,30 +558,59 @@ TEST_F(Worker, ARestingPointerKeepsItsShelfRowLitWhenTheShelfOpens) {
 
 // ---- 5. The thread ----------------------------------------------------------------------------
 
-class HomeWorkerThread : public testing_support::HomeStateTest {};
+// The worker's start as the library's own, which also keeps the window for the test.
+std::mutex started_mutex;
+std::shared_ptr<marrowick::EditorWindow> started_window;
+
+marrowick::Result<std::shared_ptr<marrowick::EditorWindow>> start_kept_worker(
+    const std::string& hint_picture) {
+    auto window = marrowick::make_editor_window(marrowick::now());
+    {
+        std::lock_guard lock(started_mutex);
+        started_window = window;
+    }
+    if (marrowick::Status started =
+            marrowick::start_painter(std::string(marrowick::kHomeThreadName),
+                                     std::make_unique<EditorOverlay>(window, hint_picture));
+        !started) {
+        return marrowick::fail(started.error());
+    }
+    return window;
+}
+
+class HomeWorkerThread : public testing_support::HomeStateTest {
+protected:
+    ~HomeWorkerThread() override {
+        clock.on_sleep(nullptr);
+        std::lock_guard lock(started_mutex);
+        started_window.reset();
+    }
+};
 
 TEST_F(HomeWorkerThread, PaintsWhileTheHomeStateIsLockedAndCallsNoNative) {
     start();
     stand_at(kRoom);
     tick();
-    marrowick::replace_home_worker_start(nullptr);  // the real worker
+    marrowick::replace_home_worker_start(start_kept_worker);
     game.host.set_screen_size(1920, 1080);
+    // The worker's waits move the fake clock on at once; each of them renews the poll, as a
+    // home tick that keeps up would, so that it lives until the editor closes.
+    clock.on_sleep([] {
+        std::lock_guard kept(started_mutex);
+        if (!started_window) return;
+        std::lock_guard lock(started_window->mutex);
+        started_window->last_poll = marrowick::now();
+    });
     natives().clear_calls();
     press();
     tick();
     ASSERT_TRUE(is_open());
-    // This thread holds the home state's lock while the worker paints its first views: a
-    // worker that took it would paint nothing. The window's poll is renewed meanwhile, as the
-    // home tick would (the window's lock under the home state's, in the tick's order).
+    // This thread holds the home state's lock while the worker paints the views that the
+    // tick posted: a worker that took it would paint nothing.
     bool painted = false;
-    ASSERT_TRUE(marrowick::with_home_state([&](marrowick::HomeState& state) {
-        ASSERT_NE(state.editor_window, nullptr);
+    ASSERT_TRUE(marrowick::with_home_state([&](marrowick::HomeState&) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!painted && std::chrono::steady_clock::now() < deadline) {
-            {
-                std::lock_guard lock(state.editor_window->mutex);
-                state.editor_window->last_poll = marrowick::now();
-            }
             painted = registered_count() == 3;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
