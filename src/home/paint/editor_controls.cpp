@@ -8,7 +8,6 @@
 //   5. The hit test and the key map
 #include "home/paint/editor_controls.hpp"
 
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -18,65 +17,9 @@ namespace marrowick {
 
 // ---- 1. Actions and their equality ----------------------------------------------------------
 
-EditorAction make_editor_action(uint8_t kind) {
-    EditorAction action;
-    action.kind = kind;
-    return action;
-}
-
-EditorAction make_step_action(uint8_t kind, int32_t step) {
-    EditorAction action = make_editor_action(kind);
-    action.a = static_cast<uint32_t>(step);
-    return action;
-}
-
-EditorAction make_id_action(uint8_t kind, uint64_t id) {
-    EditorAction action = make_editor_action(kind);
-    action.b = static_cast<uint32_t>(id);
-    action.c = static_cast<uint32_t>(id >> 32);
-    return action;
-}
-
-EditorAction make_choice_action(uint8_t kind, uint8_t choice) {
-    EditorAction action = make_editor_action(kind);
-    action.flag = choice;
-    return action;
-}
-
-EditorAction make_row_variant_step(int32_t step, std::string_view label) {
-    EditorAction action = make_step_action(editor_action::kStepRowVariant, step);
-    // The label is one of the design catalogue's static labels, which live as long as the
-    // process: the action carries where it lies and its length.
-    action.d = reinterpret_cast<uint64_t>(label.data());
-    action.value = static_cast<uint16_t>(label.size());
-    return action;
-}
-
-EditorAction make_pointer_action(uint8_t kind, float x, float y, bool shift) {
-    EditorAction action = make_editor_action(kind);
-    action.a = std::bit_cast<uint32_t>(x);
-    action.b = std::bit_cast<uint32_t>(y);
-    action.flag = shift ? 1 : 0;
-    return action;
-}
-
-EditorAction make_wheel_action(int32_t delta, bool shift) {
-    EditorAction action = make_step_action(editor_action::kWheelTurn, delta);
-    action.flag = shift ? 1 : 0;
-    return action;
-}
-
-int32_t action_step(const EditorAction& action) {
-    return static_cast<int32_t>(action.a);
-}
-
-uint64_t action_id(const EditorAction& action) {
-    return uint64_t{action.b} | (uint64_t{action.c} << 32);
-}
-
-std::string_view row_variant_label(const EditorAction& action) {
-    if (action.kind != editor_action::kStepRowVariant || action.d == 0) return {};
-    return std::string_view(reinterpret_cast<const char*>(action.d), action.value);
+const ShelfState& shelf_state(const ShelfView& view) {
+    static const ShelfState empty;
+    return view.shelf ? *view.shelf : empty;
 }
 
 bool editor_actions_equal(const EditorAction& a, const EditorAction& b) {
@@ -86,17 +29,17 @@ bool editor_actions_equal(const EditorAction& a, const EditorAction& b) {
         case editor_action::kPickDesign:
         case editor_action::kPickOwnPiece:
             return action_id(a) == action_id(b);
-        case editor_action::kShelfTab:
+        case editor_action::kChooseShelfTab:
         case editor_action::kOpenConfirmation:
         case editor_action::kConfirm:
             return a.flag == b.flag;
         case editor_action::kStepRowVariant:
-            return a.a == b.a && row_variant_label(a) == row_variant_label(b);
+            return a.a == b.a && a.d == b.d;
         case editor_action::kStepDistance:
             return a.flag == b.flag && a.a == b.a;
         case editor_action::kTypeCharacter:
         case editor_action::kShelfPage:
-        case editor_action::kStepPlacingVariant:
+        case editor_action::kStepHeldVariant:
         case editor_action::kTurn:
             return a.a == b.a;
         default:
@@ -241,14 +184,15 @@ void toolbar_controls(const ToolbarView& bar, std::vector<PanelControl>& out) {
 
 void shelf_controls(const ShelfView& view, std::vector<PanelControl>& out) {
     using namespace editor_action;
-    const ShelfState& shelf = *view.shelf;
+    const ShelfState& shelf = shelf_state(view);
     out.push_back(
-        control(make_choice_action(kShelfTab, 0), tr("Add furniture"), {24, 17, 168, 42}));
-    out.push_back(control(make_choice_action(kShelfTab, 1), tr("My pieces"), {204, 17, 155, 42}));
+        control(make_choice_action(kChooseShelfTab, 0), tr("Add furniture"), {24, 17, 168, 42}));
+    out.push_back(
+        control(make_choice_action(kChooseShelfTab, 1), tr("My pieces"), {204, 17, 155, 42}));
     out.push_back(control(make_editor_action(kFocusSearch), "", {386, 17, 254, 42}));
     out.push_back(
         control(make_editor_action(kClearSearch), "×", {646, 17, 42, 42}, !shelf.search.empty()));
-    out.push_back(control(make_editor_action(kShelf), tr("Hide shelf"), {24, 264, 126, 38}));
+    out.push_back(control(make_editor_action(kToggleShelf), tr("Hide shelf"), {24, 264, 126, 38}));
     out.push_back(
         control(make_step_action(kShelfPage, -1), "<", {1446, 264, 54, 38}, shelf.scroll != 0));
     out.push_back(control(make_step_action(kShelfPage, 1), ">", {1612, 264, 54, 38},
@@ -264,9 +208,9 @@ void shelf_controls(const ShelfView& view, std::vector<PanelControl>& out) {
         const float rx = 24 + 276 * static_cast<float>(k);
         if (row.variants >= 2 && row.instance_id == 0) {
             out.push_back(
-                control(make_row_variant_step(-1, row.label), "‹", {rx + 8, 120, 40, 48}));
+                control(make_row_variant_action(-1, row.label), "‹", {rx + 8, 120, 40, 48}));
             out.push_back(
-                control(make_row_variant_step(1, row.label), "›", {rx + 214, 120, 40, 48}));
+                control(make_row_variant_action(1, row.label), "›", {rx + 214, 120, 40, 48}));
         }
         const EditorAction pick = row.instance_id != 0
                                       ? make_id_action(kPickOwnPiece, row.instance_id)
@@ -279,9 +223,8 @@ void placing_controls(const PlacingView& view, std::vector<PanelControl>& out) {
     using namespace editor_action;
     const bool variants = view.row.variants > 1;
     out.push_back(
-        control(make_step_action(kStepPlacingVariant, -1), "<", {590, 25, 56, 52}, variants));
-    out.push_back(
-        control(make_step_action(kStepPlacingVariant, 1), ">", {654, 25, 56, 52}, variants));
+        control(make_step_action(kStepHeldVariant, -1), "<", {590, 25, 56, 52}, variants));
+    out.push_back(control(make_step_action(kStepHeldVariant, 1), ">", {654, 25, 56, 52}, variants));
     out.push_back(control(make_step_action(kTurn, -1), "-15°", {726, 25, 74, 52}));
     out.push_back(control(make_step_action(kTurn, 1), "+15°", {808, 25, 74, 52}));
     out.push_back(
@@ -292,7 +235,7 @@ void placing_controls(const PlacingView& view, std::vector<PanelControl>& out) {
 void selection_controls(const SelectionView& view, std::vector<PanelControl>& out) {
     using namespace editor_action;
     const PanelControl add =
-        control(make_editor_action(kShelf), tr("+ Add furniture"), {1174, 25, 162, 52});
+        control(make_editor_action(kToggleShelf), tr("+ Add furniture"), {1174, 25, 162, 52});
     if (!view.selected) {
         out.push_back(add);
         return;
@@ -313,9 +256,7 @@ void selection_controls(const SelectionView& view, std::vector<PanelControl>& ou
 }
 
 EditorAction distance_step(uint8_t target, int32_t step) {
-    EditorAction action = make_step_action(editor_action::kStepDistance, step);
-    action.flag = target;
-    return action;
+    return make_distance_step_action(target, step);
 }
 
 void settings_controls(const SettingsPageView& page, std::vector<PanelControl>& out) {
@@ -387,7 +328,7 @@ std::optional<EditorAction> layout_panel_rects(const EditorView& view, uint32_t 
             return c.action;
         }
     }
-    return make_editor_action(editor_action::kNoControl);
+    return make_editor_action(editor_action::kNone);
 }
 
 std::optional<EditorAction> hit_views(const SessionView& views, uint32_t width, uint32_t height,
@@ -419,7 +360,7 @@ std::optional<EditorAction> shelf_arrow(const ShelfState& shelf,
     if (shelf.rows.size() == 1) {
         const ShelfRow& row = shelf.rows.front();
         if (!has_variants_to_step(row)) return std::nullopt;
-        return make_row_variant_step(step, row.label);
+        return make_row_variant_action(step, row.label);
     }
     if (!hover) return std::nullopt;
     const ShelfRow* named = nullptr;
@@ -432,14 +373,14 @@ std::optional<EditorAction> shelf_arrow(const ShelfState& shelf,
         }
     } else if (hover->kind == editor_action::kStepRowVariant) {
         for (const ShelfRow& row : shelf.rows) {
-            if (has_variants_to_step(row) && row.label == row_variant_label(*hover)) {
+            if (has_variants_to_step(row) && design_label_word(row.label) == hover->d) {
                 named = &row;
                 break;
             }
         }
     }
     if (named == nullptr || named->variants < 2) return std::nullopt;
-    return make_row_variant_step(step, named->label);
+    return make_row_variant_action(step, named->label);
 }
 
 }  // namespace
@@ -466,8 +407,8 @@ std::optional<EditorAction> browser_key_action(uint32_t key, const std::optional
         case kRight: {
             const int32_t step = key == kLeft ? -1 : 1;
             const ShelfView* shelf = third ? std::get_if<ShelfView>(&*third) : nullptr;
-            if (shelf == nullptr) return make_step_action(kStepPlacingVariant, step);
-            return shelf_arrow(*shelf->shelf, hover, step);
+            if (shelf == nullptr) return make_step_action(kStepHeldVariant, step);
+            return shelf_arrow(shelf_state(*shelf), hover, step);
         }
         default:
             return std::nullopt;

@@ -16,54 +16,12 @@
 
 namespace marrowick {
 
-// The kinds of the panels' controls, the keys, the pointer and the wheel, beside those of the
-// editor window's header.
-namespace editor_action {
-inline constexpr uint8_t kNoControl = 0;  // inside a panel, on no enabled control
-inline constexpr uint8_t kShelf = 1;
-inline constexpr uint8_t kFocusSearch = 2;
-inline constexpr uint8_t kTypeCharacter = 3;
-inline constexpr uint8_t kClearSearch = 4;
-inline constexpr uint8_t kChooseCategory = 5;
-inline constexpr uint8_t kShelfPage = 6;
-inline constexpr uint8_t kShelfTab = 7;
-inline constexpr uint8_t kPickDesign = 8;
-inline constexpr uint8_t kStepRowVariant = 9;
-inline constexpr uint8_t kPickOwnPiece = 10;
-inline constexpr uint8_t kStepPlacingVariant = 11;
-inline constexpr uint8_t kPlace = 12;
-inline constexpr uint8_t kUndo = 13;
-inline constexpr uint8_t kRedo = 14;
-inline constexpr uint8_t kRemove = 18;
-inline constexpr uint8_t kTurn = 19;
-inline constexpr uint8_t kPointerMoved = 25;
-inline constexpr uint8_t kPressInWorld = 26;
-inline constexpr uint8_t kWheelTurn = 27;
-inline constexpr uint8_t kReleaseInWorld = 28;
-inline constexpr uint8_t kPointerLeftWorld = 29;
-}  // namespace editor_action
-
-// The actions by their values: a signed step in word A, a 64-bit value in words B (low) and C
-// (high), an 8-bit choice in the flag.
-EditorAction make_editor_action(uint8_t kind);
-EditorAction make_step_action(uint8_t kind, int32_t step);
-EditorAction make_id_action(uint8_t kind, uint64_t id);
-EditorAction make_choice_action(uint8_t kind, uint8_t choice);
-// A shelf row's variant step: the step and the row's static label.
-EditorAction make_row_variant_step(int32_t step, std::string_view label);
-// A pointer action (25, 26) at screen fractions, with the Shift state.
-EditorAction make_pointer_action(uint8_t kind, float x, float y, bool shift);
-// A wheel turn (27) with its delta and the Shift state.
-EditorAction make_wheel_action(int32_t delta, bool shift);
-
-int32_t action_step(const EditorAction& action);
-uint64_t action_id(const EditorAction& action);
-// The label of a row's variant step; empty for any other kind.
-std::string_view row_variant_label(const EditorAction& action);
+// The state of a shelf view's shared record (an empty shelf when it has none).
+const ShelfState& shelf_state(const ShelfView& view);
 
 // Equality of two actions by their kind's own values: 5, 8 and 10 their 64-bit value; 7, 23 and
-// 24 their choice; 9 the step and the label's text; 21 the target and the step; 3, 6, 11 and 19
-// the 32-bit value; every other kind by kind alone.
+// 24 their choice; 9 the step and the label (by its word); 21 the target and the step; 3, 6, 11 and
+// 19 the 32-bit value; every other kind by kind alone.
 bool editor_actions_equal(const EditorAction& a, const EditorAction& b);
 bool editor_actions_equal(const std::optional<EditorAction>& a,
                           const std::optional<EditorAction>& b);

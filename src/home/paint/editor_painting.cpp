@@ -173,7 +173,7 @@ bool is_card_hovered(const ShelfRow& row, const std::optional<EditorAction>& hov
         return true;
     }
     return hover->kind == editor_action::kStepRowVariant && row.variants >= 2 &&
-           row_variant_label(*hover) == row.label;
+           hover->d == design_label_word(row.label);
 }
 
 void badge(Pen& pen, const Rect& box, std::string_view text, uint32_t colour) {
@@ -211,7 +211,7 @@ void paint_card(Pen& pen, const ShelfRow& row, size_t k, const std::optional<Edi
 }
 
 Status paint_shelf_body(Pen& pen, const ShelfView& view, const std::optional<EditorAction>& hover) {
-    const ShelfState& shelf = *view.shelf;
+    const ShelfState& shelf = shelf_state(view);
     // The search box.
     const Rect search{386, 17, 254, 42};
     pen.fill(search, kField, 8);
@@ -372,7 +372,7 @@ bool is_main_action(const PanelControl& control, const EditorView& view) {
         case editor_action::kClose:
         case editor_action::kConfirm:
             return true;
-        case editor_action::kShelf:
+        case editor_action::kToggleShelf:
             return std::holds_alternative<SelectionView>(view);
         default:
             return false;
@@ -383,10 +383,10 @@ bool is_current(const PanelControl& control, const EditorView& view) {
     const ShelfView* shelf = std::get_if<ShelfView>(&view);
     if (shelf == nullptr) return false;
     if (control.action.kind == editor_action::kChooseCategory) {
-        return action_id(control.action) == shelf->shelf->category;
+        return action_id(control.action) == shelf_state(*shelf).category;
     }
-    if (control.action.kind == editor_action::kShelfTab) {
-        return control.action.flag == (shelf->shelf->my_pieces ? 1 : 0);
+    if (control.action.kind == editor_action::kChooseShelfTab) {
+        return control.action.flag == (shelf_state(*shelf).my_pieces ? 1 : 0);
     }
     return false;
 }

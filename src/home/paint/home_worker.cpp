@@ -52,7 +52,8 @@ bool is_shelf(const std::optional<EditorView>& view) {
 // Appends the action, or replaces a trailing pointer move of the same Shift state with it.
 void put_action(std::vector<EditorAction>& list, const EditorAction& action) {
     if (action.kind == editor_action::kPointerMoved && !list.empty() &&
-        list.back().kind == editor_action::kPointerMoved && list.back().flag == action.flag) {
+        list.back().kind == editor_action::kPointerMoved &&
+        action_shift(list.back()) == action_shift(action)) {
         list.back() = action;
         return;
     }
@@ -142,7 +143,7 @@ Result<std::optional<Duration>> EditorOverlay::round() {
         capture_ = true;
     } else if ((held_mouse_buttons() & kRightButtonBit) != 0) {
         if (capture_) {
-            actions.push_back(make_editor_action(editor_action::kPointerLeftWorld));
+            actions.push_back(make_editor_action(editor_action::kPointerLeft));
             hover_.reset();
             pointer_.reset();
             capture_ = false;
@@ -172,7 +173,7 @@ Result<std::optional<Duration>> EditorOverlay::round() {
                     if (press_in_world_ || !hover_) {
                         queue_pointer_move(actions, shift);
                     } else {
-                        actions.push_back(make_editor_action(editor_action::kPointerLeftWorld));
+                        actions.push_back(make_editor_action(editor_action::kPointerLeft));
                     }
                 }
             }
@@ -246,9 +247,9 @@ void EditorOverlay::read_events(const std::vector<InputEvent>& events,
                         const float y =
                             static_cast<float>(pointer_->second) / static_cast<float>(size_.height);
                         actions.push_back(
-                            make_pointer_action(editor_action::kPressInWorld, x, y, shift));
+                            make_pointer_action(editor_action::kPointerPressed, x, y, shift));
                         press_in_world_ = true;
-                    } else if (under->kind != editor_action::kNoControl && fresh) {
+                    } else if (under->kind != editor_action::kNone && fresh) {
                         if (editor_views_equal(displayed_->third, fresh->third)) {
                             actions.push_back(*under);
                         } else if (under->kind == editor_action::kStepRowVariant && fresh->third) {
@@ -263,7 +264,7 @@ void EditorOverlay::read_events(const std::vector<InputEvent>& events,
                 } else if (press_in_world_) {
                     press_in_world_ = false;
                     if (pointer_) queue_pointer_move(actions, shift);
-                    actions.push_back(make_editor_action(editor_action::kReleaseInWorld));
+                    actions.push_back(make_editor_action(editor_action::kPointerReleased));
                 }
                 break;
             }

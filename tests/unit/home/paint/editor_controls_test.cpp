@@ -50,6 +50,14 @@ ShelfRow own_piece(std::string_view label, uint64_t instance) {
     return row;
 }
 
+// The label that a row's variant step names, among the tests' labels.
+std::string label_of(const EditorAction& action) {
+    for (const std::string_view label : {"Armchair", "Leather sofa", "Stool", "Sofa"}) {
+        if (marrowick::design_label_word(label) == action.d) return std::string(label);
+    }
+    return "?";
+}
+
 // A control as "kind[/value] label x,y,w,h" with "(off)" when disabled.
 std::string show(const marrowick::PanelControl& c) {
     std::string value;
@@ -59,7 +67,7 @@ std::string show(const marrowick::PanelControl& c) {
         case editor_action::kPickOwnPiece:
             value = fmt::format("/{:x}", marrowick::action_id(c.action));
             break;
-        case editor_action::kShelfTab:
+        case editor_action::kChooseShelfTab:
         case editor_action::kOpenConfirmation:
         case editor_action::kConfirm:
             value = fmt::format("/{}", c.action.flag);
@@ -68,11 +76,10 @@ std::string show(const marrowick::PanelControl& c) {
             value = fmt::format("/{}:{}", c.action.flag, marrowick::action_step(c.action));
             break;
         case editor_action::kStepRowVariant:
-            value = fmt::format("/{}:{}", marrowick::action_step(c.action),
-                                marrowick::row_variant_label(c.action));
+            value = fmt::format("/{}:{}", marrowick::action_step(c.action), label_of(c.action));
             break;
         case editor_action::kShelfPage:
-        case editor_action::kStepPlacingVariant:
+        case editor_action::kStepHeldVariant:
         case editor_action::kTurn:
             value = fmt::format("/{}", marrowick::action_step(c.action));
             break;
@@ -285,10 +292,9 @@ std::string key(uint32_t code, const std::optional<EditorView>& third,
     const auto action = marrowick::browser_key_action(code, third, hover, ctrl, shift);
     if (!action) return "none";
     if (action->kind == editor_action::kStepRowVariant) {
-        return fmt::format("9 {} {}", marrowick::action_step(*action),
-                           marrowick::row_variant_label(*action));
+        return fmt::format("9 {} {}", marrowick::action_step(*action), label_of(*action));
     }
-    if (action->kind == editor_action::kStepPlacingVariant) {
+    if (action->kind == editor_action::kStepHeldVariant) {
         return fmt::format("11 {}", marrowick::action_step(*action));
     }
     return fmt::format("{}", action->kind);
@@ -331,10 +337,10 @@ TEST(EditorKeys, LeftAndRightOnTheShelfStepTheRowThatTheHoverNames) {
     EXPECT_EQ(key(37, two, std::nullopt), "none") << "two rows, no hover";
     EXPECT_EQ(key(37, two, pick(0xa1)), "9 -1 Armchair");
     EXPECT_EQ(key(37, two, pick(0xb2)), "none") << "a single variant";
-    EXPECT_EQ(key(39, two, marrowick::make_row_variant_step(-1, std::string("Armchair"))),
+    EXPECT_EQ(key(39, two, marrowick::make_row_variant_action(-1, std::string("Armchair"))),
               "9 1 Armchair")
         << "an arrow names its row by the label's text";
-    EXPECT_EQ(key(39, two, marrowick::make_editor_action(editor_action::kShelf)), "none");
+    EXPECT_EQ(key(39, two, marrowick::make_editor_action(editor_action::kToggleShelf)), "none");
     EXPECT_EQ(key(39, EditorView(shelf_of({own, single})), pick(0x99)), "none")
         << "an own piece's model is not a catalogue row";
 }
@@ -357,14 +363,13 @@ TEST(EditorActions, EqualityByEachKindsOwnValues) {
     EXPECT_TRUE(editor_actions_equal(marrowick::make_pointer_action(25, 0.1f, 0.2f, true),
                                      marrowick::make_pointer_action(25, 0.5f, 0.5f, false)))
         << "pointer kinds by kind alone";
-    EXPECT_TRUE(editor_actions_equal(marrowick::make_row_variant_step(1, std::string("Sofa")),
-                                     marrowick::make_row_variant_step(1, "Sofa")))
+    EXPECT_TRUE(editor_actions_equal(marrowick::make_row_variant_action(1, std::string("Sofa")),
+                                     marrowick::make_row_variant_action(1, "Sofa")))
         << "a label by its text, wherever it lies";
-    EXPECT_FALSE(editor_actions_equal(marrowick::make_row_variant_step(1, "Sofa"),
-                                      marrowick::make_row_variant_step(-1, "Sofa")));
-    EditorAction gate = make_step_action(21, 1), garage = gate;
-    garage.flag = 1;
-    EXPECT_FALSE(editor_actions_equal(gate, garage));
+    EXPECT_FALSE(editor_actions_equal(marrowick::make_row_variant_action(1, "Sofa"),
+                                      marrowick::make_row_variant_action(-1, "Sofa")));
+    EXPECT_FALSE(editor_actions_equal(marrowick::make_distance_step_action(0, 1),
+                                      marrowick::make_distance_step_action(1, 1)));
 }
 
 }  // namespace

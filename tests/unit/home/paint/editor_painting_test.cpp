@@ -385,7 +385,7 @@ TEST(EditorPainting, TheShelfsCardsEmptyTextsFooterAndPages) {
     EXPECT_EQ(painted.text("1 / 3").colour, colour::kGreen);
 
     // A hovered arrow lights its card and itself.
-    const EditorAction arrow = marrowick::make_row_variant_step(1, kArmchair);
+    const EditorAction arrow = marrowick::make_row_variant_action(1, kArmchair);
     painted = paint(view, arrow);
     EXPECT_EQ(painted.text("›").colour, colour::kInk);
     EXPECT_EQ(painted.before("›").colour, colour::kGreen);

@@ -73,21 +73,30 @@ SessionView views_with(std::optional<EditorView> third) {
     return views;
 }
 
+// The label that a row's variant step names, among the tests' labels.
+std::string label_of(const EditorAction& action) {
+    for (const std::string_view label : {"Armchair", "Leather sofa", "Stool", "Sofa"}) {
+        if (marrowick::design_label_word(label) == action.d) return std::string(label);
+    }
+    return "?";
+}
+
 // An action as the tests name it: its kind, and the values of kinds that carry them.
 std::string show(const EditorAction& a) {
     switch (a.kind) {
         case editor_action::kPointerMoved:
-        case editor_action::kPressInWorld:
+        case editor_action::kPointerPressed:
             return fmt::format("{} {:.3f},{:.3f}{}", a.kind, std::bit_cast<float>(a.a),
-                               std::bit_cast<float>(a.b), a.flag ? " shift" : "");
-        case editor_action::kWheelTurn:
-            return fmt::format("27 {}{}", static_cast<int32_t>(a.a), a.flag ? " shift" : "");
+                               std::bit_cast<float>(a.b),
+                               marrowick::action_shift(a) ? " shift" : "");
+        case editor_action::kWheel:
+            return fmt::format("27 {}{}", static_cast<int32_t>(a.a),
+                               marrowick::action_shift(a) ? " shift" : "");
         case editor_action::kTypeCharacter:
         case editor_action::kShelfPage:
             return fmt::format("{} {}", a.kind, static_cast<int32_t>(a.a));
         case editor_action::kStepRowVariant:
-            return fmt::format("9 {} {}", static_cast<int32_t>(a.a),
-                               marrowick::row_variant_label(a));
+            return fmt::format("9 {} {}", static_cast<int32_t>(a.a), label_of(a));
         default:
             return fmt::format("{}", a.kind);
     }
