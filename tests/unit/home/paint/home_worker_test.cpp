@@ -399,8 +399,8 @@ TEST_F(Worker, TheWheelTypedTextAndKeys) {
     };
     const std::vector<Case> away_from_the_shelf = {
         {"the wheel over the world turns",
-         [] { marrowick::queue_mouse_event(0, -120); },
-         {"27 -120"}},
+         [] { marrowick::queue_mouse_event(0, -1); },
+         {"27 -1"}},
         {"a wheel of 0", [] { marrowick::queue_mouse_event(0, 0); }, {}},
         {"typed text without the shelf", [&] { game.host.type_text(U"ab"); }, {}},
         {"Enter, Esc, Delete",
@@ -441,7 +441,7 @@ TEST_F(Worker, TheWheelTypedTextAndKeys) {
     point(1800, 80);  // onto the toolbar: the wheel does nothing over a panel
     EXPECT_EQ(frame(), "next");
     take();
-    marrowick::queue_mouse_event(0, 120);
+    marrowick::queue_mouse_event(0, 1);
     EXPECT_EQ(frame(), "next");
     EXPECT_THAT(take(), IsEmpty());
 
@@ -450,8 +450,8 @@ TEST_F(Worker, TheWheelTypedTextAndKeys) {
     take();
     const std::vector<Case> on_the_shelf = {
         {"the wheel pages the shelf, negated",
-         [] { marrowick::queue_mouse_event(0, 120); },
-         {"6 -120"}},
+         [] { marrowick::queue_mouse_event(0, 1); },
+         {"6 -1"}},
         {"typed text, and Backspace in text entry",
          [&] {
              game.host.type_text(U"a\u0007b");
