@@ -398,9 +398,7 @@ TEST_F(Worker, TheWheelTypedTextAndKeys) {
         std::vector<std::string> queued;
     };
     const std::vector<Case> away_from_the_shelf = {
-        {"the wheel over the world turns",
-         [] { marrowick::queue_mouse_event(0, -1); },
-         {"27 -1"}},
+        {"the wheel over the world turns", [] { marrowick::queue_mouse_event(0, -1); }, {"27 -1"}},
         {"a wheel of 0", [] { marrowick::queue_mouse_event(0, 0); }, {}},
         {"typed text without the shelf", [&] { game.host.type_text(U"ab"); }, {}},
         {"Enter, Esc, Delete",
