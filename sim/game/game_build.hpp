@@ -505,6 +505,10 @@ inline constexpr NativeDef kWorldToScreen{0x3374f13934af2850, "world_to_screen",
 inline constexpr NativeDef kSafeMove{0x6b17f62d4aaf7658, "safe_move", 2, 1};
 inline constexpr NativeDef kCameraView{0xd81d29f467466460, "camera_view", 8, 1};
 inline constexpr NativeDef kCameraValue{0x1b6bd1b0ccd7ee98, "camera_value", 6, 0};
+inline constexpr NativeDef kEntityOutline{0xd770cef9b796c4af, "entity_outline", 5, 0};
+inline constexpr NativeDef kEntityAlpha{0xe2618458f20896d4, "entity_alpha", 4, 0};
+inline constexpr NativeDef kViewReset{0xce552407408387f8, "view_reset", 0, 1};
+inline constexpr NativeDef kViewResetTaken{0x2c3f3e766539a5c9, "view_reset_taken", 0, 0};
 
 // Peds.
 inline constexpr NativeDef kPlayerPed{0x6471f11ff69d8a77, "player_ped", 0, 2};
@@ -648,6 +652,10 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kSafeMove,
     native::kCameraView,
     native::kCameraValue,
+    native::kEntityOutline,
+    native::kEntityAlpha,
+    native::kViewReset,
+    native::kViewResetTaken,
     native::kPlayerPed,
     native::kPedOrder,
     native::kPedState,

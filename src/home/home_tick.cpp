@@ -587,7 +587,7 @@ void step_session(HomeState& state, Instant moment) {
     auto outcome = placement_step(*state.session, visit, state.world, state.layout,
                                   std::move(actions), aspect);
     if (!outcome) {
-        clear_preview(*state.session, state.world);
+        clear_preview(*state.session, state.world, state.game_image);
         show_home_message(state, outcome.error());
     } else {
         switch (*outcome) {

@@ -274,6 +274,13 @@ inline constexpr NativeSpec kScreenNative{0x3374f13934af2850, 4, 1};
 inline constexpr NativeSpec kSafeMoveNative{0x6b17f62d4aaf7658, 2, 1};
 inline constexpr NativeSpec kCameraViewNative{0xD81D29F467466460, 8, 1};
 inline constexpr NativeSpec kCameraValueNative{0x1B6BD1B0CCD7EE98, 6, 0};
+// The editor's outline of a piece (entity, on, the two strengths packed, 0) and the alpha of a
+// preview (entity, alpha, 0).
+inline constexpr NativeSpec kOutlineNative{0xd770cef9b796c4af, 5, 0};
+inline constexpr NativeSpec kPreviewAlphaNative{0xe2618458f20896d4, 4, 0};
+// Whether the game's view was reset (then the editor refits its camera), and its acknowledgement.
+inline constexpr NativeSpec kViewResetNative{0xce552407408387f8, 0, 1};
+inline constexpr NativeSpec kViewResetTakenNative{0x2c3f3e766539a5c9, 0, 0};
 
 // Peds.
 inline constexpr NativeSpec kPlayerPedNative{0x6471f11ff69d8a77, 0, 2};
@@ -418,6 +425,10 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kSafeMoveNative,
     kCameraViewNative,
     kCameraValueNative,
+    kOutlineNative,
+    kPreviewAlphaNative,
+    kViewResetNative,
+    kViewResetTakenNative,
     kPlayerPedNative,
     kOrderNative,
     kPedStateNative,

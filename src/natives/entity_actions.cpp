@@ -4,6 +4,7 @@
 
 #include "lib/known_build.hpp"
 #include "natives/address_cell.hpp"
+#include "natives/native_answers.hpp"
 #include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "natives/position_cells.hpp"
@@ -53,6 +54,25 @@ Status delete_entity(EntityHandle entity) {
 
 Status delete_vehicle(EntityHandle vehicle) {
     return delete_entity(vehicle);
+}
+
+Status set_entity_outline(EntityHandle entity, bool on, float first, float second) {
+    const std::array<uint64_t, 5> arguments{entity.index, entity.tag, on ? 1u : 0u,
+                                            pack_xy(first, second), 0};
+    return call_native(kOutlineNative, arguments, {});
+}
+
+Status set_entity_alpha(EntityHandle entity, uint8_t alpha) {
+    const std::array<uint64_t, 4> arguments{entity.index, entity.tag, alpha, 0};
+    return call_native(kPreviewAlphaNative, arguments, {});
+}
+
+Result<bool> is_view_reset() {
+    return call_native_byte_bool(kViewResetNative, {});
+}
+
+Status take_view_reset() {
+    return call_native(kViewResetTakenNative, {}, {});
 }
 
 }  // namespace marrowick

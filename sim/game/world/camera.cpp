@@ -24,9 +24,16 @@ void Camera::install(NativeRegistry& natives, Problems& problems) {
         const float across = dx * fy - dy * fx;  // along the camera's right
         const float x = 0.5f + 0.5f * across / (depth * tan_half_fov);
         const float y = 0.5f - 0.5f * dz / (depth * tan_half_fov);
+        if (only_on_screen && !(x >= 0 && x <= 1 && y >= 0 && y <= 1)) return;
         write_mod_memory(call.arguments[2], &x, sizeof x);
         write_mod_memory(call.arguments[3], &y, sizeof y);
         call.results[0] = byte_answer(true);
+    });
+    add_native(natives, problems, native::kViewReset,
+               [this](NativeContext& call) { call.results[0] = byte_answer(view_reset); });
+    add_native(natives, problems, native::kViewResetTaken, [this](NativeContext&) {
+        view_reset = false;
+        ++view_resets_taken;
     });
 }
 

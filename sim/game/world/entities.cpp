@@ -202,6 +202,26 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
             e->tint = static_cast<uint32_t>(call.arguments[2]);
         }
     });
+    add_native(natives, problems, native::kEntityOutline, [this, &problems](NativeContext& call) {
+        if (call.arguments[2] > 1 || call.arguments[4] != 0) {
+            problems.add("entity_outline: the switch is not 0 or 1, or the last cell is not 0");
+        }
+        if (Entity* e = find(entity_argument(call, 0))) {
+            e->outlined = call.arguments[2] == 1;
+            const uint64_t packed = call.arguments[3];
+            e->outline_strengths[0] = cell_float(packed & 0xFFFFFFFFu);
+            e->outline_strengths[1] = cell_float(packed >> 32);
+            ++e->outline_calls;
+        }
+    });
+    add_native(natives, problems, native::kEntityAlpha, [this, &problems](NativeContext& call) {
+        if (call.arguments[2] > 255 || call.arguments[3] != 0) {
+            problems.add("entity_alpha: the alpha is not a byte, or the last cell is not 0");
+        }
+        if (Entity* e = find(entity_argument(call, 0))) {
+            e->alpha = static_cast<uint32_t>(call.arguments[2]);
+        }
+    });
     add_native(natives, problems, native::kEntitySetHeading,
                [this, &problems](NativeContext& call) {
                    if ((call.arguments[2] >> 32) != 0)

@@ -81,6 +81,11 @@ struct Entity {
     std::optional<PedOrder> order;
     uint32_t placements = 0;
     uint32_t tint = 0;  // the last tint given, 0 while none was
+    // The editor's outline as last set: on, and its two strengths; and the alpha last given.
+    bool outlined = false;
+    float outline_strengths[2] = {0, 0};
+    uint32_t outline_calls = 0;
+    std::optional<uint32_t> alpha;
     bool claimed = false;
     bool deleted = false;
 };

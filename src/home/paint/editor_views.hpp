@@ -154,10 +154,15 @@ constexpr float action_pointer_y(const EditorAction& action) {
     return std::bit_cast<float>(action.b);
 }
 
-// Shift as the kind carries it: bit 0 of word B for the wheel, of word C for the pointer.
+// Shift as the kind carries it: bit 0 of word B for the wheel, of word C for the pointer's
+// move and press; no other kind carries it.
 constexpr bool action_shift(const EditorAction& action) {
     if (action.kind == editor_action::kWheel) return (action.b & 1u) != 0;
-    return (action.c & 1u) != 0;
+    if (action.kind == editor_action::kPointerMoved ||
+        action.kind == editor_action::kPointerPressed) {
+        return (action.c & 1u) != 0;
+    }
+    return false;
 }
 
 // ---- 3. The panels' views ------------------------------------------------------------------

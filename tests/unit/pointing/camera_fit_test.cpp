@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "pointing/camera_fit.hpp"
 #include "support/unit/camera_fits.hpp"
@@ -78,6 +80,136 @@ TEST_F(NativeProjections, WithoutAFitTheGameProjectsAndOffScreenIsNone) {
         EXPECT_EQ(marrowick::project_to_screen(std::nullopt, {30, 10, 0}).value(), std::nullopt);
     });
     EXPECT_EQ(natives().calls_of(sim::native::kWorldToScreen.hash).size(), 3u);
+}
+
+// The pairs that a pinhole camera gives for the points, all of them.
+std::vector<marrowick::CameraSample> samples_of(const CameraFit& camera,
+                                                const std::vector<Vector3>& points) {
+    std::vector<marrowick::CameraSample> samples;
+    for (const Vector3& point : points) {
+        auto screen = marrowick::project_to_screen(camera, point).value();
+        if (screen) samples.push_back({point.x, point.y, point.z, screen->x, screen->y});
+    }
+    return samples;
+}
+
+TEST(CameraFits, EightPairsFitAndSevenNever) {
+    const CameraFit camera = testing_support::camera_looking_north(kCamera, 0.7);
+    std::vector<Vector3> points;
+    for (int i = 0; i < 12; ++i) {
+        points.push_back({kCamera.x + static_cast<float>(i % 3) - 1,
+                          kCamera.y + 4.0f + static_cast<float>(i % 4),
+                          kCamera.z + static_cast<float>(i % 2) - 0.5f + 0.1f * i});
+    }
+    const auto samples = samples_of(camera, points);
+    ASSERT_EQ(samples.size(), 12u);
+    const CameraFit fit = marrowick::fit_camera_projection(samples);
+    ASSERT_TRUE(fit.fitted);
+    // The fit projects new points as the camera does.
+    for (const Vector3 point : {Vector3{11.3f, -12.0f, 2.2f}, Vector3{8.0f, -5.0f, 4.0f}}) {
+        auto expected = marrowick::project_to_screen(camera, point).value();
+        auto fitted = marrowick::project_to_screen(fit, point).value();
+        ASSERT_TRUE(expected && fitted);
+        EXPECT_NEAR(fitted->x, expected->x, 1e-4);
+        EXPECT_NEAR(fitted->y, expected->y, 1e-4);
+    }
+    EXPECT_TRUE(marrowick::fit_camera_projection(std::span(samples).first(8)).fitted);
+    EXPECT_EQ(marrowick::fit_camera_projection(std::span(samples).first(7)), CameraFit{});
+}
+
+TEST(CameraFits, OnePairOffByMoreThanAHundredthOrBehindTheCameraRefusesTheWhole) {
+    const CameraFit camera = testing_support::camera_looking_north(kCamera, 0.7);
+    std::vector<Vector3> points;
+    for (int i = 0; i < 30; ++i) {
+        points.push_back({kCamera.x + static_cast<float>(i % 5) - 2,
+                          kCamera.y + 3.0f + static_cast<float>(i % 7),
+                          kCamera.z + static_cast<float>(i % 3) - 1});
+    }
+    auto samples = samples_of(camera, points);
+    ASSERT_EQ(samples.size(), 30u);
+    ASSERT_TRUE(marrowick::fit_camera_projection(samples).fitted);
+    // A small error in one of many pairs is spread thin by the least squares; a large one is not.
+    auto nudged = samples;
+    nudged[4].screen_x += 0.002f;
+    EXPECT_TRUE(marrowick::fit_camera_projection(nudged).fitted);
+    auto wrong = samples;
+    wrong[4].screen_x += 0.05f;
+    EXPECT_FALSE(marrowick::fit_camera_projection(wrong).fitted);
+    // Pairs that no camera of this form could give, one of them behind it.
+    auto behind = samples;
+    behind[0] = {kCamera.x, kCamera.y - 30, kCamera.z, 0.5f, 0.5f};
+    behind[1] = {kCamera.x, kCamera.y - 31, kCamera.z, 0.5f, 0.5f};
+    EXPECT_FALSE(marrowick::fit_camera_projection(behind).fitted);
+}
+
+TEST(CameraFits, PointsThatAllLieOnOneLineGiveNoFit) {
+    // The normal equations of collinear points are singular up to rounding.
+    std::vector<marrowick::CameraSample> samples;
+    for (int i = 0; i < 12; ++i) {
+        const float t = static_cast<float>(i);
+        samples.push_back({t, 2 * t, 3 * t, 0.5f + 0.01f * t, 0.5f});
+    }
+    EXPECT_FALSE(marrowick::fit_camera_projection(samples).fitted);
+}
+
+TEST(CameraFits, TheRingsAndTheGridLieRoundTheirCentres) {
+    const auto rings = marrowick::camera_ring_points({10, 20, 30});
+    ASSERT_EQ(rings.size(), 48u);
+    EXPECT_EQ(rings[0], (Vector3{11.2f, 20, 29.1f}));
+    EXPECT_EQ(rings[1], (Vector3{11.2f, 20, 30.5f}));
+    EXPECT_NEAR(rings[47].x, 10 + 7 * std::cos(7 * M_PI / 4), 1e-5);
+    EXPECT_NEAR(rings[47].y, 20 + 7 * std::sin(7 * M_PI / 4), 1e-5);
+    const auto grid = marrowick::camera_grid_points({1, 2, 3});
+    ASSERT_EQ(grid.size(), 18u);
+    EXPECT_EQ(grid[0], (Vector3{0.25f, 1.25f, 2.5f}));
+    EXPECT_EQ(grid[1], (Vector3{0.25f, 1.25f, 3.5f}));
+    EXPECT_EQ(grid[2], (Vector3{0.25f, 2, 2.5f}));
+    EXPECT_EQ(grid[17], (Vector3{1.75f, 2.75f, 3.5f}));
+}
+
+TEST(RaysToPlanes, TheRayMeetsTheLevelPlaneInFrontAndNoneBehind) {
+    const CameraFit fit = testing_support::camera_looking_north(kCamera, 0.7);
+    for (auto [x, y] : {std::pair{0.5f, 0.62f}, {0.2f, 0.9f}, {0.8f, 0.7f}}) {
+        auto met = marrowick::ray_to_plane(fit, x, y, kCamera.z - 1.5f);
+        ASSERT_TRUE(met);
+        EXPECT_FLOAT_EQ(met->z, kCamera.z - 1.5f);
+        auto back = marrowick::project_to_screen(fit, *met).value();
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(back->x, x, 1e-5);
+        EXPECT_NEAR(back->y, y, 1e-5);
+    }
+    // Above the horizon a ray meets a floor below the camera only behind it.
+    EXPECT_EQ(marrowick::ray_to_plane(fit, 0.5f, 0.3f, kCamera.z - 1.5f), std::nullopt);
+    CameraFit unfitted = fit;
+    unfitted.fitted = false;
+    EXPECT_EQ(marrowick::ray_to_plane(unfitted, 0.5f, 0.62f, 0), std::nullopt);
+}
+
+class CameraRefits : public testing_support::WorldTest {};
+
+TEST_F(CameraRefits, TheRingsFitAtOnceOrTheGridRoundTheLastKeptSampleIsAdded) {
+    world.entities.player().position = {0, 0, 1};
+    world.camera.at = {0, -6, 2.5f};
+    world.camera.tan_half_fov = 0.8f;
+    run([&] {
+        auto fit = marrowick::refit_camera();
+        ASSERT_TRUE(fit) << fit.error();
+        EXPECT_TRUE(fit->fitted);
+        auto point = marrowick::project_to_screen(*fit, {0.4f, 1, 0.5f}).value();
+        ASSERT_TRUE(point);
+        EXPECT_NEAR(point->x, 0.5f + 0.5f * 0.4f / (7 * 0.8f), 1e-4);
+    });
+    EXPECT_EQ(natives().calls_of(sim::native::kWorldToScreen.hash).size(), 48u);
+    natives().clear_calls();
+    // A narrow view at the lower ring's height sees three of the rings' points, those straight
+    // ahead: the grid round the last of them is asked for too before the second fit.
+    world.camera.at = {0, -9, 0.1f};
+    world.camera.tan_half_fov = 0.05f;
+    run([&] {
+        auto fit = marrowick::refit_camera();
+        ASSERT_TRUE(fit) << fit.error();
+    });
+    EXPECT_EQ(natives().calls_of(sim::native::kWorldToScreen.hash).size(), 66u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "home/session/edit_session.hpp"
+#include "support/unit/world_test.hpp"
 
 namespace {
 
@@ -31,16 +32,24 @@ struct Stepper {
     HomeVisit visit = visit_of(0, true);
     HomeLayout layout;
     marrowick::HomeWorld world;
+};
 
-    std::string step(std::vector<EditorAction> actions = {}) {
-        auto outcome =
-            marrowick::placement_step(session, visit, world, layout, std::move(actions), 1.5f);
-        if (!outcome) return "error: " + outcome.error();
-        return std::to_string(static_cast<int>(*outcome));
+// A step asks the game (the view's reset, the camera's samples): it runs inside a tick.
+class EditSessions : public testing_support::WorldTest {
+protected:
+    std::string step(Stepper& s, std::vector<EditorAction> actions = {}) {
+        std::string answer;
+        run([&] {
+            auto outcome = marrowick::placement_step(s.session, s.visit, s.world, s.layout,
+                                                     std::move(actions), 1.5f);
+            answer =
+                outcome ? std::to_string(static_cast<int>(*outcome)) : "error: " + outcome.error();
+        });
+        return answer;
     }
 };
 
-TEST(EditSession, TheDistancesStepFromTheirDefaultsWithinTheirRangeAndReset) {
+TEST_F(EditSessions, TheDistancesStepFromTheirDefaultsWithinTheirRangeAndReset) {
     Stepper s;
     s.session.settings_page_open = true;
     struct Case {
@@ -56,37 +65,37 @@ TEST(EditSession, TheDistancesStepFromTheirDefaultsWithinTheirRangeAndReset) {
         {act(action::kResetDistances), std::nullopt, std::nullopt},
     };
     for (const Case& each : cases) {
-        EXPECT_EQ(s.step({each.action}), "4");
+        EXPECT_EQ(step(s, {each.action}), "4");
         EXPECT_EQ(s.layout.access.gate, each.gate);
         EXPECT_EQ(s.layout.access.garage, each.garage);
     }
-    EXPECT_EQ(s.step({act(action::kLockDoors)}), "4");
+    EXPECT_EQ(step(s, {act(action::kLockDoors)}), "4");
     EXPECT_TRUE(s.layout.access.locked);
 }
 
-TEST(EditSession, AnAccessChangeDefersTheActionsAfterItToTheNextStep) {
+TEST_F(EditSessions, AnAccessChangeDefersTheActionsAfterItToTheNextStep) {
     Stepper s;
     s.session.settings_page_open = true;
-    EXPECT_EQ(s.step({act(action::kLockDoors), act(action::kLockDoors),
-                      act(action::kStepDistance, 0, 1)}),
+    EXPECT_EQ(step(s, {act(action::kLockDoors), act(action::kLockDoors),
+                       act(action::kStepDistance, 0, 1)}),
               "4");
     EXPECT_TRUE(s.layout.access.locked);
-    EXPECT_EQ(s.step(), "4");
+    EXPECT_EQ(step(s), "4");
     EXPECT_FALSE(s.layout.access.locked);
-    EXPECT_EQ(s.step(), "4");
+    EXPECT_EQ(step(s), "4");
     EXPECT_EQ(s.layout.access.gate, 13.0f);
-    EXPECT_EQ(s.step(), "0");
+    EXPECT_EQ(step(s), "0");
 }
 
-TEST(EditSession, TheAccessOfAGarageIsNotChanged) {
+TEST_F(EditSessions, TheAccessOfAGarageIsNotChanged) {
     Stepper s;
     s.visit = visit_of(0x4011, false, true);
     s.session.settings_page_open = true;
-    EXPECT_EQ(s.step({act(action::kLockDoors), act(action::kResetDistances)}), "0");
+    EXPECT_EQ(step(s, {act(action::kLockDoors), act(action::kResetDistances)}), "0");
     EXPECT_FALSE(s.layout.access.locked);
 }
 
-TEST(EditSession, TheConfirmationsAskForWhatTheirOutcomeNeeds) {
+TEST_F(EditSessions, TheConfirmationsAskForWhatTheirOutcomeNeeds) {
     struct Case {
         const char* what;
         HomeVisit visit;
@@ -108,27 +117,27 @@ TEST(EditSession, TheConfirmationsAskForWhatTheirOutcomeNeeds) {
         s.visit = each.visit;
         if (each.rows) s.layout.rows.emplace_back();
         s.session.settings_page_open = true;
-        EXPECT_EQ(s.step({act(action::kConfirm, each.choice)}), "0")
+        EXPECT_EQ(step(s, {act(action::kConfirm, each.choice)}), "0")
             << each.what << ": nothing is confirmed before it is shown";
-        EXPECT_EQ(s.step({act(action::kOpenConfirmation, each.choice),
-                          act(action::kConfirm, 1 - each.choice)}),
+        EXPECT_EQ(step(s, {act(action::kOpenConfirmation, each.choice),
+                           act(action::kConfirm, 1 - each.choice)}),
                   "0")
             << each.what << ": the other choice";
-        EXPECT_EQ(s.step({act(action::kConfirm, each.choice)}), each.outcome) << each.what;
+        EXPECT_EQ(step(s, {act(action::kConfirm, each.choice)}), each.outcome) << each.what;
     }
 }
 
-TEST(EditSession, EscClosesTheInnermostThingFirstAndLastTheEditor) {
+TEST_F(EditSessions, EscClosesTheInnermostThingFirstAndLastTheEditor) {
     Stepper s;
     s.session.settings_page_open = true;
-    s.step({act(action::kOpenConfirmation, marrowick::confirmation::kSell)});
+    step(s, {act(action::kOpenConfirmation, marrowick::confirmation::kSell)});
     ASSERT_EQ(s.session.confirmation, marrowick::confirmation::kSell);
-    EXPECT_EQ(s.step({act(action::kCancel)}), "0");
+    EXPECT_EQ(step(s, {act(action::kCancel)}), "0");
     EXPECT_EQ(s.session.confirmation, marrowick::confirmation::kNone);
     EXPECT_TRUE(s.session.settings_page_open);
-    EXPECT_EQ(s.step({act(action::kCancel)}), "0");
+    EXPECT_EQ(step(s, {act(action::kCancel)}), "0");
     EXPECT_FALSE(s.session.settings_page_open);
-    EXPECT_EQ(s.step({act(action::kCancel), act(action::kToggleSettings)}), "1")
+    EXPECT_EQ(step(s, {act(action::kCancel), act(action::kToggleSettings)}), "1")
         << "the editor closes, and what follows is not handled";
     EXPECT_FALSE(s.session.settings_page_open);
 
@@ -136,18 +145,18 @@ TEST(EditSession, EscClosesTheInnermostThingFirstAndLastTheEditor) {
     Stepper entrance;
     entrance.visit = visit_of(0, false);
     entrance.session.settings_page_open = true;
-    EXPECT_EQ(entrance.step({act(action::kToggleSettings), act(action::kCancel)}), "1");
+    EXPECT_EQ(step(entrance, {act(action::kToggleSettings), act(action::kCancel)}), "1");
     EXPECT_TRUE(entrance.session.settings_page_open);
 }
 
-TEST(EditSession, ACloseIsAskedForAndMadeAtTheNextStep) {
+TEST_F(EditSessions, ACloseIsAskedForAndMadeAtTheNextStep) {
     Stepper s;
-    EXPECT_EQ(s.step({act(action::kClose), act(action::kToggleSettings)}), "0");
+    EXPECT_EQ(step(s, {act(action::kClose), act(action::kToggleSettings)}), "0");
     EXPECT_FALSE(s.session.settings_page_open) << "handling stops at the close";
-    EXPECT_EQ(s.step(), "1");
+    EXPECT_EQ(step(s), "1");
 }
 
-TEST(EditSession, TheViewsShowTheTitleTheToolbarAndThePageOrTheSelection) {
+TEST_F(EditSessions, TheViewsShowTheTitleTheToolbarAndThePageOrTheSelection) {
     Stepper s;
     s.session.status = "Original layout restored.";
     s.layout.access.garage = 9.0f;
@@ -170,7 +179,7 @@ TEST(EditSession, TheViewsShowTheTitleTheToolbarAndThePageOrTheSelection) {
     EXPECT_FALSE(page.player_inside);
 }
 
-TEST(EditSession, TheRestoreEmptiesTheRowsOnlyWhenConfirmedAndSaved) {
+TEST_F(EditSessions, TheRestoreEmptiesTheRowsOnlyWhenConfirmedAndSaved) {
     Stepper s;
     s.layout.rows.resize(2);
     s.session.settings_page_open = true;
@@ -188,7 +197,7 @@ TEST(EditSession, TheRestoreEmptiesTheRowsOnlyWhenConfirmedAndSaved) {
     EXPECT_TRUE(s.session.settings_page_open);
 }
 
-TEST(EditSession, TheAddedPricesCountOnlyThePiecesStillInTheLayout) {
+TEST_F(EditSessions, TheAddedPricesCountOnlyThePiecesStillInTheLayout) {
     Stepper s;
     s.session.added_prices = {{4, 4000000000u}, {5, 500000000u}, {6, 7}};
     s.layout.rows.resize(3);
@@ -198,6 +207,84 @@ TEST(EditSession, TheAddedPricesCountOnlyThePiecesStillInTheLayout) {
         << "held at the 32-bit maximum";
     s.layout.rows.erase(s.layout.rows.begin());
     EXPECT_EQ(marrowick::sum_added_prices(s.session, s.layout), 500000000u);
+}
+
+marrowick::PieceEdit edit_at(float x) {
+    marrowick::PieceEdit edit;
+    edit.piece.key.position = {x, 0, 0};
+    edit.before = marrowick::Pose{{x, 0, 0}, 0};
+    edit.after = marrowick::Pose{{x + 1, 0, 0}, 0};
+    return edit;
+}
+
+TEST(EditHistories, TheUndoStackKeeps128AndANewEditEmptiesTheRedoStack) {
+    marrowick::EditHistory history;
+    for (int i = 0; i < 129; ++i) {
+        marrowick::update_edit_history(history, edit_at(static_cast<float>(i)),
+                                       marrowick::HistoryMode::New);
+    }
+    ASSERT_EQ(history.undo.size(), 128u);
+    EXPECT_EQ(history.undo.front(), edit_at(1)) << "the oldest was dropped";
+    EXPECT_EQ(history.undo.back(), edit_at(128));
+    // An undo and a redo move the stored entries, whatever edit they are given.
+    marrowick::update_edit_history(history, edit_at(-5), marrowick::HistoryMode::Undo);
+    marrowick::update_edit_history(history, edit_at(-5), marrowick::HistoryMode::Undo);
+    ASSERT_EQ(history.redo.size(), 2u);
+    EXPECT_EQ(history.redo.back(), edit_at(127));
+    marrowick::update_edit_history(history, edit_at(-5), marrowick::HistoryMode::Redo);
+    EXPECT_EQ(history.undo.back(), edit_at(127));
+    EXPECT_EQ(history.redo.size(), 1u);
+    marrowick::update_edit_history(history, edit_at(500), marrowick::HistoryMode::New);
+    EXPECT_TRUE(history.redo.empty());
+    EXPECT_EQ(history.undo.back(), edit_at(500));
+}
+
+TEST_F(EditSessions, TheWheelTurnsFiveDegreesANotchWithShiftElseFifteenWrappingRound) {
+    struct Case {
+        float heading;
+        EditorAction action;
+        float turned;
+    };
+    const Case cases[] = {
+        {350, marrowick::make_wheel_action(1, false), 5},
+        {5, marrowick::make_wheel_action(-1, false), 350},
+        {10, marrowick::make_wheel_action(2, true), 20},
+        {0, marrowick::make_wheel_action(-1, true), 355},
+        {90, marrowick::make_step_action(action::kTurn, 1), 105},
+    };
+    for (const Case& each : cases) {
+        Stepper s;
+        s.visit = visit_of(0x4011, false);
+        marrowick::LivePiece piece;
+        piece.key.position = {1, 2, 3};
+        piece.key.model = 0x1a2b;
+        piece.pose = marrowick::Pose{{1, 2, 3}, each.heading};
+        s.world.live_pieces.push_back(piece);
+        s.session.selected = marrowick::KeyedPiece{piece.key, 0};
+        (void)step(s, {each.action});
+        ASSERT_TRUE(s.session.edit) << each.heading;
+        EXPECT_EQ(s.session.edit->edit.before, piece.pose);
+        ASSERT_TRUE(s.session.edit->edit.after);
+        EXPECT_FLOAT_EQ(s.session.edit->edit.after->heading_degrees, each.turned) << each.heading;
+        EXPECT_EQ(s.session.edit->edit.after->at, piece.pose.at);
+    }
+}
+
+TEST_F(EditSessions, WhileAnEditWaitsForTheWorldItsKindsAreDeferredUpTo128) {
+    Stepper s;
+    s.visit = visit_of(0x4011, false);
+    marrowick::PieceEdit edit = edit_at(0);
+    s.session.edit = marrowick::CurrentEdit{edit, {}, marrowick::HistoryMode::New, true, true};
+    s.session.edit_deadline = marrowick::now() + std::chrono::seconds(60);
+    std::vector<EditorAction> actions(127, act(action::kUndo));
+    actions.insert(actions.begin(), act(action::kLockDoors));  // not a deferred kind: handled
+    EXPECT_EQ(s.session.deferred.size(), 0u);
+    (void)step(s, actions);
+    EXPECT_EQ(s.session.deferred.size(), 127u);
+    // The step that leaves more than 128 aside fails.
+    s.session.edit = marrowick::CurrentEdit{edit, {}, marrowick::HistoryMode::New, true, true};
+    EXPECT_EQ(step(s, {act(action::kRedo), act(action::kRedo)}),
+              "error: Wait for the current placement");
 }
 
 }  // namespace
