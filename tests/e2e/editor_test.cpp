@@ -3,12 +3,14 @@
 // the title, the toolbar and the selection bar, and the host's overlay, drawing frames on a
 // thread of its own, shows all three where the layout puts them; the pointer moves onto the
 // toolbar's Done and the left button clicks it: the editor closes and the panels leave the
-// overlay. The worker calls no native.
+// overlay. The worker calls no native. With the game's camera on the home's armchair, a press on
+// it selects it, a drag moves it to the right and the move is saved; Ctrl+Z puts it back.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -18,10 +20,12 @@
 #include "host/overlay.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 using ::testing::Contains;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing_support::built_library_path;
 
@@ -111,6 +115,61 @@ TEST_F(EditorEndToEnd, TheEditorsPanelsReachTheOverlayAndDoneClosesIt) {
         << "the panels left the overlay";
     for (const sim::NativeCallRecord& call : game.game->natives.calls())
         EXPECT_NE(call.thread, "Marrowick home") << std::hex << call.hash;
+    EXPECT_THAT(game.host.log_texts(), Not(Contains(::testing::StartsWith("home: window:"))));
+}
+
+TEST_F(EditorEndToEnd, AClickSelectsAPieceADragMovesItAndCtrlZPutsItBack) {
+    sim::OverlayFramePump frames(overlay, game.host.callbacks().on_draw,
+                                 std::chrono::milliseconds(10));
+    const sim::ShippedPlace& home = sim::shipped_place(kHome);
+    world.entities.player().position = {home.entrance.x, home.entrance.y - 30, home.entrance.z};
+    game.game->thread.run_frames(2);
+    walk_to(home.rooms.at(0));
+    press_editor_key();
+    ASSERT_TRUE(run_until([&] { return logged("home: opened 1a2b0001, 3 pieces"); }));
+
+    // The game's camera looks along +y at the armchair, which stands in the middle of the view.
+    const sim::Vector3 room = home.rooms.at(0);
+    const sim::Vector3 before{room.x + 1.5f, room.y + 0.5f, room.z - 0.9f};
+    world.camera.at = {before.x, before.y - 4, before.z + 0.4f};
+    world.camera.heading = 0;
+    world.camera.tan_half_fov = 1;
+    const std::string layout_path = game.save_folder + "/marrowick-layout.tsv";
+    auto frames_for = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            game.game->thread.run_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    // The pointer rests on it, a press selects it and begins its drag, the pointer drags it to
+    // the right and the release ends the drag: the moved piece is saved.
+    game.host.set_pointer(std::pair{640.0f, 360.0f});
+    frames_for(20);
+    mouse(1);
+    frames_for(5);
+    for (float x = 650; x <= 760; x += 10) {
+        game.host.set_pointer(std::pair{x, 360.0f});
+        frames_for(1);
+    }
+    mouse(0);
+    ASSERT_TRUE(run_until([&] { return logged("home: layout revision 1 saved"); }))
+        << ::testing::PrintToString(game.host.log_texts());
+    // The armchair's row: its key as built, and its move to the right (+x) at the same height.
+    const std::string moved = testing_support::read_text(layout_path);
+    EXPECT_THAT(moved, HasSubstr("\t0000000085a0bcc1\t"));
+    EXPECT_THAT(moved, ::testing::ContainsRegex("\tmove\t-119[0-9.]+\t-330.5\t38.69"));
+    EXPECT_THAT(moved, ::testing::Not(HasSubstr("\tmove\t-1192\t"))) << moved;
+
+    // Ctrl+Z puts it back where it stood: the home keeps no moved piece.
+    game.host.set_key_down(17, true);
+    game.host.set_key_down('Z', true);
+    game.host.callbacks().on_key(nullptr, 'Z', 1, 0);
+    frames_for(3);
+    game.host.callbacks().on_key(nullptr, 'Z', 0, 0);
+    game.host.set_key_down('Z', false);
+    game.host.set_key_down(17, false);
+    ASSERT_TRUE(run_until([&] { return logged("home: layout revision 2 saved"); }));
+    EXPECT_THAT(testing_support::read_text(layout_path), Not(HasSubstr("piece\t")));
     EXPECT_THAT(game.host.log_texts(), Not(Contains(::testing::StartsWith("home: window:"))));
 }
 
