@@ -203,7 +203,7 @@ void shelf_controls(const ShelfView& view, std::vector<PanelControl>& out) {
                               {x, 17, kCategoryWidths[category], 42}));
         x += kCategoryWidths[category] + 10;
     }
-    for (size_t k = 0; k < shelf.rows.size(); ++k) {
+    for (size_t k = 0; k < shelf.rows.size() && k < kShelfCardsShown; ++k) {
         const ShelfRow& row = shelf.rows[k];
         const float rx = 24 + 276 * static_cast<float>(k);
         if (row.variants >= 2 && row.instance_id == 0) {

@@ -16,6 +16,10 @@
 
 namespace marrowick {
 
+// The shelf shows the cards of one page of six; the shelf's list keeps a seventh row beyond
+// them, which is neither painted nor hit.
+inline constexpr size_t kShelfCardsShown = 6;
+
 // The state of a shelf view's shared record (an empty shelf when it has none).
 const ShelfState& shelf_state(const ShelfView& view);
 

@@ -227,7 +227,7 @@ Status paint_shelf_body(Pen& pen, const ShelfView& view, const std::optional<Edi
         pen.text(search_text, tr("Search furniture"), kMuted, 18);
     }
     // The cards, or the text of an empty shelf.
-    for (size_t k = 0; k < shelf.rows.size() && k < 6; ++k) {
+    for (size_t k = 0; k < shelf.rows.size() && k < kShelfCardsShown; ++k) {
         paint_card(pen, shelf.rows[k], k, hover);
     }
     if (shelf.rows.empty()) {

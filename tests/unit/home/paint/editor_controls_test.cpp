@@ -192,6 +192,21 @@ TEST(EditorLayout, ShelfControlsWithTheirPagesCategoriesAndRows) {
     EXPECT_TRUE(controls(shelf_of({}))[3].ends_with("(off)")) << "× with no search text";
 }
 
+TEST(EditorLayout, TheShelfsSeventhRowIsNeitherListedNorHit) {
+    std::vector<ShelfRow> rows;
+    for (uint64_t model = 1; model <= 7; ++model)
+        rows.push_back(design(kSofa, model, 1));
+    const ShelfView shelf = shelf_of(rows, 0, 13);
+    size_t cards = 0;
+    for (const std::string& c : controls(shelf))
+        cards += c.starts_with("8/") ? 1 : 0;
+    EXPECT_EQ(cards, 6u);
+    // At 2560 by 1080 the shelf's corner is (435, 730); the seventh card would begin at 1680.
+    const auto hit = marrowick::layout_panel_rects(shelf, 2560, 1080, 435 + 1685, 730 + 130);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->kind, editor_action::kNone);
+}
+
 TEST(EditorLayout, SelectionControlsByWhatIsSelected) {
     marrowick::SelectionView view;
     EXPECT_THAT(controls(view), ElementsAre("1 + Add furniture 1174,25,162,52"));

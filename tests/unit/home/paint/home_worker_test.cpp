@@ -191,9 +191,13 @@ TEST_F(Worker, ItStartsOnlyInAnActiveGameWithTheCaptureFreeAndTakesThreeTaggedId
     game.host.set_game_active(false);
     EXPECT_EQ(start().error(), "Game inactive");
     game.host.set_game_active(true);
-    ASSERT_TRUE(marrowick::begin_input_capture(0x77, {1, 1, 1, 0}));
-    EXPECT_EQ(start().error(), "Pointer activation failed");
-    marrowick::end_input_capture(0x77);
+    // Another panel holds the capture; the directory's panels own it by their plain counter
+    // ids, so a small one such as 2 must not be taken for the editor's own.
+    for (const uint64_t other : {uint64_t{0x77}, uint64_t{2}}) {
+        ASSERT_TRUE(marrowick::begin_input_capture(other, {1, 1, 1, 0}));
+        EXPECT_EQ(start().error(), "Pointer activation failed") << other;
+        marrowick::end_input_capture(other);
+    }
     ASSERT_TRUE(start());
     const auto ids = overlay->panel_ids();
     for (size_t i = 0; i < 3; ++i) {
