@@ -3,11 +3,8 @@
 // one game frame through the hooked script update with an empty tick.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 
 #include "bench_world.hpp"
 #include "natives/native_call.hpp"
@@ -16,21 +13,12 @@
 
 namespace {
 
-constexpr uint64_t kHash = 0x0123456789ABCDEF;
+constexpr uint64_t kHash = bench::kAddNative;
 
 struct World {
     World() {
-        game.natives.set_recording(false);
-        game.natives.add(kHash, "add", 2, 1, [](sim::NativeContext& call) {
-            call.results[0] = call.arguments[0] + call.arguments[1];
-        });
-        std::string folder =
-            (std::filesystem::temp_directory_path() / "marrowick-bench-XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr) std::abort();
-        game.natives.write_table(folder);
-        if (!marrowick::load_native_table(folder, game.base())) std::abort();
+        bench::load_bench_natives();
         if (!marrowick::hook_script_update(game.base(), [] {})) std::abort();
-        std::filesystem::remove_all(folder);
     }
     sim::Game& game = bench::bench_world().game;
 };

@@ -1,5 +1,6 @@
 #include "game/world/entities.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/world/mod_memory.hpp"
@@ -22,6 +23,35 @@ Entity& Entities::add(Entity entity) {
     const uint64_t n = next_++;
     entity.handle = {0x100 + n, 0xE1E1000000000000 | n};
     return list_.emplace_back(std::move(entity));
+}
+
+void Entities::give_pose(Entity& entity, std::optional<Vector3> to, std::optional<float> heading) {
+    if (object_move_frames == 0 || entity.type != kObjectType) {
+        if (to) entity.position = *to;
+        if (heading) entity.heading = *heading;
+        return;
+    }
+    pending_poses_.push_back({entity.handle, to, heading, object_move_frames});
+}
+
+void Entities::next_frame() {
+    std::vector<PendingPose> waiting;
+    for (PendingPose& pending : pending_poses_) {
+        if (--pending.frames_left > 0) {
+            waiting.push_back(pending);
+            continue;
+        }
+        if (Entity* e = find(pending.handle)) {
+            if (pending.to) e->position = *pending.to;
+            if (pending.heading) e->heading = *pending.heading;
+        }
+    }
+    pending_poses_ = std::move(waiting);
+}
+
+bool Entities::is_moving(const EntityHandle& handle) const {
+    return std::any_of(pending_poses_.begin(), pending_poses_.end(),
+                       [&](const PendingPose& pending) { return pending.handle == handle; });
 }
 
 Entity* Entities::find(const EntityHandle& handle) {
@@ -192,7 +222,7 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
             problems.add("entity_place: the last four cells are not 0, 0, 0, -1.0");
         }
         if (Entity* e = find(entity_argument(call, 0))) {
-            e->position = to;
+            give_pose(*e, to, std::nullopt);
             ++e->placements;
         }
     });
@@ -227,7 +257,7 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
                    if ((call.arguments[2] >> 32) != 0)
                        problems.add("entity_set_heading: the heading has a high half");
                    if (Entity* e = find(entity_argument(call, 0))) {
-                       e->heading = cell_float(call.arguments[2]);
+                       give_pose(*e, std::nullopt, cell_float(call.arguments[2]));
                    }
                });
     add_native(natives, problems, native::kPedOrder, [this, &problems](NativeContext& call) {

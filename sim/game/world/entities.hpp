@@ -119,11 +119,30 @@ public:
     std::vector<RoomZone> rooms;
     // The room the native answers for the entity: by the rooms, else its own.
     uint32_t room_of(const Entity& entity) const;
+    // How many frames an object's placement and heading take before the object stands at its
+    // new pose (0: at once), as the game settles a moved object over a few frames; the
+    // position and heading natives report the old pose until then. Peds and vehicles move at
+    // once.
+    uint32_t object_move_frames = 0;
+    // One frame: the placements and headings whose frames are up take effect.
+    void next_frame();
+    // Whether a placement or a heading of an object waits for its frames.
+    bool is_moving(const EntityHandle& handle) const;
 
     void install(NativeRegistry& natives, Problems& problems);
 
 private:
+    struct PendingPose {
+        EntityHandle handle;
+        std::optional<Vector3> to;
+        std::optional<float> heading;
+        uint32_t frames_left = 0;
+    };
+    // A placement or a heading given to an entity: at once, or queued for an object.
+    void give_pose(Entity& entity, std::optional<Vector3> to, std::optional<float> heading);
+
     std::deque<Entity> list_;
+    std::vector<PendingPose> pending_poses_;
     std::optional<EntityHandle> player_;
     uint64_t next_ = 1;
 };

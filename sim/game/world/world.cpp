@@ -29,6 +29,7 @@ void World::walk_player_to(const Vector3& to, float metres_per_frame) {
 void World::next_frame() {
     inventories.next_frame();
     drawables.next_frame();
+    entities.next_frame();
     if (walk_ || player_falls) move_player();
     if (player_interior_by_zones) {
         Entity& player = entities.player();

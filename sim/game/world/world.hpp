@@ -95,8 +95,8 @@ public:
     void walk_player_to(const Vector3& to, float metres_per_frame);
     bool is_player_walking() const { return walk_.has_value(); }
     // One frame of the world: the spend and add requests whose frames are up are carried out,
-    // the walking player takes a step and a falling one lands, and the player's interior follows
-    // the zones when it does so.
+    // so are the objects' moves whose frames are up, the walking player takes a step and a falling
+    // one lands, and the player's interior follows the zones when it does so.
     void next_frame();
     // Runs `next_frame` inside every script update of the game, before the tick.
     void follow_frames(ScriptEngine& scripts);

@@ -152,6 +152,39 @@ TEST(CameraFits, PointsThatAllLieOnOneLineGiveNoFit) {
     EXPECT_FALSE(marrowick::fit_camera_projection(samples).fitted);
 }
 
+TEST(CameraFits, ANearlyFlatSetOfPointsIsRefusedByThePivotThreshold) {
+    // Points of one level plane fit a whole family of cameras equally well, so the normal
+    // equations are singular; points that leave the plane by a hair are nearly so. Every such
+    // camera reprojects the pairs well: only the pivot threshold of 1e-12 times the largest
+    // diagonal entry refuses them.
+    const CameraFit camera = testing_support::camera_looking_north({0, -6, 1}, 0.7);
+    struct Case {
+        float spread;  // how far the points leave the plane z = 0
+        bool fitted;
+    };
+    for (const Case each :
+         {Case{0, false}, Case{1e-7f, false}, Case{1e-5f, false}, Case{1e-3f, true}}) {
+        std::vector<Vector3> points;
+        for (int i = 0; i < 24; ++i) {
+            const float side = (i % 2 == 0) ? each.spread : -each.spread;
+            points.push_back({static_cast<float>(i % 4) - 1.5f, static_cast<float>(i % 6), side});
+        }
+        const auto samples = samples_of(camera, points);
+        ASSERT_EQ(samples.size(), 24u);
+        const CameraFit fit = marrowick::fit_camera_projection(samples);
+        EXPECT_EQ(fit.fitted, each.fitted) << each.spread;
+        if (!fit.fitted) {
+            EXPECT_EQ(fit, CameraFit{});
+            continue;
+        }
+        auto seen = marrowick::project_to_screen(fit, {0.5f, 2.5f, 0.8f}).value();
+        auto expected = marrowick::project_to_screen(camera, {0.5f, 2.5f, 0.8f}).value();
+        ASSERT_TRUE(seen && expected);
+        EXPECT_NEAR(seen->x, expected->x, 1e-3);
+        EXPECT_NEAR(seen->y, expected->y, 1e-3);
+    }
+}
+
 TEST(CameraFits, TheRingsAndTheGridLieRoundTheirCentres) {
     const auto rings = marrowick::camera_ring_points({10, 20, 30});
     ASSERT_EQ(rings.size(), 48u);
@@ -200,16 +233,36 @@ TEST_F(CameraRefits, TheRingsFitAtOnceOrTheGridRoundTheLastKeptSampleIsAdded) {
         EXPECT_NEAR(point->x, 0.5f + 0.5f * 0.4f / (7 * 0.8f), 1e-4);
     });
     EXPECT_EQ(natives().calls_of(sim::native::kWorldToScreen.hash).size(), 48u);
-    natives().clear_calls();
-    // A narrow view at the lower ring's height sees three of the rings' points, those straight
-    // ahead: the grid round the last of them is asked for too before the second fit.
-    world.camera.at = {0, -9, 0.1f};
-    world.camera.tan_half_fov = 0.05f;
-    run([&] {
-        auto fit = marrowick::refit_camera();
-        ASSERT_TRUE(fit) << fit.error();
-    });
-    EXPECT_EQ(natives().calls_of(sim::native::kWorldToScreen.hash).size(), 66u);
+    // A narrow view at the lower ring's height, 1 m behind the player, sees three of the rings'
+    // points, those straight ahead: the grid round the last of them (7 m ahead) is asked for too
+    // before the second fit. A view of 0.12 sees the whole grid, enough to fit with the three;
+    // one of 0.06 sees two of its points, too few.
+    struct Case {
+        float tan_half_fov;
+        bool fitted;
+    };
+    for (const Case each : {Case{0.12f, true}, Case{0.06f, false}}) {
+        natives().clear_calls();
+        world.camera.at = {0, -1, 0.1f};
+        world.camera.tan_half_fov = each.tan_half_fov;
+        run([&] {
+            auto fit = marrowick::refit_camera();
+            ASSERT_TRUE(fit) << fit.error();
+            EXPECT_EQ(fit->fitted, each.fitted) << each.tan_half_fov;
+            if (!fit->fitted) return;
+            const CameraFit camera =
+                testing_support::camera_looking_north({0, -1, 0.1f}, each.tan_half_fov, 8);
+            for (const Vector3 point : {Vector3{0.3f, 6.5f, 0}, Vector3{-0.5f, 7.5f, 0.4f}}) {
+                auto fitted = marrowick::project_to_screen(*fit, point).value();
+                auto expected = marrowick::project_to_screen(camera, point).value();
+                ASSERT_TRUE(fitted && expected);
+                EXPECT_NEAR(fitted->x, expected->x, 1e-3);
+                EXPECT_NEAR(fitted->y, expected->y, 1e-3);
+            }
+        });
+        EXPECT_EQ(natives().calls_of(sim::native::kWorldToScreen.hash).size(), 66u)
+            << each.tan_half_fov;
+    }
 }
 
 }  // namespace

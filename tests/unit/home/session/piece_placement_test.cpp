@@ -208,6 +208,25 @@ TEST_F(Placements, ANewPieceNeedsAFloorUnderThePlayer) {
     EXPECT_FALSE(session.edit);
 }
 
+TEST_F(Placements, ASpotOutsideTheInteriorOrAPieceNotYetLoadedEndsTheStep) {
+    EditSession session = marrowick::new_edit_session();
+    marrowick::ShelfRow own = lamp_row();
+    own.instance_id = 6;  // a piece of the home whose entity is not made yet
+    std::string loading;
+    std::string outside;
+    in_tick([&] {
+        loading = testing_support::show(
+            marrowick::start_new_piece(session, own, visit(), home, marrowick::HomeLayout{}));
+        outside = testing_support::show(
+            marrowick::check_aim(session, lamp_row(), visit(), Pose{{0, 80, 0}, 0}, 1, 0, true));
+    });
+    EXPECT_EQ(loading, "error: Still loading this piece. Try again.");
+    EXPECT_EQ(outside, "error: Look at the floor inside your home");
+    EXPECT_FALSE(session.edit);
+    EXPECT_THAT(refusals(), Contains("home: refused new piece 00000000c0ffee01 at 0.0 80.0 0.0: in "
+                                     "interior 0, not 16401"));
+}
+
 // ---- 3. The drag --------------------------------------------------------------------------------
 
 // A box being dragged from where it stands, the camera fitted 4 m south of it at 1 m: on the
@@ -418,16 +437,18 @@ TEST_F(Placements, APlacedPieceKeepsClearOfThePlayerTheDoorsAndTheAddedPieces) {
     }
 }
 
-TEST_F(Placements, APieceIsPlacedOnlyOnceItsPreviewWasCheckedAndOverAFloor) {
+TEST_F(Placements, APieceIsPlacedOnlyInsideOnceItsPreviewWasCheckedAndOverAFloor) {
     struct Case {
         const char* what;
         bool checked;
         bool ground;
+        bool failed;  // the last slide went astray
         std::string status;
     };
     const Case cases[] = {
-        {"not checked", false, true, "Wait for the preview"},
-        {"over nothing", true, false, "Choose a spot above the floor"},
+        {"not checked", false, true, false, "Wait for the preview"},
+        {"over nothing", true, false, false, "Choose a spot above the floor"},
+        {"after a slide astray", true, true, true, "Point inside your home"},
     };
     for (const Case& each : cases) {
         world.probes.ground = each.ground;
@@ -450,6 +471,7 @@ TEST_F(Placements, APieceIsPlacedOnlyOnceItsPreviewWasCheckedAndOverAFloor) {
         held.bottom_known = true;
         held.row.model = kBox;
         held.checked = each.checked;
+        held.placement_failed = each.failed;
         session.held = held;
         in_tick([&] {
             ASSERT_TRUE(
