@@ -3,10 +3,11 @@
 // and the tick run in frames paced as the game paces them (one each 16.7 ms). Each frame's road
 // after the game's script update (the detour, the tick with every wired step, the leave) is
 // measured on the script thread:
-//   - IdleFrames: the allocations of the library on every frame, the natives a tick, and the
-//     library's own share of a frame: the road less the time inside the game's natives and the
-//     host's memory reads, and the same less the timing's own cost (a clock read for each native
-//     and read timed, measured in the run);
+//   - IdleFrames: the allocations of the library on every frame, the natives a tick, the frames
+//     that compared the map's icons with those wanted (due every 5 s), and the library's own
+//     share of a frame: the road less the time inside the game's natives and the host's memory
+//     reads, and the same less the timing's own cost (a clock read for each native and read
+//     timed, measured in the run);
 //   - PurchaseFrames: a press of the prompt and the frames until the home is owned, with the
 //     longest frame road of the purchase (its longest stall of the script thread) against the
 //     longest idle one;
@@ -67,10 +68,11 @@ struct FrameCost {
     uint64_t syscalls = 0;  // the library's: the counted ones less the host's reads'
     uint64_t allocations = 0;
     uint64_t natives = 0;
-    uint64_t reads = 0;         // the host's memory reads
-    double road_ns = 0;         // from the end of the game's script update to the frame's end
-    double own_ns = 0;          // the road less the natives' and the host's reads' time
-    std::vector<long> numbers;  // the counted calls (the host's among them)
+    uint64_t reads = 0;           // the host's memory reads
+    bool compared_icons = false;  // the map's icons were compared with those wanted
+    double road_ns = 0;           // from the end of the game's script update to the frame's end
+    double own_ns = 0;            // the road less the natives' and the host's reads' time
+    std::vector<long> numbers;    // the counted calls (the host's among them)
 };
 
 struct FrameWorld {
@@ -170,6 +172,7 @@ void FrameWorld::wait_for_prompt_at(const marrowick::SaleSign& sign) {
 
 FrameCost FrameWorld::run_frame() {
     FrameCost cost;
+    const uint64_t icon_questions = world.map_icons.existence_questions;
     game.thread.run_on_thread([&] {
         syscalls.reset();
         syscalls.start();
@@ -182,6 +185,7 @@ FrameCost FrameWorld::run_frame() {
         cost.allocations = testing_support::thread_allocations() - allocations_at_update_end;
         cost.natives = game.natives.timed_calls() - natives_at_update_end;
         cost.reads = reads;
+        cost.compared_icons = world.map_icons.existence_questions != icon_questions;
         cost.road_ns = std::chrono::duration<double, std::nano>(end - update_end).count();
         const double others =
             static_cast<double>(game.natives.timed_nanoseconds() - native_ns_at_update_end) +
@@ -264,7 +268,7 @@ double median_of(std::vector<double> values) {
 // The figures of a run of idle frames. Times are the median frame's (a paced frame on a loaded
 // machine is often preempted or starts with cold caches: the mean shows those) and the mean.
 void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, bool syscalls) {
-    uint64_t calls = 0, allocations = 0, natives = 0, frames_with_either = 0;
+    uint64_t calls = 0, allocations = 0, natives = 0, frames_with_either = 0, comparisons = 0;
     double own = 0, road = 0;
     std::vector<double> owns, roads, untimed;
     std::vector<long> first_calls;
@@ -272,6 +276,7 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
         calls += cost.syscalls;
         allocations += cost.allocations;
         natives += cost.natives;
+        comparisons += cost.compared_icons ? 1 : 0;
         own += cost.own_ns;
         road += cost.road_ns;
         owns.push_back(cost.own_ns);
@@ -286,6 +291,7 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
     state.SetIterationTime(road / 1e9);
     state.counters["frames"] = frames;
     state.counters["natives_per_tick"] = static_cast<double>(natives) / frames;
+    state.counters["icon_comparisons"] = static_cast<double>(comparisons);
     if (syscalls) {
         // The purchase's notice is still shown through these frames: its allocations are no
         // idle tick's, and only the system calls are counted here.

@@ -109,6 +109,22 @@ void DoorTable::set_slot(uint32_t group, uint32_t slot, bool full, uint64_t id, 
     std::memcpy(bytes + 24 + slot * 16, &object, 8);
 }
 
+std::optional<uint64_t> DoorTable::find_object(uint64_t id) const {
+    std::optional<uint64_t> found;
+    for (uint32_t group = 0; group < groups_; ++group) {
+        const uint8_t* bytes = group_bytes(group);
+        for (size_t slot = 0; slot < kDoorGroupSlots; ++slot) {
+            if ((bytes[slot] & kEmptyBit) != 0) continue;
+            uint64_t slot_id;
+            uint64_t object;
+            std::memcpy(&slot_id, bytes + 16 + slot * 16, 8);
+            std::memcpy(&object, bytes + 24 + slot * 16, 8);
+            if (slot_id == id) found = object;
+        }
+    }
+    return found;
+}
+
 uint8_t DoorTable::kind_of(uint64_t object) const {
     return *image_.at(object - image_.address() + kDoorKindAt);
 }

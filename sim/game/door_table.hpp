@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "game/game_image.hpp"
@@ -39,6 +40,8 @@ public:
     // A door object that no slot names yet.
     uint64_t make_object(uint8_t kind, uint32_t state = 0);
 
+    // The object of the last full slot with the id, as the game finds a door; none without one.
+    std::optional<uint64_t> find_object(uint64_t id) const;
     uint8_t kind_of(uint64_t object) const;
     uint32_t state_of(uint64_t object) const;
     void set_state(uint64_t object, uint32_t state);

@@ -7,6 +7,7 @@ Game::Game(const ImageOptions& options)
       scripts(image),
       sites(image),
       props(image),
+      lights(image),
       doors(image),
       interiors(image),
       natives(image),

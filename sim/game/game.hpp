@@ -1,7 +1,8 @@
 // The whole game double: its image, its script machinery and code sites, the code that the sign
-// props call, its door table, its interiors pool, its natives (the language native among them),
-// its machinery of entity creation, its pause menu with the UI thread that calls the menu's
-// functions, its UI event hub and the thread that runs its frames.
+// props call, the lights routine that the lamps call, its door table, its interiors pool, its
+// natives (the language native among them), its machinery of entity creation, its pause menu
+// with the UI thread that calls the menu's functions, its UI event hub and the thread that runs
+// its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
@@ -11,6 +12,7 @@
 #include "game/game_language.hpp"
 #include "game/game_thread.hpp"
 #include "game/interior_pool.hpp"
+#include "game/light_code.hpp"
 #include "game/native_registry.hpp"
 #include "game/pause_menu.hpp"
 #include "game/prop_code.hpp"
@@ -27,6 +29,7 @@ public:
     ScriptEngine scripts;
     CodeSites sites;
     PropCode props;
+    LightCode lights;
     DoorTable doors;
     InteriorPool interiors;
     NativeRegistry natives;

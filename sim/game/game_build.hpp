@@ -128,6 +128,20 @@ inline constexpr std::string_view kInteriorPoolPattern = "48 8B 0D";
 inline constexpr uint64_t kFirstLightRoutine = 0x350170;
 inline constexpr uint64_t kSecondLightRoutine = 0x5162130;
 
+// What the lamp code reads: in an entity's record the flags word (bit 7 of its low byte: the
+// lights are on) and the id that the second routine takes in ecx; in the lights record that it
+// gives, the 32-bit number of lights and the address of the list of the lights' addresses; in a
+// light, the address of its inner record, which holds the light's intensity (a float).
+namespace lamp_records {
+inline constexpr uint64_t kEntityFlags = 0xB0;
+inline constexpr uint64_t kEntityId = 0x9C;
+inline constexpr uint32_t kFullBit = 0x80;
+inline constexpr uint64_t kLightCount = 0x2C;
+inline constexpr uint64_t kLightList = 0x30;
+inline constexpr uint64_t kLightInner = 0xE0;
+inline constexpr uint64_t kInnerIntensity = 0x2C;
+}  // namespace lamp_records
+
 // ---- 4. Entity creation: PLAYER_PED_ID's handler, the creation task routines and their records
 
 namespace creation {
@@ -581,6 +595,19 @@ inline constexpr NativeDef kCreateVehicle{0xe964952958def7b3, "create_vehicle", 
 inline constexpr NativeDef kCreateObject{0xb5d931480f975ee7, "create_object", 11, 1};
 inline constexpr NativeDef kCreatePed{0x84fac91ed5fe7b56, "create_ped", 14, 1};
 
+// The game's doors by id: set the open ratio, change the lock bits, read the open ratio.
+inline constexpr NativeDef kDoorSetRatio{0xd86113579ec79365, "door_set_ratio", 4, 0};
+inline constexpr NativeDef kDoorLockBits{0x395269f19e3f424e, "door_lock_bits", 5, 0};
+inline constexpr NativeDef kDoorOpenRatio{0x568293cb26f4dbbc, "door_open_ratio", 1, 1};
+
+// The game's clock, an entity's lights and the object of a model at a point.
+inline constexpr NativeDef kClockHours{0x3d4e6e6637d30df7, "clock_hours", 0, 1};
+inline constexpr NativeDef kEntityLights{0xe2f865451423ed79, "entity_lights", 3, 0};
+inline constexpr NativeDef kEntityLightsIntensity{0x53a80d1bf83f0785, "entity_lights_intensity", 3,
+                                                  0};
+inline constexpr NativeDef kClosestObjectOfModel{0xb6c9bc961ebc05dd, "closest_object_of_model", 7,
+                                                 2};
+
 // Vehicles, the game's language and the player's vehicle.
 inline constexpr NativeDef kVehicleModItems{0xa94b764bc661fd57, "vehicle_mod_items", 3, 0};
 inline constexpr NativeDef kVehicleFitItem{0xf8d9720ab9633c40, "vehicle_fit_item", 3, 0};
@@ -592,6 +619,16 @@ inline constexpr NativeDef kPlayerVehicle{0xf4f4e615d069188d, "player_vehicle", 
 inline constexpr NativeDef kDecalReadySetting{0xc402774945653aa1, "decal_ready_setting", 1, 0};
 inline constexpr NativeDef kDecalMake{0xd5fd8059a5add7f7, "decal_make", 1, 1};
 inline constexpr NativeDef kDecalRemove{0xd14f4477b658dfaa, "decal_remove", 1, 0};
+
+// The shower: its start (the tag as a text, 450, six zeros), whether it is ready, the washing
+// of the player's ped in three and of the character, and its finish (the tag, 500, 0).
+inline constexpr NativeDef kShowerStart{0xf9d89f596fc8a650, "shower_start", 8, 0};
+inline constexpr NativeDef kShowerReady{0x20d007b80ab8d37f, "shower_ready", 0, 1};
+inline constexpr NativeDef kShowerPedFirst{0x597bad5a9a7a26aa, "shower_ped_first", 2, 0};
+inline constexpr NativeDef kShowerPedSecond{0x255bc181638df889, "shower_ped_second", 2, 0};
+inline constexpr NativeDef kShowerPedThird{0x5a5ba7e8701dd98a, "shower_ped_third", 2, 0};
+inline constexpr NativeDef kShowerCharacter{0xb97dfbc724bfcf47, "shower_character", 1, 0};
+inline constexpr NativeDef kShowerFinish{0x4ceedcc24aa10604, "shower_finish", 3, 0};
 
 // The map's waypoint.
 inline constexpr NativeDef kWaypointSet{0x43d5f41aed047ff0, "waypoint_set", 4, 0};
@@ -712,9 +749,23 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kDecalReadySetting,
     native::kDecalMake,
     native::kDecalRemove,
+    native::kShowerStart,
+    native::kShowerReady,
+    native::kShowerPedFirst,
+    native::kShowerPedSecond,
+    native::kShowerPedThird,
+    native::kShowerCharacter,
+    native::kShowerFinish,
     native::kCreateVehicle,
     native::kCreateObject,
     native::kCreatePed,
+    native::kDoorSetRatio,
+    native::kDoorLockBits,
+    native::kDoorOpenRatio,
+    native::kClockHours,
+    native::kEntityLights,
+    native::kEntityLightsIntensity,
+    native::kClosestObjectOfModel,
     native::kWaypointSet,
     native::kWaypointActive,
     native::kWaypointPosition,

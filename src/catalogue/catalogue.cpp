@@ -18,6 +18,7 @@ namespace {
 struct PropertyRows {
     std::shared_mutex mutex;
     std::vector<Property> rows;
+    uint64_t revision = 0;  // one more at each change, under the write lock
 };
 
 PropertyRows& listing_table() {
@@ -47,6 +48,7 @@ std::atomic<bool> properties_changed{false};
 void replace_rows(PropertyRows& table, std::vector<Property> rows) {
     std::unique_lock lock(table.mutex);
     table.rows = std::move(rows);
+    ++table.revision;
 }
 
 // Takes Key Lento out of the rows and, when it is listed, puts it back in its place.
@@ -54,6 +56,7 @@ void relist_special(PropertyRows& table, bool available, uint32_t price) {
     std::unique_lock lock(table.mutex);
     std::erase_if(table.rows, [](const Property& row) { return row.key == kSpecialPropertyKey; });
     if (available) make_special_property_entry(table.rows, price);
+    ++table.revision;
 }
 
 size_t count_source(const std::vector<Property>& rows, PropertySource source) {
@@ -65,12 +68,12 @@ size_t count_source(const std::vector<Property>& rows, PropertySource source) {
 
 PropertyRowsReadGuard read_listing_table() {
     PropertyRows& table = listing_table();
-    return PropertyRowsReadGuard(table.mutex, table.rows);
+    return PropertyRowsReadGuard(table.mutex, table.rows, table.revision);
 }
 
 PropertyRowsReadGuard read_property_table() {
     PropertyRows& table = property_table();
-    return PropertyRowsReadGuard(table.mutex, table.rows);
+    return PropertyRowsReadGuard(table.mutex, table.rows, table.revision);
 }
 
 std::vector<Property> copy_listing_table() {

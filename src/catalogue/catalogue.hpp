@@ -6,6 +6,7 @@
 // Threads: any thread; `load_catalogue` is start-up's, the changes are the script thread's.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -20,15 +21,19 @@ namespace marrowick {
 // A read lock on one of the two tables: hold it only for a search or a copy.
 class PropertyRowsReadGuard {
 public:
-    PropertyRowsReadGuard(std::shared_mutex& mutex, const std::vector<Property>& rows)
-        : lock_(mutex), rows_(&rows) {}
+    PropertyRowsReadGuard(std::shared_mutex& mutex, const std::vector<Property>& rows,
+                          const uint64_t& revision)
+        : lock_(mutex), rows_(&rows), revision_(&revision) {}
 
     const std::vector<Property>& operator*() const { return *rows_; }
     const std::vector<Property>* operator->() const { return rows_; }
+    // Counts the table's changes: equal revisions of one table hold equal rows.
+    uint64_t revision() const { return *revision_; }
 
 private:
     std::shared_lock<std::shared_mutex> lock_;
     const std::vector<Property>* rows_;
+    const uint64_t* revision_;
 };
 
 PropertyRowsReadGuard read_listing_table();

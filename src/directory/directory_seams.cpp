@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "directory/companion/companion_saves.hpp"
 #include "directory/companion/directory_input_handling.hpp"
 #include "directory/directory_panel.hpp"
 #include "directory/records_refresh.hpp"

@@ -37,7 +37,9 @@ std::vector<PricedHome> find_priced_homes() {
     uint64_t index = 0;
     for (const Property& row : *table) {
         if (row.source != PropertySource::Home) continue;
-        if (row.price && is_offered(row.key)) priced.push_back({index, *row.price});
+        if (row.price && is_offered(row.key)) {
+            priced.push_back({index, *row.price, row.key, row.name});
+        }
         ++index;
     }
     return priced;
@@ -49,7 +51,7 @@ std::optional<PartnerRecords> read_partner_records() {
         logf("partner: records unavailable ({})", file.error());
         return std::nullopt;
     }
-    return PartnerRecords{file->preference.home, std::move(file->owned)};
+    return PartnerRecords{file->preference.home, std::move(file->owned), std::move(file->path)};
 }
 
 Result<ResidentRecords> read_resident_records(std::span<const PropertyKey> owned_keys) {

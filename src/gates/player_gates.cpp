@@ -5,6 +5,7 @@
 #include "lib/game_memory.hpp"
 #include "lib/known_build.hpp"
 #include "natives/native_answers.hpp"
+#include "natives/tick_answers.hpp"
 
 namespace marrowick {
 
@@ -12,7 +13,9 @@ namespace {
 
 constexpr const char* kMissionReason = "mission active or unknown";
 
+// The player-blocked native's answer is shared within a tick (natives/tick_answers.hpp).
 Result<bool> ask(uint64_t hash) {
+    if (hash == kPlayerBlockedNative) return ask_player_blocked();
     return call_native_bool(hash, {});
 }
 
@@ -80,7 +83,7 @@ Result<bool> can_player_act() {
 }
 
 Result<bool> is_player_blocked() {
-    return ask(kPlayerBlockedNative);
+    return ask_player_blocked();
 }
 
 Result<bool> is_play_interrupted() {

@@ -14,6 +14,7 @@ struct PlayerCharacter {
     // The whole result cell of the model native; the hash is its low 32 bits.
     uint64_t model = 0;
     uint64_t inventory = 0;
+    bool operator==(const PlayerCharacter&) const = default;
 };
 
 // "unknown character" when the ped, its model, the inventory or the protagonist is not known.

@@ -71,21 +71,27 @@ std::optional<uint64_t> locate_property_table(uint64_t image_base) {
 }
 
 std::vector<PropertySlotRecord> read_game_slot_list() {
+    std::vector<PropertySlotRecord> slots;
+    read_game_slot_list(slots);
+    return slots;
+}
+
+void read_game_slot_list(std::vector<PropertySlotRecord>& slots) {
+    slots.clear();
     const uint64_t* image = parking_game_image().get();
-    if (image == nullptr) return {};
+    if (image == nullptr) return;
     auto header = locate_property_table(*image);
-    if (!header) return {};
+    if (!header) return;
     // The records pointer, the 16-bit count and the 16-bit capacity, in one read.
     PropertySlotHeader table{};
-    if (!read_game_memory(*header, &table, offsetof(PropertySlotHeader, capacity) + 2)) return {};
+    if (!read_game_memory(*header, &table, offsetof(PropertySlotHeader, capacity) + 2)) return;
     const uint16_t count = table.count;
-    if (count < 1 || count > 64 || count > table.capacity || table.records == 0) return {};
+    if (count < 1 || count > 64 || count > table.capacity || table.records == 0) return;
     const uint64_t records = table.records;
-    std::vector<PropertySlotRecord> slots(count);
+    slots.resize(count);
     if (!read_game_memory(records, slots.data(), slots.size() * sizeof(PropertySlotRecord))) {
-        return {};
+        slots.clear();
     }
-    return slots;
 }
 
 bool is_managed_garage_item(uint32_t item) {

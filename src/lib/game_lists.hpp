@@ -46,5 +46,7 @@ std::optional<uint64_t> locate_property_table(uint64_t image_base);
 // The property slot table, at most 64 records; empty when it is unknown or unreadable, and
 // before start-up recorded the game image for the parking table.
 std::vector<PropertySlotRecord> read_game_slot_list();
+// The same into the given records, cleared first; allocates only to grow them.
+void read_game_slot_list(std::vector<PropertySlotRecord>& slots);
 
 }  // namespace marrowick

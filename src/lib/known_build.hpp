@@ -149,6 +149,18 @@ inline constexpr std::array<CodeSite, 6> kLightCode{
                                     "E0 07 09 C2 89 91 B0 00 00 00 C3"}},
 };
 
+// What the lamp code reads of the records that those routines give: an entity record's flags
+// word (bit 7 of its low byte: the lights are on) and the 32-bit id that the second routine
+// takes; the lights record's count of lights (32-bit) and the address of its list of light
+// pointers; a light's inner record and, in that, the light's intensity (a 32-bit float).
+inline constexpr uint64_t kLampEntityFlags = 176;
+inline constexpr uint64_t kLampEntityId = 156;
+inline constexpr uint32_t kLampFullBit = 0x80;
+inline constexpr uint64_t kLightsCount = 44;
+inline constexpr uint64_t kLightsList = 48;
+inline constexpr uint64_t kLightInner = 224;
+inline constexpr uint64_t kLightIntensity = 44;
+
 // ---- 4. Entity creation: PLAYER_PED_ID's handler, the creation task routines, the game's records
 
 // PLAYER_PED_ID's handler. Its pattern ends with the opcode of its inner CALL (at
@@ -355,6 +367,20 @@ inline constexpr NativeSpec kCreateVehicleNative{0xe964952958def7b3, 14, 1};
 inline constexpr NativeSpec kCreateObjectNative{0xb5d931480f975ee7, 11, 1};
 inline constexpr NativeSpec kCreatePedNative{0x84fac91ed5fe7b56, 14, 1};
 
+// The game's doors by their ids: set a door's open ratio (id, ratio, 0, 0; 0.0 shuts it), change
+// its lock bits (id, 1 and three cells) and read its current open ratio.
+inline constexpr NativeSpec kDoorRatioNative{0xd86113579ec79365, 4, 0};
+inline constexpr NativeSpec kDoorLockNative{0x395269f19e3f424e, 5, 0};
+inline constexpr NativeSpec kDoorOpenRatioNative{0x568293cb26f4dbbc, 1, 1};
+
+// The lamps: the game clock's hour, an entity's lights on or off (entity, 0 or 1) and their
+// intensity (entity, a 32-bit float's bits), and the object of a model at a point (x and y, z,
+// the radius, the model, 0, 0, 0; an entity).
+inline constexpr NativeSpec kClockHourNative{0x3d4e6e6637d30df7, 0, 1};
+inline constexpr NativeSpec kEntityLightsNative{0xe2f865451423ed79, 3, 0};
+inline constexpr NativeSpec kLightsIntensityNative{0x53a80d1bf83f0785, 3, 0};
+inline constexpr NativeSpec kObjectOfModelNative{0xb6c9bc961ebc05dd, 7, 2};
+
 // Vehicles, the game's language and the player's vehicle.
 inline constexpr NativeSpec kModItemsNative{0xa94b764bc661fd57, 3, 0};
 inline constexpr NativeSpec kFitItemNative{0xf8d9720ab9633c40, 3, 0};
@@ -366,6 +392,16 @@ inline constexpr NativeSpec kPlayerVehicleNative{0xf4f4e615d069188d, 0, 2};
 inline constexpr NativeSpec kDecalSettingNative{0xc402774945653aa1, 1, 0};
 inline constexpr NativeSpec kDecalNative{0xd5fd8059a5add7f7, 1, 1};
 inline constexpr NativeSpec kRemoveDecalNative{0xd14f4477b658dfaa, 1, 0};
+
+// The shower: started with its tag (a text) and 450, asked whether it is ready, the player's ped
+// and the character washed, and finished with the tag and 500.
+inline constexpr NativeSpec kShowerStartNative{0xf9d89f596fc8a650, 8, 0};
+inline constexpr NativeSpec kShowerReadyNative{0x20d007b80ab8d37f, 0, 1};
+inline constexpr NativeSpec kShowerPedFirstNative{0x597bad5a9a7a26aa, 2, 0};
+inline constexpr NativeSpec kShowerPedSecondNative{0x255bc181638df889, 2, 0};
+inline constexpr NativeSpec kShowerPedThirdNative{0x5a5ba7e8701dd98a, 2, 0};
+inline constexpr NativeSpec kShowerCharacterNative{0xb97dfbc724bfcf47, 1, 0};
+inline constexpr NativeSpec kShowerFinishNative{0x4ceedcc24aa10604, 3, 0};
 
 // The map's waypoint: set at a point (x, y and z each in its own cell, then 0), whether one is
 // active, and where it is.
@@ -485,9 +521,23 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kDecalSettingNative,
     kDecalNative,
     kRemoveDecalNative,
+    kShowerStartNative,
+    kShowerReadyNative,
+    kShowerPedFirstNative,
+    kShowerPedSecondNative,
+    kShowerPedThirdNative,
+    kShowerCharacterNative,
+    kShowerFinishNative,
     kCreateVehicleNative,
     kCreateObjectNative,
     kCreatePedNative,
+    kDoorRatioNative,
+    kDoorLockNative,
+    kDoorOpenRatioNative,
+    kClockHourNative,
+    kEntityLightsNative,
+    kLightsIntensityNative,
+    kObjectOfModelNative,
     kSetWaypointNative,
     kWaypointActiveNative,
     kWaypointPositionNative,

@@ -1,6 +1,6 @@
-// The failures that a test may make the atomic whole-file write and the ledger's appends meet,
-// as a full disk or a failing device would: one step of the write answers an error number
-// instead of working.
+// The failures that a test may make the atomic whole-file write, the ledger's appends and the
+// removal of a state file meet, as a full disk or a failing device would: one step answers an
+// error number instead of working.
 // Threads: any thread, but see `replace_write_faults`.
 #pragma once
 
@@ -16,6 +16,7 @@ enum class WriteStep : uint8_t {
     Write,   // the bytes are written (a failure comes after half of them)
     Flush,   // the file is flushed to disk
     Rename,  // the temporary file is moved over the target
+    Remove,  // a state file is removed (the target is the removed file)
 };
 
 class WriteFaults {

@@ -29,6 +29,7 @@
 #include "directory/directory_controller.hpp"
 #include "directory/layout/pause_menu_entry.hpp"
 #include "doors/doors_table.hpp"
+#include "doors/owner/owner_doors.hpp"
 #include "home/home_state.hpp"
 #include "home/layout/layout_store.hpp"
 #include "language/notices/notice_banner.hpp"
@@ -344,7 +345,8 @@ Next record_the_ledger_path(StartRun& run) {
 // The design catalogue is read from the mod folder, where designs.tsv and its pictures lie; the
 // step logs its own lines and never stops start-up.
 Next init_the_home_state(StartRun& run) {
-    init_home(run.image_base, run.mod_folder, HomeNeighbours{is_directory_ready, nullptr});
+    init_home(run.image_base, run.mod_folder,
+              HomeNeighbours{is_directory_ready, restore_home_doors});
     return Next::GoOn;
 }
 

@@ -4,13 +4,16 @@
 
 #include "buy/purchase.hpp"
 #include "directory/directory_controller.hpp"
+#include "doors/owner/owner_doors.hpp"
 #include "home/home_tick.hpp"
+#include "lamps/lamps_tick.hpp"
 #include "landing/landing.hpp"
 #include "language/language_tick.hpp"
 #include "language/notices/notices.hpp"
 #include "lento/lento.hpp"
 #include "making/making_tick.hpp"
 #include "marking/marking_tick.hpp"
+#include "natives/tick_answers.hpp"
 #include "nearby/map_icons.hpp"
 #include "placing/placed_objects.hpp"
 #include "presets/presets_tick.hpp"
@@ -39,7 +42,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "gym_tick: gym equipment"},
     {map_icons_tick, "map_icons_tick: map icons of owned and for-sale places"},
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
-    {nullptr, "doors_tick: doors, gates and garage doors"},
+    {doors_tick, "doors_tick: doors, gates and garage doors"},
     {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
     {presets_tick, "presets_tick: interior presets"},
     {styling_tick, "styling_tick: entity-set styling"},
@@ -59,7 +62,7 @@ constexpr TickStep kTickSteps[] = {
     {marking_tick, "marking_tick: lot marking"},
     {placing_tick, "placing_tick: placing pieces into rooms"},
     {nullptr, "fixtures_tick: fixture prompts and actions"},
-    {nullptr, "lamps_tick: lamps and light switches"},
+    {lamps_tick, "lamps_tick: lamps and light switches"},
     {return_home_tick, "return_home_tick: the return home after a save is loaded"},
     {notices_tick, "notices_tick: the notice queue and its worker; always the last"},
 };
@@ -68,6 +71,8 @@ static_assert(std::size(kTickSteps) == 28);
 }  // namespace
 
 void tick_all() {
+    // The answers that the steps of this tick share, asked at most once in it.
+    TickAnswersScope answers;
     for (const TickStep& step : kTickSteps) {
         if (step.tick != nullptr) step.tick();
     }

@@ -8,6 +8,7 @@
 #include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "natives/position_cells.hpp"
+#include "natives/tick_answers.hpp"
 
 namespace marrowick {
 
@@ -24,7 +25,7 @@ Result<std::array<uint64_t, 2>> two_cells(uint64_t hash, std::span<const uint64_
 }  // namespace
 
 Result<EntityHandle> get_player_ped() {
-    auto cells = two_cells(kPlayerPedNative, {});
+    auto cells = ask_player_ped_cells();
     if (!cells) return fail(cells.error());
     return EntityHandle{(*cells)[0], (*cells)[1]};
 }

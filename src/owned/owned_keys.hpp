@@ -53,6 +53,11 @@ public:
     OwnedKeys without_special_key() const;
     // The home credit of the same read, in dollars.
     uint32_t home_credit() const;
+    // Whether both hold the same read with Key Lento left out alike: then every answer above
+    // is the same. Two reads of an unchanged file are different reads.
+    bool is_same_read(const OwnedKeys& other) const {
+        return read_ == other.read_ && without_special_key_ == other.without_special_key_;
+    }
 
 private:
     std::shared_ptr<const OwnedFileKeys> read_;

@@ -1,6 +1,9 @@
 #include "partner/partner_file.hpp"
 
+#include <atomic>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "lib/folders.hpp"
 #include "lib/text.hpp"
@@ -11,6 +14,8 @@ namespace marrowick {
 namespace {
 
 constexpr std::string_view kHeader = "# marrowick partner 1";
+
+constinit std::atomic<bool> partner_changed{false};
 
 std::optional<PartnerHome> parse_home_line(std::string_view line) {
     const std::vector<std::string_view> fields = split(line, '\t');
@@ -54,6 +59,20 @@ Result<PartnerFile> read_partner_file() {
     auto owned = read_owned_records_strict();
     if (!owned) return fail(owned.error());
     return PartnerFile{std::move(*preference), std::move(*path), std::move(*owned)};
+}
+
+std::string format_partner_preference(const PartnerPreference& preference) {
+    if (!preference.home) return fmt::format("{}\noff\n", kHeader);
+    return fmt::format("{}\n{:08x}\t{}\t{}\n", kHeader, preference.home->key, preference.home->time,
+                       preference.home->price);
+}
+
+void raise_partner_changed() {
+    partner_changed.store(true, std::memory_order_release);
+}
+
+bool take_partner_changed() {
+    return partner_changed.exchange(false, std::memory_order_acquire);
 }
 
 }  // namespace marrowick

@@ -1,4 +1,5 @@
-// marrowick-partner.tsv: whether the partner visits, and at which owned home.
+// marrowick-partner.tsv: whether the partner visits, and at which owned home, and the flag that
+// tells the partner's tick that the file was written.
 // Threads: any thread.
 #pragma once
 
@@ -45,5 +46,13 @@ struct PartnerFile {
 // The save folder's partner file and the owned homes, read strictly; the failure is the first
 // met: the save folder's, the preference's, then the owned file's.
 Result<PartnerFile> read_partner_file();
+
+// The file's whole text for a preference.
+std::string format_partner_preference(const PartnerPreference& preference);
+
+// Raised (with release ordering) after the preference was written, so that the partner's
+// tick reads it again; taking it clears it.
+void raise_partner_changed();
+bool take_partner_changed();
 
 }  // namespace marrowick

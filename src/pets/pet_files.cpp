@@ -15,6 +15,7 @@
 #include "lib/folders.hpp"
 #include "lib/state_files.hpp"
 #include "lib/text.hpp"
+#include "lib/write_faults.hpp"
 #include "pets/pet_names.hpp"
 
 namespace marrowick {
@@ -150,7 +151,17 @@ Result<PetFileLock> lock_pets_file(const std::string& path) {
     return std::move(**lock);
 }
 
+Vector3 round_pet_spot(const Vector3& spot) {
+    auto round = [](float value) {
+        return static_cast<float>(std::round(static_cast<double>(value) * 100.0) / 100.0);
+    };
+    return Vector3{round(spot.x), round(spot.y), round(spot.z)};
+}
+
 Status remove_file_path(const std::string& path) {
+    if (int fault = injected_write_fault(WriteStep::Remove, path)) {
+        return fail(system_error_text(fault));
+    }
     if (::unlink(path.c_str()) != 0) return fail(system_error_text(errno));
     return {};
 }

@@ -63,6 +63,9 @@ using PetFileLock = StateFileLock;
 // process or another, holds it.
 Result<PetFileLock> lock_pets_file(const std::string& path);
 
+// The point with each coordinate rounded to the two decimals that the farm file keeps.
+Vector3 round_pet_spot(const Vector3& spot);
+
 // Deletes the file; the system's error text on failure.
 Status remove_file_path(const std::string& path);
 

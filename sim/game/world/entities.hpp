@@ -30,6 +30,18 @@ struct PedOrder {
     float value;
 };
 
+// A lamp's lights as the game keeps them: whether they are on (the full bit of the entity's
+// flags word) and each light's intensity, behind the id that the entity's record holds. Knobs: a
+// count other than the lights' own, no lights record at all, a list that cannot be read.
+struct EntityLights {
+    bool full = false;
+    std::vector<float> intensities;
+    uint32_t id = 0;  // given by LampLights::add_lamp
+    std::optional<uint32_t> count;
+    bool record = true;
+    bool list_unreadable = false;
+};
+
 struct Entity {
     EntityHandle handle;  // given by Entities::add
     uint8_t type = kPedType;
@@ -88,6 +100,7 @@ struct Entity {
     std::optional<uint32_t> alpha;
     bool claimed = false;
     bool deleted = false;
+    std::optional<EntityLights> lights;
 };
 
 class Entities {

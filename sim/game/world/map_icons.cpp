@@ -64,6 +64,7 @@ void MapIcons::install(NativeRegistry& natives, Problems& problems) {
         icon->group = static_cast<uint32_t>(call.arguments[1]);
     });
     add_native(natives, problems, native::kMapIconExists, [this](NativeContext& call) {
+        ++existence_questions;
         call.results[0] = bool_answer(find_live(call.arguments[0]) != nullptr);
     });
     add_native(natives, problems, native::kMapIconRemove, [this, &problems](NativeContext& call) {

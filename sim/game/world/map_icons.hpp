@@ -3,7 +3,7 @@
 // removed through a cell that holds the handle, every cell read where the mod says it lies.
 // The game may drop an icon on its own (after a load, for instance): it then no longer
 // exists, and a removal of it is a fault of the mod's. The test lists the icons on the map, can
-// make the game refuse new ones, and sees every removal sent.
+// make the game refuse new ones, and sees every removal sent and every existence question.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,8 @@ public:
     std::vector<uint64_t> removals;
     // New icons are answered with the handle 0, as a game that makes no more icons does.
     bool refuse = false;
+    // How many times the game was asked whether an icon exists.
+    uint64_t existence_questions = 0;
 
     // The icons on the map now, in the order they were made.
     std::vector<MapIconRecord> live() const;

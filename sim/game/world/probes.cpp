@@ -42,6 +42,17 @@ float enter_box(const Vector3& start, const Vector3& end, const Vector3& low, co
     return near;
 }
 
+// A world point in the frame of the entity's model: moved to its origin and turned back by its
+// heading (radians, about the vertical).
+Vector3 to_model(const Vector3& p, const Entity& entity) {
+    const float dx = p.x - entity.position.x;
+    const float dy = p.y - entity.position.y;
+    const double c = std::cos(static_cast<double>(entity.heading));
+    const double s = std::sin(static_cast<double>(entity.heading));
+    return {static_cast<float>(dx * c + dy * s), static_cast<float>(-dx * s + dy * c),
+            p.z - entity.position.z};
+}
+
 Vector3 along(const Vector3& start, const Vector3& end, float t) {
     return {start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t,
             start.z + (end.z - start.z) * t};
@@ -90,10 +101,10 @@ Probes::Outcome Probes::cast(const ProbeRecord& probe, Entities& entities,
         }
         const ModelShape* shape = models.find(entity.model);
         if (shape == nullptr) continue;
-        const Vector3& p = entity.position;
-        const Vector3 low{p.x + shape->minimum.x, p.y + shape->minimum.y, p.z + shape->minimum.z};
-        const Vector3 high{p.x + shape->maximum.x, p.y + shape->maximum.y, p.z + shape->maximum.z};
-        const float t = enter_box(probe.start, probe.end, low, high);
+        // The box turns with the entity's heading: the segment is taken into the model's own
+        // frame, where the box is the model's extents, and the parameter carries back.
+        const float t = enter_box(to_model(probe.start, entity), to_model(probe.end, entity),
+                                  shape->minimum, shape->maximum);
         if (t >= 0 && t < best_t) {
             best_t = t;
             best = {true, entity.handle, along(probe.start, probe.end, t)};

@@ -1,6 +1,7 @@
 // Line probes through the world: a flat ground, level patches of ground above or below it (a
-// floor, a terrace), and the boxes of the entities whose models have extents. A probe meets a
-// surface only where it enters it, so one that starts inside a box passes out of it unhindered.
+// floor, a terrace), and the boxes of the entities whose models have extents, each box turned
+// with its entity's heading. A probe meets a surface only where it enters it, so one that starts
+// inside a box passes out of it unhindered.
 #pragma once
 
 #include <cstdint>

@@ -53,21 +53,70 @@ const std::vector<ShippedPiece>& shipped_pieces() {
     return pieces;
 }
 
-std::vector<ShippedInterior> add_shipped_interiors(World& world, InteriorPool& pool) {
+const std::vector<ShippedPiece>& shipped_lamp_pieces() {
+    static const std::vector<ShippedPiece> pieces{
+        {0xd0b0090d, {2.0f, 1.5f, -0.4f}},                      // table lamp, on a side table
+        {0x6b68b48e, {-2.2f, 0.5f, -0.9f}},                     // floor lamp
+        {0x5e17c400, {0.5f, -1.2f, 0.3f}, kShippedSwitchName},  // the light switch
+    };
+    return pieces;
+}
+
+const std::vector<ShippedDoor>& shipped_doors() {
+    static const std::vector<ShippedDoor> doors{
+        {0x1a2b0001, 0x7a91c3e0d45b2f10, kGarageDoor, {-1183.40f, -343.20f, 38.10f}},
+        {0x1a2b0001, 0x7a91c3e0d45b2f11, kGate, {-1199.00f, -323.00f, 39.40f}},
+    };
+    return doors;
+}
+
+void add_shipped_doors(World& world, DoorTable& table) {
+    if (table.groups() == 0) table.reset(1);
+    for (const ShippedDoor& door : shipped_doors())
+        table.add_door(door.id, door.kind);
+    world.doors.attach(table);
+}
+
+std::vector<ShippedInterior> add_shipped_interiors(World& world, InteriorPool& pool,
+                                                   bool with_lamps) {
     std::vector<ShippedInterior> laid;
     uint32_t room = 0x500;
     for (const ShippedPlace& place : shipped_places()) {
         for (const Vector3& at : place.rooms) {
             PoolInterior interior;
             interior.position = at;
-            for (const ShippedPiece& piece : shipped_pieces()) {
+            std::vector<ShippedPiece> pieces = shipped_pieces();
+            if (with_lamps) {
+                const auto& lamps = shipped_lamp_pieces();
+                pieces.insert(pieces.end(), lamps.begin(), lamps.end());
+            }
+            for (const ShippedPiece& piece : pieces) {
                 PoolEntity entity;
                 entity.model = piece.model;
                 entity.position = piece.offset;
+                entity.word = piece.name;
                 entity.tag = 0x7A6;
                 interior.entities.push_back(entity);
             }
             const uint32_t id = pool.add(interior);
+            if (with_lamps) {
+                for (const ShippedPiece& piece : shipped_lamp_pieces()) {
+                    Entity lamp;
+                    lamp.type = kObjectType;
+                    lamp.model = piece.model;
+                    lamp.model_hash = piece.model;
+                    lamp.position = {at.x + piece.offset.x, at.y + piece.offset.y,
+                                     at.z + piece.offset.z};
+                    lamp.interior = id;
+                    Entity& added = world.entities.add(lamp);
+                    if (piece.name == 0) {
+                        world.lamps.give_lights(added, false,
+                                                piece.model == 0x6b68b48e
+                                                    ? std::vector<float>{0.9f, 0.9f}
+                                                    : std::vector<float>{1.0f});
+                    }
+                }
+            }
             const Vector3 low{at.x - kShippedZoneHalfSide, at.y - kShippedZoneHalfSide,
                               at.z - kShippedZoneBelow};
             const Vector3 high{at.x + kShippedZoneHalfSide, at.y + kShippedZoneHalfSide,

@@ -1,8 +1,10 @@
 // The homes and garages of the shipped tables as the game's world has them: each one's entrance
 // (data/listings.tsv, data/safehouses.tsv, the pack's homes) and the room points of its
 // interiors (data/lots.tsv). `add_shipped_interiors` lays an interior out in the interiors pool
-// at each room point, with three built pieces of the shipped furnishings, gives it a zone of
-// the world and a room, so that a player who walks in stands in that interior and that room.
+// at each room point, with three built pieces of the shipped furnishings (and, when asked for,
+// two lamps and a light switch standing in the world with their lights), gives it a zone of the
+// world and a room, so that a player who walks in stands in that interior and that room. The
+// doors of the shipped homes (data/doors.tsv) stand in the game's door table.
 // The double keeps its own copy of the tables' numbers; tests/unit/support/game_double_test.cpp
 // holds it against the files.
 #pragma once
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/door_table.hpp"
 #include "game/interior_pool.hpp"
 #include "game/world/world.hpp"
 
@@ -31,8 +34,14 @@ const ShippedPlace& shipped_place(uint32_t key);
 struct ShippedPiece {
     uint64_t model;
     Vector3 offset;
+    uint32_t name = 0;  // the word of its entity record
 };
 const std::vector<ShippedPiece>& shipped_pieces();
+
+// The lamps of each shipped interior (a table lamp and a floor lamp of the shipped designs,
+// dark at first) and its light switch.
+inline constexpr uint32_t kShippedSwitchName = 0x13f93b2b;
+const std::vector<ShippedPiece>& shipped_lamp_pieces();
 
 struct ShippedInterior {
     uint32_t key;
@@ -49,6 +58,18 @@ inline constexpr float kShippedZoneAbove = 6.0f;
 
 // One interior per room point of the shipped places, in their order; its room's id counts from
 // 0x500 up. The player's interior then follows the zones.
-std::vector<ShippedInterior> add_shipped_interiors(World& world, InteriorPool& pool);
+std::vector<ShippedInterior> add_shipped_interiors(World& world, InteriorPool& pool,
+                                                   bool with_lamps = false);
+
+// A door of data/doors.tsv as the game's door table holds it.
+struct ShippedDoor {
+    uint32_t key;
+    uint64_t id;
+    uint8_t kind;
+    Vector3 at;
+};
+const std::vector<ShippedDoor>& shipped_doors();
+// Puts the shipped doors into the game's door table, whose objects the world's doors change.
+void add_shipped_doors(World& world, DoorTable& table);
 
 }  // namespace sim

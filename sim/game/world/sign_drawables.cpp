@@ -182,7 +182,7 @@ SignDrawables::EntityMemory* SignDrawables::memory_of(const Entity& entity) {
     auto found = memory_.find(key);
     if (found != memory_.end()) return &found->second;
     EntityMemory memory;
-    memory.record = noise(0x80);
+    memory.record = noise(0xC0);
     const uint64_t info = noise(0x80);
     memory.holder = noise(0x20);
     put(memory.record + sign_props::entity_record::kModelInfo, info);
@@ -191,6 +191,16 @@ SignDrawables::EntityMemory* SignDrawables::memory_of(const Entity& entity) {
     put(memory.holder + sign_props::entity_record::kDrawable,
         entity.model_hash == sign_props::kModel ? own_.drawable : other_drawable_);
     return &memory_.emplace(key, memory).first->second;
+}
+
+// A lamp's flags word keeps the noise of its record but for the full bit; the id lies among
+// noise too. An entity without lights keeps its noise.
+void SignDrawables::put_lights_words(const Entity& entity, uint64_t record) {
+    if (!entity.lights) return;
+    namespace lamp = lamp_records;
+    const uint32_t flags = get<uint32_t>(record + lamp::kEntityFlags) & ~lamp::kFullBit;
+    put(record + lamp::kEntityFlags, flags | (entity.lights->full ? lamp::kFullBit : 0u));
+    put(record + lamp::kEntityId, entity.lights->id);
 }
 
 uint64_t SignDrawables::holder_of(const EntityHandle& entity) {
@@ -221,7 +231,11 @@ uint64_t SignDrawables::texture_of(const std::string& name) const {
 uint64_t SignDrawables::entity_address(uint64_t handle) {
     if (recording) calls.push_back({"entity_address", {handle}});
     for (Entity& entity : entities_->all()) {
-        if (entity.handle.index == handle && !entity.deleted) return memory_of(entity)->record;
+        if (entity.handle.index == handle && !entity.deleted) {
+            const uint64_t record = memory_of(entity)->record;
+            put_lights_words(entity, record);
+            return record;
+        }
     }
     return 0;
 }

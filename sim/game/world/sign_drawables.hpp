@@ -148,6 +148,7 @@ private:
     void lay_out_own_drawable();
     void lay_out_requests();
     EntityMemory* memory_of(const Entity& entity);
+    void put_lights_words(const Entity& entity, uint64_t record);
     void load(TextureRequest& request);
     std::string read_name(uint64_t name, const char* routine);
 

@@ -30,6 +30,7 @@ void World::next_frame() {
     inventories.next_frame();
     drawables.next_frame();
     entities.next_frame();
+    doors.next_frame();
     if (walk_ || player_falls) move_player();
     if (player_interior_by_zones) {
         Entity& player = entities.player();
@@ -61,6 +62,12 @@ void World::move_player() {
 
 void World::install_sign_drawables(GameImage& image, PropCode& code) {
     drawables.install(image, code, entities, problems);
+    drawables_installed_ = true;
+}
+
+void World::install_lamp_lights(GameImage& image, PropCode& props, LightCode& lights) {
+    if (!drawables_installed_) install_sign_drawables(image, props);
+    lamps.install_code(image, lights);
 }
 
 void World::follow_frames(ScriptEngine& scripts) {
@@ -85,6 +92,9 @@ void World::install(NativeRegistry& natives) {
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
     creations.install(natives, problems, entities);
+    showers.install(natives, problems);
+    lamps.install_natives(natives, problems, entities);
+    doors.install(natives, problems);
     waypoint.install(natives, problems);
 
     add_native(natives, problems, native::kInteriorAt, [this](NativeContext& call) {

@@ -2,9 +2,11 @@
 // the other entities, the player-state switches, the HUD, the ground and the entity boxes that
 // probes meet, the camera, model extents and model hides, the decals on the ground, interiors,
 // entity sets and the safe's moves, the world parts, the story's progress, the game's own save,
-// the creation natives and what the sign props meet behind the game's code. Every native that
-// reads or changes them is registered with its real hash and cell counts by `install`, and reads
-// what the mod hands it where the mod says it lies; what it finds malformed is in `problems`.
+// the creation natives, the shower natives, what the sign props meet behind the game's code, the
+// lamps' lights with the game clock, and the game's doors as scripts work them. Every native
+// that reads or changes them is registered with its real hash and cell counts by `install`, and
+// reads what the mod hands it where the mod says it lies; what it finds malformed is in
+// `problems`.
 //
 // The test changes the world between ticks and the natives change it during a tick, never both
 // at once (the frame hand-over of the game's thread orders the two).
@@ -21,15 +23,18 @@
 #include "game/world/camera.hpp"
 #include "game/world/creations.hpp"
 #include "game/world/decals.hpp"
+#include "game/world/doors.hpp"
 #include "game/world/entities.hpp"
 #include "game/world/gates.hpp"
 #include "game/world/hud.hpp"
 #include "game/world/inventories.hpp"
+#include "game/world/lamp_lights.hpp"
 #include "game/world/map_icons.hpp"
 #include "game/world/model_hides.hpp"
 #include "game/world/models.hpp"
 #include "game/world/probes.hpp"
 #include "game/world/prompts.hpp"
+#include "game/world/showers.hpp"
 #include "game/world/sign_drawables.hpp"
 #include "game/world/vehicles.hpp"
 #include "game/world/waypoint.hpp"
@@ -66,8 +71,11 @@ public:
     Vehicles vehicles;
     WorldParts world_parts;
     Creations creations;
+    Showers showers;
     Waypoint waypoint;
     SignDrawables drawables;
+    LampLights lamps;
+    WorldDoors doors;
     // The interiors by their coordinates, and those that the game's collision belongs to.
     std::vector<InteriorZone> interiors;
     std::vector<InteriorZone> collision_interiors;
@@ -90,6 +98,9 @@ public:
     // Puts the world's entities, the sign model's drawable, the texture requests and the
     // buffers behind the game's code that the sign props call.
     void install_sign_drawables(GameImage& image, PropCode& code);
+    // Puts the lamps' lights behind the game's lights routine, and the entities' records behind
+    // the entity routine (the sign drawables' records, installed when they are not yet).
+    void install_lamp_lights(GameImage& image, PropCode& props, LightCode& lights);
     // The player walks in a straight line towards the point, that many metres each frame, and
     // stops there; a frozen player waits where it is.
     void walk_player_to(const Vector3& to, float metres_per_frame);
@@ -110,6 +121,7 @@ private:
     void move_player();
 
     std::optional<Walk> walk_;
+    bool drawables_installed_ = false;
     std::deque<std::vector<uint64_t>> handed_lists_;
 };
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "directory/companion/residents_input.hpp"
 #include "directory/model/listing_offers.hpp"
+#include "directory/model/resident_rules.hpp"
+#include "directory/options/settings_form.hpp"
 
 namespace marrowick {
 namespace {
@@ -58,15 +61,6 @@ void switch_tab(DirectoryView& view, const DirectoryRecords& records, uint8_t ta
     const ListingTab chosen =
         tab <= tab_slot(ListingTab::Garages) ? static_cast<ListingTab>(tab) : ListingTab::ForSale;
     show_listing_tab(view, records, chosen);
-}
-
-// The form is the saved copy again, on the first category.
-void open_settings_page(DirectoryView& view, const DirectoryRecords& records) {
-    view.settings = SettingsForm{};
-    view.settings.settings = records.settings;
-    view.page = DirectoryPage::Settings;
-    view.sub_page = 0;
-    view.focus = DirectoryAction{action::kSettingsCategory, 0, 0, 0};
 }
 
 ListingFilter next_filter(const DirectoryView& view) {
@@ -169,8 +163,10 @@ DirectoryCommand apply_on_listing_page(DirectoryView& view, const DirectoryRecor
                 view.focus = make_action(action::kCancel);
             }
             return kNothing;
+        case action::kPets:
+            if (listing.owned && listing.kind == 0) open_residents(view, records, row);
+            return kNothing;
         default:
-            // Pets opens the Residents page, which comes with its own branch.
             return kNothing;
     }
 }
@@ -217,27 +213,6 @@ DirectoryCommand apply_on_partner_visits(DirectoryView& view, const DirectoryRec
     return command_for(CommandKind::SavePartnerVisits, row);
 }
 
-// What leaves the Settings page: a listing tab, Back and the Tab key, the form back to the
-// saved copy.
-DirectoryCommand apply_on_settings(DirectoryView& view, const DirectoryRecords& records,
-                                   const DirectoryInput& input) {
-    std::optional<uint8_t> tab;
-    if (input.kind == InputKind::Back || is_click_on(input, action::kBack)) {
-        tab = static_cast<uint8_t>(view.tab);
-    } else if (input.kind == InputKind::NextTab) {
-        tab = static_cast<uint8_t>(ListingTab::ForSale);
-    } else if (is_click_on(input, action::kListingTab)) {
-        tab = input.action.small;
-    } else if (input.kind == InputKind::Activate && view.focus.kind == action::kListingTab) {
-        tab = view.focus.small;
-    }
-    if (!tab) return kNothing;
-    view.settings = SettingsForm{};
-    view.settings.settings = records.settings;
-    switch_tab(view, records, *tab);
-    return kNothing;
-}
-
 bool is_tab_input(const DirectoryInput& input) {
     return is_click_on(input, action::kListingTab) || is_click_on(input, action::kSettingsTab) ||
            input.kind == InputKind::NextTab;
@@ -281,16 +256,15 @@ DirectoryCommand apply_directory_input(DirectoryView& view, const DirectoryRecor
     }
     if (view.page == DirectoryPage::Residents &&
         (!is_tab_input(input) || view.sub_page == kResidentsReviewStep)) {
-        // The Residents page comes with its own branch.
-        return kNothing;
+        return apply_residents_input(view, records, input);
     }
     if (input.kind == InputKind::Hover) {
         apply_hover(view, input.action);
         return kNothing;
     }
     if (!passes_busy_mark(view, input)) return kNothing;
+    if (view.page == DirectoryPage::Settings) return apply_settings_input(view, records, input);
     view.message.clear();
-    if (view.page == DirectoryPage::Settings) return apply_on_settings(view, records, input);
 
     DirectoryAction operation;
     switch (input.kind) {
@@ -330,15 +304,6 @@ DirectoryCommand apply_directory_input(DirectoryView& view, const DirectoryRecor
             break;
     }
     return kNothing;
-}
-
-Status run_resident_action(const ResidentRecords&, PropertyKey, const ResidentForm&,
-                           const std::optional<Vector3>&) {
-    return fail("the Residents page saves nothing yet");
-}
-
-Status set_partner_visit_home(const PartnerRecords&, PropertyKey) {
-    return fail("the partner's visits are not saved yet");
 }
 
 }  // namespace marrowick

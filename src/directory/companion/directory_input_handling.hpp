@@ -1,15 +1,13 @@
 // The one place where the directory's inputs change its browsing state: the directory's tick
 // hands every queued input to `apply_directory_input`, which changes the view (page, focus,
 // tab, sort order, filter, selection, the page message, the busy mark) and answers the command
-// for the tick to carry out: close, buy or claim a listing, answer a payment review, set a
-// waypoint, start a quick warp, save the partner's visits, or nothing. It never calls a native
-// and never writes a file. Beside it, the saves of the Residents page and of the partner's
-// visits, which the tick runs for the commands of those pages.
+// for the tick to carry out: close, buy or claim a listing, answer a payment review, save the
+// settings, the Residents page's action or the partner's visits, set a waypoint, start a quick
+// warp, or nothing. It never calls a native and never writes a file.
 //
 // The inputs of the Listings page, a listing page, the purchase review and the partner visits
-// page are handled here. The Settings page takes only what leaves it (a listing tab, Back and
-// the Tab key) until its rows are built, and the Residents page and its Pets button nothing;
-// the two saves refuse until their pages are built.
+// page are handled here; those of the Settings page by its own branch (options/settings_form)
+// and those of the Residents page by residents_input.
 // Threads: the script thread (the directory's tick).
 #pragma once
 
@@ -39,13 +37,5 @@ enum class ReviewState : uint8_t {
     Unconfirmed = 6,  // the last payment was not confirmed
 };
 ReviewState review_purchase_state(const DirectoryRecords& records, const DirectoryListing& listing);
-
-// The Residents page's save for the home of the key: the form's action with its breed and name,
-// and for Settle the spot that `settle_pets_here` gave.
-Status run_resident_action(const ResidentRecords& pets, PropertyKey key, const ResidentForm& form,
-                           const std::optional<Vector3>& settle_spot);
-
-// The partner's visits to the home of the key (or, for the home visited now, no visits).
-Status set_partner_visit_home(const PartnerRecords& partner, PropertyKey key);
 
 }  // namespace marrowick

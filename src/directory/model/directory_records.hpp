@@ -92,17 +92,21 @@ struct ResidentRecords {
 };
 
 // The partner's visit preference (also called `PartnerRecords`): the home the partner visits,
-// named by its purchase, or none, and the owned rows it was read with.
+// named by its purchase, or none, the file it was read from and the owned rows read with it.
 struct PartnerRecords {
     std::optional<OwnedRecord> visited_home;
     std::vector<OwnedRecord> owned;
+    std::string path;
     friend bool operator==(const PartnerRecords&, const PartnerRecords&) = default;
 };
 
-// A listed home that is offered and has a price, with its running index among the listed homes.
+// A listed home that is offered and has a price, with its running index among the listed homes,
+// and its key and name (the Settings page names it and prices it by its key).
 struct PricedHome {
     uint64_t index = 0;
     uint32_t price = 0;
+    PropertyKey key = 0;
+    std::string name;
     friend bool operator==(const PricedHome&, const PricedHome&) = default;
 };
 

@@ -14,6 +14,8 @@
 #include "canvas/soft/point.hpp"
 #include "directory/paint/listing_page.hpp"
 #include "directory/paint/listings_page.hpp"
+#include "directory/paint/residents_page.hpp"
+#include "directory/paint/settings_page.hpp"
 #include "language/hud_markup.hpp"
 #include "language/translations.hpp"
 
@@ -177,7 +179,12 @@ void paint_page(DirectoryPainter& painter, DirectoryArt& art, bool listing_shown
             painter.keep(paint_partner_visits(painter, row));
             break;
         case DirectoryPage::Settings:
+            painter.keep(paint_settings_tab(painter, art, view.sub_page));
+            break;
         case DirectoryPage::Residents:
+            if (is_listing_index(painter.records, row)) {
+                painter.keep(paint_residents_tab(painter, art, row, view.sub_page));
+            }
             break;
     }
 }

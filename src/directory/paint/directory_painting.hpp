@@ -7,8 +7,8 @@
 // Every frame is the backdrop, the program's picture (or its name), the tab row, the money line
 // (not on the Residents page), the page of the view, and last the Back control and the Resume
 // hint, so that these two stay above a dialog's veil. The Listings page, the listing page and
-// its two dialogs are painted here; the Settings and Residents pages paint their own bodies
-// between the frame's parts, and until they do the frame stands alone on them.
+// its two dialogs, the Settings page and the Residents page are painted between the frame's
+// parts.
 // Threads: a painter (the directory's panel thread).
 #pragma once
 

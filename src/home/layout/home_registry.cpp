@@ -100,4 +100,11 @@ void find_registry_record(uint32_t key, std::vector<PieceChange>& first,
     retain_unlisted_pieces(second, *record);
 }
 
+Access find_registry_access(uint32_t key) {
+    HomeRegistry& registry = home_registry();
+    std::shared_lock lock(registry.lock);
+    const HomeRegistryRecord* record = find_locked(registry, key);
+    return record == nullptr ? Access{} : record->access;
+}
+
 }  // namespace marrowick

@@ -63,4 +63,8 @@ void retain_unlisted_pieces(std::vector<PieceChange>& changes, const HomeRegistr
 void find_registry_record(uint32_t key, std::vector<PieceChange>& first,
                           std::vector<PieceChange>& second);
 
+// Under the registry's read lock, the door settings of the key's record; a key without a record
+// is not locked and has no opening distances.
+Access find_registry_access(uint32_t key);
+
 }  // namespace marrowick

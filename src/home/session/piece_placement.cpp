@@ -41,13 +41,9 @@ bool in_yard(const HomeVisit& visit) {
     return visit.interior == 0 && visit.lot;
 }
 
-std::string text(std::string_view english) {
-    return std::string(tr(english));
-}
-
 std::string keep_inside(const HomeVisit& visit) {
-    return in_yard(visit) ? text("Keep the piece on your property")
-                          : text("Keep the piece inside this interior");
+    return in_yard(visit) ? std::string(tr("Keep the piece on your property"))
+                          : std::string(tr("Keep the piece inside this interior"));
 }
 
 std::optional<EntityHandle> own_entity(const HomeWorld& world, const PieceKey& key) {
@@ -154,17 +150,20 @@ Result<std::optional<std::string>> check_in_interior(const HomeVisit& visit, uin
         log_home_refusal(fmt::format("{}: {}", format_piece_at(model, pose.at), (*checked)->text));
         switch ((*checked)->refusal) {
             case PlacementRefusal::Door:
-                return std::optional<std::string>(text("Keep the piece away from doors"));
+                return std::optional<std::string>(
+                    std::string(tr("Keep the piece away from doors")));
             case PlacementRefusal::Bay:
-                return std::optional<std::string>(text("Keep the piece off parking bays"));
+                return std::optional<std::string>(
+                    std::string(tr("Keep the piece off parking bays")));
             default:
-                return std::optional<std::string>(text("Keep the piece on your property"));
+                return std::optional<std::string>(
+                    std::string(tr("Keep the piece on your property")));
         }
     }
     auto inside = is_point_in_interior(visit.interior, pose.at);
     if (!inside) return fail(inside.error());
     if (*inside) return std::optional<std::string>();
-    return std::optional<std::string>(text("Keep the piece inside this interior"));
+    return std::optional<std::string>(std::string(tr("Keep the piece inside this interior")));
 }
 
 Result<std::optional<std::string>> check_spot_in_home(const HomeVisit& visit, uint64_t,
@@ -177,8 +176,8 @@ Result<std::optional<std::string>> check_spot_in_home(const HomeVisit& visit, ui
 }
 
 std::string aiming_hint(const HomeVisit& visit) {
-    return in_yard(visit) ? text("Look at the ground on your property")
-                          : text("Look at the floor inside your home");
+    return in_yard(visit) ? std::string(tr("Look at the ground on your property"))
+                          : std::string(tr("Look at the floor inside your home"));
 }
 
 // ---- 2. A new piece: where it goes and its variants ----------------------------------------
@@ -227,7 +226,7 @@ Status start_new_piece(EditSession& session, const ShelfRow& row, const HomeVisi
                 return {};
             }
         }
-        return fail(text("Still loading this piece. Try again."));
+        return fail(std::string(tr("Still loading this piece. Try again.")));
     }
     auto ped = get_player_ped();
     if (!ped) return fail(ped.error());
@@ -235,7 +234,7 @@ Status start_new_piece(EditSession& session, const ShelfRow& row, const HomeVisi
     if (!player) return fail(player.error());
     auto floor = probe_ray(*player, {player->x, player->y, player->z - 2.5f}, *ped, kProbeAll);
     if (!floor) return fail(floor.error());
-    if (!*floor) return fail(text("Stand on a floor to place furniture"));
+    if (!*floor) return fail(std::string(tr("Stand on a floor to place furniture")));
     const float floor_z = (*floor)->point.z;
     auto heading_radians = get_player_heading_radians();
     if (!heading_radians) return fail(heading_radians.error());
@@ -288,7 +287,7 @@ Status start_new_piece(EditSession& session, const ShelfRow& row, const HomeVisi
         largest = std::max(largest, layout_row.key.instance_id);
     }
     if (largest == std::numeric_limits<uint64_t>::max()) {
-        return fail(text("No instance ID available"));
+        return fail(std::string(tr("No instance ID available")));
     }
     session.last_instance_id = largest + 1;
     return check_aim(session, row, visit, Pose{*spot, heading}, largest + 1, bottom,
@@ -460,10 +459,10 @@ Status move_held_piece(EditSession& session, bool lift, const HomeVisit& visit, 
             }
             if (!support) {
                 next.z = old_after.at.z;
-                message = text("No support detected");
+                message = std::string(tr("No support detected"));
             } else if (*support >= next.z) {
                 next.z = *support;
-                message = text("On surface");
+                message = std::string(tr("On surface"));
             }
         }
     } else if (session.pointer.camera) {
@@ -471,8 +470,9 @@ Status move_held_piece(EditSession& session, bool lift, const HomeVisit& visit, 
         if (!met) {
             log_home_refusal("a slide: the pointer's ray meets no ground at the piece's height");
             if (session.held) session.held->placement_failed = true;
-            session.status = in_yard(visit) ? text("Look at the ground on your property")
-                                            : text("Point at the floor inside your home");
+            session.status = in_yard(visit)
+                                 ? std::string(tr("Look at the ground on your property"))
+                                 : std::string(tr("Point at the floor inside your home"));
             return {};
         }
         next.x = met->x;
@@ -553,8 +553,8 @@ Status step_held_piece(EditSession& session, const HomeVisit& visit, HomeWorld& 
     }
     if (reason) {
         log_home_refusal(fmt::format("{}: {}", where, *reason));
-        session.status = in_yard(visit) ? text("Keep the piece on your property")
-                                        : text("Point inside your home");
+        session.status = in_yard(visit) ? std::string(tr("Keep the piece on your property"))
+                                        : std::string(tr("Point inside your home"));
         return {};
     }
     if (in_yard(visit)) {
@@ -566,11 +566,11 @@ Status step_held_piece(EditSession& session, const HomeVisit& visit, HomeWorld& 
         }
     }
     if (!held.checked) {
-        session.status = text("Wait for the preview");
+        session.status = std::string(tr("Wait for the preview"));
         return {};
     }
     const std::optional<LivePiece> preview = find_live_piece(world, edit.piece.key);
-    if (!preview || !preview->entity) return fail(text("Waiting for furniture"));
+    if (!preview || !preview->entity) return fail(std::string(tr("Waiting for furniture")));
     const float bottom = held.bottom_known ? held.bottom : 0;
     const float foot = pose.at.z + bottom;
     auto under = probe_ray({pose.at.x, pose.at.y, foot + 0.12f}, {pose.at.x, pose.at.y, foot - 4},
@@ -579,7 +579,7 @@ Status step_held_piece(EditSession& session, const HomeVisit& visit, HomeWorld& 
     if (!*under) {
         log_home_refusal(
             fmt::format("{}: nothing within 4 m under its foot at {:.2f}", where, foot));
-        session.status = text("Choose a spot above the floor");
+        session.status = std::string(tr("Choose a spot above the floor"));
         return {};
     }
 
@@ -618,7 +618,7 @@ Status step_held_piece(EditSession& session, const HomeVisit& visit, HomeWorld& 
     }
     if (crowded) {
         log_home_refusal(fmt::format("{}: {}", where, *crowded));
-        session.status = text("Leave room around people, doors and pieces");
+        session.status = std::string(tr("Leave room around people, doors and pieces"));
         return {};
     }
     if (held.price != 0) {

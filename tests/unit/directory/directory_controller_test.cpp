@@ -528,7 +528,7 @@ TEST_F(Directory, TheDirectoryClosesWhenThePlayerTheGameOrThePanelGoes) {
 
 TEST_F(Directory, ConfirmationsCountOnlyBetween350MsAnd60SecondsOfTheirReview) {
     state.records.listings[0].owned = true;
-    state.records.partner = marrowick::PartnerRecords{std::nullopt, {{kPartnerHome, 1, 500}}};
+    state.records.partner = marrowick::PartnerRecords{std::nullopt, {{kPartnerHome, 1, 500}}, {}};
     struct Case {
         const char* name;
         DirectoryPage review_page;

@@ -179,9 +179,11 @@ TEST_F(RecordsRefresh, HomesCarryTheirTextsOwnershipLedgerEntryAndParking) {
 
     ASSERT_TRUE(records->funds);
     EXPECT_EQ(*records->funds, (marrowick::DirectoryFunds{kPayer, 1000, 0}));
-    // The listed homes that are offered and priced, with their index among the listed homes.
+    // The listed homes that are offered and priced, with their index among the listed homes,
+    // their keys and names.
     EXPECT_THAT(records->priced_homes,
-                ElementsAre(marrowick::PricedHome{0, 500}, marrowick::PricedHome{1, 0}));
+                ElementsAre(marrowick::PricedHome{0, 500, kRise, rise.name},
+                            marrowick::PricedHome{1, 0, kCottage, cottage.name}));
     EXPECT_EQ(records->settings, *marrowick::read_settings());
     ASSERT_TRUE(records->pets);
     EXPECT_THAT(records->pets->outlined_keys, ElementsAre(kRise))
@@ -189,6 +191,7 @@ TEST_F(RecordsRefresh, HomesCarryTheirTextsOwnershipLedgerEntryAndParking) {
     EXPECT_THAT(records->pets->owned, ElementsAre(marrowick::OwnedRecord{kRise, 1767225600, 500}));
     ASSERT_TRUE(records->partner);
     EXPECT_EQ(records->partner->visited_home, std::nullopt);
+    EXPECT_EQ(records->partner->path, marrowick::make_save_path("marrowick-partner.tsv").value());
 }
 
 TEST_F(RecordsRefresh, AManagedGarageTakesTheParkingCountsOnlyWhenTheGamesListLetsIt) {

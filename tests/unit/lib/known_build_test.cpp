@@ -116,6 +116,15 @@ TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
     EXPECT_EQ(marrowick::kPropertySlotHeader, sim::kPropertySlotHeader);
     EXPECT_EQ(marrowick::kDoorCountLoad, sim::kDoorCountSite);
     EXPECT_EQ(marrowick::kDoorTableLoad, sim::kDoorTableSite);
+    EXPECT_EQ(marrowick::kLightCode[0].offset, sim::kFirstLightRoutine);
+    EXPECT_EQ(marrowick::kLightCode[1].offset, sim::kSecondLightRoutine);
+    EXPECT_EQ(marrowick::kLampEntityFlags, sim::lamp_records::kEntityFlags);
+    EXPECT_EQ(marrowick::kLampEntityId, sim::lamp_records::kEntityId);
+    EXPECT_EQ(marrowick::kLampFullBit, sim::lamp_records::kFullBit);
+    EXPECT_EQ(marrowick::kLightsCount, sim::lamp_records::kLightCount);
+    EXPECT_EQ(marrowick::kLightsList, sim::lamp_records::kLightList);
+    EXPECT_EQ(marrowick::kLightInner, sim::lamp_records::kLightInner);
+    EXPECT_EQ(marrowick::kLightIntensity, sim::lamp_records::kInnerIntensity);
     EXPECT_EQ(marrowick::kPlayerPedInnerCall, sim::creation::kPlayerPedInnerCall);
     EXPECT_EQ(marrowick::kPlayerPedRoutine, sim::creation::kPlayerPedRoutine);
 }

@@ -85,7 +85,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
                     "settings: 80%, 1 fixed prices", "packs: # marrowick homes 1 e001 1 core=1",
                     "catalogue: 1 places, 3 listings, pack homes: 2, safehouses: 2",
-                    "signs: 2 custom sign positions", "doors kept open for owners: 5 doors",
+                    "signs: 2 custom sign positions", "doors kept open for owners: 7 doors",
                     "rooms' built pieces: 7 models of built pieces to offer, and 2 of clutter",
                     "homes' rooms and lots: 5 rooms, 26 lot corners, 4 neighbourhood corners, "
                     "owned homes clear residents and their parked cars",

@@ -17,6 +17,7 @@
 #include "mod/start_up.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
+#include "nearby/map_icons.hpp"
 #include "owned/owned_keys.hpp"
 #include "props/sign_props.hpp"
 #include "sale/sign/sale_sign.hpp"
@@ -59,9 +60,11 @@ TEST(TickAll, IdleTicksAllocateNothing) {
 }
 
 // The library started over the shipped tables, a profile that owns a home, and the player at
-// the sign of another, its prop standing and its prompt up: over four seconds of frames every wired
+// the sign of another, its prop standing and its prompt up: over six seconds of frames every wired
 // step is due several times (the sale scan and Key Lento each second, marking four times a second,
-// the payment poll five times), and no frame's tick allocates or makes a system call of its own.
+// the payment poll five times, the map's icons compared with those wanted at least once), and no
+// frame's tick allocates or makes a system call of its own. A home bought afterwards still gets
+// its icon at the next comparison.
 TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     testing_support::FakeClock clock;
     GameFixture game;
@@ -115,20 +118,19 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     game.game->thread.run_frames(4200);
     clock.advance(std::chrono::seconds(1));
     game.game->thread.run_frames(1);
-    // The map's icons are compared with those wanted every 5 s, and that comparison still
-    // builds its lists afresh: let it run here, so that the 4 s below hold none of it.
-    clock.advance(std::chrono::seconds(5));
-    game.game->thread.run_frames(1);
 
     bool watched = false;
     game.game->thread.run_on_thread([&] { watched = syscalls.watch_calling_thread(); });
     ASSERT_TRUE(watched) << syscalls.failure();
     const uint32_t questions = world.prompts.press_questions;
+    const uint64_t icon_questions = world.map_icons.existence_questions;
+    const size_t icons = world.map_icons.live().size();
+    ASSERT_GT(icons, 0u) << "the owned home's and the homes for sale";
     uint64_t allocations = 0;
     uint64_t calls = 0;
     uint64_t fewest = UINT64_MAX;
     uint64_t most = 0;
-    constexpr int kFrames = 80;
+    constexpr int kFrames = 120;
     for (int frame = 0; frame < kFrames; ++frame) {
         clock.advance(std::chrono::milliseconds(50));
         // The watcher's look, made here so that no frame waits for the watcher's thread.
@@ -153,6 +155,27 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     EXPECT_TRUE(marrowick::is_sign_prop_shown(sign)) << "the props tick kept the sign";
     EXPECT_EQ(world.prompts.press_questions, questions + kFrames) << "the sale step ran each frame";
     EXPECT_GT(most, fewest) << "the due steps asked the game more than the others";
+    EXPECT_GE(world.map_icons.existence_questions, icon_questions + icons)
+        << "the map's icons were compared with those wanted";
+    EXPECT_EQ(world.map_icons.live().size(), icons);
+
+    // 14 Larkspur Rise bought: its for-sale icon gives way to the owner's.
+    auto own_home_icons = [&] {
+        size_t count = 0;
+        for (const sim::MapIconRecord& icon : world.map_icons.live())
+            count += icon.style == marrowick::kOwnHomeIconStyle ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(own_home_icons(), 1u);
+    game.root.write("profile/marrowick-owned.tsv",
+                    "# marrowick owned 1: time, key, price, name\n"
+                    "1767225600\t1a2b0002\t169600\tDunmore Lane Bungalow\n"
+                    "1767225700\t1a2b0001\t385000\t14 Larkspur Rise\n");
+    marrowick::look_at_owned_file();
+    clock.advance(std::chrono::seconds(5));
+    game.game->thread.run_frames(1);
+    EXPECT_EQ(own_home_icons(), 2u);
+    EXPECT_EQ(world.map_icons.live().size(), icons);
 }
 
 TEST(TickAll, WithoutANativeTableEveryStepStillRuns) {

@@ -15,18 +15,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/special_property.hpp"
 #include "game/code_sites.hpp"
+#include "language/ui_language.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "nearby/map_icons.hpp"
 #include "owned/owned_keys.hpp"
 #include "parking/parking_table.hpp"
 #include "settings/settings.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/world_test.hpp"
@@ -254,6 +257,75 @@ TEST_F(MapIcons, APlaceThatChangesHandsOrPriceChangesItsIconInTheSameRun) {
                                               lock_up_for_sale));
     EXPECT_EQ(world.map_icons.removals.size(), 2u);
     EXPECT_EQ(map_lines().back(), "map: blips off [1a2b0003, 1a2b0008], on [1a2b0008, 1a2b0003]");
+}
+
+// A steady map costs no allocation, and every input the wanted icons follow is still followed:
+// the owned keys, the table's rows, the language of the labels and the garages' holders.
+TEST_F(MapIcons, ARunWhereNothingChangedAllocatesNothingAndEachChangeIsActedOn) {
+    natives().set_recording(false);  // the double's records allocate
+    auto counted_run = [&] {
+        uint64_t allocations = 0;
+        clock.advance(std::chrono::seconds(5));
+        // The watcher's look, made here: an owned read that no look confirmed for a second is
+        // looked at by its asker.
+        marrowick::look_at_owned_file();
+        run([&] {
+            testing_support::AllocationCounter counter;
+            marrowick::map_icons_tick();
+            allocations = counter.count();
+        });
+        return allocations;
+    };
+    tick();
+    ASSERT_EQ(shown().size(), 5u);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::vector<Shown> shown;
+    };
+    const Shown own_villa{"Your home: Villa", 0xfa79d23f, 0x9386a142, 40};
+    const Shown cottage_at_5{"For sale: Cottage, $5", 0xe87fc040, 0x9386a142, 20};
+    const std::vector<Change> changes{
+        {"a home bought",
+         [&] { own("1767225600\t1a2b0001\t500\tRise\n1767225700\t1a2b0008\t1250000\tVilla\n"); },
+         {kOwnRise, kOwnLockUp, kCottageForSale, kBarnForSale, own_villa}},
+        {"a price in the table",
+         [&] {
+             std::vector<marrowick::Property> rows = marrowick::copy_property_table();
+             for (marrowick::Property& row : rows) {
+                 if (row.key == 0x1a2b0002) row.price = 5;
+             }
+             marrowick::install_property_table(std::move(rows));
+         },
+         {kOwnRise, kOwnLockUp, cottage_at_5, kBarnForSale, own_villa}},
+        {"the garage handed over",
+         [&] { world.inventories.items[kSecondInventory].clear(); },
+         {kOwnRise,
+          {"For sale: Lock-Up, $950", 0xe87fc040, 0x79b23f08, 100},
+          cottage_at_5,
+          kBarnForSale,
+          own_villa}},
+        {"the language",
+         [&] { marrowick::set_current_language(marrowick::UiLanguage::French); },
+         {{"Votre maison : Rise", 0xfa79d23f, 0x9386a142, 10},
+          {"\u00c0 vendre : Lock-Up, $950", 0xe87fc040, 0x79b23f08, 100},
+          {"\u00c0 vendre : Cottage, $5", 0xe87fc040, 0x9386a142, 20},
+          {"\u00c0 vendre : Barn, $960", 0xe87fc040, 0x79b23f08, 200},
+          {"Votre maison : Villa", 0xfa79d23f, 0x9386a142, 40}}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const uint64_t questions = world.map_icons.existence_questions;
+        const size_t removals = world.map_icons.removals.size();
+        EXPECT_EQ(counted_run(), 0u) << "nothing changed";
+        EXPECT_EQ(world.map_icons.existence_questions, questions + 5) << "the run was made";
+        EXPECT_EQ(world.map_icons.removals.size(), removals);
+        change.make();
+        (void)counted_run();
+        EXPECT_THAT(shown(), testing::UnorderedElementsAreArray(change.shown));
+    }
+    EXPECT_EQ(counted_run(), 0u) << "settled again";
 }
 
 // ---- 4. Failures -----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 //   2. The Settings page's save
 //   3. The profile
 //   4. The property table that the settings price
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "settings/settings.hpp"
 #include "settings/settings_file.hpp"
 #include "support/temp_dir.hpp"
+#include "support/unit/killed_writer.hpp"
 
 namespace {
 
@@ -335,6 +337,37 @@ TEST_F(SettingsAndCatalogue, ARefusedApplyChangesNeitherTheTableNorTheFile) {
     EXPECT_EQ(table(), before);
     EXPECT_FALSE(marrowick::take_properties_changed());
     EXPECT_EQ(current(), Settings{});
+}
+
+// A game killed at any step of writing the settings file leaves the old settings or the new
+// ones, whole, and the next save goes on from them.
+TEST_F(SettingsAndCatalogue, KillingASaveLeavesTheOldOrTheNewFileWhole) {
+    Settings half;
+    half.home_price_percent = 50;
+    half.fixed_prices = {{0x1a2b0001, 777}};
+    // One cycle: the settings on disk become the other of the two, as the page saves them.
+    const auto cycle = [&] {
+        const marrowick::Result<Settings> on_disk = marrowick::parse_settings(settings_path());
+        if (!on_disk) return false;
+        marrowick::replace_settings(*on_disk);
+        return static_cast<bool>(apply_settings(*on_disk, *on_disk == half ? Settings{} : half));
+    };
+    const std::vector<std::string> texts = {"(none)", marrowick::format_settings(Settings{}),
+                                            marrowick::format_settings(half)};
+    const auto text = [&] {
+        return std::filesystem::exists(settings_path()) ? read_text(settings_path()) : "(none)";
+    };
+    using marrowick::WriteStep;
+    const std::optional<WriteStep> steps[] = {WriteStep::Write, WriteStep::Flush, WriteStep::Rename,
+                                              std::nullopt};
+    for (int round = 0; round < 12; ++round) {
+        const std::optional<WriteStep> step = steps[round % 4];
+        testing_support::kill_writer(cycle, {step, step ? settings_path() : ""}, round % 3);
+        EXPECT_THAT(texts, ::testing::Contains(text())) << round;
+        ASSERT_TRUE(marrowick::parse_settings(settings_path())) << round;
+    }
+    ASSERT_TRUE(cycle());
+    EXPECT_EQ(text(), marrowick::format_settings(current())) << "the next save took it up";
 }
 
 }  // namespace

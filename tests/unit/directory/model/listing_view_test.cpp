@@ -369,7 +369,7 @@ TEST(ListingView, AListingPageOffersItsControlsByOwnershipQuickWarpAndPartner) {
         records.settings.feature_flags = c.flags;
         records.pets = marrowick::ResidentRecords{};
         if (c.partner_home) {
-            records.partner = marrowick::PartnerRecords{std::nullopt, {{1, 1767225600, 1}}};
+            records.partner = marrowick::PartnerRecords{std::nullopt, {{1, 1767225600, 1}}, {}};
         }
         std::vector<uint8_t> kinds;
         for (const DirectoryAction& control : marrowick::listing_page_focus_row(records, 0)) {

@@ -168,7 +168,7 @@ TEST(ListingPage, EachKindOfListingOffersItsButtons) {
     // An owned home with quick warp on (the records' flags clear it) and the partner's home.
     DirectoryRecords records = one(testing_support::owned_home(1, "Home", 100000));
     records.settings.feature_flags = 0;
-    records.partner = marrowick::PartnerRecords{std::nullopt, {{1, 10, 100000}}};
+    records.partner = marrowick::PartnerRecords{std::nullopt, {{1, 10, 100000}}, {}};
     const Page owned = paint(records, DirectoryPage::ListingPage);
     EXPECT_EQ(owned.buttons(), (Buttons{{action::kPets, 115},
                                         {action::kPin, 334},
@@ -478,7 +478,7 @@ TEST(PartnerVisits, OffersToTurnVisitsOnOffOrMoveThemHere) {
                                             testing_support::owned_home(2, "Dunmore", 200)});
     const std::vector<marrowick::OwnedRecord> rows = {{1, 11, 100}, {2, 22, 200}};
     auto visits = [&](std::optional<marrowick::OwnedRecord> home, uint64_t row) {
-        records.partner = marrowick::PartnerRecords{home, rows};
+        records.partner = marrowick::PartnerRecords{home, rows, {}};
         return paint(records, DirectoryPage::PartnerVisits, row);
     };
     auto texts_at = [](const Page& page, float y) {

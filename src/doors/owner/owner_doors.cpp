@@ -1,0 +1,418 @@
+#include "doors/owner/owner_doors.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <shared_mutex>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "catalogue/catalogue.hpp"
+#include "doors/doors_table.hpp"
+#include "home/layout/home_registry.hpp"
+#include "lib/game_memory.hpp"
+#include "lib/known_build.hpp"
+#include "lib/log.hpp"
+#include "natives/entity_queries.hpp"
+#include "natives/native_call.hpp"
+#include "natives/native_table.hpp"
+#include "natives/ped_wrappers.hpp"
+#include "owned/owned_keys.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr Duration kGatesEvery = std::chrono::milliseconds(500);
+constexpr Duration kOwnerDoorsEvery = std::chrono::seconds(2);
+constexpr float kLongestReach = 60;
+constexpr float kGateOpen = 12;
+constexpr float kGateShut = 16;
+constexpr float kGarageOpen = 6;
+constexpr float kGarageShut = 9;
+// The owner-doors pass works the doors of owned places within this distance of the player.
+constexpr float kOwnerDoorsNear = 80;
+
+constexpr uint32_t kLockedBit = 0x1;
+constexpr uint32_t kLockBits = 0x270001;
+constexpr uint32_t kBrokenMask = 0x280000;
+constexpr uint32_t kBrokenBits = 0x80000;
+
+// The gym home's two sliding doors, and where the player stands to work them.
+constexpr uint32_t kGymHome = 0xd320f240;
+constexpr std::array<uint64_t, 2> kSlidingDoors = {0xfd3dc3e68ae56d3f, 0xfe93a716cf5c1a28};
+constexpr Vector3 kSlidersSpot{587.8f, 390.9f, 8.8f};
+constexpr float kSlidersAcross = 1.85f;
+constexpr float kSlidersHeight = 0.6f;
+constexpr float kSlidersOpen = 0.5f;
+
+bool is_broken(uint32_t state) {
+    return (state & kBrokenMask) == kBrokenBits;
+}
+
+std::string_view kind_word(uint8_t kind) {
+    switch (static_cast<GameDoorKind>(kind)) {
+        case GameDoorKind::Door:
+            return "door";
+        case GameDoorKind::Gate:
+            return "gate";
+        case GameDoorKind::GarageDoor:
+            return "garage door";
+    }
+    return "door";
+}
+
+// A door the gates pass may work: not one of the built-in doors unless its record has a reach
+// of its own, and a gate, a garage door or a hinged door with a reach of its own.
+bool is_workable(const DoorRecord& record, uint8_t kind) {
+    if (is_built_in_door(record.door) && !record.reach) return false;
+    switch (static_cast<GameDoorKind>(kind)) {
+        case GameDoorKind::Gate:
+        case GameDoorKind::GarageDoor:
+            return true;
+        case GameDoorKind::Door:
+            return record.reach.has_value();
+    }
+    return false;
+}
+
+struct Limits {
+    float open;
+    float shut;
+};
+
+// The open and shut limits of a workable door: its own reach or its kind's, moved by the home's
+// distance for its kind (the garage distance for garage doors, the gate distance for the rest).
+Limits limits_of(const DoorRecord& record, uint8_t kind, const Access& access) {
+    float open = record.reach ? record.reach->open_within : 0;
+    float shut = record.reach ? record.reach->shut_beyond : 0;
+    std::optional<float> override_distance = access.gate;
+    if (kind == static_cast<uint8_t>(GameDoorKind::Gate) && !record.reach) {
+        open = kGateOpen;
+        shut = kGateShut;
+    } else if (kind == static_cast<uint8_t>(GameDoorKind::GarageDoor)) {
+        if (!record.reach) {
+            open = kGarageOpen;
+            shut = kGarageShut;
+        }
+        override_distance = access.garage;
+    }
+    if (!override_distance) return {open, shut};
+    return {*override_distance, std::min(*override_distance + (shut - open), kLongestReach)};
+}
+
+// Whether the first filter takes the door, without reading the game's memory.
+bool is_candidate(const GatePass& pass, const DoorRecord& record, float distance, bool held,
+                  const Access& access) {
+    if (access.locked) return held;
+    auto known = pass.kinds.find(record.door);
+    if (known != pass.kinds.end() && is_workable(record, known->second)) {
+        const Limits limits = limits_of(record, known->second, access);
+        return held ? !(limits.shut > distance) : !(limits.open < distance);
+    }
+    const float own = record.reach ? std::max(record.reach->open_within, kGateOpen) : kGateOpen;
+    const float limit = std::max({access.garage.value_or(0), access.gate.value_or(0), own});
+    return (distance <= limit) != held;
+}
+
+Status set_door_ratio(uint64_t door, float ratio) {
+    const std::array<uint64_t, 4> cells{door, float_cell(ratio), 0, 0};
+    return call_native(kDoorRatioNative, cells, {});
+}
+
+Status change_lock_bits(uint64_t door, uint32_t taken, uint32_t locked, uint32_t given_back) {
+    const std::array<uint64_t, 5> cells{door, 1, taken, locked, given_back};
+    return call_native(kDoorLockNative, cells, {});
+}
+
+Result<uint8_t> read_door_kind(uint64_t object) {
+    uint8_t kind = 0;
+    if (!read_game_memory(object + kDoorKindOffset, &kind, 1)) {
+        return fail(door_read_error("record", object));
+    }
+    return kind;
+}
+
+Result<uint32_t> read_door_state(uint64_t object) {
+    auto state = read_game_u32(object + kDoorStateOffset);
+    if (!state) return fail(door_read_error("record", object));
+    return *state;
+}
+
+// Logs the failure of a pass once until a pass ends without one.
+void note_failure(std::string& last_error, std::string_view prefix, const std::string& error) {
+    if (error == last_error) return;
+    logf("doors: {}{}", prefix, error);
+    last_error = error;
+}
+
+struct Candidate {
+    const DoorRecord* record;
+    float distance;
+    bool held;
+};
+
+// ---- The gates pass --------------------------------------------------------------------------
+
+Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, uint64_t image_base,
+                      std::vector<std::string>& lines) {
+    auto player = get_player_position();
+    if (!player) return fail(player.error());
+
+    auto owned = visible_owned_keys();
+    if (!owned) return fail(owned.error());
+    std::vector<Candidate> candidates;
+    for (const DoorRecord& record : records) {
+        if (!record.position || !owned->contains(record.place)) continue;
+        const float distance = distance3(*player, *record.position);
+        auto held = pass.held_open.find(record.door);
+        const bool is_held = held != pass.held_open.end() && held->second;
+        if (is_candidate(pass, record, distance, is_held, find_registry_access(record.place))) {
+            candidates.push_back({&record, distance, is_held});
+        }
+    }
+    if (candidates.empty()) return {};
+
+    auto doors = read_game_door_table(image_base);
+    if (!doors) return fail(doors.error());
+    for (const Candidate& candidate : candidates) {
+        const DoorRecord& record = *candidate.record;
+        auto object = doors->find(record.door);
+        if (object == doors->end()) {
+            pass.held_open.erase(record.door);
+            continue;
+        }
+        auto kind = read_door_kind(object->second);
+        if (!kind) return fail(kind.error());
+        const Access access = find_registry_access(record.place);
+        if (!is_workable(record, *kind)) {
+            pass.kinds.erase(record.door);
+            auto reported = pass.reported.find(record.door);
+            if (reported == pass.reported.end() || reported->second != *kind) {
+                lines.push_back(fmt::format(
+                    "door {:x} of {:08x} has a place, but its record reads kind {}, no gate or "
+                    "garage door, nor hinged with a reach of its own: not worked while it does",
+                    record.door, record.place, *kind));
+            }
+            pass.reported[record.door] = *kind;
+            continue;
+        }
+        pass.kinds[record.door] = *kind;
+        pass.reported.erase(record.door);
+        const Limits limits = limits_of(record, *kind, access);
+        std::optional<bool> open;
+        if (access.locked) {
+            if (candidate.held) open = false;
+        } else if (candidate.held && candidate.distance >= limits.shut) {
+            open = false;
+        } else if (!candidate.held && candidate.distance <= limits.open) {
+            open = true;
+        }
+        if (!open) continue;
+        if (Status set = set_door_ratio(record.door, *open ? record.ratio : 0.0f); !set) {
+            return fail(set.error());
+        }
+        pass.held_open[record.door] = *open;
+        lines.push_back(fmt::format("{} {:x} of {:08x} {} for its owner, {:.1f} m off",
+                                    kind_word(*kind), record.door, record.place,
+                                    *open ? "opened" : "shut", candidate.distance));
+    }
+    return {};
+}
+
+// ---- The owner-doors pass --------------------------------------------------------------------
+
+struct OwnedDoor {
+    const DoorRecord* record;
+    Property property;
+};
+
+Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t image_base,
+                            std::vector<std::string>& lines) {
+    auto player = get_player_position();
+    if (!player) return fail(player.error());
+    auto owned = visible_owned_keys();
+    if (!owned) return fail(owned.error());
+
+    // The doors near an owned home, found without copying anything first, so that a pass away
+    // from every owned home's doors allocates nothing.
+    std::vector<OwnedDoor> pairs;
+    {
+        PropertyRowsReadGuard table = read_property_table();
+        for (const DoorRecord& record : records) {
+            if (!owned->contains(record.place)) continue;
+            auto property = std::find_if(table->begin(), table->end(), [&](const Property& row) {
+                return row.source == PropertySource::Home && row.key == record.place;
+            });
+            if (property == table->end()) continue;
+            const bool near =
+                distance3(*player, {property->x, property->y, property->z}) <= kOwnerDoorsNear ||
+                (record.position && distance3(*player, *record.position) <= kOwnerDoorsNear);
+            if (near) pairs.push_back({&record, *property});
+        }
+    }
+    if (pairs.empty()) return {};
+
+    auto doors = read_game_door_table(image_base);
+    if (!doors) return fail(doors.error());
+    for (const OwnedDoor& pair : pairs) {
+        const uint64_t door = pair.record->door;
+        auto object = doors->find(door);
+        if (object == doors->end()) continue;
+        auto state = read_door_state(object->second);
+        if (!state) return fail(state.error());
+        if (is_broken(*state)) continue;
+        if (find_registry_access(pair.property.key).locked) {
+            if ((*state & kLockedBit) != 0) continue;
+            if (Status locked = change_lock_bits(door, 1, 1, 0); !locked) {
+                return fail(locked.error());
+            }
+            lines.push_back(
+                fmt::format("door {:x} of {} locked for its owner", door, pair.property.name));
+        } else if ((*state & kLockBits) != 0) {
+            if (Status unlocked = change_lock_bits(door, kLockBits, 0, 0); !unlocked) {
+                return fail(unlocked.error());
+            }
+            lines.push_back(fmt::format("door {:x} of {} unlocked for its owner (state was {:08x})",
+                                        door, pair.property.name, *state));
+        }
+    }
+    return {};
+}
+
+void log_lines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        logf("doors: {}", line);
+}
+
+}  // namespace
+
+GateState& gate_state() {
+    static auto* state = new GateState();
+    return *state;
+}
+
+void doors_tick() {
+    const uint64_t* base = doors_image_base().get();
+    if (base == nullptr) return;
+    DoorsTable& table = doors_table();
+    {
+        GateState& gates = gate_state();
+        std::lock_guard gates_lock(gates.mutex);
+        std::shared_lock table_lock(table.mutex);
+        if (!gates.pass) gates.pass.emplace();
+        GatePass& pass = *gates.pass;
+        const Instant moment = now();
+        if (!pass.next_due || moment >= *pass.next_due) {
+            pass.next_due = moment + kGatesEvery;
+            std::vector<std::string> lines;
+            if (Status worked = run_gates_pass(pass, table.records, *base, lines); worked) {
+                log_lines(lines);
+                pass.last_error.clear();
+            } else {
+                note_failure(pass.last_error,
+                             "the gates and garage doors are not worked: ", worked.error());
+            }
+        }
+    }
+
+    OwnerDoorsState& owner = owner_doors_state();
+    std::lock_guard owner_lock(owner.mutex);
+    const Instant moment = now();
+    if (owner.next_due && moment < *owner.next_due) return;
+    owner.next_due = moment + kOwnerDoorsEvery;
+    std::shared_lock table_lock(table.mutex);
+    if (table.records.empty()) return;
+    std::vector<std::string> lines;
+    if (Status kept = run_owner_doors_pass(table.records, *base, lines); kept) {
+        log_lines(lines);
+        owner.last_error.clear();
+    } else {
+        note_failure(owner.last_error, "not kept open: ", kept.error());
+    }
+}
+
+Status restore_home_doors(uint32_t key) {
+    const uint64_t* base = doors_image_base().get();
+    if (base == nullptr) return fail("no doors");
+    auto doors = read_game_door_table(*base);
+    if (!doors) return fail(doors.error());
+    GateState& gates = gate_state();
+    std::lock_guard gates_lock(gates.mutex);
+    std::vector<uint64_t> place_doors;
+    {
+        DoorsTable& table = doors_table();
+        std::shared_lock table_lock(table.mutex);
+        for (const DoorRecord& record : table.records) {
+            if (record.place == key) place_doors.push_back(record.door);
+        }
+    }
+    for (uint64_t door : place_doors) {
+        bool was_held = false;
+        if (gates.pass) {
+            auto held = gates.pass->held_open.find(door);
+            if (held != gates.pass->held_open.end()) {
+                was_held = held->second;
+                gates.pass->held_open.erase(held);
+            }
+        }
+        if (!doors->contains(door)) continue;
+        if (was_held) {
+            if (Status shut = set_door_ratio(door, 0.0f); !shut) return fail(shut.error());
+        }
+        if (Status given = change_lock_bits(door, 0, 0, kLockBits); !given) {
+            return fail(given.error());
+        }
+    }
+    return {};
+}
+
+Result<std::optional<bool>> probe_door_state(uint64_t image_base, uint32_t key, Vector3 player) {
+    if (key != kGymHome || std::fabs(player.z - kSlidersSpot.z) > kSlidersHeight ||
+        std::hypot(player.x - kSlidersSpot.x, player.y - kSlidersSpot.y) > kSlidersAcross) {
+        return std::optional<bool>{};
+    }
+    if (find_registry_access(key).locked) return std::optional<bool>{};
+    DoorsTable& table = doors_table();
+    std::shared_lock table_lock(table.mutex);
+    for (uint64_t door : kSlidingDoors) {
+        const bool listed = std::any_of(
+            table.records.begin(), table.records.end(),
+            [&](const DoorRecord& r) { return r.place == kGymHome && r.door == door && !r.reach; });
+        if (!listed) return std::optional<bool>{};
+    }
+    auto doors = read_game_door_table(image_base);
+    if (!doors) return fail(doors.error());
+    bool open = true;
+    for (uint64_t door : kSlidingDoors) {
+        auto object = doors->find(door);
+        if (object == doors->end()) return std::optional<bool>{};
+        auto state = read_door_state(object->second);
+        if (!state) return fail(state.error());
+        auto kind = read_door_kind(object->second);
+        if (!kind) return fail(kind.error());
+        if (*kind != static_cast<uint8_t>(GameDoorKind::Gate)) return std::optional<bool>{};
+        if (is_broken(*state) || (*state & kLockBits) != 0) return std::optional<bool>{};
+        const std::array<uint64_t, 1> cells{door};
+        std::array<uint64_t, 1> result{};
+        if (Status read = call_native(kDoorOpenRatioNative, cells, result); !read) {
+            return fail(read.error());
+        }
+        const float ratio = cell_float(result[0]);
+        if (!(std::fabs(ratio) <= 1)) return std::optional<bool>{};
+        open = open && ratio > kSlidersOpen;
+    }
+    return std::optional<bool>{open};
+}
+
+Status set_sliding_door_ratio(bool open) {
+    const float ratio = open ? 1.0f : 0.0f;
+    for (uint64_t door : kSlidingDoors) {
+        if (Status set = set_door_ratio(door, ratio); !set) return fail(set.error());
+    }
+    logf("doors: gym sliders requested ratio {}", open ? 1 : 0);
+    return {};
+}
+
+}  // namespace marrowick

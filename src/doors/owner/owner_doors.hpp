@@ -1,0 +1,58 @@
+// The doors tick: the game's gates, garage doors and hinged doors of the doors table opened for
+// their owner when the player comes within their reach and shut again beyond it (the gates
+// pass, every 0.5 s), and the doors of an owned place locked or their lock bits cleared as the
+// home's door settings say (the owner-doors pass, every 2 s). Beside it: a sold home's doors
+// given back to the game, and the gym home's two sliding doors, whether both stand open and
+// opening or shutting them.
+// Threads: the script thread only (natives, inside the tick); the gates state is one global
+// record behind its mutex, taken before the doors table's read lock.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "doors/game_door_table.hpp"
+#include "lib/clock.hpp"
+#include "lib/result.hpp"
+#include "lib/vector3.hpp"
+
+namespace marrowick {
+
+// The state of the gates pass, made empty on its first use.
+struct GatePass {
+    std::string last_error;
+    std::optional<Instant> next_due;
+    // Door id to whether the program holds it open.
+    std::unordered_map<uint64_t, bool> held_open;
+    // The kind last read of each door the pass works, and the kind with which a door was last
+    // reported as not workable.
+    std::unordered_map<uint64_t, uint8_t> kinds;
+    std::unordered_map<uint64_t, uint8_t> reported;
+};
+
+struct GateState {
+    std::mutex mutex;
+    std::optional<GatePass> pass;
+};
+
+GateState& gate_state();
+
+// One step of the dispatcher: nothing while the doors are not loaded.
+void doors_tick();
+
+// Gives every door of the place back to the game: a door the program holds open is shut, and
+// its lock bits go back to the game's own. "no doors" while the doors are not loaded.
+Status restore_home_doors(uint32_t key);
+
+// Whether both sliding doors of the gym home stand open (ratio above 0.5), for a player at the
+// doors' spot in that home; none elsewhere, in a locked home, or when a door is not the gate
+// its records say.
+Result<std::optional<bool>> probe_door_state(uint64_t image_base, uint32_t key, Vector3 player);
+
+// Opens (ratio 1) or shuts (0) the gym home's two sliding doors.
+Status set_sliding_door_ratio(bool open);
+
+}  // namespace marrowick

@@ -1,0 +1,106 @@
+#include "lamps/lamps_tick.hpp"
+
+#include <chrono>
+#include <mutex>
+
+#include "home/place/place_queries.hpp"
+#include "interiors/set_switches.hpp"
+#include "lamps/lamp_home_pieces.hpp"
+#include "lamps/lamp_modes.hpp"
+#include "lib/activity_board.hpp"
+#include "lib/clock.hpp"
+#include "lib/folders.hpp"
+#include "lib/game_image.hpp"
+#include "lib/log.hpp"
+#include "natives/entity_queries.hpp"
+#include "natives/ped_wrappers.hpp"
+#include "settings/settings.hpp"
+
+namespace marrowick {
+namespace {
+
+constexpr Duration kModesEvery = std::chrono::seconds(1);
+constexpr Duration kSurveyEvery = std::chrono::seconds(5);
+
+// One run of the tick after its due check: an error ends it; `due` says whether the mode pass
+// follows the survey.
+Status run_lamps_tick(LampsState& state, Instant moment, bool due) {
+    if (!is_feature_on(feature::kLamps)) return release_lamps(state);
+    const uint64_t* image = lamps_game_image().get();
+    if (image == nullptr || is_landing_under_way() || is_trip_under_way()) return {};
+    auto player = get_player_ped();
+    if (!player) return fail(player.error());
+    if (player->is_none()) return release_lamps(state);
+    auto interior = get_entity_interior(*player);
+    if (!interior) return fail(interior.error());
+    if (*interior == 0) return release_lamps(state);
+    if (is_interior_recently_switched(*interior)) return {};
+    auto owned = find_owned_property_here(*interior);
+    if (!owned) return fail(owned.error());
+    if (!*owned) return release_lamps(state);
+    const LampPlace place{(*owned)->key, (*owned)->identity, *interior};
+
+    std::optional<bool> timed;
+    if (!state.place) {
+        timed = true;
+    } else if (state.place->key != place.key || !(state.place->identity == place.identity)) {
+        if (Status released = release_lamps(state); !released) return released;
+        timed = true;
+    } else if (state.place->interior != place.interior || !state.last_survey ||
+               moment - *state.last_survey >= kSurveyEvery) {
+        timed = true;
+    } else if (state.pending) {
+        timed = false;
+    }
+    if (timed) {
+        if (Status surveyed =
+                survey_lamps(state, *image, *player, place, *timed, list_home_lamp_pieces);
+            !surveyed) {
+            return surveyed;
+        }
+        if (*timed) state.last_survey = moment;
+    }
+    if (!due) return {};
+
+    if (Status reported = report_near_switches(state, *player); !reported) return reported;
+    if (state.lamps.empty()) return {};
+    auto hour = read_clock_hour();
+    if (!hour) return fail(hour.error());
+    auto path = make_save_path(kLampsFileName);
+    // Without a save folder (or with a relative one) every lamp follows night.
+    const std::string file = path && path->starts_with('/') ? std::move(*path) : std::string();
+    // The pass holds the lamps state lock throughout, and nothing it calls changes the list.
+    for (const LampRecord& lamp : state.lamps) {
+        if (Status applied = apply_lamp_modes(state, *image, lamp, *hour, file); !applied) {
+            return applied;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void lamps_tick() {
+    const Instant moment = now();
+    LampsStateRecord& record = lamps_state();
+    std::lock_guard lock(record.mutex);
+    LampsState& state = record.state;
+    const bool kicked = take_lamps_kick();
+    const bool due = kicked || !state.next_due || moment >= *state.next_due;
+    if (due) {
+        state.next_due = moment + kModesEvery;
+    } else if (!state.pending) {
+        return;
+    }
+    if (Status ran = run_lamps_tick(state, moment, due); !ran) {
+        state.pending = false;
+        if (ran.error() != state.last_error) {
+            logf("lamps: {}", ran.error());
+            state.last_error = ran.error();
+        }
+        return;
+    }
+    state.last_error.clear();
+}
+
+}  // namespace marrowick

@@ -1,0 +1,119 @@
+// The owner's doors and the lamps through the real library, in the shipped world: the owner of
+// 14 Larkspur Rise walks up to its garage door, which opens, and away again, and it shuts; in
+// the home at 20:00 its lamps light, and at 08:00 they go dark.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "game/world/shipped_homes.hpp"
+#include "game/world/world.hpp"
+#include "support/game_fixture.hpp"
+#include "support/library.hpp"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using testing_support::built_library_path;
+
+constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise
+
+class DoorsAndLamps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
+                              std::filesystem::copy_options::recursive);
+        game.root.write("profile/marrowick-owned.tsv",
+                        "# marrowick owned 1: time, key, price, name\n"
+                        "1767225600\t1a2b0001\t250000\t14 Larkspur Rise\n");
+        world.install(game.game->natives);
+        world.models.add_furniture();
+        world.install_lamp_lights(*game.image, game.game->props, game.game->lights);
+        world.follow_frames(game.game->scripts);
+        sim::add_shipped_doors(world, game.game->doors);
+        interiors = sim::add_shipped_interiors(world, game.game->interiors, true);
+        stand_at(sim::shipped_place(kHome).entrance.x + 40, sim::shipped_place(kHome).entrance.y,
+                 sim::shipped_place(kHome).entrance.z);
+        game.write_natives();
+        ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+        ASSERT_TRUE(game.wait_for_start_up_end());
+        ASSERT_THAT(game.host.log_texts(), Contains("doors kept open for owners: 7 doors"));
+    }
+    void TearDown() override {
+        EXPECT_THAT(world.problems.list(), IsEmpty());
+        EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
+    }
+    void stand_at(float x, float y, float z) { world.entities.player().position = {x, y, z}; }
+    // Game frames until the test holds or ten seconds have passed (the library keeps the real
+    // clock: its passes come every 0.5 s, 1 s and 2 s).
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            game.game->thread.run_frames(1);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool has_logged_line_starting(const std::string& start) const {
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with(start)) return true;
+        }
+        return false;
+    }
+    std::vector<sim::Entity*> lamps() {
+        std::vector<sim::Entity*> found;
+        for (sim::Entity& entity : world.entities.all()) {
+            if (entity.lights && entity.interior == interiors.front().interior) {
+                found.push_back(&entity);
+            }
+        }
+        return found;
+    }
+    bool all_lamps(bool lit) {
+        for (sim::Entity* lamp : lamps()) {
+            if (lamp->lights->full != lit) return false;
+        }
+        return true;
+    }
+
+    testing_support::GameFixture game;
+    sim::World world;
+    testing_support::LoadedLibrary library{built_library_path()};
+    std::vector<sim::ShippedInterior> interiors;
+};
+
+TEST_F(DoorsAndLamps, TheOwnersGarageDoorOpensAsHeComesAndShutsAsHeGoes) {
+    const sim::ShippedDoor& garage = sim::shipped_doors().front();
+    ASSERT_EQ(garage.kind, sim::kGarageDoor);
+    // Walk from 40 m off to 2 m before the door; the door opens within 6 m.
+    world.walk_player_to({garage.at.x - 2, garage.at.y, garage.at.z}, 0.5f);
+    ASSERT_TRUE(frames_until([&] { return world.doors.ratio_of(garage.id) == 1.0f; }))
+        << "the garage door did not open";
+    EXPECT_TRUE(has_logged_line_starting(
+        fmt::format("doors: garage door {:x} of {:08x} opened for its owner, ", garage.id, kHome)));
+    world.walk_player_to({garage.at.x - 30, garage.at.y, garage.at.z}, 0.5f);
+    ASSERT_TRUE(frames_until([&] { return world.doors.ratio_of(garage.id) == 0.0f; }))
+        << "the garage door did not shut";
+    EXPECT_TRUE(has_logged_line_starting(
+        fmt::format("doors: garage door {:x} of {:08x} shut for its owner, ", garage.id, kHome)));
+}
+
+TEST_F(DoorsAndLamps, InTheHomeTheLampsLightAtEightInTheEveningAndGoDarkAtEightInTheMorning) {
+    ASSERT_EQ(lamps().size(), 2u);
+    const sim::Vector3 room = interiors.front().room_point;
+    world.lamps.clock_hour = 20;
+    stand_at(room.x, room.y, room.z);
+    ASSERT_TRUE(frames_until([&] { return all_lamps(true); })) << "the lamps did not light";
+    world.lamps.clock_hour = 8;
+    ASSERT_TRUE(frames_until([&] { return all_lamps(false); })) << "the lamps did not go dark";
+    EXPECT_TRUE(has_logged_line_starting(
+        fmt::format("lamps: 1a2b0001 room {:x}: 0 in sets", interiors.front().interior)));
+}
+
+}  // namespace
