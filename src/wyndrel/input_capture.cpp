@@ -142,6 +142,10 @@ bool queue_key_event(uint32_t key, uint32_t pressed, uint32_t extra) {
     return true;
 }
 
+uint8_t held_mouse_buttons() {
+    return remembered_buttons.load();
+}
+
 bool queue_mouse_event(uint32_t buttons, int32_t wheel) {
     InputCapture& state = input_capture();
     std::lock_guard lock(state.mutex);

@@ -41,6 +41,10 @@ void set_input_capture_mode(uint64_t owner, CaptureMode mode);
 std::vector<InputEvent> take_input_events(uint64_t owner);
 void end_input_capture(uint64_t owner);
 
+// The mouse buttons as the mouse callback last reported them (bit 0 left, bit 1 right, bit 2
+// middle), whoever holds the capture. Any thread.
+uint8_t held_mouse_buttons();
+
 // The bodies of the host's key, mouse and frame-input callbacks: host callbacks only.
 bool queue_key_event(uint32_t key, uint32_t pressed, uint32_t extra);
 bool queue_mouse_event(uint32_t buttons, int32_t wheel);
