@@ -30,6 +30,7 @@
 #include "language/notices/notices.hpp"
 #include "language/translations.hpp"
 #include "lib/activity_board.hpp"
+#include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/known_build.hpp"
@@ -702,7 +703,7 @@ void step_closed_editor(HomeState& state, Instant moment) {
 namespace {
 
 void run_home_tick(HomeState& state) {
-    const Instant moment = now();
+    const Instant moment = tick_now();
     const bool copy_was_pending = state.world.pending_creation.has_value();
     if (Status confirmed = confirm_piece_copies(state.world); !confirmed) {
         show_home_message(state, confirmed.error());
