@@ -449,9 +449,11 @@ struct Triggers {
 Triggers read_triggers(HomeState& state, Instant moment, uint8_t editor_key, uint32_t flags) {
     Triggers fired;
     const bool down = is_key_down(editor_key);
-    const bool modifier = std::any_of(kModifierKeys.begin(), kModifierKeys.end(),
+    // The modifiers are asked only as the key goes down, the one moment they decide anything:
+    // the other ticks ask the host after one key, not twelve.
+    const bool pressed = down && !state.editor_key_was_down &&
+                         std::none_of(kModifierKeys.begin(), kModifierKeys.end(),
                                       [](uint32_t key) { return is_key_down(key); });
-    const bool pressed = down && !state.editor_key_was_down && !modifier;
     state.editor_key_was_down = down;
 
     bool held = false;

@@ -246,15 +246,20 @@ Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
         return call_native_otherwise(table, hash, arguments, results);
     }
     calls.in_use = true;
-    copy_cells(arguments.data(), arguments.size(), calls.arguments);
-    NativeCall call{calls.arguments, calls.results, static_cast<uint32_t>(arguments.size()),
+    // The areas' addresses taken once and hidden from the compiler, which would otherwise work
+    // them out of the thread's storage again for every cell.
+    uint64_t* argument_area = calls.arguments;
+    uint64_t* result_area = calls.results;
+    asm("" : "+r"(argument_area), "+r"(result_area));
+    copy_cells(arguments.data(), arguments.size(), argument_area);
+    NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
                     kResultArea};
     call_native_handler(table->image_base() + row->handler, &call);
-    copy_cells(calls.results, results.size(), results.data());
+    copy_cells(result_area, results.size(), results.data());
     // Zeroed again for the next call: the argument cells written here, and the whole result
     // area, where a handler may write past its row's cells.
-    zero_cells(calls.arguments, arguments.size());
-    zero_result_area(calls.results);
+    zero_cells(argument_area, arguments.size());
+    zero_result_area(result_area);
     calls.in_use = false;
     return {};
 }
