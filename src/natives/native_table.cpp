@@ -232,18 +232,17 @@ Result<size_t> load_native_table(const std::string& data_folder, uint64_t image_
     return loaded;
 }
 
-Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
-                   std::span<uint64_t> results) {
-    // The common path: a loaded native called as its row says, in the script context, on the
-    // thread's own areas, which are zero everywhere a call did not leave cells behind. Nothing
-    // here builds a text; every other call goes the way that names what is wrong.
+bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
+                          std::span<uint64_t> results) {
+    // On the thread's own areas, which are zero everywhere a call did not leave cells behind.
+    // Nothing here builds a text.
     const NativeTable* table = native_table.get();
     const NativeRow* row = table != nullptr ? table->find(hash) : nullptr;
     ThreadCalls& calls = thread_calls;
     if (row == nullptr || !calls.in_script || calls.in_use ||
         arguments.size() != row->argument_cells || results.size() > row->result_cells)
         [[unlikely]] {
-        return call_native_otherwise(table, hash, arguments, results);
+        return false;
     }
     calls.in_use = true;
     // The areas' addresses taken once and hidden from the compiler, which would otherwise work
@@ -261,7 +260,15 @@ Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
     zero_cells(argument_area, arguments.size());
     zero_result_area(result_area);
     calls.in_use = false;
-    return {};
+    return true;
+}
+
+Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
+                   std::span<uint64_t> results) {
+    if (call_native_directly(hash, arguments, results)) [[likely]]
+        return {};
+    // Every other call goes the way that names what is wrong.
+    return call_native_otherwise(native_table.get(), hash, arguments, results);
 }
 
 std::optional<uint32_t> find_native_result_cells(uint64_t hash) {
