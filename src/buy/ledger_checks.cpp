@@ -1,6 +1,7 @@
 #include "buy/ledger_checks.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <mutex>
@@ -30,6 +31,9 @@ struct HeldItemLooks {
     std::vector<std::pair<PropertyKey, uint32_t>> entries;  // still to look at: key and item
     std::optional<Instant> next;                            // the next look after a failed query
     std::string last_failure;                               // logged once per text
+    // Whether the ledger is to be read or entries are to be looked at, written with them under
+    // the mutex: an idle poll returns on it without the mutex.
+    std::atomic<bool> has_work{false};
 };
 
 HeldItemLooks& held_item_looks() {
@@ -102,6 +106,7 @@ void close_entries_of_held_items_at_first_poll() {
     HeldItemLooks& looks = held_item_looks();
     std::lock_guard lock(looks.mutex);
     looks.armed = true;
+    looks.has_work.store(true, std::memory_order_release);
 }
 
 void close_entries_of_held_items_when_due() {
@@ -110,12 +115,14 @@ void close_entries_of_held_items_when_due() {
     std::vector<std::pair<PropertyKey, uint32_t>> entries;
     std::optional<Instant> next;
     std::string last_failure;
+    if (!looks.has_work.load(std::memory_order_acquire)) return;
     {
         std::lock_guard lock(looks.mutex);
         if (!looks.armed && looks.entries.empty()) return;
         armed = std::exchange(looks.armed, false);
         entries = std::move(looks.entries);
         looks.entries.clear();
+        looks.has_work.store(false, std::memory_order_release);
         next = looks.next;
         last_failure = looks.last_failure;
     }
@@ -159,6 +166,7 @@ void close_entries_of_held_items_when_due() {
     entries.erase(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(looked));
     std::lock_guard lock(looks.mutex);
     looks.entries = std::move(entries);
+    looks.has_work.store(looks.armed || !looks.entries.empty(), std::memory_order_release);
     looks.next = next;
     looks.last_failure = std::move(last_failure);
 }

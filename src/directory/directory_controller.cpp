@@ -37,6 +37,7 @@
 #include "language/notices/notices.hpp"
 #include "language/translations.hpp"
 #include "lib/activity_board.hpp"
+#include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/known_build.hpp"
@@ -723,7 +724,7 @@ void follow_resume_check(DirectoryController& controller, const TickFacts& facts
 
 void run_directory_tick(DirectoryController& controller) {
     TickFacts facts;
-    facts.now = now();
+    facts.now = tick_now();
     if (!controller.open && !controller.pending_warp && !controller.resume_check) {
         if (!is_selection_pending() && facts.now < controller.next_check) return;
         controller.next_check =

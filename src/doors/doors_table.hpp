@@ -79,7 +79,7 @@ Result<std::vector<DoorSpot>> find_place_doors(uint32_t place);
 struct OwnerDoorsState {
     std::mutex mutex;
     std::string last_error;
-    std::optional<Instant> next_due;
+    DueTime next_due;
 };
 
 OwnerDoorsState& owner_doors_state();

@@ -30,6 +30,7 @@
 #include "language/notices/notices.hpp"
 #include "language/translations.hpp"
 #include "lib/activity_board.hpp"
+#include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/known_build.hpp"
@@ -448,9 +449,11 @@ struct Triggers {
 Triggers read_triggers(HomeState& state, Instant moment, uint8_t editor_key, uint32_t flags) {
     Triggers fired;
     const bool down = is_key_down(editor_key);
-    const bool modifier = std::any_of(kModifierKeys.begin(), kModifierKeys.end(),
+    // The modifiers are asked only as the key goes down, the one moment they decide anything:
+    // the other ticks ask the host after one key, not twelve.
+    const bool pressed = down && !state.editor_key_was_down &&
+                         std::none_of(kModifierKeys.begin(), kModifierKeys.end(),
                                       [](uint32_t key) { return is_key_down(key); });
-    const bool pressed = down && !state.editor_key_was_down && !modifier;
     state.editor_key_was_down = down;
 
     bool held = false;
@@ -703,7 +706,7 @@ void step_closed_editor(HomeState& state, Instant moment) {
 namespace {
 
 void run_home_tick(HomeState& state) {
-    const Instant moment = now();
+    const Instant moment = tick_now();
     const bool copy_was_pending = state.world.pending_creation.has_value();
     if (Status confirmed = confirm_piece_copies(state.world); !confirmed) {
         show_home_message(state, confirmed.error());

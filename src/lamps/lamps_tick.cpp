@@ -81,7 +81,7 @@ Status run_lamps_tick(LampsState& state, Instant moment, bool due) {
 }  // namespace
 
 void lamps_tick() {
-    const Instant moment = now();
+    const Instant moment = tick_now();
     LampsStateRecord& record = lamps_state();
     std::lock_guard lock(record.mutex);
     LampsState& state = record.state;

@@ -468,10 +468,13 @@ void end_after_failure(LandingState& state, Instant now, const std::string& fail
 }  // namespace
 
 void landing_tick() {
+    // The board holds the phase's "under way" as the phase changes, inside the landing mutex:
+    // without a landing the tick returns before taking the mutex.
+    if (!is_landing_under_way()) return;
     LandingState& state = landing_state();
     std::lock_guard lock(state.mutex);
     if (state.phase == LandingPhase::None) return;
-    const Instant now = marrowick::now();
+    const Instant now = tick_now();
     if (now < state.due) return;
     state.due = now + kStepInterval;
     if (Status stepped = run_phase(state, now); !stepped) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 
 #include "lib/clock.hpp"
 
@@ -205,9 +206,10 @@ bool is_under_way(Activity activity) {
 }
 
 std::optional<Activity> first_under_way(ActivitySet activities) {
-    for (size_t at = 0; at < kActivityCount; ++at) {
-        const auto activity = static_cast<Activity>(at);
-        if (activities.contains(activity) && is_under_way(activity)) return activity;
+    // The set's activities only, in their order.
+    for (uint32_t bits = activities.bits(); bits != 0; bits &= bits - 1) {
+        const auto activity = static_cast<Activity>(std::countr_zero(bits));
+        if (is_under_way(activity)) return activity;
     }
     return std::nullopt;
 }

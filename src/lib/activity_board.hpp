@@ -63,6 +63,8 @@ public:
     constexpr bool contains(Activity activity) const {
         return (bits_ >> static_cast<uint32_t>(activity) & 1) != 0;
     }
+    // One bit per activity, by its number.
+    constexpr uint32_t bits() const { return bits_; }
 
 private:
     uint32_t bits_ = 0;

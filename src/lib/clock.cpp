@@ -8,6 +8,14 @@ namespace {
 
 std::atomic<ClockSource*> replaced_clock{nullptr};
 
+// The tick that runs on this thread: whether one is open, and its instant once read.
+struct TickInstant {
+    bool open = false;
+    bool read = false;
+    Instant at{};
+};
+thread_local TickInstant tick_instant;
+
 Instant program_start() {
     static const Instant start = now();
     return start;
@@ -18,6 +26,24 @@ Instant program_start() {
 Instant now() {
     if (ClockSource* clock = replaced_clock.load(std::memory_order_acquire)) return clock->now();
     return std::chrono::steady_clock::now();
+}
+
+Instant tick_now() {
+    TickInstant& tick = tick_instant;
+    if (!tick.open) return now();
+    if (!tick.read) {
+        tick.at = now();
+        tick.read = true;
+    }
+    return tick.at;
+}
+
+TickInstantScope::TickInstantScope() {
+    tick_instant = {true, false, {}};
+}
+
+TickInstantScope::~TickInstantScope() {
+    tick_instant = {};
 }
 
 void sleep_for(Duration duration) {

@@ -1,11 +1,14 @@
 // The one monotonic clock, the one calendar clock and the one sleep of the program. Every wait,
 // deadline and time stamp goes through them, so tests can replace them and run minutes of
 // waiting in an instant.
-// Threads: any thread, but see `replace_clock`.
+// Threads: any thread, but see `replace_clock`; `tick_now` and `TickInstantScope` on the thread
+// that runs a tick, for itself.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 
 #include "lib/result.hpp"
 
@@ -34,6 +37,51 @@ void sleep_for(Duration duration);
 // under the system's clock, a wait for a test's clock to move on under a test's.
 void pause_for(Duration duration);
 CalendarTime calendar_now();
+
+// The instant of the tick that runs on this thread: read from the clock at the first ask within
+// the tick and answered to every later ask of it, so that the steps of one tick compare their
+// due times with one instant and a tick reads the clock once. `now()` outside a tick.
+Instant tick_now();
+
+// Opens a tick on this thread for its lifetime: the tick's dispatcher, around its steps.
+class TickInstantScope {
+public:
+    TickInstantScope();
+    ~TickInstantScope();
+    TickInstantScope(const TickInstantScope&) = delete;
+    TickInstantScope& operator=(const TickInstantScope&) = delete;
+};
+
+// When a step is due next, or none before its first run: written under the step's own lock,
+// and also read without it, so that a tick on which the step is not due returns before taking
+// the lock. An atomic word; copies take its value.
+class DueTime {
+public:
+    DueTime() = default;
+    DueTime(const DueTime& other) : rep_(other.rep_.load(std::memory_order_acquire)) {}
+    DueTime& operator=(const DueTime& other) {
+        rep_.store(other.rep_.load(std::memory_order_acquire), std::memory_order_release);
+        return *this;
+    }
+    DueTime& operator=(Instant at) {
+        rep_.store(at.time_since_epoch().count(), std::memory_order_release);
+        return *this;
+    }
+    void reset() { rep_.store(kNone, std::memory_order_release); }
+
+    bool has_value() const { return rep_.load(std::memory_order_acquire) != kNone; }
+    explicit operator bool() const { return has_value(); }
+    Instant operator*() const { return Instant(Duration(rep_.load(std::memory_order_acquire))); }
+    // Whether the step is due at `at`: it has not run yet, or its due time has come.
+    bool is_due(Instant at) const {
+        const int64_t due = rep_.load(std::memory_order_acquire);
+        return due == kNone || at.time_since_epoch().count() >= due;
+    }
+
+private:
+    static constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
+    std::atomic<int64_t> rep_{kNone};
+};
 
 // Whole seconds since 1970-01-01 UTC; a clock set before that is a failure.
 Result<uint64_t> unix_seconds();

@@ -82,6 +82,7 @@ std::optional<std::string> find_running_executable() {
 }
 
 bool is_same_folder(std::string_view a, std::string_view b) {
+    if (a == b) return true;  // the common case, asked at every tick, without the walk
     PathComponents first(a);
     PathComponents second(b);
     if (first.is_absolute() != second.is_absolute()) return false;

@@ -79,7 +79,7 @@ struct FirstMark {
 
 struct MarkingState {
     std::mutex mutex;
-    std::optional<Instant> due;
+    DueTime due;
     std::vector<PaintedSpot> painted;
     std::vector<SpotAttempt> attempts;
     std::vector<TakenUpDecal> taken_up;
@@ -310,8 +310,9 @@ Status run_step(MarkingState& state, Instant t, std::vector<std::string>& lines)
 void marking_tick() {
     if (parking_game_image().get() == nullptr) return;
     MarkingState& state = marking_state();
+    const Instant t = tick_now();
+    if (!state.due.is_due(t)) return;  // the lock only when the step is due
     std::lock_guard lock(state.mutex);
-    const Instant t = now();
     if (state.due && t < *state.due) return;
     state.due = t + kStepInterval;
     std::vector<std::string> lines;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "lib/clock.hpp"
+
 #include "buy/purchase.hpp"
 #include "directory/directory_controller.hpp"
 #include "doors/owner/owner_doors.hpp"
@@ -72,8 +74,10 @@ static_assert(std::size(kTickSteps) == 28);
 }  // namespace
 
 void tick_all() {
-    // The answers that the steps of this tick share, asked at most once in it.
+    // The answers that the steps of this tick share, asked at most once in it, and the tick's one
+    // instant, which the steps compare their due times with.
     TickAnswersScope answers;
+    TickInstantScope instant;
     for (const TickStep& step : kTickSteps) {
         if (step.tick != nullptr) step.tick();
     }

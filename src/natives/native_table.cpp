@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lib/files.hpp"
@@ -24,7 +25,15 @@ namespace {
 class NativeTable {
 public:
     NativeTable(NativeRows by_hash, uint64_t image_base);
-    const NativeRow* find(uint64_t hash) const;
+    // Defined here, so that the call path takes it inline.
+    const NativeRow* find(uint64_t hash) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = first_slot(hash);; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.row == kEmpty) return nullptr;
+            if (slot.hash == hash) return &rows_[slot.row];
+        }
+    }
     uint64_t image_base() const { return image_base_; }
 
 private:
@@ -62,36 +71,75 @@ NativeTable::NativeTable(NativeRows by_hash, uint64_t image_base) : image_base_(
     }
 }
 
-const NativeRow* NativeTable::find(uint64_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = first_slot(hash);; at = (at + 1) & mask) {
-        const Slot& slot = slots_[at];
-        if (slot.row == kEmpty) return nullptr;
-        if (slot.hash == hash) return &rows_[slot.row];
-    }
-}
-
 OnceCell<NativeTable> native_table;
-thread_local bool in_script = false;
 
-// The 64 argument cells and 32 result cells that the game's handlers are given, each zero
-// before a call. Kept per thread and zeroed again after each call where the call wrote: the
-// arguments passed and the 32 result cells, instead of all 96 cells before every call.
-struct CallAreas {
+// What a thread keeps for its native calls, in one thread-local record so that a call finds it
+// with one look-up of the thread's storage: the in-script flag, and the 64 argument cells and
+// 32 result cells that the game's handlers are given, each zero before a call. The areas are
+// zeroed again after each call where the call wrote: the arguments passed and the 32 result
+// cells, instead of all 96 cells before every call.
+struct ThreadCalls {
     uint64_t arguments[kArgumentArea] = {};
     uint64_t results[kResultArea] = {};
     bool in_use = false;
+    bool in_script = false;
 };
-thread_local CallAreas call_areas;
+thread_local ThreadCalls thread_calls;
 
-// Zeroes a thread's result area with sixteen plain stores. The zero is hidden from the compiler,
-// which would otherwise make the loop one string store, whose start-up costs more than the 256
-// bytes it stores.
-void zero_result_area(uint64_t* cells) {
+// Copies a call's few cells (one to a dozen) with plain moves. The index is hidden from the
+// compiler, which would otherwise make the loop a call of the library's copy, whose dispatch
+// costs more than the cells it copies.
+void copy_cells(const uint64_t* from, size_t count, uint64_t* to) {
+    for (size_t cell = 0; cell < count; ++cell) {
+        asm("" : "+r"(cell));
+        to[cell] = from[cell];
+    }
+}
+
+void zero_cells(uint64_t* cells, size_t count) {
+    for (size_t cell = 0; cell < count; ++cell) {
+        asm("" : "+r"(cell));
+        cells[cell] = 0;
+    }
+}
+
+// Zeroes a thread's result area with sixteen plain stores written out. The zero is hidden from
+// the compiler, which would otherwise make them one string store, whose start-up costs more
+// than the 256 bytes it stores.
+template <size_t... Pair>
+void store_zero_pairs(uint64_t* cells, std::index_sequence<Pair...>) {
     __m128i zero = _mm_setzero_si128();
     asm("" : "+x"(zero));
-    for (uint32_t cell = 0; cell < kResultArea; cell += 2)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + cell), zero);
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 2 * Pair), zero), ...);
+}
+
+void zero_result_area(uint64_t* cells) {
+    store_zero_pairs(cells, std::make_index_sequence<kResultArea / 2>());
+}
+
+// Every call that does not take the thread's own areas: the failures, each named, and a call
+// made while another is under way on the thread (none does so today), which takes zeroed areas
+// of its own. Apart from the common path, whose frame stays small.
+[[gnu::noinline]] Status call_native_otherwise(const NativeTable* table, uint64_t hash,
+                                               std::span<const uint64_t> arguments,
+                                               std::span<uint64_t> results) {
+    if (table == nullptr) return fail("no native table is loaded");
+    const NativeRow* found = table->find(hash);
+    if (found == nullptr) return failf("no native {:016X} in this build", hash);
+    const NativeRow& row = *found;
+    if (!thread_calls.in_script) return failf("{} called outside the script tick", row.name);
+    if (arguments.size() != row.argument_cells || results.size() > row.result_cells) {
+        return failf("{} takes {} argument cells and gives {}, not {} and {}", row.name,
+                     row.argument_cells, row.result_cells, arguments.size(), results.size());
+    }
+    uint64_t argument_area[kArgumentArea] = {};
+    uint64_t result_area[kResultArea] = {};
+    std::copy(arguments.begin(), arguments.end(), argument_area);
+    NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
+                    kResultArea};
+    call_native_handler(table->image_base() + row.handler, &call);
+    std::copy_n(result_area, results.size(), results.begin());
+    return {};
 }
 
 Result<uint32_t> parse_first_line(std::string_view line) {
@@ -184,44 +232,43 @@ Result<size_t> load_native_table(const std::string& data_folder, uint64_t image_
     return loaded;
 }
 
-Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
-                   std::span<uint64_t> results) {
+bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
+                          std::span<uint64_t> results) {
+    // On the thread's own areas, which are zero everywhere a call did not leave cells behind.
+    // Nothing here builds a text.
     const NativeTable* table = native_table.get();
-    if (table == nullptr) return fail("no native table is loaded");
-    const NativeRow* found = table->find(hash);
-    if (found == nullptr) return failf("no native {:016X} in this build", hash);
-    const NativeRow& row = *found;
-    if (!in_script) return failf("{} called outside the script tick", row.name);
-    if (arguments.size() != row.argument_cells || results.size() > row.result_cells) {
-        return failf("{} takes {} argument cells and gives {}, not {} and {}", row.name,
-                     row.argument_cells, row.result_cells, arguments.size(), results.size());
+    const NativeRow* row = table != nullptr ? table->find(hash) : nullptr;
+    ThreadCalls& calls = thread_calls;
+    if (row == nullptr || !calls.in_script || calls.in_use ||
+        arguments.size() != row->argument_cells || results.size() > row->result_cells)
+        [[unlikely]] {
+        return false;
     }
-    // The thread's own areas, zero everywhere a call did not leave cells behind. A call made
-    // while another is under way on the thread (none does so today) takes zeroed areas of its
-    // own.
-    CallAreas& areas = call_areas;
-    if (areas.in_use) {
-        uint64_t argument_area[kArgumentArea] = {};
-        uint64_t result_area[kResultArea] = {};
-        std::copy(arguments.begin(), arguments.end(), argument_area);
-        NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
-                        kResultArea};
-        call_native_handler(table->image_base() + row.handler, &call);
-        std::copy_n(result_area, results.size(), results.begin());
-        return {};
-    }
-    areas.in_use = true;
-    std::copy(arguments.begin(), arguments.end(), areas.arguments);
-    NativeCall call{areas.arguments, areas.results, static_cast<uint32_t>(arguments.size()),
+    calls.in_use = true;
+    // The areas' addresses taken once and hidden from the compiler, which would otherwise work
+    // them out of the thread's storage again for every cell.
+    uint64_t* argument_area = calls.arguments;
+    uint64_t* result_area = calls.results;
+    asm("" : "+r"(argument_area), "+r"(result_area));
+    copy_cells(arguments.data(), arguments.size(), argument_area);
+    NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
                     kResultArea};
-    call_native_handler(table->image_base() + row.handler, &call);
-    std::copy_n(areas.results, results.size(), results.begin());
+    call_native_handler(table->image_base() + row->handler, &call);
+    copy_cells(result_area, results.size(), results.data());
     // Zeroed again for the next call: the argument cells written here, and the whole result
     // area, where a handler may write past its row's cells.
-    std::fill_n(areas.arguments, arguments.size(), 0);
-    zero_result_area(areas.results);
-    areas.in_use = false;
-    return {};
+    zero_cells(argument_area, arguments.size());
+    zero_result_area(result_area);
+    calls.in_use = false;
+    return true;
+}
+
+Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
+                   std::span<uint64_t> results) {
+    if (call_native_directly(hash, arguments, results)) [[likely]]
+        return {};
+    // Every other call goes the way that names what is wrong.
+    return call_native_otherwise(native_table.get(), hash, arguments, results);
 }
 
 std::optional<uint32_t> find_native_result_cells(uint64_t hash) {
@@ -233,15 +280,15 @@ std::optional<uint32_t> find_native_result_cells(uint64_t hash) {
 }
 
 bool in_script_flag() {
-    return in_script;
+    return thread_calls.in_script;
 }
 
-InScriptScope::InScriptScope() : previous_(in_script) {
-    in_script = true;
+InScriptScope::InScriptScope() : previous_(thread_calls.in_script) {
+    thread_calls.in_script = true;
 }
 
 InScriptScope::~InScriptScope() {
-    in_script = previous_;
+    thread_calls.in_script = previous_;
 }
 
 }  // namespace marrowick

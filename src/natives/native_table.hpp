@@ -35,6 +35,13 @@ Result<size_t> load_native_table(const std::string& data_folder, uint64_t image_
 // script thread, and the detours that run inside the game's own code.
 Status call_native(uint64_t hash, std::span<const uint64_t> arguments, std::span<uint64_t> results);
 
+// Makes the call when it is a common one: a loaded native called as its row says, inside the
+// script context, while no other call is under way on the thread. Answers false and calls
+// nothing otherwise; `call_native` then makes the call or names what is wrong. For the answers
+// of a few cells asked at every tick, which then build no `Status`. The threads of `call_native`.
+bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
+                          std::span<uint64_t> results);
+
 // The result cell count of a loaded native, or none. Any thread.
 std::optional<uint32_t> find_native_result_cells(uint64_t hash);
 

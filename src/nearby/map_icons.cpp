@@ -336,8 +336,9 @@ MapIconSet& map_icon_set() {
 
 void map_icons_tick() {
     MapIconSet& set = map_icon_set();
+    const Instant at = tick_now();
+    if (!set.next_due.is_due(at)) return;  // the lock only when the run is due
     std::lock_guard lock(set.mutex);
-    const Instant at = now();
     if (set.next_due && at < *set.next_due) return;
     set.next_due = at + kRunEvery;
     Status run = catch_no_memory("the map's icons", [&] { return run_map_icons(set); });

@@ -81,7 +81,7 @@ struct WantedIconMemo {
 struct MapIconSet {
     std::mutex mutex;
     std::map<PropertyKey, PlacedIcon> placed;  // believed to exist, in key order
-    std::optional<Instant> next_due;           // none before the first run
+    DueTime next_due;                          // none before the first run
     std::string last_error;                    // logged last; empty after a run without one
     WantedIconMemo memo;
 };

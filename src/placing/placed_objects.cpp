@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "lib/clock.hpp"
 #include "lib/game_image.hpp"
 #include "lib/log.hpp"
 #include "making/creation_tasks.hpp"
@@ -57,7 +58,7 @@ PlacedObjects& placed_objects() {
 // The time of the next room check; none until the first tick.
 struct PlacingChecks {
     std::mutex mutex;
-    std::optional<Instant> next_check;
+    DueTime next_check;
 };
 
 PlacingChecks& placing_checks() {
@@ -329,8 +330,9 @@ Status check_rooms() {
 void placing_tick() {
     take_made_objects();
     PlacingChecks& checks = placing_checks();
+    const Instant moment = tick_now();
+    if (!checks.next_check.is_due(moment)) return;  // the lock only when the check is due
     std::lock_guard lock(checks.mutex);
-    const Instant moment = now();
     if (checks.next_check && moment < *checks.next_check) return;
     checks.next_check = moment + kCheckEvery;
     if (Status checked = check_rooms(); !checked) {

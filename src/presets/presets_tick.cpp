@@ -46,7 +46,7 @@ constexpr uint32_t kMostSwitches = 3;
 
 struct PresetsState {
     std::mutex mutex;
-    std::optional<Instant> next_pass;
+    DueTime next_pass;
     // Switch attempts by (interior, set).
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> switch_counts;
     // The moment until which an interior is left alone, by interior.
@@ -266,8 +266,9 @@ void presets_tick() {
     const uint64_t* image_base = presets_game_image().get();
     if (image_base == nullptr) return;
     PresetsState& state = presets_state();
+    const Instant moment = tick_now();
+    if (!state.next_pass.is_due(moment)) return;  // the lock only when the pass is due
     std::lock_guard lock(state.mutex);
-    const Instant moment = now();
     if (state.next_pass && moment < *state.next_pass) return;
     state.next_pass = moment + kPassEvery;
     {

@@ -324,7 +324,7 @@ void sale_tick() {
 
     Status done;
     const bool changed = take_properties_changed();
-    if (changed || !state.next_scan || now() >= *state.next_scan) done = scan(state, busy);
+    if (changed || !state.next_scan || tick_now() >= *state.next_scan) done = scan(state, busy);
     if (done && !state.prompts.empty()) done = watch_presses(state, act);
     // After a press failure that followed a good scan the hand-over waits for the next tick.
     static const std::vector<SaleSign> none;

@@ -297,15 +297,15 @@ void doors_tick() {
     const uint64_t* base = doors_image_base().get();
     if (base == nullptr) return;
     DoorsTable& table = doors_table();
-    {
-        GateState& gates = gate_state();
+    const Instant moment = tick_now();
+    // Each pass takes its locks only when it is due.
+    if (GateState& gates = gate_state(); gates.next_due.is_due(moment)) {
         std::lock_guard gates_lock(gates.mutex);
         std::shared_lock table_lock(table.mutex);
         if (!gates.pass) gates.pass.emplace();
         GatePass& pass = *gates.pass;
-        const Instant moment = now();
-        if (!pass.next_due || moment >= *pass.next_due) {
-            pass.next_due = moment + kGatesEvery;
+        if (gates.next_due.is_due(moment)) {
+            gates.next_due = moment + kGatesEvery;
             std::vector<std::string> lines;
             if (Status worked = run_gates_pass(pass, table.records, *base, lines); worked) {
                 log_lines(lines);
@@ -318,8 +318,8 @@ void doors_tick() {
     }
 
     OwnerDoorsState& owner = owner_doors_state();
+    if (!owner.next_due.is_due(moment)) return;
     std::lock_guard owner_lock(owner.mutex);
-    const Instant moment = now();
     if (owner.next_due && moment < *owner.next_due) return;
     owner.next_due = moment + kOwnerDoorsEvery;
     std::shared_lock table_lock(table.mutex);

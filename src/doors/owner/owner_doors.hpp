@@ -24,7 +24,6 @@ namespace marrowick {
 // The state of the gates pass, made empty on its first use.
 struct GatePass {
     std::string last_error;
-    std::optional<Instant> next_due;
     // Door id to whether the program holds it open.
     std::unordered_map<uint64_t, bool> held_open;
     // The kind last read of each door the pass works, and the kind with which a door was last
@@ -35,6 +34,8 @@ struct GatePass {
 
 struct GateState {
     std::mutex mutex;
+    // When the gates pass is due next; none before its first run.
+    DueTime next_due;
     std::optional<GatePass> pass;
 };
 

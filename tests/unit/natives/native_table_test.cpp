@@ -4,6 +4,7 @@
 
 #include <array>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -221,6 +222,62 @@ TEST_F(NativeCalls, AreCarriedOutThroughTheHandlersStub) {
     auto calls = game.game->natives.calls_of(kAdd);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_THAT(calls[0].arguments, ElementsAre(40u, 2u));
+    EXPECT_TRUE(game.game->natives.layout_errors().empty());
+}
+
+// The direct call is the common path alone: whatever `call_native` refuses, and a call made
+// while another is under way, it leaves to `call_native` without reaching the game.
+TEST_F(NativeCalls, TheDirectCallMakesTheCommonCallsOnly) {
+    using marrowick::call_native_directly;
+    std::array<uint64_t, 2> arguments{40, 2};
+    std::array<uint64_t, 3> results{};
+    EXPECT_FALSE(call_native_directly(kAdd, arguments, results)) << "outside the script tick";
+
+    InScriptScope in_script;
+    std::array<uint64_t, 3> three{};
+    std::array<uint64_t, 4> many{};
+    EXPECT_FALSE(call_native_directly(0xABCD, arguments, results)) << "an unknown native";
+    EXPECT_FALSE(call_native_directly(kAdd, three, results)) << "other argument cells";
+    EXPECT_FALSE(call_native_directly(kAdd, arguments, many)) << "more results than the row's";
+    EXPECT_TRUE(game.game->natives.calls().empty());
+
+    ASSERT_TRUE(call_native_directly(kAdd, arguments, results));
+    EXPECT_THAT(results, ElementsAre(42u, 2u, 32u));
+}
+
+// A handler that calls again while its own call is under way.
+class NestedNativeCalls : public NativeCalls {
+protected:
+    void SetUp() override {
+        Natives::SetUp();
+        game.game->natives.add(kAdd, "add_two", 2, 3, [](sim::NativeContext& call) {
+            call.results[0] = call.arguments[0] + call.arguments[1];
+        });
+        game.game->natives.add(kNested, "nested", 0, 1, [this](sim::NativeContext&) {
+            std::array<uint64_t, 2> arguments{40, 2};
+            std::array<uint64_t, 3> inner{};
+            direct = marrowick::call_native_directly(kAdd, arguments, inner);
+            if (call_native(kAdd, arguments, inner)) through_call_native = inner[0];
+        });
+        game.write_natives();
+        ASSERT_TRUE(load_native_table(game.mod_folder, game.image->address()));
+    }
+    static constexpr uint64_t kNested = 0x00000000000ABCD2;
+    std::optional<bool> direct;
+    std::optional<uint64_t> through_call_native;
+};
+
+TEST_F(NestedNativeCalls, TheInnerCallTakesAreasOfItsOwn) {
+    InScriptScope in_script;
+    std::array<uint64_t, 1> outer{};
+    ASSERT_TRUE(call_native(kNested, {}, outer));
+    EXPECT_EQ(direct, false) << "not the direct path: the thread's areas are in use";
+    EXPECT_EQ(through_call_native, 42u);
+    EXPECT_TRUE(game.game->natives.layout_errors().empty()) << "every call found zeroed areas";
+    std::array<uint64_t, 2> arguments{1, 2};
+    std::array<uint64_t, 3> results{};
+    EXPECT_TRUE(marrowick::call_native_directly(kAdd, arguments, results)) << "the areas are free";
+    EXPECT_EQ(results[0], 3u);
     EXPECT_TRUE(game.game->natives.layout_errors().empty());
 }
 
