@@ -35,6 +35,70 @@ namespace {
 
 using testing_support::GameFixture;
 
+// What the library does on the game's thread in its frames: the counts at the end of the
+// game's own script update (its scripts and the world's frame) are the game's, and what the
+// frame does after them is the library's.
+class FrameWatch {
+public:
+    struct Counts {
+        uint64_t allocations = 0;
+        uint64_t calls = 0;            // system calls, less the host's memory reads
+        uint64_t fewest = UINT64_MAX;  // natives asked in a frame
+        uint64_t most = 0;
+    };
+
+    FrameWatch(GameFixture& game, sim::World& world) : game_(game) {
+        game.game->scripts.on_update([this, &world] {
+            world.next_frame();
+            calls_at_update_end_ = syscalls_.count();
+            allocations_at_update_end_ = testing_support::thread_allocations();
+            reads_at_update_end_ = sim::HostDouble::memory_reads_on_this_thread();
+        });
+    }
+
+    // The system calls of the game's thread are counted from now on.
+    testing::AssertionResult watch_the_games_thread() {
+        bool watched = false;
+        game_.game->thread.run_on_thread([&] { watched = syscalls_.watch_calling_thread(); });
+        if (watched) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << syscalls_.failure();
+    }
+
+    // That many frames 50 ms apart, each counted on its own.
+    Counts run_frames(testing_support::FakeClock& clock, int frames) {
+        Counts counts;
+        for (int frame = 0; frame < frames; ++frame) {
+            clock.advance(std::chrono::milliseconds(50));
+            // The watcher's look, made here so that no frame waits for the watcher's thread.
+            if (frame % 10 == 0) marrowick::look_at_owned_file();
+            const uint64_t natives = game_.game->natives.timed_calls();
+            game_.game->thread.run_on_thread([&] {
+                syscalls_.reset();
+                syscalls_.start();
+                game_.game->scripts.run_frame();
+                syscalls_.stop();
+                counts.allocations +=
+                    testing_support::thread_allocations() - allocations_at_update_end_;
+                // Each of the host's memory reads is two system calls of the host's own.
+                counts.calls +=
+                    syscalls_.count() - calls_at_update_end_ -
+                    2 * (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end_);
+            });
+            const uint64_t asked = game_.game->natives.timed_calls() - natives;
+            counts.fewest = std::min(counts.fewest, asked);
+            counts.most = std::max(counts.most, asked);
+        }
+        return counts;
+    }
+
+private:
+    GameFixture& game_;
+    testing_support::SyscallCounter syscalls_;
+    uint64_t calls_at_update_end_ = 0;
+    uint64_t allocations_at_update_end_ = 0;
+    uint64_t reads_at_update_end_ = 0;
+};
+
 // A game with the natives that the ticks ask every update (the world's among them).
 TEST(TickAll, IdleTicksAllocateNothing) {
     GameFixture game;
@@ -77,18 +141,7 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
                     "1767225600\t1a2b0002\t169600\tDunmore Lane Bungalow\n");
     world.install(game.game->natives);
     world.install_sign_drawables(*game.image, game.game->props);
-    // The counts at the end of the game's own script update (its scripts and the world's frame):
-    // what the frame does after it is the library's.
-    testing_support::SyscallCounter syscalls;
-    uint64_t calls_at_update_end = 0;
-    uint64_t allocations_at_update_end = 0;
-    uint64_t reads_at_update_end = 0;
-    game.game->scripts.on_update([&] {
-        world.next_frame();
-        calls_at_update_end = syscalls.count();
-        allocations_at_update_end = testing_support::thread_allocations();
-        reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
-    });
+    FrameWatch watch(game, world);
     // One of the game's scripts, in whose context the sign's object is made.
     sim::GameCreation& creation = game.game->creation;
     creation.set_scripts({creation.make_thread_block(
@@ -120,42 +173,18 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     clock.advance(std::chrono::seconds(1));
     game.game->thread.run_frames(1);
 
-    bool watched = false;
-    game.game->thread.run_on_thread([&] { watched = syscalls.watch_calling_thread(); });
-    ASSERT_TRUE(watched) << syscalls.failure();
+    ASSERT_TRUE(watch.watch_the_games_thread());
     const uint32_t questions = world.prompts.press_questions;
     const uint64_t icon_questions = world.map_icons.existence_questions;
     const size_t icons = world.map_icons.live().size();
     ASSERT_GT(icons, 0u) << "the owned home's and the homes for sale";
-    uint64_t allocations = 0;
-    uint64_t calls = 0;
-    uint64_t fewest = UINT64_MAX;
-    uint64_t most = 0;
     constexpr int kFrames = 120;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        clock.advance(std::chrono::milliseconds(50));
-        // The watcher's look, made here so that no frame waits for the watcher's thread.
-        if (frame % 10 == 0) marrowick::look_at_owned_file();
-        const uint64_t natives = game.game->natives.timed_calls();
-        game.game->thread.run_on_thread([&] {
-            syscalls.reset();
-            syscalls.start();
-            game.game->scripts.run_frame();
-            syscalls.stop();
-            allocations += testing_support::thread_allocations() - allocations_at_update_end;
-            // Each of the host's memory reads is two system calls of the host's own.
-            calls += syscalls.count() - calls_at_update_end -
-                     2 * (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end);
-        });
-        const uint64_t asked = game.game->natives.timed_calls() - natives;
-        fewest = std::min(fewest, asked);
-        most = std::max(most, asked);
-    }
-    EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(calls, 0u);
+    const FrameWatch::Counts counts = watch.run_frames(clock, kFrames);
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.calls, 0u);
     EXPECT_TRUE(marrowick::is_sign_prop_shown(sign)) << "the props tick kept the sign";
     EXPECT_EQ(world.prompts.press_questions, questions + kFrames) << "the sale step ran each frame";
-    EXPECT_GT(most, fewest) << "the due steps asked the game more than the others";
+    EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
     EXPECT_GE(world.map_icons.existence_questions, icon_questions + icons)
         << "the map's icons were compared with those wanted";
     EXPECT_EQ(world.map_icons.live().size(), icons);
@@ -204,16 +233,7 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
                                interior});
     world.player_interior_by_zones = true;
     world.entities.player().position = {kRoomPoint.x + 1, kRoomPoint.y - 1, kRoomPoint.z};
-    testing_support::SyscallCounter syscalls;
-    uint64_t calls_at_update_end = 0;
-    uint64_t allocations_at_update_end = 0;
-    uint64_t reads_at_update_end = 0;
-    game.game->scripts.on_update([&] {
-        world.next_frame();
-        calls_at_update_end = syscalls.count();
-        allocations_at_update_end = testing_support::thread_allocations();
-        reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
-    });
+    FrameWatch watch(game, world);
     world.inventories.inventory_of = {{sim::kFirstProtagonist, 0x51a0}};
     world.inventories.open_accounts(0x51a0, 1000);
     game.write_natives();
@@ -239,36 +259,12 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     }));
     ASSERT_TRUE(noticed) << "the home state found the player inside the owned home";
 
-    bool watched = false;
-    game.game->thread.run_on_thread([&] { watched = syscalls.watch_calling_thread(); });
-    ASSERT_TRUE(watched) << syscalls.failure();
-    uint64_t allocations = 0;
-    uint64_t calls = 0;
-    uint64_t fewest = UINT64_MAX;
-    uint64_t most = 0;
+    ASSERT_TRUE(watch.watch_the_games_thread());
     constexpr int kFrames = 80;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        clock.advance(std::chrono::milliseconds(50));
-        // The watcher's look, made here so that no frame waits for the watcher's thread.
-        if (frame % 10 == 0) marrowick::look_at_owned_file();
-        const uint64_t natives = game.game->natives.timed_calls();
-        game.game->thread.run_on_thread([&] {
-            syscalls.reset();
-            syscalls.start();
-            game.game->scripts.run_frame();
-            syscalls.stop();
-            allocations += testing_support::thread_allocations() - allocations_at_update_end;
-            // Each of the host's memory reads is two system calls of the host's own.
-            calls += syscalls.count() - calls_at_update_end -
-                     2 * (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end);
-        });
-        const uint64_t asked = game.game->natives.timed_calls() - natives;
-        fewest = std::min(fewest, asked);
-        most = std::max(most, asked);
-    }
-    EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(calls, 0u);
-    EXPECT_GT(most, fewest) << "the due steps asked the game more than the others";
+    const FrameWatch::Counts counts = watch.run_frames(clock, kFrames);
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.calls, 0u);
+    EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
 }
 
 TEST(TickAll, WithoutANativeTableEveryStepStillRuns) {
