@@ -119,6 +119,8 @@ void close_entries_of_held_items_when_due() {
     {
         std::lock_guard lock(looks.mutex);
         if (!looks.armed && looks.entries.empty()) return;
+        // After a failed read of the ledger or a failed question, the next try waits its second.
+        if (looks.next && now() < *looks.next) return;
         armed = std::exchange(looks.armed, false);
         entries = std::move(looks.entries);
         looks.entries.clear();
@@ -129,7 +131,16 @@ void close_entries_of_held_items_when_due() {
     if (armed) {
         auto open = read_purchase_ledger();
         if (!open) {
-            logf("buy: the items of unfinished purchases are not looked at: {}", open.error());
+            // Kept for a read a second later: the entries would otherwise stay open for good.
+            if (open.error() != last_failure) {
+                logf("buy: the items of unfinished purchases are not looked at: {}", open.error());
+            }
+            std::lock_guard lock(looks.mutex);
+            looks.armed = true;
+            looks.entries.insert(looks.entries.begin(), entries.begin(), entries.end());
+            looks.has_work.store(true, std::memory_order_release);
+            looks.next = now() + kHeldItemRetry;
+            looks.last_failure = open.error();
             return;
         }
         for (const auto& [key, entry] : *open) {

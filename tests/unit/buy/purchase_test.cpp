@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -1115,6 +1116,32 @@ TEST_F(Purchase, TheFirstPollAfterStartUpClosesTheEntriesWhoseItemIsHeld) {
     clock.advance(std::chrono::seconds(2));
     poll();
     EXPECT_THAT(called(), IsEmpty());
+}
+
+TEST_F(Purchase, ALedgerThatCannotBeReadAtTheFirstPollIsReadAgainASecondLater) {
+    std::ofstream(ledger_path(), std::ios::app)
+        << fmt::format("1\t{}\t1a2b0003\t242f09fb\t950\t1100\tasked to add\t\n", game.save_folder);
+    give_item(kLockUpItem);
+    const std::string away = ledger_path() + ".away";
+    std::filesystem::rename(ledger_path(), away);
+    std::filesystem::create_directory(ledger_path());
+    marrowick::close_entries_of_held_items_at_first_poll();
+    poll();
+    poll();
+    std::filesystem::remove(ledger_path());
+    std::filesystem::rename(away, ledger_path());
+    poll();
+    EXPECT_THAT(events(kLockUp), ElementsAre("asked to add")) << "not read again at once";
+    clock.advance(std::chrono::seconds(1));
+    poll();
+    EXPECT_THAT(events(kLockUp), ElementsAre("asked to add", "added"));
+    const std::vector<std::string> lines = buy_lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.starts_with(
+                                    "buy: the items of unfinished purchases are not looked at");
+                            }),
+              1);
 }
 
 class PurchaseWithoutTheItemQuestion : public Purchase {
