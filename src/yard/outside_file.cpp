@@ -84,13 +84,15 @@ std::string format_outside_row(const OutsideEdit& edit) {
     std::string row = fmt::format("{:08x}\t{:016x}", edit.key, edit.model);
     std::string pose = format_pose_line(edit.site);
     pose.pop_back();  // its line feed
-    row += "\t" + pose;
+    row += '\t';
+    row += pose;
     row += format_point(edit.ray_point);
     row += format_point(edit.ray_direction);
     if (edit.destination) {
         const OutsideDestination& to = *edit.destination;
         row += format_point({to.x, to.y, to.z});
-        row += "\t" + format_measurement(to.heading);
+        row += '\t';
+        row += format_measurement(to.heading);
     }
     return row;
 }
