@@ -1,6 +1,8 @@
 // The dispatcher as the hook runs it, after every game script update.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -82,7 +84,8 @@ public:
                 // Each of the host's memory reads is two system calls of the host's own.
                 counts.calls +=
                     syscalls_.count() - calls_at_update_end_ -
-                    2 * (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end_);
+                    2 * (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end_) -
+                    sanitizer_mappings(calls_at_update_end_);
             });
             const uint64_t asked = game_.game->natives.timed_calls() - natives;
             counts.fewest = std::min(counts.fewest, asked);
@@ -92,6 +95,23 @@ public:
     }
 
 private:
+    // ThreadSanitizer maps memory of its own for the records it keeps of the program's locks and
+    // atomics as they are first met: such mappings after the update's end are the sanitizer's,
+    // not the library's (whose allocations the frame counts apart).
+    uint64_t sanitizer_mappings(uint64_t from) const {
+#ifdef __SANITIZE_THREAD__
+        const std::vector<long> numbers = syscalls_.numbers();
+        return static_cast<uint64_t>(std::count_if(
+            numbers.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(from, numbers.size())),
+            numbers.end(), [](long number) {
+                return number == SYS_mmap || number == SYS_munmap || number == SYS_madvise;
+            }));
+#else
+        (void)from;
+        return 0;
+#endif
+    }
+
     GameFixture& game_;
     testing_support::SyscallCounter syscalls_;
     uint64_t calls_at_update_end_ = 0;
