@@ -33,15 +33,7 @@ using ReplaceWorkerStart = void (*)(testing_support::WorkerStart);
 class HomeEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
-                              std::filesystem::copy_options::recursive);
-        game.root.write("profile/marrowick-owned.tsv",
-                        "# marrowick owned 1: time, key, price, name\n"
-                        "1767225600\t1a2b0001\t385000\t14 Larkspur Rise\n");
-        world.install(game.game->natives);
-        world.install_sign_drawables(*game.image, game.game->props);
-        world.follow_frames(game.game->scripts);
-        sim::add_shipped_interiors(world, game.game->interiors);
+        testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data");
         sim::GameCreation& creation = game.game->creation;
         creation.set_scripts({creation.make_thread_block(
             creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});

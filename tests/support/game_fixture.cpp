@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "game/world/shipped_homes.hpp"
 
 namespace testing_support {
 namespace {
@@ -46,6 +49,17 @@ GameFixture::~GameFixture() {
 
 void GameFixture::write_natives() const {
     game->natives.write_table(mod_folder);
+}
+
+void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::string& data_folder) {
+    std::filesystem::copy(data_folder, game.mod_folder, std::filesystem::copy_options::recursive);
+    game.root.write("profile/marrowick-owned.tsv",
+                    "# marrowick owned 1: time, key, price, name\n"
+                    "1767225600\t1a2b0001\t385000\t14 Larkspur Rise\n");
+    world.install(game.game->natives);
+    world.install_sign_drawables(*game.image, game.game->props);
+    world.follow_frames(game.game->scripts);
+    sim::add_shipped_interiors(world, game.game->interiors);
 }
 
 bool is_start_up_end(const std::string& line) {

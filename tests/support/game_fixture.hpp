@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game.hpp"
+#include "game/world/world.hpp"
 #include "host/host_double.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,6 +40,11 @@ struct GameFixture {
     // Set by a test that makes such faults on purpose.
     bool expect_double_faults = false;
 };
+
+// The tables of the data folder in the mod folder, 14 Larkspur Rise owned, and the world's natives,
+// sign drawables, frames and shipped interiors installed: the home that the editor's end-to-end
+// tests stand in.
+void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::string& data_folder);
 
 // Whether a log line is one of the lines after which start-up starts nothing more.
 bool is_start_up_end(const std::string& line);
