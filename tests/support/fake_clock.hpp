@@ -1,10 +1,12 @@
 // A clock for unit tests: sleeping moves time on at once, so waits of minutes take no time.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "lib/clock.hpp"
 
@@ -26,7 +28,13 @@ public:
         return marrowick::Instant(std::chrono::nanoseconds(nanos_.load()));
     }
     void sleep_for(marrowick::Duration duration) override {
-        advance(duration);
+        if (held_.load()) {
+            // Time stands still: the sleeper only gives way for a moment of the system's time.
+            std::this_thread::sleep_for(
+                std::min<marrowick::Duration>(duration, std::chrono::milliseconds(1)));
+        } else {
+            advance(duration);
+        }
         std::function<void()> hook;
         {
             std::lock_guard lock(mutex_);
@@ -65,6 +73,9 @@ public:
     void set_unix_seconds(int64_t seconds) {
         calendar_start_ = seconds * 1'000'000'000 - (nanos_.load() - kStart);
     }
+    // While held, sleeping moves time on no more: only the test's own `advance` does, so a
+    // thread that waits in a loop cannot push the clock past the deadlines of another's step.
+    void hold_time_in_sleeps(bool held) { held_ = held; }
     // Runs after every sleep, on the sleeping thread.
     void on_sleep(std::function<void()> hook) {
         std::lock_guard lock(mutex_);
@@ -75,6 +86,7 @@ private:
     static constexpr int64_t kStart = 1'000'000'000'000;
     std::atomic<int64_t> nanos_{kStart};
     std::atomic<int64_t> calendar_start_{int64_t{1'767'225'600} * 1'000'000'000};
+    std::atomic<bool> held_{false};
     std::mutex mutex_;
     std::function<void()> on_sleep_;
     std::mutex pause_mutex_;

@@ -569,49 +569,20 @@ TEST_F(Worker, ARestingPointerKeepsItsShelfRowLitWhenTheShelfOpens) {
 
 // ---- 5. The thread ----------------------------------------------------------------------------
 
-// The worker's start as the library's own, which also keeps the window for the test.
-std::mutex started_mutex;
-std::shared_ptr<marrowick::EditorWindow> started_window;
-
-marrowick::Result<std::shared_ptr<marrowick::EditorWindow>> start_kept_worker(
-    const std::string& hint_picture) {
-    auto window = marrowick::make_editor_window(marrowick::now());
-    {
-        std::lock_guard lock(started_mutex);
-        started_window = window;
-    }
-    if (marrowick::Status started =
-            marrowick::start_painter(std::string(marrowick::kHomeThreadName),
-                                     std::make_unique<EditorOverlay>(window, hint_picture));
-        !started) {
-        return marrowick::fail(started.error());
-    }
-    return window;
-}
-
 class HomeWorkerThread : public testing_support::HomeStateTest {
 protected:
-    ~HomeWorkerThread() override {
-        clock.on_sleep(nullptr);
-        std::lock_guard lock(started_mutex);
-        started_window.reset();
-    }
+    ~HomeWorkerThread() override { clock.hold_time_in_sleeps(false); }
 };
 
 TEST_F(HomeWorkerThread, PaintsWhileTheHomeStateIsLockedAndCallsNoNative) {
     start();
     stand_at(kRoom);
     tick();
-    marrowick::replace_home_worker_start(start_kept_worker);
+    marrowick::replace_home_worker_start(nullptr);  // the library's own start, its real thread
     game.host.set_screen_size(1920, 1080);
-    // The worker's waits move the fake clock on at once; each of them renews the poll, as a
-    // home tick that keeps up would, so that it lives until the editor closes.
-    clock.on_sleep([] {
-        std::lock_guard kept(started_mutex);
-        if (!started_window) return;
-        std::lock_guard lock(started_window->mutex);
-        started_window->last_poll = marrowick::now();
-    });
+    // The worker's waits leave the clock where it is: a worker that moved it on at once would
+    // age the deadlines of the tick that opens the editor while that tick runs.
+    clock.hold_time_in_sleeps(true);
     natives().clear_calls();
     press();
     tick();
