@@ -2,9 +2,12 @@
 
 #include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wctype.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -16,6 +19,55 @@ namespace {
 
 OnceCell<std::string> recorded_save_folder;
 OnceCell<std::string> data_dir_variable;
+
+// Where this thread last found the save-folder variable in the process's environment, so that
+// the question asked on every tick costs a look at one entry instead of a walk of every entry
+// with a comparison of names. The variable as found: the environment's array, the entry's index
+// and its pointer. Absent: the array, its length and the sum of its entry pointers. The setenv,
+// putenv and unsetenv of the C library each store a new entry pointer, move the entries or
+// change the length, so a change of the variable is never taken for the remembered answer.
+struct VariableLook {
+    char** environment = nullptr;
+    const char* entry = nullptr;  // the "NAME=value" entry; null: the variable was absent
+    size_t index = 0;
+    size_t length = 0;
+    uintptr_t pointer_sum = 0;
+};
+thread_local VariableLook variable_look;
+
+bool names_variable(const char* entry, std::string_view name) {
+    return std::strncmp(entry, name.data(), name.size()) == 0 && entry[name.size()] == '=';
+}
+
+// The variable's value, as getenv answers it.
+const char* find_variable(std::string_view name) {
+    char** const environment = environ;
+    VariableLook& look = variable_look;
+    if (environment != nullptr && environment == look.environment) {
+        if (look.entry != nullptr) {
+            // The same array is never made shorter in memory: after an unsetenv the index holds
+            // the terminator or a later entry that moved forward.
+            if (environment[look.index] == look.entry) return look.entry + name.size() + 1;
+        } else {
+            size_t length = 0;
+            uintptr_t sum = 0;
+            for (; environment[length] != nullptr; ++length)
+                sum += reinterpret_cast<uintptr_t>(environment[length]);
+            if (length == look.length && sum == look.pointer_sum) return nullptr;
+        }
+    }
+    look = VariableLook{environment, nullptr, 0, 0, 0};
+    if (environment == nullptr) return nullptr;
+    for (size_t at = 0; environment[at] != nullptr; ++at) {
+        look.pointer_sum += reinterpret_cast<uintptr_t>(environment[at]);
+        ++look.length;
+        if (look.entry == nullptr && names_variable(environment[at], name)) {
+            look.entry = environment[at];
+            look.index = at;
+        }
+    }
+    return look.entry != nullptr ? look.entry + name.size() + 1 : nullptr;
+}
 
 bool is_regular_file(const std::string& path) {
     struct stat info {};
@@ -138,7 +190,7 @@ std::optional<std::string> find_save_folder() {
 }
 
 std::optional<std::string_view> find_save_folder_view() {
-    const char* value = std::getenv(pick_data_dir_variable().c_str());
+    const char* value = find_variable(pick_data_dir_variable());
     if (value != nullptr && value[0] != '\0') return std::string_view(value);
     if (const std::string* folder = recorded_save_folder.get()) return std::string_view(*folder);
     return std::nullopt;

@@ -1,11 +1,15 @@
 // The data folder, the save folder and its variable, save paths and the path normaliser.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/folders.hpp"
 #include "support/temp_dir.hpp"
@@ -59,6 +63,40 @@ TEST(SaveFolder, TheVariableWinsOverTheRecordedFolderUnlessEmpty) {
     EXPECT_EQ(make_save_path("marrowick-owned.tsv"), "/from/the/variable/marrowick-owned.tsv");
     unsetenv("VUNT_DATA_DIR");
     EXPECT_EQ(find_save_folder(), "/recorded");
+}
+
+// The save folder is asked on every tick and follows the variable through every way the
+// process's environment changes: each change below is seen at the next question.
+TEST(SaveFolder, EveryChangeOfTheEnvironmentIsSeenAtTheNextQuestion) {
+    marrowick::record_save_folder("/recorded");
+    const auto asked = [] {
+        const std::optional<std::string_view> folder = marrowick::find_save_folder_view();
+        return folder ? std::string(*folder) : std::string("(none)");
+    };
+    static char put[] = "VUNT_DATA_DIR=/put";
+    unsetenv("VUNT_DATA_DIR");
+    setenv("MARROWICK_BEFORE", "1", 1);
+    const std::string recorded = asked();
+    EXPECT_NE(recorded, "(none)");
+    const std::vector<std::pair<std::function<void()>, std::string>> changes = {
+        // As long as the environment, in place, with the variable where another one was.
+        {[] { unsetenv("MARROWICK_BEFORE"), setenv("VUNT_DATA_DIR", "/one", 1); }, "/one"},
+        {[] { setenv("VUNT_DATA_DIR", "/two", 1); }, "/two"},
+        {[] { setenv("VUNT_DATA_DIR", "/one", 1); }, "/one"},  // a text the library kept
+        {[] { setenv("MARROWICK_AFTER", "1", 1); }, "/one"},
+        {[] { unsetenv("MARROWICK_AFTER"); }, "/one"},
+        {[] { putenv(put); }, "/put"},
+        {[] { unsetenv("VUNT_DATA_DIR"); }, recorded},
+        {[] { setenv("VUNT_DATA_DIR", "", 1); }, recorded},
+        {[] { setenv("VUNT_DATA_DIR", "/three", 1); }, "/three"},
+        {[] { unsetenv("VUNT_DATA_DIR"), setenv("MARROWICK_BEFORE", "1", 1); }, recorded},
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i].first();
+        EXPECT_EQ(asked(), changes[i].second) << "change " << i;
+        EXPECT_EQ(asked(), changes[i].second) << "change " << i << ", asked again";
+    }
+    unsetenv("MARROWICK_BEFORE");
 }
 
 // Run as the game's executable: a copy of this program named PELLMAR-AMD.EXE runs this
