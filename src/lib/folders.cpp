@@ -20,18 +20,19 @@ namespace {
 OnceCell<std::string> recorded_save_folder;
 OnceCell<std::string> data_dir_variable;
 
-// Where this thread last found the save-folder variable in the process's environment, so that
-// the question asked on every tick costs a look at one entry instead of a walk of every entry
-// with a comparison of names. The variable as found: the environment's array, the entry's index
-// and its pointer. Absent: the array, its length and the sum of its entry pointers. The setenv,
-// putenv and unsetenv of the C library each store a new entry pointer, move the entries or
-// change the length, so a change of the variable is never taken for the remembered answer.
+// Where this thread last looked for the save-folder variable in the process's environment, so
+// that the question asked on every tick costs a look at one or two entries instead of a walk of
+// every entry with a comparison of names. Found: the environment's array, the entry's index and
+// its pointer. Absent: the array, its length and its last entry. The C library's setenv and
+// putenv store a new entry pointer in place of an old one or append one at the end, and its
+// unsetenv moves the later entries forward: none of them puts the variable in or changes it
+// while all of these stay as they were.
 struct VariableLook {
     char** environment = nullptr;
     const char* entry = nullptr;  // the "NAME=value" entry; null: the variable was absent
     size_t index = 0;
     size_t length = 0;
-    uintptr_t pointer_sum = 0;
+    const char* last = nullptr;
 };
 thread_local VariableLook variable_look;
 
@@ -39,28 +40,24 @@ bool names_variable(const char* entry, std::string_view name) {
     return std::strncmp(entry, name.data(), name.size()) == 0 && entry[name.size()] == '=';
 }
 
-// The variable's value, as getenv answers it.
+// The variable's value, as getenv answers it. The array is never made shorter in memory, so the
+// remembered index and length still lie inside it after an unsetenv.
 const char* find_variable(std::string_view name) {
     char** const environment = environ;
     VariableLook& look = variable_look;
     if (environment != nullptr && environment == look.environment) {
         if (look.entry != nullptr) {
-            // The same array is never made shorter in memory: after an unsetenv the index holds
-            // the terminator or a later entry that moved forward.
             if (environment[look.index] == look.entry) return look.entry + name.size() + 1;
-        } else {
-            size_t length = 0;
-            uintptr_t sum = 0;
-            for (; environment[length] != nullptr; ++length)
-                sum += reinterpret_cast<uintptr_t>(environment[length]);
-            if (length == look.length && sum == look.pointer_sum) return nullptr;
+        } else if (environment[look.length] == nullptr &&
+                   (look.length == 0 || environment[look.length - 1] == look.last)) {
+            return nullptr;
         }
     }
-    look = VariableLook{environment, nullptr, 0, 0, 0};
+    look = VariableLook{environment, nullptr, 0, 0, nullptr};
     if (environment == nullptr) return nullptr;
     for (size_t at = 0; environment[at] != nullptr; ++at) {
-        look.pointer_sum += reinterpret_cast<uintptr_t>(environment[at]);
-        ++look.length;
+        look.last = environment[at];
+        look.length = at + 1;
         if (look.entry == nullptr && names_variable(environment[at], name)) {
             look.entry = environment[at];
             look.index = at;

@@ -3,19 +3,47 @@
 // Threads: the script thread only (natives).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
 #include "lib/result.hpp"
+#include "natives/native_table.hpp"
 
 namespace marrowick {
 
+// The ways of a call that does not go the common way (`call_native_directly`), which name what
+// is wrong. Only through the functions below.
+Result<uint64_t> call_native_cell_otherwise(uint64_t hash, std::span<const uint64_t> arguments);
+Result<bool> call_native_bool_otherwise(uint64_t hash, std::span<const uint64_t> arguments,
+                                        uint64_t mask);
+
+// The common way is defined here, so that a caller takes it inline: these are asked many times
+// at every tick, and the answer then builds no `Result` through memory.
+inline Result<uint64_t> call_native_cell(uint64_t hash, std::span<const uint64_t> arguments) {
+    if (std::array<uint64_t, 1> result{}; call_native_directly(hash, arguments, result))
+        [[likely]] {
+        return result[0];
+    }
+    return call_native_cell_otherwise(hash, arguments);
+}
+
 // True when the low 32 bits of the result are non-zero.
-Result<bool> call_native_bool(uint64_t hash, std::span<const uint64_t> arguments);
+inline Result<bool> call_native_bool(uint64_t hash, std::span<const uint64_t> arguments) {
+    if (std::array<uint64_t, 1> result{}; call_native_directly(hash, arguments, result))
+        [[likely]] {
+        return (result[0] & 0xFFFFFFFFu) != 0;
+    }
+    return call_native_bool_otherwise(hash, arguments, 0xFFFFFFFFu);
+}
 
 // True when the low byte of the result is non-zero.
-Result<bool> call_native_byte_bool(uint64_t hash, std::span<const uint64_t> arguments);
-
-Result<uint64_t> call_native_cell(uint64_t hash, std::span<const uint64_t> arguments);
+inline Result<bool> call_native_byte_bool(uint64_t hash, std::span<const uint64_t> arguments) {
+    if (std::array<uint64_t, 1> result{}; call_native_directly(hash, arguments, result))
+        [[likely]] {
+        return (result[0] & 0xFFu) != 0;
+    }
+    return call_native_bool_otherwise(hash, arguments, 0xFFu);
+}
 
 }  // namespace marrowick

@@ -27,8 +27,7 @@ public:
     NativeTable(NativeRows by_hash, uint64_t image_base);
     // Defined here, so that the call path takes it inline.
     const NativeRow* find(uint64_t hash) const {
-        const size_t mask = slots_.size() - 1;
-        for (size_t at = first_slot(hash);; at = (at + 1) & mask) {
+        for (size_t at = first_slot(hash);; at = (at + 1) & mask_) {
             const Slot& slot = slots_[at];
             if (slot.row == kEmpty) return nullptr;
             if (slot.hash == hash) return &rows_[slot.row];
@@ -50,6 +49,7 @@ private:
     std::vector<NativeRow> rows_;
     // A power of two at least twice the rows, so that every probe meets an empty slot.
     std::vector<Slot> slots_;
+    size_t mask_ = 0;  // the slots less one
     unsigned shift_ = 0;
     uint64_t image_base_ = 0;
 };
@@ -60,8 +60,9 @@ NativeTable::NativeTable(NativeRows by_hash, uint64_t image_base) : image_base_(
         ++bits;
     shift_ = 64 - bits;
     slots_.resize(size_t{1} << bits);
+    mask_ = slots_.size() - 1;
     rows_.reserve(by_hash.size());
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = mask_;
     for (auto& [hash, row] : by_hash) {
         size_t at = first_slot(hash);
         while (slots_[at].row != kEmpty)

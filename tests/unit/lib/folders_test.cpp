@@ -85,6 +85,10 @@ TEST(SaveFolder, EveryChangeOfTheEnvironmentIsSeenAtTheNextQuestion) {
         {[] { setenv("VUNT_DATA_DIR", "/one", 1); }, "/one"},  // a text the library kept
         {[] { setenv("MARROWICK_AFTER", "1", 1); }, "/one"},
         {[] { unsetenv("MARROWICK_AFTER"); }, "/one"},
+        {[] { unsetenv("VUNT_DATA_DIR"); }, recorded},
+        // Another variable set again in place, then the variable appended after it.
+        {[] { setenv("MARROWICK_BEFORE", "2", 1); }, recorded},
+        {[] { setenv("VUNT_DATA_DIR", "/one", 1); }, "/one"},
         {[] { putenv(put); }, "/put"},
         {[] { unsetenv("VUNT_DATA_DIR"); }, recorded},
         {[] { setenv("VUNT_DATA_DIR", "", 1); }, recorded},
