@@ -21,26 +21,36 @@ namespace marrowick {
 namespace {
 
 // The loaded rows with an open-addressed index of them by hash. Every native call looks its row
-// up: a probe or two of a flat table costs neither a map's division nor its walk of nodes.
+// up: a probe or two of a flat table costs neither a map's division nor its walk of nodes, and
+// a slot holds what the common call needs (the handler's address and the cell counts), so that
+// the call reads one slot and not the row beside it.
 class NativeTable {
 public:
+    struct Slot {
+        uint64_t hash = 0;
+        uint64_t address = 0;  // the handler's, in the loaded image
+        uint32_t argument_cells = 0;
+        uint32_t result_cells = 0;
+        uint32_t row = kEmpty;
+    };
+
     NativeTable(NativeRows by_hash, uint64_t image_base);
     // Defined here, so that the call path takes it inline.
-    const NativeRow* find(uint64_t hash) const {
+    const Slot* find_slot(uint64_t hash) const {
         for (size_t at = first_slot(hash);; at = (at + 1) & mask_) {
             const Slot& slot = slots_[at];
             if (slot.row == kEmpty) return nullptr;
-            if (slot.hash == hash) return &rows_[slot.row];
+            if (slot.hash == hash) return &slot;
         }
+    }
+    const NativeRow* find(uint64_t hash) const {
+        const Slot* slot = find_slot(hash);
+        return slot != nullptr ? &rows_[slot->row] : nullptr;
     }
     uint64_t image_base() const { return image_base_; }
 
 private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t row = kEmpty;
-    };
     // The hash's first slot: a multiplication mixes every bit of it into the top bits.
     size_t first_slot(uint64_t hash) const {
         return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_);
@@ -62,12 +72,12 @@ NativeTable::NativeTable(NativeRows by_hash, uint64_t image_base) : image_base_(
     slots_.resize(size_t{1} << bits);
     mask_ = slots_.size() - 1;
     rows_.reserve(by_hash.size());
-    const size_t mask = mask_;
     for (auto& [hash, row] : by_hash) {
         size_t at = first_slot(hash);
         while (slots_[at].row != kEmpty)
-            at = (at + 1) & mask;
-        slots_[at] = {hash, static_cast<uint32_t>(rows_.size())};
+            at = (at + 1) & mask_;
+        slots_[at] = {hash, image_base + row.handler, row.argument_cells, row.result_cells,
+                      static_cast<uint32_t>(rows_.size())};
         rows_.push_back(std::move(row));
     }
 }
@@ -238,7 +248,7 @@ bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
     // On the thread's own areas, which are zero everywhere a call did not leave cells behind.
     // Nothing here builds a text.
     const NativeTable* table = native_table.get();
-    const NativeRow* row = table != nullptr ? table->find(hash) : nullptr;
+    const NativeTable::Slot* row = table != nullptr ? table->find_slot(hash) : nullptr;
     ThreadCalls& calls = thread_calls;
     if (row == nullptr || !calls.in_script || calls.in_use ||
         arguments.size() != row->argument_cells || results.size() > row->result_cells)
@@ -254,7 +264,7 @@ bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
     copy_cells(arguments.data(), arguments.size(), argument_area);
     NativeCall call{argument_area, result_area, static_cast<uint32_t>(arguments.size()),
                     kResultArea};
-    call_native_handler(table->image_base() + row->handler, &call);
+    call_native_handler(row->address, &call);
     copy_cells(result_area, results.size(), results.data());
     // Zeroed again for the next call: the argument cells written here, and the whole result
     // area, where a handler may write past its row's cells.
