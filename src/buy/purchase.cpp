@@ -677,6 +677,11 @@ bool poll_record(PurchaseRecord& record, Instant at) {
 }  // namespace
 
 void poll_purchase() {
+    // No purchase under way (the board's word, published under the purchase mutex at every
+    // change of the record) and no look left at held items (their flag, written under their
+    // mutex with them): the locked poll would find the record idle and the looks done, and
+    // would publish what the board holds.
+    if (!is_purchase_under_way() && !has_held_item_looks_left()) return;
     PendingPurchase& pending = pending_purchase();
     std::lock_guard lock(pending.mutex);
     const PublishOnExit publish(pending.record);
