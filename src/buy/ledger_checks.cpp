@@ -109,6 +109,10 @@ void close_entries_of_held_items_at_first_poll() {
     looks.has_work.store(true, std::memory_order_release);
 }
 
+bool has_held_item_looks_left() {
+    return held_item_looks().has_work.load(std::memory_order_acquire);
+}
+
 void close_entries_of_held_items_when_due() {
     HeldItemLooks& looks = held_item_looks();
     bool armed = false;

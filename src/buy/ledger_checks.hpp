@@ -46,4 +46,8 @@ void close_entries_of_held_items_at_first_poll();
 // query is asked again a second later; the ledger is read once.
 void close_entries_of_held_items_when_due();
 
+// Whether those looks have work left: the ledger is still to be read or entries are still to
+// be looked at. A flag written with them under their mutex, read without it.
+bool has_held_item_looks_left();
+
 }  // namespace marrowick

@@ -11,6 +11,7 @@
 #include "buy/purchase.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <memory>
@@ -107,21 +108,28 @@ struct PurchaseRecord {
 struct PendingPurchase {
     std::mutex mutex;
     PurchaseRecord record;
+    // Whether the record's phase is not None: written with the board under the mutex, read
+    // without it by the idle poll.
+    std::atomic<bool> under_way{false};
 };
 
-// Publishes the record's phase and key on the activity board when it goes out of scope. Made
-// right after the lock, it is destroyed before the lock is released, on every way out: the board
-// holds "under way" before another thread can take the lock, and "idle" only after the last step
-// of a purchase.
+// Publishes the record's phase and key on the activity board, and whether it is under way in
+// the pending purchase, when it goes out of scope. Made right after the lock, it is destroyed
+// before the lock is released, on every way out: the board holds "under way" before another
+// thread can take the lock, and "idle" only after the last step of a purchase.
 class PublishOnExit {
 public:
-    explicit PublishOnExit(const PurchaseRecord& record) : record_(record) {}
+    explicit PublishOnExit(PendingPurchase& pending) : pending_(pending) {}
     PublishOnExit(const PublishOnExit&) = delete;
     PublishOnExit& operator=(const PublishOnExit&) = delete;
-    ~PublishOnExit() { publish_purchase(record_.phase, record_.subject.key); }
+    ~PublishOnExit() {
+        const PurchaseRecord& record = pending_.record;
+        publish_purchase(record.phase, record.subject.key);
+        pending_.under_way.store(record.phase != Phase::None, std::memory_order_release);
+    }
 
 private:
-    const PurchaseRecord& record_;
+    PendingPurchase& pending_;
 };
 
 PendingPurchase& pending_purchase() {
@@ -491,7 +499,7 @@ Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review,
     if (Status profile = check_settings_profile(); !profile) return fail(profile.error());
     PendingPurchase& pending = pending_purchase();
     std::lock_guard lock(pending.mutex);
-    const PublishOnExit publish(pending.record);
+    const PublishOnExit publish(pending);
     return buy_locked(pending, key, review, answer);
 }
 
@@ -678,8 +686,16 @@ bool poll_record(PurchaseRecord& record, Instant at) {
 
 void poll_purchase() {
     PendingPurchase& pending = pending_purchase();
+    // No purchase under way (written under the purchase mutex on every way out of a change of
+    // the record), no look left at held items (their flag, written under their mutex with
+    // them) and no other word on the board: the locked poll would find nothing to do and would
+    // publish what the board holds.
+    if (!pending.under_way.load(std::memory_order_acquire) && !is_purchase_under_way() &&
+        !has_held_item_looks_left()) {
+        return;
+    }
     std::lock_guard lock(pending.mutex);
-    const PublishOnExit publish(pending.record);
+    const PublishOnExit publish(pending);
     PurchaseRecord& record = pending.record;
     if (record.phase == Phase::None) {
         close_entries_of_held_items_when_due();

@@ -110,6 +110,10 @@ struct DirectoryController {
 struct ControllerSlot {
     std::mutex mutex;
     std::optional<DirectoryController> controller;
+    // The idle controller's next check (closed, no warp offered, no resume check): written
+    // under the mutex at the start and after every tick, none while the controller is not
+    // idle, so that a tick before the check returns without the mutex.
+    DueTime idle_check;
 };
 
 ControllerSlot& controller_slot() {
@@ -775,6 +779,7 @@ void start_directory_controller(DirectoryControllerStart start) {
     controller.next_check = start.first_check;
     controller.hint_pending = start.hint_pending;
     controller.start = std::move(start);
+    slot.idle_check = controller.next_check;
     controller_present.store(true, std::memory_order_release);
 }
 
@@ -789,10 +794,20 @@ bool is_directory_ready() {
 }
 
 void directory_tick() {
+    // Both reads answer as the locked tick would: the flag and the due time are written under
+    // the slot's mutex at each change, and the choice is the board's word either way.
+    if (!is_directory_controller_present()) return;
     ControllerSlot& slot = controller_slot();
+    if (!slot.idle_check.is_due(tick_now()) && !is_selection_pending()) return;
     std::lock_guard lock(slot.mutex);
     if (!slot.controller) return;
-    run_directory_tick(*slot.controller);
+    DirectoryController& controller = *slot.controller;
+    run_directory_tick(controller);
+    if (!controller.open && !controller.pending_warp && !controller.resume_check) {
+        slot.idle_check = controller.next_check;
+    } else {
+        slot.idle_check.reset();
+    }
 }
 
 }  // namespace marrowick

@@ -253,7 +253,7 @@ Result<std::optional<bool>> decide(LentoState& state) {
         return Answer(false);
     }
 
-    const Instant moment = now();
+    const Instant moment = tick_now();
     if (state.due && moment < *state.due) return Answer();
     state.due = moment + std::chrono::seconds(1);
 

@@ -10,8 +10,8 @@ SignProps& sign_props() {
     return *props;
 }
 
-void set_wanted_sign_props(const std::vector<SaleSign>& signs,
-                           const std::optional<SaleSign>& focused) {
+uint64_t set_wanted_sign_props(const std::vector<SaleSign>& signs,
+                               const std::optional<SaleSign>& focused) {
     SignProps& props = sign_props();
     std::lock_guard lock(props.mutex);
     props.wanted = signs;
@@ -23,6 +23,13 @@ void set_wanted_sign_props(const std::vector<SaleSign>& signs,
         return std::none_of(props.wanted.begin(), props.wanted.end(),
                             [key](const SaleSign& sign) { return sign.key == key; });
     });
+    const uint64_t changes = props.wanted_changes.load(std::memory_order_relaxed) + 1;
+    props.wanted_changes.store(changes, std::memory_order_release);
+    return changes;
+}
+
+uint64_t wanted_sign_props_changes() {
+    return sign_props().wanted_changes.load(std::memory_order_acquire);
 }
 
 bool is_sign_prop_shown(const SaleSign& sign) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,9 @@ struct SignProps {
     std::array<PropTextureRequest, 3> textures;
     std::optional<PropTextureObjects> textures_ready;
     std::optional<PropAssets> assets;
+    // How many times the wanted signs or the failed keys were changed: counted under the mutex
+    // at each change, read without it (`wanted_sign_props_changes`).
+    std::atomic<uint64_t> wanted_changes{0};
 };
 
 // The one record.
@@ -78,8 +82,13 @@ SignProps& sign_props();
 // Replaces the wanted signs by these, in their order; a focused sign is put first in place of
 // every sign of its key. Then only the failed keys that a wanted sign has stay.
 // The list is copied into the record's own, whose room is kept from one hand-over to the next.
-void set_wanted_sign_props(const std::vector<SaleSign>& signs,
-                           const std::optional<SaleSign>& focused = std::nullopt);
+// Answers the count of changes that this one made, read under the mutex with it.
+uint64_t set_wanted_sign_props(const std::vector<SaleSign>& signs,
+                               const std::optional<SaleSign>& focused = std::nullopt);
+
+// The count of changes of the wanted signs and the failed keys so far, read without the mutex:
+// while it still answers what a hand-over answered, the record holds what that hand-over left.
+uint64_t wanted_sign_props_changes();
 
 // True when the props are not disabled and a placed sign of the key stands at exactly this
 // sign (position and heading compared as numbers), shown.

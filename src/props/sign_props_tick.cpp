@@ -162,7 +162,10 @@ Result<uint64_t> find_loaded_texture(const PropTexture& texture, const PropGameF
 // ---- 3. Retiring a sign --------------------------------------------------------------------
 
 void add_failed(SignProps& props, PropertyKey key) {
-    if (!has_key(props.failed, key)) props.failed.push_back(key);
+    if (has_key(props.failed, key)) return;
+    props.failed.push_back(key);
+    props.wanted_changes.store(props.wanted_changes.load(std::memory_order_relaxed) + 1,
+                               std::memory_order_release);
 }
 
 // ---- 4. Showing a sign ---------------------------------------------------------------------

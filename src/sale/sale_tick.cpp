@@ -72,6 +72,9 @@ struct SaleState {
     std::optional<Instant> next_scan;
     bool scan_ok = false;  // the last scan ran to its end
     std::string status;    // the last failure, logged when it changes
+    // The sign props' count of changes that the last hand-over answered; none until the first
+    // hand-over after each scan, which changes what is handed over.
+    std::optional<uint64_t> handed_over;
 };
 
 SaleState& sale_state() {
@@ -249,6 +252,7 @@ Status scan(SaleState& state, bool busy) {
     state.next_scan = now() + kScanInterval;
     state.scan_ok = false;
     state.nearby.clear();
+    state.handed_over.reset();
     ScanView view;
     view.busy = busy;
     auto owned = visible_owned_keys();
@@ -307,8 +311,8 @@ Status watch_presses(SaleState& state, bool act) {
 
 // ---- 5. The tick ---------------------------------------------------------------------------
 
-void publish_nearby_signs(const std::vector<SaleSign>& signs) {
-    set_wanted_sign_props(signs);
+uint64_t publish_nearby_signs(const std::vector<SaleSign>& signs) {
+    return set_wanted_sign_props(signs);
 }
 
 bool is_sign_prop_standing(const SaleSign& sign) {
@@ -327,8 +331,14 @@ void sale_tick() {
     if (changed || !state.next_scan || tick_now() >= *state.next_scan) done = scan(state, busy);
     if (done && !state.prompts.empty()) done = watch_presses(state, act);
     // After a press failure that followed a good scan the hand-over waits for the next tick.
+    // What was handed over since the last scan is still what the props hold while their count
+    // of changes (counted under their mutex at each change) is the one that hand-over answered:
+    // handing it over again would change nothing.
     static const std::vector<SaleSign> none;
-    if (done || !state.scan_ok) publish_nearby_signs(state.scan_ok ? state.nearby : none);
+    if ((done || !state.scan_ok) &&
+        (!state.handed_over || *state.handed_over != wanted_sign_props_changes())) {
+        state.handed_over = publish_nearby_signs(state.scan_ok ? state.nearby : none);
+    }
 
     const std::string_view failure = done ? std::string_view() : std::string_view(done.error());
     if (failure != state.status) {

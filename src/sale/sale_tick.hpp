@@ -5,6 +5,7 @@
 // Threads: the script thread only (natives).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "sale/sign/sale_sign.hpp"
@@ -17,8 +18,9 @@ inline constexpr float kSaleSignReach = 48.0f;
 // Step 14 of the tick, under the sale mutex for the whole step.
 void sale_tick();
 
-// The signs near the player, for the sign props to stand in the world.
-void publish_nearby_signs(const std::vector<SaleSign>& signs);
+// The signs near the player, for the sign props to stand in the world; answers the sign props'
+// count of changes after this one (`set_wanted_sign_props`).
+uint64_t publish_nearby_signs(const std::vector<SaleSign>& signs);
 
 // Whether the sign's prop stands at exactly this sign, shown.
 bool is_sign_prop_standing(const SaleSign& sign);

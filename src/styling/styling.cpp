@@ -1,6 +1,7 @@
 #include "styling/styling.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ namespace {
 struct StylingState {
     std::mutex mutex;
     std::optional<std::string> target;  // the styled place's name
+    // Whether `target` is set: written with it under the mutex, read without it by the tick.
+    std::atomic<bool> has_target{false};
     PropertyKey place = 0;
     uint32_t interior = 0;  // whose entity sets the tick reads
     std::vector<PieceChange> queue;
@@ -45,6 +48,9 @@ void push_styling_record(PropertyKey place, const std::optional<PieceChange>& pr
 
 void styling_tick() {
     StylingState& state = styling_state();
+    // The step publishes the target: without one, and with the board holding none already, the
+    // locked step would store what the board holds.
+    if (!state.has_target.load(std::memory_order_acquire) && !is_styling_pending()) return;
     std::lock_guard lock(state.mutex);
     // Without a target there is nothing to style, and nothing sets one yet.
     publish_styling(state.target ? std::optional<uint32_t>(state.place) : std::nullopt);

@@ -19,7 +19,8 @@ void push_styling_record(PropertyKey place, const std::optional<PieceChange>& pr
                          const PieceChange& change);
 
 // One tick of styling: it publishes the styled place on the activity board (none without a
-// target) and without a target returns at once.
+// target) and without a target returns at once; without a target and with none on the board
+// it returns before the styling mutex.
 void styling_tick();
 
 }  // namespace marrowick

@@ -13,8 +13,9 @@ namespace marrowick {
 // The trip state's value while no trip is under way; any other value is a trip under way.
 inline constexpr uint32_t kTripIdle = 2;
 
-// Step 10 of the tick: under the trip mutex, reads the state; while it is idle (always), it
-// calls no native and logs nothing.
+// Step 10 of the tick: under the trip mutex, reads the state and publishes it on the board; it
+// returns before the mutex while the state is idle (always) and the board says so. It calls no
+// native and logs nothing.
 void travel_tick();
 
 // The trip state, read under the trip mutex.

@@ -1,5 +1,6 @@
 #include "ui/ui_hub.hpp"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,8 @@ constexpr uint8_t kEmptyBit = 0x80;
 struct UiHubWatch {
     std::mutex mutex;
     std::optional<uint32_t> watched_key;
+    // Whether `watched_key` is set: written with it under the mutex, read without it by the tick.
+    std::atomic<bool> watching{false};
 };
 
 UiHubWatch& hub_watch() {
@@ -64,6 +67,8 @@ Result<bool> is_ui_event_absent(uint64_t image_base, uint32_t key) {
 
 void ui_hub_tick() {
     UiHubWatch& watch = hub_watch();
+    // Without a watched key the locked step would find nothing to do.
+    if (!watch.watching.load(std::memory_order_acquire)) return;
     std::lock_guard lock(watch.mutex);
     if (!watch.watched_key) return;
 }

@@ -680,6 +680,38 @@ TEST_F(Directory, AQuickWarpRequestIsOfferedUntilItStartsOrIsRefused) {
     EXPECT_EQ(state.warp_ready.size(), 3u) << "a refused request is gone";
 }
 
+// The controller turns busy under its mutex (here with the request that a command left, long
+// before the idle check would be due again), and from the next tick on every tick works it.
+TEST_F(Directory, ARequestLeftByACommandIsOfferedOnTheVeryNextTicks) {
+    state.records.listings[0].owned = true;
+    state.records.settings.feature_flags = 0;
+    marrowick::QuickWarpRequest request;
+    request.name = "Rise";
+    request.key = kRise;
+    state.warp_request = request;
+    state.input = [](DirectoryView&, const DirectoryInput&) {
+        return DirectoryCommand{CommandKind::QuickWarp, 0, 0};
+    };
+    // As `open`, with an idle check 1 ms before the opening, so that the next one would be
+    // due only 179 ms after it.
+    start(true);
+    tick();
+    world.gates.pause_menu = true;
+    marrowick::select_directory();
+    tick();
+    later(99);
+    later(1);
+    ASSERT_NE(state.window, nullptr);
+    catch_up();
+    queue({{input_of(InputKind::Activate), false}});
+    later(135);
+    ASSERT_TRUE(is_stopped());
+    ASSERT_FALSE(marrowick::is_directory_selected_recently());
+    later(1);
+    later(1);
+    EXPECT_THAT(state.warp_ready, ElementsAre(true, true));
+}
+
 TEST_F(Directory, StillPausedHalfASecondAfterLeavingTheMenuSendsOneFrontendBack) {
     open(true);
     queue({{input_of(InputKind::Close), false}});

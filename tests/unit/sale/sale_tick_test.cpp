@@ -508,4 +508,17 @@ TEST_F(Sale, TicksBetweenScansAllocateNothing) {
     EXPECT_GE(world.prompts.press_questions, 12u) << "each prompt asked on every tick";
 }
 
+TEST_F(Sale, BetweenScansTheNearSignsAreHandedOverAgainOnceTheSignPropsListChanged) {
+    tick();
+    ASSERT_THAT(wanted_keys(), ElementsAre(kRise, kCottage));
+    // Another hand-over between two scans: the next tick, still without a scan, hands the
+    // near signs over again.
+    marrowick::set_wanted_sign_props({kCottageSign});
+    tick();
+    EXPECT_THAT(wanted_keys(), ElementsAre(kRise, kCottage));
+    marrowick::set_wanted_sign_props({});
+    tick();
+    EXPECT_THAT(wanted_keys(), ElementsAre(kRise, kCottage)) << "and again after a second change";
+}
+
 }  // namespace

@@ -24,4 +24,13 @@ TEST_F(Styling, WithoutATargetNothingIsPendingAndTheTickCallsNoNative) {
     });
 }
 
+// The step puts the board back in step with the state that has no target: a tick that returns
+// early must not leave a place that another writer set.
+TEST_F(Styling, APlaceOnTheBoardWithoutATargetIsClearedByTheNextTick) {
+    marrowick::publish_styling(0x1a2b0001);
+    run([] { marrowick::styling_tick(); });
+    EXPECT_FALSE(marrowick::is_styling_pending());
+    EXPECT_EQ(marrowick::styling_pending_place(), std::nullopt);
+}
+
 }  // namespace

@@ -25,4 +25,12 @@ TEST_F(TravelTick, TheTripStaysIdleAndTheStepDoesNothing) {
     EXPECT_FALSE(marrowick::is_trip_under_way());
 }
 
+// The step puts the board back in step with the idle trip: a tick that returns early must not
+// leave a word that another writer set.
+TEST_F(TravelTick, ABoardWordOutOfStepWithTheIdleTripIsPutBackByTheNextTick) {
+    marrowick::publish_trip(true);
+    run([] { marrowick::travel_tick(); });
+    EXPECT_FALSE(marrowick::is_trip_under_way());
+}
+
 }  // namespace
