@@ -6,7 +6,7 @@
 // creation native runs meanwhile; so nobody waits for the slot's mutex: the hook and the script
 // thread only try it, and the script thread takes a held slot as busy.
 // Threads: any thread under the records' own mutexes; the creation hook reads `task_waiting`
-// and the hook cell without a lock.
+// and the hook cell without a lock, the script thread `task_waiting` and `holds_creations`.
 #pragma once
 
 #include <array>
