@@ -198,6 +198,10 @@ bool take_lamps_kick() {
     return std::exchange(kicked, false);
 }
 
+bool is_lamps_kicked() {
+    return kicked;
+}
+
 Result<uint32_t> read_clock_hour() {
     auto cell = call_native_cell(kClockHourNative, {});
     if (!cell) return fail(cell.error());

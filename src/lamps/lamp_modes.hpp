@@ -82,8 +82,10 @@ Status release_lamps(LampsState& state);
 // Whether a lamp of night mode is lit at the hour.
 bool is_night_hour(uint32_t hour);
 
-// Set by a change of a mode: the lamps tick applies the modes at its next call.
+// Set by a change of a mode: the lamps tick applies the modes at its next call. `is_lamps_kicked`
+// looks without taking the kick.
 void kick_lamps();
 bool take_lamps_kick();
+bool is_lamps_kicked();
 
 }  // namespace marrowick

@@ -119,6 +119,10 @@ struct LampsState {
     std::vector<SwitchRecord> switches;
     std::string last_error;
     std::optional<Instant> next_due;
+    // When the tick next has work without a kick: the due time, or at once while a survey is
+    // pending. Written under the lock at the end of every tick from the two, which only the tick
+    // changes, and read by the tick before it takes the lock; none until the first tick.
+    DueTime wake;
     std::optional<Instant> last_survey;
     // The place last surveyed, with its identity text for the lamps file.
     std::optional<LampPlace> place;

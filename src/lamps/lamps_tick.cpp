@@ -78,13 +78,9 @@ Status run_lamps_tick(LampsState& state, Instant moment, bool due) {
     return {};
 }
 
-}  // namespace
-
-void lamps_tick() {
-    const Instant moment = tick_now();
-    LampsStateRecord& record = lamps_state();
-    std::lock_guard lock(record.mutex);
-    LampsState& state = record.state;
+// The tick under the lock: the mode pass when kicked or due, the survey's continuation while
+// one is pending.
+void run_due_lamps(LampsState& state, Instant moment) {
     const bool kicked = take_lamps_kick();
     const bool due = kicked || !state.next_due || moment >= *state.next_due;
     if (due) {
@@ -101,6 +97,25 @@ void lamps_tick() {
         return;
     }
     state.last_error.clear();
+}
+
+}  // namespace
+
+void lamps_tick() {
+    const Instant moment = tick_now();
+    LampsStateRecord& record = lamps_state();
+    // Not kicked (the script thread's own flag), not due and no survey pending: the wake time
+    // says so as a look under the lock would, since it was written there from the due time and
+    // the pending flag at the end of the last tick, the only code that changes them.
+    if (!is_lamps_kicked() && !record.state.wake.is_due(moment)) return;
+    std::lock_guard lock(record.mutex);
+    LampsState& state = record.state;
+    run_due_lamps(state, moment);
+    if (state.pending || !state.next_due) {
+        state.wake.reset();
+    } else {
+        state.wake = *state.next_due;
+    }
 }
 
 }  // namespace marrowick

@@ -6,7 +6,7 @@
 // creation native runs meanwhile; so nobody waits for the slot's mutex: the hook and the script
 // thread only try it, and the script thread takes a held slot as busy.
 // Threads: any thread under the records' own mutexes; the creation hook reads `task_waiting`
-// and the hook cell without a lock.
+// and the hook cell without a lock, the script thread `task_waiting` and `holds_creations`.
 #pragma once
 
 #include <array>
@@ -30,7 +30,9 @@ struct TaskSlot {
     std::optional<CreationTask> task;
     Instant stored_at{};
     std::optional<CreationHandle> handle;
-    // Set while the slot holds a task; the hook reads it without the mutex.
+    // Set while the slot holds a task, and until the hook that took it out has put it on the
+    // watch list (or given it up), under the mutex; the hook and the script thread read it
+    // without the mutex.
     std::atomic<bool> task_waiting{false};
 };
 
@@ -62,10 +64,12 @@ struct WatchedCreation {
     bool delay_reported = false;
 };
 
-// In order of asking.
+// In order of asking. `holds_creations` is written under the mutex after every change of the
+// list, so that the script thread finds an empty list without the lock exactly as under it.
 struct WatchList {
     std::mutex mutex;
     std::vector<WatchedCreation> list;
+    std::atomic<bool> holds_creations{false};
 };
 
 // Filled by the first task that gets past the handler check, before the CALL is redirected.

@@ -16,11 +16,14 @@ namespace {
 template <class Fits>
 std::optional<CreationResult> take_first(Fits fits) {
     FinishedList& finished = finished_list();
+    // The flag changes with the list under its mutex: an empty list needs no lock.
+    if (!finished.holds_results.load(std::memory_order_acquire)) return std::nullopt;
     std::lock_guard lock(finished.mutex);
     auto found = std::find_if(finished.list.begin(), finished.list.end(), fits);
     if (found == finished.list.end()) return std::nullopt;
     CreationResult result = *found;
     finished.list.erase(found);
+    finished.holds_results.store(!finished.list.empty(), std::memory_order_release);
     return result;
 }
 
@@ -105,6 +108,14 @@ Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t mo
 }
 
 bool is_creation_busy() {
+    // Neither a task in the slot (or one that the hook took and has not yet put on the watch
+    // list) nor a watched creation: both flags change with their records under the records'
+    // mutexes, the watch list's before the slot's flag is cleared, so this answers as the reads
+    // under the locks.
+    if (!task_slot().task_waiting.load(std::memory_order_acquire) &&
+        !watch_list().holds_creations.load(std::memory_order_acquire)) {
+        return false;
+    }
     {
         TaskSlot& slot = task_slot();
         const std::unique_lock lock = try_slot_lock(slot);
@@ -140,6 +151,7 @@ TaggedCreation take_tagged_creation(uint32_t request_id) {
             const EntityHandle entity = result.entity;
             result = finished.list.back();
             finished.list.pop_back();
+            finished.holds_results.store(!finished.list.empty(), std::memory_order_release);
             return entity;
         }
     }

@@ -35,8 +35,8 @@ Status start_creation_task(uint64_t image_base, const CreationTask& task,
 Result<CreationHandle> request_vehicle_creation(uint64_t image_base, uint64_t model, Vector3 at,
                                                 float heading_radians);
 
-// True while a task waits in the slot (or the slot is held), or a watched creation has not been
-// reported as delayed.
+// True while a task waits in the slot (or the slot is held while one waits or is being asked
+// for), or a watched creation has not been reported as delayed.
 bool is_creation_busy();
 
 // The takers remove the first finished result that fits, keeping the order of the rest.

@@ -160,6 +160,7 @@ void ask_game(const MakingHookCell& cell, uint64_t thread_block, const CreationT
     WatchList& watch = watch_list();
     std::lock_guard lock(watch.mutex);
     watch.list.push_back(std::move(watched));
+    watch.holds_creations.store(true, std::memory_order_release);
 }
 
 // The waiting task, asked for in the calling script's context when that script's program
@@ -180,7 +181,13 @@ void make_waiting_task(const MakingHookCell& cell) {
     const CreationTask task = *slot.task;
     std::optional<CreationHandle> handle = std::exchange(slot.handle, std::nullopt);
     slot.task.reset();
-    slot.task_waiting.store(false, std::memory_order_release);
+    // The task counts as waiting until it is on the watch list or given up, however this ends:
+    // the script thread, which reads the flag and the list's without their locks, never finds
+    // it in neither place.
+    const struct TaskTaken {
+        TaskSlot& slot;
+        ~TaskTaken() { slot.task_waiting.store(false, std::memory_order_release); }
+    } taken{slot};
     logf("making: asking the game for {} (program {:#x}, token {})", describe_creation(task),
          program, *token);
     ask_game(cell, thread_block, task, std::move(handle), *token);

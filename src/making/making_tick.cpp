@@ -131,11 +131,14 @@ bool watch(WatchedCreation& watched) {
 
 void watch_creations() {
     WatchList& watch_records = watch_list();
+    // Written with the list under its mutex: an empty list needs no lock.
+    if (!watch_records.holds_creations.load(std::memory_order_acquire)) return;
     std::vector<WatchedCreation> list;
     {
         std::lock_guard lock(watch_records.mutex);
         if (watch_records.list.empty()) return;
         list.swap(watch_records.list);
+        watch_records.holds_creations.store(false, std::memory_order_release);
     }
     // The last asked for first; the natives are called without the list's lock, which the hook
     // takes to append.
@@ -146,6 +149,7 @@ void watch_creations() {
     // What the hook appended meanwhile was asked for later.
     std::move(watch_records.list.begin(), watch_records.list.end(), std::back_inserter(list));
     watch_records.list.swap(list);
+    watch_records.holds_creations.store(!watch_records.list.empty(), std::memory_order_release);
 }
 
 // The task that no game script picked up within 10 s.

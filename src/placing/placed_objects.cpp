@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -48,6 +49,28 @@ constexpr float kShortestDirection = 0.001f;
 struct PlacedObjects {
     std::mutex mutex;
     std::vector<PlacedObject> list;
+    // Whether a record waits for the game's object: written under the mutex at the end of every
+    // change of the list (`ListChange`), so that the tick that finds none waiting without the
+    // lock finds what it would under it.
+    std::atomic<bool> awaits_object{false};
+};
+
+// Holds the list's mutex for a change and, before it lets go, publishes whether a record waits.
+class ListChange {
+public:
+    explicit ListChange(PlacedObjects& objects) : objects_(objects), lock_(objects.mutex) {}
+    ~ListChange() {
+        objects_.awaits_object.store(
+            std::any_of(objects_.list.begin(), objects_.list.end(),
+                        [](const PlacedObject& object) { return !object.entity; }),
+            std::memory_order_release);
+    }
+    ListChange(const ListChange&) = delete;
+    ListChange& operator=(const ListChange&) = delete;
+
+private:
+    PlacedObjects& objects_;
+    std::lock_guard<std::mutex> lock_;
 };
 
 PlacedObjects& placed_objects() {
@@ -106,7 +129,7 @@ Result<std::vector<std::string>> sync_preset_objects(PropertyKey key,
         if (std::holds_alternative<PieceAdd>(change.action)) wanted.push_back(change);
     }
     PlacedObjects& objects = placed_objects();
-    std::lock_guard lock(objects.mutex);
+    const ListChange change(objects);
     std::vector<std::string> lines;
 
     std::vector<PlacedObject> records = std::move(objects.list);
@@ -203,7 +226,8 @@ namespace {
 // The game's finished objects go to the records that wait for them, at the spot each is wanted.
 void take_made_objects() {
     PlacedObjects& objects = placed_objects();
-    std::lock_guard lock(objects.mutex);
+    if (!objects.awaits_object.load(std::memory_order_acquire)) return;
+    const ListChange change(objects);
     for (PlacedObject& object : objects.list) {
         if (object.entity) continue;
         // A result of another feature matches no record and stays for its asker.
@@ -317,7 +341,7 @@ Status check_rooms() {
     }
     auto player = get_player_position();
     if (!player) return fail(player.error());
-    std::lock_guard lock(objects.mutex);
+    const ListChange change(objects);
     for (PlacedObject& object : objects.list) {
         if (!object.entity) continue;
         if (Status checked = check_room(object, *player); !checked) return checked;

@@ -9,6 +9,7 @@
 #include "home/bill/furniture_bill.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
 
@@ -65,6 +66,9 @@ struct FurnitureBill {
     uint32_t last_shortfall_notice = 0;
     // The changes of the open bill that failed to reach its file; the next write carries them.
     BillChange unsaved;
+    // `due` and `asked` together, written by `BillLock` before every release of the mutex, so
+    // that a read without the lock answers as one under it.
+    std::atomic<uint32_t> outstanding{0};
 };
 
 FurnitureBill& furniture_bill() {
@@ -75,6 +79,21 @@ FurnitureBill& furniture_bill() {
 uint32_t add_dollars(uint32_t a, uint32_t b) {
     return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{a} + b, kMostDollars));
 }
+
+// The bill's mutex, held for a change: the outstanding amount is published before it is let go.
+class BillLock {
+public:
+    explicit BillLock(FurnitureBill& bill) : bill_(bill), lock_(bill.mutex) {}
+    ~BillLock() {
+        bill_.outstanding.store(add_dollars(bill_.due, bill_.asked), std::memory_order_release);
+    }
+    BillLock(const BillLock&) = delete;
+    BillLock& operator=(const BillLock&) = delete;
+
+private:
+    FurnitureBill& bill_;
+    std::lock_guard<std::mutex> lock_;
+};
 
 // The amount with the change, held between 0 and the largest amount.
 uint32_t changed_amount(uint32_t amount, int64_t change) {
@@ -198,7 +217,7 @@ Status write_furniture_bill(const std::string& folder, BillAmounts amounts) {
 
 void open_furniture_bill(const std::optional<std::string>& folder) {
     FurnitureBill& bill = furniture_bill();
-    std::lock_guard lock(bill.mutex);
+    const BillLock lock(bill);
     if (bill.folder && folder && is_same_folder(std::string_view(*bill.folder), *folder)) return;
     if (!folder) {
         bill.folder.reset();
@@ -234,7 +253,7 @@ void add_furniture_charge(const std::string& folder, uint32_t key, std::string_v
                           uint32_t amount) {
     if (amount == 0) return;
     FurnitureBill& bill = furniture_bill();
-    std::lock_guard lock(bill.mutex);
+    const BillLock lock(bill);
     if (bill.folder && is_same_folder(std::string_view(*bill.folder), folder)) {
         const BillAmounts before{bill.due, bill.asked};
         bill.due = add_dollars(bill.due, amount);
@@ -261,9 +280,7 @@ void add_furniture_charge(const std::string& folder, uint32_t key, std::string_v
 }
 
 uint32_t furniture_bill_outstanding() {
-    FurnitureBill& bill = furniture_bill();
-    std::lock_guard lock(bill.mutex);
-    return add_dollars(bill.due, bill.asked);
+    return furniture_bill().outstanding.load(std::memory_order_acquire);
 }
 
 bool is_furniture_payment_under_way() {
@@ -376,7 +393,7 @@ void attempt_payment(FurnitureBill& bill, Instant now) {
 
 void furniture_bill_tick(Instant now) {
     FurnitureBill& bill = furniture_bill();
-    std::lock_guard lock(bill.mutex);
+    const BillLock lock(bill);
     if (bill.pending) {
         poll_payment(bill, now);
     } else {

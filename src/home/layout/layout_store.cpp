@@ -85,9 +85,8 @@ struct SaverEnd {
 };
 
 // Looked at first, so that a poll without reports allocates nothing.
-bool has_reports(LayoutChannels& channels) {
-    std::lock_guard lock(channels.mutex);
-    return !channels.reports.empty();
+bool has_reports(const LayoutChannels& channels) {
+    return channels.has_reports.load(std::memory_order_acquire);
 }
 
 }  // namespace
@@ -271,6 +270,7 @@ void poll_layout_store(LayoutStore& store, Instant now) {
         {
             std::lock_guard lock(store.channels->mutex);
             reports.swap(store.channels->reports);
+            store.channels->has_reports.store(false, std::memory_order_release);
         }
         for (LayoutSaveReport& report : reports) {
             if (report.revision != store.revision) continue;  // a newer snapshot is on its way
@@ -343,6 +343,7 @@ void layout_saver_loop(LayoutSaverContext context) {
             if (channels.store_gone) continue;
             channels.reports.push_back(
                 LayoutSaveReport{snapshot->revision, std::move(result), changed});
+            channels.has_reports.store(true, std::memory_order_release);
         }
         channels.changed.notify_all();
     }

@@ -8,6 +8,7 @@
 // thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -93,6 +94,9 @@ struct LayoutChannels {
     bool store_gone = false;
     bool saver_gone = false;
     std::deque<LayoutSaveReport> reports;
+    // Whether reports wait: written under the mutex with every change of `reports`, so that the
+    // store's poll finds none without the lock exactly as under it.
+    std::atomic<bool> has_reports{false};
 };
 
 class LayoutStore {

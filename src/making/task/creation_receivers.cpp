@@ -47,6 +47,7 @@ void keep_creation_result(const CreationResult& result) {
     FinishedList& finished = finished_list();
     std::lock_guard lock(finished.mutex);
     finished.list.push_back(result);
+    finished.holds_results.store(true, std::memory_order_release);
 }
 
 }  // namespace marrowick

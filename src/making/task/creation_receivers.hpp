@@ -7,6 +7,7 @@
 // script thread.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -33,10 +34,13 @@ void register_creation_receiver(CreationKind kind, CreationReceiver receiver);
 // The kind's receiver, or none while no creator registered one.
 std::optional<CreationReceiver> find_creation_receiver(CreationKind kind);
 
-// The finished results that receivers keep for their takers.
+// The finished results that receivers keep for their takers. `holds_results` is written under
+// the mutex after every change of the list, so that a taker finds an empty list without the lock
+// exactly as it would under it.
 struct FinishedList {
     std::mutex mutex;
     std::vector<CreationResult> list;
+    std::atomic<bool> holds_results{false};
 };
 FinishedList& finished_list();
 

@@ -442,13 +442,21 @@ void report_yard_failure(YardState& state, Instant at, const std::string& text) 
 void yard_step(bool busy) {
     YardRecord* record = yard_record();
     if (record == nullptr) return;
+    const Instant at = tick_now();
+    // Without an edit the step does nothing before its due time, and what it published then
+    // still holds: the wake time answers as the state under the mutex would.
+    if (!record->wake.is_due(at)) return;
     std::lock_guard lock(record->mutex);
     YardState& state = record->state;
-    const Instant at = now();
     if (Status stepped = run_yard_step(state, at, busy); !stepped) {
         report_yard_failure(state, at, stepped.error());
     }
     publish_yard_move(state.edit && state.edit->stage != YardStage::Placed);
+    if (state.edit) {
+        record->wake.reset();
+    } else {
+        record->wake = state.due;
+    }
 }
 
 }  // namespace marrowick

@@ -64,6 +64,11 @@ struct YardState {
 struct YardRecord {
     std::mutex mutex;
     YardState state;
+    // When the step next has work: the state's due time while no edit exists, at once while one
+    // does. Written under the mutex at the end of every step, the only code that changes the
+    // state after start-up, and read by the step before it takes the mutex; none until the
+    // first step.
+    DueTime wake;
 };
 
 // The installed record, or null while none is (the yard move is then off).

@@ -59,6 +59,11 @@ struct OutsideState {
 struct OutsideRecord {
     std::mutex mutex;
     OutsideState state;
+    // When the step next has work: at once while a step is held, the state's due time while
+    // edits are saved, never without either (only the step itself saves one). Written under the
+    // mutex at the end of every step, the only code that changes the state after start-up, and
+    // read by the step before it takes the mutex; none until the first step.
+    DueTime wake;
 };
 
 // The filled record, or null while none is (the outside edits are then off).

@@ -337,9 +337,12 @@ Status undo_applied_edit(const AppliedOutsideEdit& applied, bool show_object) {
 void outside_step(bool busy) {
     OutsideRecord* record = outside_record();
     if (record == nullptr) return;
+    const Instant at = tick_now();
+    // Without a step held the step does nothing before the next visit is due, and what it
+    // published then still holds: the wake time answers as the state under the mutex would.
+    if (!record->wake.is_due(at)) return;
     std::lock_guard lock(record->mutex);
     OutsideState& state = record->state;
-    const Instant at = now();
     std::optional<OutsideStep> step = std::exchange(state.step, std::nullopt);
     if (step) {
         go_on_applying(state, std::move(*step), at);
@@ -347,6 +350,13 @@ void outside_step(bool busy) {
         visit_saved_edit(state, at, busy);
     }
     publish_outside_edit(state.step.has_value());
+    if (state.step) {
+        record->wake.reset();
+    } else if (state.saved.empty()) {
+        record->wake = Instant::max();
+    } else {
+        record->wake = state.due;
+    }
 }
 
 }  // namespace marrowick

@@ -427,6 +427,7 @@ TEST_F(Creation, TheTakersTakeTheFirstThatFitsAndKeepTheOrder) {
         creation_task(CreationKind::Object, kCrateModel, second_place),
         creation_task(CreationKind::HomePiece, kCrateModel + 1, kPorch),
         creation_task(CreationKind::Object, kCrateModel, kPorch),
+        creation_task(CreationKind::TaggedObject, kCrateModel, kPorch, 0, 41),
     };
     for (const auto& task : asked) {
         ASSERT_EQ(show(ask(task)), "ok");
@@ -435,8 +436,11 @@ TEST_F(Creation, TheTakersTakeTheFirstThatFitsAndKeepTheOrder) {
     std::vector<EntityHandle> made;
     for (const sim::CreationRequest& request : world.creations.requests)
         made.push_back(made_entity(request)->handle);
-    ASSERT_EQ(made.size(), 4u);
+    ASSERT_EQ(made.size(), 5u);
     in_tick([&] {
+        // The tagged object, the last, taken first: the others stay for their takers.
+        EXPECT_EQ(marrowick::take_tagged_creation(41),
+                  marrowick::TaggedCreation(EntityHandle(made[4])));
         // An object's taker takes a home piece too: the first that fits.
         EXPECT_EQ(marrowick::take_object_creation(kCrateModel, kPorch),
                   std::optional<EntityHandle>(made[0]));

@@ -78,6 +78,15 @@ TEST_F(YardMoves, ASavedMoveIsReplayedStageByStage) {
     EXPECT_EQ(copies().size(), 1u);
 }
 
+TEST_F(YardMoves, TheAwaitedCopyIsTakenAtTheTickItIsMadeThoughTheStepIsNotDue) {
+    load_with_move();
+    ASSERT_TRUE(step_until("Replaying saved move"));
+    // The next due step is 3 s away; the clock stands still and the copy is taken all the same.
+    for (int k = 0; k < 10 && yard_lines().back() != "yard: Preview created"; ++k)
+        step(0);
+    EXPECT_EQ(yard_lines().back(), "yard: Preview created");
+}
+
 TEST_F(YardMoves, TheSourceShownAgainHasItsHideReapplied) {
     place();
     world.model_hides.hides.clear();  // the game draws the source again

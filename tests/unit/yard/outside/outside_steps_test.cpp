@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lib/activity_board.hpp"
 #include "owned/owned_keys.hpp"
 #include "support/unit/yard_world.hpp"
 #include "yard/outside/outside_state.hpp"
@@ -114,6 +115,20 @@ TEST_F(OutsideSteps, AMoveMakesItsCopyAndTheSaleTakesItBack) {
     ASSERT_TRUE(steps_until([&] { return !planter_hidden(); }));
     EXPECT_THAT(planter_copies(), IsEmpty());
     EXPECT_THAT(outside_lines(), ElementsAre("outside: 1a2b0001 Restored original"));
+}
+
+TEST_F(OutsideSteps, AHeldStepGoesOnAtEveryTickThoughTheNextVisitIsNotDue) {
+    load_rows(kMoveRow + "\n");
+    ASSERT_TRUE(steps_until([] { return marrowick::is_outside_edit_under_way(); }));
+    // From the tick that starts the step the clock stands still, the next visit 200 ms away:
+    // the copy is asked for, taken and put in its place all the same.
+    const auto placed = [&] {
+        const std::vector<sim::Entity*> copies = planter_copies();
+        return copies.size() == 1 && copies[0]->position == sim::Vector3{104, 44, 10};
+    };
+    for (int k = 0; k < 10 && !placed(); ++k)
+        step(0);
+    EXPECT_TRUE(placed());
 }
 
 TEST_F(OutsideSteps, AFailedRestoreWritesItsRowBack) {
