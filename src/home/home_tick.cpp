@@ -732,13 +732,7 @@ void run_home_tick(HomeState& state) {
 
     if (state.editor_request) step_editor_request(state, moment);
 
-    uint8_t editor_key = 'H';
-    uint32_t flags = 0;
-    {
-        SettingsReadGuard settings = read_settings();
-        editor_key = settings->editor_key;
-        flags = settings->feature_flags;
-    }
+    const auto [editor_key, flags] = read_key_and_flags();
     const Triggers fired = read_triggers(state, moment, editor_key, flags);
     if (!act_on_triggers(state, fired, flags)) return;
 

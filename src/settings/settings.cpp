@@ -1,5 +1,6 @@
 #include "settings/settings.hpp"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -12,9 +13,16 @@
 namespace marrowick {
 namespace {
 
+// The editor key (bits 32 to 39) and the feature flags (the low 32 bits) of a record.
+uint64_t key_and_flags_word(const Settings& settings) {
+    return uint64_t{settings.editor_key} << 32 | settings.feature_flags;
+}
+
 struct GlobalSettings {
     std::shared_mutex mutex;
     Settings settings;
+    // The settings' key and flags, written with them under the write lock.
+    std::atomic<uint64_t> key_and_flags{key_and_flags_word(Settings{})};
 };
 
 GlobalSettings& global_settings() {
@@ -31,6 +39,7 @@ void replace_settings(Settings settings) {
     GlobalSettings& global = global_settings();
     std::unique_lock lock(global.mutex);
     global.settings = std::move(settings);
+    global.key_and_flags.store(key_and_flags_word(global.settings), std::memory_order_release);
 }
 
 uint32_t shown_furniture_percent(const Settings& settings) {
@@ -57,8 +66,13 @@ SettingsReadGuard read_settings() {
     return SettingsReadGuard(global.mutex, global.settings);
 }
 
+KeyAndFlags read_key_and_flags() {
+    const uint64_t word = global_settings().key_and_flags.load(std::memory_order_acquire);
+    return KeyAndFlags{static_cast<uint8_t>(word >> 32), static_cast<uint32_t>(word)};
+}
+
 bool is_feature_on(uint32_t bit) {
-    return (read_settings()->feature_flags & bit) == 0;
+    return (read_key_and_flags().feature_flags & bit) == 0;
 }
 
 Status load_settings() {

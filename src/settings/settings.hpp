@@ -70,6 +70,16 @@ private:
 // The global settings (the defaults until they are loaded).
 SettingsReadGuard read_settings();
 
+// The two settings that steps read on every tick, as one pair of one replacement.
+struct KeyAndFlags {
+    uint8_t editor_key = 'H';
+    uint32_t feature_flags = 0;
+};
+
+// The editor key and the feature flags without the read lock: published in one atomic word by
+// every replacement under the write lock, so the pair is the one the lock would show.
+KeyAndFlags read_key_and_flags();
+
 // True while the bit is clear in the feature flags.
 bool is_feature_on(uint32_t bit);
 

@@ -89,13 +89,7 @@ void notices_tick() {
 
     // Compared without a copy: the tick runs ten times a second while a notice waits or shows.
     const std::optional<std::string_view> folder = find_save_folder_view();
-    uint32_t flags = 0;
-    uint8_t editor_key = 'H';
-    {
-        SettingsReadGuard settings = read_settings();
-        flags = settings->feature_flags;
-        editor_key = settings->editor_key;
-    }
+    const auto [editor_key, flags] = read_key_and_flags();
     const bool tips_allowed = are_tips_allowed();
 
     std::unique_lock lock(queue.mutex);

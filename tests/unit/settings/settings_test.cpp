@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/catalogue.hpp"
 #include "host/host_double.hpp"
@@ -79,6 +81,25 @@ TEST(Settings, TheGlobalHoldsTheDefaultsUntilLoaded) {
     EXPECT_FALSE(marrowick::is_feature_on(0x1000)) << "quick warp is off by default";
     EXPECT_TRUE(marrowick::is_feature_on(0x1));
     EXPECT_TRUE(marrowick::is_feature_on(0x8000));
+}
+
+// The tick's lock-free pair follows every replacement of the settings, key and flags as one.
+TEST(Settings, TheEditorKeyAndFlagsReadWithoutTheLockFollowEachReplacement) {
+    const std::vector<std::pair<uint8_t, uint32_t>> cases = {
+        {'K', 0x1000}, {'0', 0xFFFFFFFF}, {'Z', 0}, {'H', 0x80000001}};
+    for (const auto& [key, flags] : cases) {
+        Settings settings;
+        settings.editor_key = key;
+        settings.feature_flags = flags;
+        marrowick::replace_settings(settings);
+        const marrowick::KeyAndFlags read = marrowick::read_key_and_flags();
+        EXPECT_EQ(read.editor_key, key);
+        EXPECT_EQ(read.feature_flags, flags) << key;
+        EXPECT_EQ(marrowick::is_feature_on(0x1), (flags & 0x1) == 0) << key;
+    }
+    marrowick::replace_settings(marrowick::make_default_settings());
+    EXPECT_EQ(marrowick::read_key_and_flags().feature_flags,
+              marrowick::make_default_settings().feature_flags);
 }
 
 TEST(Settings, FixedPricesAreEqualByKeysAndPrices) {
