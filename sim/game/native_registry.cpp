@@ -53,7 +53,7 @@ void NativeRegistry::add(uint64_t hash, const std::string& name, uint32_t argume
         found->second.argument_cells = argument_cells;
         found->second.result_cells = result_cells;
         found->second.handler = std::make_shared<const Handler>(std::move(handler));
-        drop_index_locked();
+        renew_index_locked();
         return;
     }
     // mov rdx, hash; jmp to the dispatcher
@@ -64,7 +64,7 @@ void NativeRegistry::add(uint64_t hash, const std::string& name, uint32_t argume
     natives_.emplace(hash, Native{name, argument_cells, result_cells, static_cast<uint32_t>(offset),
                                   std::make_shared<const Handler>(std::move(handler))});
     order_.push_back(hash);
-    drop_index_locked();
+    renew_index_locked();
 }
 
 void NativeRegistry::set_handler(uint64_t hash, Handler handler) {
@@ -72,14 +72,14 @@ void NativeRegistry::set_handler(uint64_t hash, Handler handler) {
     auto found = natives_.find(hash);
     if (found == natives_.end()) throw std::out_of_range(fmt::format("no native {:016x}", hash));
     found->second.handler = std::make_shared<const Handler>(std::move(handler));
-    drop_index_locked();
+    renew_index_locked();
 }
 
 void NativeRegistry::remove(uint64_t hash) {
     std::lock_guard lock(mutex_);
     natives_.erase(hash);
     order_.erase(std::remove(order_.begin(), order_.end(), hash), order_.end());
-    drop_index_locked();
+    renew_index_locked();
 }
 
 void NativeRegistry::place_handler(uint64_t hash, uint32_t offset) {
@@ -188,14 +188,20 @@ const NativeRegistry::IndexEntry* NativeRegistry::Index::find(uint64_t hash) con
     }
 }
 
-void NativeRegistry::drop_index_locked() {
-    index_.store(nullptr, std::memory_order_release);
+void NativeRegistry::renew_index_locked() {
+    // Made here once the dispatcher has had one, so that a change between two ticks makes it on
+    // the changing thread, not in the next tick.
+    if (!indexes_.empty()) (void)make_index_locked();
 }
 
 const NativeRegistry::Index& NativeRegistry::current_index() {
     if (const Index* index = index_.load(std::memory_order_acquire)) return *index;
     std::lock_guard lock(mutex_);
     if (const Index* index = index_.load(std::memory_order_acquire)) return *index;
+    return *make_index_locked();
+}
+
+const NativeRegistry::Index* NativeRegistry::make_index_locked() {
     auto made = std::make_unique<Index>();
     size_t slots = 16;
     while (slots < 2 * natives_.size())
@@ -212,7 +218,7 @@ const NativeRegistry::Index& NativeRegistry::current_index() {
     const Index* index = made.get();
     indexes_.push_back(std::move(made));
     index_.store(index, std::memory_order_release);
-    return *index;
+    return index;
 }
 
 void NativeRegistry::dispatch_to(NativeRegistry* self, const uint8_t* call, uint64_t hash) {

@@ -128,17 +128,19 @@ private:
     };
 
     uint32_t handler_offset_locked(uint64_t hash) const;
-    // The index of the natives as they are now, made under the lock when a change left none.
+    // The index of the natives as they are now: made by the first dispatch, then again by each
+    // change of the natives.
     const Index& current_index();
-    void drop_index_locked();
+    const Index* make_index_locked();
+    void renew_index_locked();
     static void dispatch_to(NativeRegistry* self, const uint8_t* call, uint64_t hash);
 
     GameImage& image_;
     mutable std::mutex mutex_;
     std::unordered_map<uint64_t, Native> natives_;
-    // The index the dispatcher reads, null after a change of the natives. Every index made stays
-    // until the registry ends (under the lock), since a dispatch on another thread may still be
-    // reading one that a change replaced.
+    // The index the dispatcher reads, null until the first dispatch. Every index made stays until
+    // the registry ends (under the lock), since a dispatch on another thread may still be reading
+    // one that a change replaced.
     std::atomic<const Index*> index_{nullptr};
     std::vector<std::unique_ptr<const Index>> indexes_;
     std::vector<uint64_t> order_;
