@@ -3,11 +3,22 @@
 // and the tick run in frames paced as the game paces them (one each 16.7 ms). Each frame's road
 // after the game's script update (the detour, the tick with every wired step, the leave) is
 // measured on the script thread:
-//   - IdleFrames: the allocations of the library on every frame, the natives a tick, the frames
-//     that compared the map's icons with those wanted (due every 5 s), and the library's own
-//     share of a frame: the road less the time inside the game's natives and the host's memory
-//     reads, and the same less the timing's own cost (a clock read for each native and read
-//     timed, measured in the run);
+//   - IdleFrames: the allocations of the library on every frame, the natives, the game's own
+//     routines and the host's services that a tick calls, its mutex locks, the frames that
+//     compared the map's icons with those wanted (due every 5 s), and the library's own share
+//     of a frame: the road less the time inside the game's code and the host's that the doubles
+//     time (game/call_timing.hpp: the natives' dispatch, the game's routines that the library
+//     calls outside it, such as PLAYER_PED_ID's inner routine and the sign props' entity
+//     routine, the script machinery's enter, leave and lookup, and the host's memory reads and
+//     other services, each from its C++ entry to its return), and the same less the timing's own
+//     cost (a clock read for each timed call that no other timed call was under way around,
+//     measured in the run). The share still holds what the doubles do not time: the game's
+//     machine code on the way into and out of their C++ (a native's stub, PLAYER_PED_ID's
+//     handler, a routine's prologue and its undoing), the rest of the game's script update
+//     after its hook marked the road's start, the timing's few instructions after each last
+//     clock read, and the lock counter's check in each lock. The locks are the script thread's
+//     pthread_mutex_lock calls on the road, the doubles' own among them (the host's key and
+//     pad services take the host's lock);
 //   - PurchaseFrames: a press of the prompt and the frames until the home is owned, with the
 //     longest frame road of the purchase (its longest stall of the script thread) against the
 //     longest idle one;
@@ -37,6 +48,7 @@
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
+#include "game/call_timing.hpp"
 #include "game/game.hpp"
 #include "game/world/world.hpp"
 #include "host/host_double.hpp"
@@ -49,6 +61,7 @@
 #include "sale/sale_tick.hpp"
 #include "sale/signs_table.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/lock_counter.hpp"
 #include "support/syscall_counter.hpp"
 #include "support/temp_dir.hpp"
 
@@ -69,9 +82,13 @@ struct FrameCost {
     uint64_t allocations = 0;
     uint64_t natives = 0;
     uint64_t reads = 0;           // the host's memory reads
+    uint64_t routines = 0;        // the game's routines called outside the natives' dispatch
+    uint64_t services = 0;        // the host's services other than the reads
+    uint64_t timed_calls = 0;     // the timed calls that no other one was under way around
+    uint64_t locks = 0;           // pthread_mutex_lock calls
     bool compared_icons = false;  // the map's icons were compared with those wanted
     double road_ns = 0;           // from the end of the game's script update to the frame's end
-    double own_ns = 0;            // the road less the natives' and the host's reads' time
+    double own_ns = 0;            // the road less the time of the doubles' timed calls
     std::vector<long> numbers;    // the counted calls (the host's among them)
 };
 
@@ -98,6 +115,11 @@ struct FrameWorld {
     uint64_t read_ns_at_update_end = 0;
     uint64_t natives_at_update_end = 0;
     uint64_t native_ns_at_update_end = 0;
+    sim::CallTally routines_at_update_end;
+    uint64_t services_at_update_end = 0;
+    uint64_t service_ns_at_update_end = 0;
+    uint64_t timed_calls_at_update_end = 0;
+    uint64_t locks_at_update_end = 0;
 };
 
 void FrameWorld::check(bool ok, const std::string& what) const {
@@ -134,6 +156,12 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
         read_ns_at_update_end = sim::HostDouble::memory_read_nanoseconds_on_this_thread();
         natives_at_update_end = game.natives.timed_calls();
         native_ns_at_update_end = game.natives.timed_nanoseconds();
+        routines_at_update_end = sim::game_routines_on_this_thread();
+        services_at_update_end = sim::HostDouble::service_calls_on_this_thread();
+        service_ns_at_update_end = sim::HostDouble::service_nanoseconds_on_this_thread();
+        timed_calls_at_update_end = sim::outermost_timed_calls_on_this_thread();
+        locks_at_update_end = testing_support::thread_mutex_locks();
+        testing_support::count_thread_mutex_locks(true);
     });
     game.natives.write_table(mod_folder);
     game.natives.set_recording(false);  // the double's records would allocate on every call
@@ -178,6 +206,7 @@ FrameCost FrameWorld::run_frame() {
         syscalls.start();
         game.scripts.run_frame();
         const Clock::time_point end = Clock::now();
+        testing_support::count_thread_mutex_locks(false);
         syscalls.stop();
         const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end;
         const uint64_t counted = syscalls.count() - syscalls_at_update_end;
@@ -185,13 +214,21 @@ FrameCost FrameWorld::run_frame() {
         cost.allocations = testing_support::thread_allocations() - allocations_at_update_end;
         cost.natives = game.natives.timed_calls() - natives_at_update_end;
         cost.reads = reads;
+        const sim::CallTally routines = sim::game_routines_on_this_thread();
+        cost.routines = routines.calls - routines_at_update_end.calls;
+        cost.services = sim::HostDouble::service_calls_on_this_thread() - services_at_update_end;
+        cost.timed_calls = sim::outermost_timed_calls_on_this_thread() - timed_calls_at_update_end;
+        cost.locks = testing_support::thread_mutex_locks() - locks_at_update_end;
         cost.compared_icons = world.map_icons.existence_questions != icon_questions;
         cost.road_ns = std::chrono::duration<double, std::nano>(end - update_end).count();
-        const double others =
-            static_cast<double>(game.natives.timed_nanoseconds() - native_ns_at_update_end) +
-            static_cast<double>(sim::HostDouble::memory_read_nanoseconds_on_this_thread() -
-                                read_ns_at_update_end);
-        cost.own_ns = cost.road_ns - others;
+        // Each kind counts its calls' own time: a native that a routine dispatches counts as the
+        // native's only.
+        const uint64_t others =
+            (game.natives.timed_nanoseconds() - native_ns_at_update_end) +
+            (sim::HostDouble::memory_read_nanoseconds_on_this_thread() - read_ns_at_update_end) +
+            (routines.nanoseconds - routines_at_update_end.nanoseconds) +
+            (sim::HostDouble::service_nanoseconds_on_this_thread() - service_ns_at_update_end);
+        cost.own_ns = cost.road_ns - static_cast<double>(others);
         if (cost.syscalls > 0) {
             const std::vector<long> numbers = syscalls.numbers();
             cost.numbers.assign(
@@ -239,8 +276,9 @@ double longest_road(const std::vector<FrameCost>& costs) {
     return longest;
 }
 
-// What one clock read costs here: the doubles time each native and each memory read with two,
-// and about one of them falls outside the time they count, into the library's share.
+// What one clock read costs here: the doubles time each call with two, and of a call that no
+// other timed call was under way around about one falls outside the time they count, into the
+// library's share (a timed call's inside another fall inside the outer one's time).
 double clock_read_ns() {
     static const double cost = [] {
         double best = 1e9;
@@ -269,6 +307,7 @@ double median_of(std::vector<double> values) {
 // machine is often preempted or starts with cold caches: the mean shows those) and the mean.
 void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, bool syscalls) {
     uint64_t calls = 0, allocations = 0, natives = 0, frames_with_either = 0, comparisons = 0;
+    uint64_t routines = 0, services = 0, locks = 0;
     double own = 0, road = 0;
     std::vector<double> owns, roads, untimed;
     std::vector<long> first_calls;
@@ -276,12 +315,14 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
         calls += cost.syscalls;
         allocations += cost.allocations;
         natives += cost.natives;
+        routines += cost.routines;
+        services += cost.services;
+        locks += cost.locks;
         comparisons += cost.compared_icons ? 1 : 0;
         own += cost.own_ns;
         road += cost.road_ns;
         owns.push_back(cost.own_ns);
-        untimed.push_back(cost.own_ns -
-                          static_cast<double>(cost.natives + cost.reads) * clock_read_ns());
+        untimed.push_back(cost.own_ns - static_cast<double>(cost.timed_calls) * clock_read_ns());
         roads.push_back(cost.road_ns);
         if ((syscalls ? cost.syscalls : cost.allocations) > 0 && frames_with_either++ == 0) {
             first_calls = cost.numbers;
@@ -291,6 +332,9 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
     state.SetIterationTime(road / 1e9);
     state.counters["frames"] = frames;
     state.counters["natives_per_tick"] = static_cast<double>(natives) / frames;
+    state.counters["routines_per_tick"] = static_cast<double>(routines) / frames;
+    state.counters["services_per_tick"] = static_cast<double>(services) / frames;
+    state.counters["locks_per_tick"] = static_cast<double>(locks) / frames;
     state.counters["icon_comparisons"] = static_cast<double>(comparisons);
     if (syscalls) {
         // The purchase's notice is still shown through these frames: its allocations are no

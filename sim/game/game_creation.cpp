@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "game/call_timing.hpp"
 #include "game/code_writer.hpp"
 #include "game/game_build.hpp"
 #include "game/world/mod_memory.hpp"
@@ -394,6 +395,7 @@ size_t GameCreation::strong_handles_held() const {
 
 // Behind the inner CALL: writes the player's ped record and answers a value of its own.
 uint64_t GameCreation::player_ped_routine(uint8_t* record) {
+    const TimedRoutine timed;
     GameCreation* self = current();
     const uint64_t answer = kRoutineAnswers | ++self->routine_calls_;
     const std::array<uint64_t, 2> words{kPedRecordWord, answer};
@@ -406,6 +408,7 @@ uint64_t GameCreation::player_ped_routine(uint8_t* record) {
 // After the inner CALL: what the handler holds must be what it had, and what the routine gave.
 void GameCreation::finish_player_ped(uint8_t* call, uint8_t* record, uint64_t global,
                                      uint64_t answer) {
+    const TimedRoutine timed;
     GameCreation* self = current();
     if (answer != routine_answer) {
         self->add_fault(
@@ -430,6 +433,7 @@ void GameCreation::finish_player_ped(uint8_t* call, uint8_t* record, uint64_t gl
 }
 
 uint64_t GameCreation::program_of(uint64_t context) {
+    const TimedRoutine timed;
     GameCreation* self = current();
     ++self->program_asks_;
     {
@@ -442,6 +446,7 @@ uint64_t GameCreation::program_of(uint64_t context) {
 }
 
 uint64_t GameCreation::fill_strong_handle(uint8_t* buffer, uint64_t object) {
+    const TimedRoutine timed;
     GameCreation* self = current();
     const uint64_t at = reinterpret_cast<uint64_t>(buffer);
     std::array<uint8_t, creation::kStrongHandleSize> bytes{};
@@ -473,6 +478,7 @@ uint64_t GameCreation::fill_strong_handle(uint8_t* buffer, uint64_t object) {
 }
 
 uint64_t GameCreation::release_strong_handle(uint8_t* buffer) {
+    const TimedRoutine timed;
     GameCreation* self = current();
     const uint64_t at = reinterpret_cast<uint64_t>(buffer);
     uint32_t word = 0;

@@ -1,5 +1,6 @@
 #include "game/light_code.hpp"
 
+#include "game/call_timing.hpp"
 #include "game/code_writer.hpp"
 #include "game/game_build.hpp"
 
@@ -26,6 +27,7 @@ LightCode::~LightCode() {
 }
 
 uint64_t LightCode::lights_record(uint64_t id_register) {
+    const TimedRoutine timed;
     LightCode* code = current_code.load();
     LightRecords* records = code == nullptr ? nullptr : code->records_.load();
     return records == nullptr ? 0 : records->lights_record(id_register);

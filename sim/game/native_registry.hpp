@@ -90,7 +90,9 @@ public:
     void clear_calls();
     void set_recording(bool on);
     // The calls dispatched so far and the time they took from the dispatcher's entry to its
-    // end (the game's share of a tick), counted while timing is on.
+    // end (the game's share of a tick), counted while timing is on (game/call_timing.hpp; the
+    // game's routines that the mod calls outside the dispatch are timed with them, on each
+    // calling thread).
     void set_timing(bool on);
     uint64_t timed_calls() const { return timed_calls_.load(); }
     uint64_t timed_nanoseconds() const { return timed_nanoseconds_.load(); }
@@ -111,12 +113,36 @@ private:
         std::shared_ptr<const Handler> handler;
     };
 
+    // What the dispatcher needs of the natives, as they were when it was made: an open-addressed
+    // table by hash, read without the lock. It keeps the handlers it names alive.
+    struct IndexEntry {
+        uint64_t hash = 0;
+        uint32_t argument_cells = 0;
+        uint32_t result_cells = 0;
+        const Handler* handler = nullptr;  // null: an empty slot
+    };
+    struct Index {
+        std::vector<IndexEntry> slots;  // a power of two, at most half of them used
+        std::vector<std::shared_ptr<const Handler>> handlers;
+        const IndexEntry* find(uint64_t hash) const;
+    };
+
     uint32_t handler_offset_locked(uint64_t hash) const;
+    // The index of the natives as they are now: made by the first dispatch, then again by each
+    // change of the natives.
+    const Index& current_index();
+    const Index* make_index_locked();
+    void renew_index_locked();
     static void dispatch_to(NativeRegistry* self, const uint8_t* call, uint64_t hash);
 
     GameImage& image_;
     mutable std::mutex mutex_;
     std::unordered_map<uint64_t, Native> natives_;
+    // The index the dispatcher reads, null until the first dispatch. Every index made stays until
+    // the registry ends (under the lock), since a dispatch on another thread may still be reading
+    // one that a change replaced.
+    std::atomic<const Index*> index_{nullptr};
+    std::vector<std::unique_ptr<const Index>> indexes_;
     std::vector<uint64_t> order_;
     std::unordered_map<uint64_t, uint32_t> placed_handlers_;
     std::vector<NativeCallRecord> calls_;

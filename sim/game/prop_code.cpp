@@ -1,5 +1,6 @@
 #include "game/prop_code.hpp"
 
+#include "game/call_timing.hpp"
 #include "game/code_writer.hpp"
 #include "game/game_build.hpp"
 
@@ -132,6 +133,7 @@ PropRoutines* PropCode::routines() {
 }
 
 uint64_t PropCode::entity_address(uint64_t handle) {
+    const TimedRoutine timed;
     PropRoutines* r = routines();
     return r == nullptr ? 0 : r->entity_address(handle);
 }
@@ -139,6 +141,7 @@ uint64_t PropCode::entity_address(uint64_t handle) {
 uint64_t PropCode::create_buffer(uint64_t count, uint64_t element, uint64_t kind, uint64_t initial,
                                  uint32_t flags, uint8_t first, uint8_t second, uint8_t third,
                                  uint64_t last) {
+    const TimedRoutine timed;
     PropRoutines* r = routines();
     return r == nullptr
                ? 0
@@ -146,31 +149,37 @@ uint64_t PropCode::create_buffer(uint64_t count, uint64_t element, uint64_t kind
 }
 
 uint64_t PropCode::texture_name(uint64_t global, uint64_t name, uint64_t scaled_kind) {
+    const TimedRoutine timed;
     PropRoutines* r = routines();
     return r == nullptr ? 0 : r->texture_name(global, name, scaled_kind);
 }
 
 uint64_t PropCode::texture_file(uint64_t descriptor, uint64_t name, uint64_t format) {
+    const TimedRoutine timed;
     PropRoutines* r = routines();
     return r == nullptr ? 0 : r->texture_file(descriptor, name, format);
 }
 
 uint64_t PropCode::texture_request(uint64_t owner, uint64_t index, uint64_t named) {
+    const TimedRoutine timed;
     PropRoutines* r = routines();
     return r == nullptr ? 0 : r->texture_request(owner, index, named);
 }
 
 uint64_t PropCode::find_parameter(uint64_t variables, uint64_t hash, uint64_t third) {
+    const TimedRoutine timed;
     PropRoutines* r = routines();
     return r == nullptr ? 0 : r->find_parameter(variables, hash, third);
 }
 
 uint64_t PropCode::set_parameter(uint64_t shaders, uint64_t hash, uint64_t texture) {
+    const TimedRoutine timed;
     PropRoutines* r = routines();
     return r == nullptr ? 0 : r->set_parameter(shaders, hash, texture);
 }
 
 uint64_t PropCode::registry_object() {
+    const TimedRoutine timed;
     PropRoutines* r = routines();
     return r == nullptr ? 0 : r->registry_object();
 }

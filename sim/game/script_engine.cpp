@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "game/call_timing.hpp"
 #include "game/code_writer.hpp"
 
 namespace sim {
@@ -262,6 +263,7 @@ uint64_t ScriptEngine::script_update(uint32_t first, uint64_t second, uint64_t t
 
 uint64_t ScriptEngine::enter(uint64_t thread, uint64_t second, uint8_t* context, uint64_t fourth,
                              uint64_t fifth) {
+    const TimedRoutine timed;
     ScriptEngine* self = current();
     {
         std::lock_guard lock(self->mutex_);
@@ -276,11 +278,13 @@ uint64_t ScriptEngine::enter(uint64_t thread, uint64_t second, uint8_t* context,
 }
 
 uint64_t ScriptEngine::leave(uint8_t*) {
+    const TimedRoutine timed;
     ++current()->leaves_;
     return 0;
 }
 
 uint64_t ScriptEngine::lookup(uint32_t id) {
+    const TimedRoutine timed;
     ScriptEngine* self = current();
     ++self->lookups_;
     std::lock_guard lock(self->mutex_);

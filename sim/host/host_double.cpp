@@ -14,12 +14,23 @@
 #include <chrono>
 #include <cstring>
 
+#include "game/call_timing.hpp"
+
 namespace sim {
 namespace {
 
 // ---- 1. The double in the slot -----------------------------------------------------------------
 
 std::atomic<HostDouble*> current_host{nullptr};
+
+// The calling thread's memory reads and calls of the other services, each timed from its entry
+// to its return.
+thread_local CallTally reads_on_this_thread;
+thread_local CallTally services_on_this_thread;
+
+struct TimedService : TimedCall {
+    TimedService() : TimedCall(services_on_this_thread, true) {}
+};
 
 // The library's layout of the host table, checked against the double's own offsets: the double
 // writes its fields at these offsets, whatever the layout says.
@@ -280,6 +291,7 @@ void HostDouble::on_capture_call(std::function<void(const CaptureCall&)> hook) {
 }
 
 void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t length) {
+    const TimedService timed;
     HostDouble* self = own_user(user, &HostDouble::log_user_, "log");
     if (self == nullptr) return;
     // Told under the lock: a waiter that sees the line may end the double at once, and must
@@ -289,43 +301,48 @@ void HostDouble::log_fn(void* user, uint32_t level, const char* text, uint64_t l
     self->logged_.notify_all();
 }
 
-namespace {
-
-thread_local uint64_t reads_on_this_thread = 0;
-thread_local uint64_t read_nanoseconds_on_this_thread = 0;
-
-}  // namespace
-
 uint64_t HostDouble::memory_reads_on_this_thread() {
-    return reads_on_this_thread;
+    return reads_on_this_thread.calls;
 }
 
 uint64_t HostDouble::memory_read_nanoseconds_on_this_thread() {
-    return read_nanoseconds_on_this_thread;
+    return reads_on_this_thread.nanoseconds;
+}
+
+uint64_t HostDouble::service_calls_on_this_thread() {
+    return services_on_this_thread.calls;
+}
+
+uint64_t HostDouble::service_nanoseconds_on_this_thread() {
+    return services_on_this_thread.nanoseconds;
 }
 
 bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t length) {
+    // Timed from here to the return; counted as a read only when it made the system calls (a
+    // refused or empty read is a call all the same).
+    CallTimer timer;
+    const auto answer = [&](bool read, bool ok) {
+        reads_on_this_thread.nanoseconds += timer.stop();
+        if (read) ++reads_on_this_thread.calls;
+        return ok;
+    };
     if (HostDouble* self = current(); self != nullptr && self->recording_reads_.load()) {
         std::lock_guard lock(self->mutex_);
         self->memory_reads_.push_back({address, length});
         const std::optional<uint64_t> refused = self->refused_read_address_;
-        if (refused && *refused >= address && *refused - address < length) return false;
+        if (refused && *refused >= address && *refused - address < length) {
+            return answer(false, false);
+        }
     }
-    if (length == 0) return true;
+    if (length == 0) return answer(false, true);
     // The process's own mapped memory, read without touching it: an unmapped or unreadable
     // address answers false instead of faulting. Two system calls a read: the process id (a
     // forked child reads its own memory) and the read.
-    const auto start = std::chrono::steady_clock::now();
     const pid_t process = getpid();
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
     ssize_t n = process_vm_readv(process, &local, 1, &remote, 1, 0);
-    ++reads_on_this_thread;
-    read_nanoseconds_on_this_thread +=
-        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
-    return n == static_cast<ssize_t>(length);
+    return answer(true, n == static_cast<ssize_t>(length));
 }
 
 void HostDouble::record_memory_reads(bool on) {
@@ -345,6 +362,7 @@ std::vector<HostDouble::MemoryRead> HostDouble::memory_reads() const {
 }
 
 void* HostDouble::thread_block_fn() {
+    const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr) return nullptr;
     std::function<uint64_t()> source;
@@ -356,6 +374,7 @@ void* HostDouble::thread_block_fn() {
 }
 
 void* HostDouble::alloc_near_fn(const uint8_t* bytes, uint64_t length) {
+    const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr) return nullptr;
     std::lock_guard lock(self->mutex_);
@@ -371,18 +390,21 @@ void* HostDouble::alloc_near_fn(const uint8_t* bytes, uint64_t length) {
 }
 
 void HostDouble::capture_fn(void* user, uint8_t on) {
+    const TimedService timed;
     if (HostDouble* self = own_user(user, &HostDouble::input_user_, "capture")) {
         self->record_capture("capture", {on});
     }
 }
 
 void HostDouble::capture_flags_fn(void* user, uint8_t flags, uint8_t mouse, uint8_t keyboard) {
+    const TimedService timed;
     if (HostDouble* self = own_user(user, &HostDouble::input_user_, "flags")) {
         self->record_capture("flags", {flags, mouse, keyboard});
     }
 }
 
 bool HostDouble::key_down_fn(uint8_t key) {
+    const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr) return false;
     std::lock_guard lock(self->mutex_);
@@ -390,6 +412,7 @@ bool HostDouble::key_down_fn(uint8_t key) {
 }
 
 bool HostDouble::gamepad_fn(uint32_t pad, void* record) {
+    const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr || pad != 0) return false;
     std::lock_guard lock(self->mutex_);
@@ -406,6 +429,7 @@ bool HostDouble::gamepad_fn(uint32_t pad, void* record) {
 }
 
 bool HostDouble::pointer_fn(float* x, float* y) {
+    const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr) return false;
     std::lock_guard lock(self->mutex_);
@@ -416,12 +440,14 @@ bool HostDouble::pointer_fn(float* x, float* y) {
 }
 
 void HostDouble::cursor_fn(void* user, uint8_t on) {
+    const TimedService timed;
     if (HostDouble* self = own_user(user, &HostDouble::input_user_, "cursor")) {
         self->record_capture("cursor", {on});
     }
 }
 
 bool HostDouble::game_active_fn() {
+    const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr) return false;
     std::lock_guard lock(self->mutex_);
@@ -430,6 +456,7 @@ bool HostDouble::game_active_fn() {
 
 bool HostDouble::live_patch_fn(void* user, uint64_t address, const uint8_t* old_bytes,
                                const uint8_t* new_bytes, uint64_t old_length, uint64_t new_length) {
+    const TimedService timed;
     HostDouble* self = own_user(user, &HostDouble::patch_user_, "live patch");
     if (self == nullptr) return false;
     PatchCall call{address, std::vector<uint8_t>(old_bytes, old_bytes + old_length),
@@ -460,6 +487,7 @@ bool HostDouble::live_patch_fn(void* user, uint64_t address, const uint8_t* old_
 }
 
 void HostDouble::screen_size_fn(void* user, uint32_t* width, uint32_t* height) {
+    const TimedService timed;
     HostDouble* self = own_user(user, &HostDouble::patch_user_, "screen size");
     if (self == nullptr) return;
     std::lock_guard lock(self->mutex_);
@@ -468,12 +496,14 @@ void HostDouble::screen_size_fn(void* user, uint32_t* width, uint32_t* height) {
 }
 
 void HostDouble::text_input_fn(void* user, uint8_t on) {
+    const TimedService timed;
     if (HostDouble* self = own_user(user, &HostDouble::text_user_, "text input")) {
         self->record_capture("text", {on});
     }
 }
 
 uint64_t HostDouble::take_typed_fn(void* user, uint32_t* code_points, uint64_t capacity) {
+    const TimedService timed;
     HostDouble* self = own_user(user, &HostDouble::text_user_, "take typed");
     if (self == nullptr) return 0;
     std::lock_guard lock(self->mutex_);

@@ -115,6 +115,11 @@ public:
     // took: each makes two system calls of the host's own.
     static uint64_t memory_reads_on_this_thread();
     static uint64_t memory_read_nanoseconds_on_this_thread();
+    // The calls of the table's other services on the calling thread so far, and their time from
+    // the service's entry to its return (game/call_timing.hpp: a read inside a service counts as
+    // a read only).
+    static uint64_t service_calls_on_this_thread();
+    static uint64_t service_nanoseconds_on_this_thread();
 
     // Input the mod reads.
     void set_key_down(uint8_t key, bool down);

@@ -11,10 +11,16 @@
 #include <regex>
 #include <set>
 
+#include "game/call_timing.hpp"
 #include "game/code_writer.hpp"
 #include "support/game_fixture.hpp"
 
 namespace {
+
+// Keeps a computed value from being optimised away.
+void keep(uint64_t value) {
+    asm volatile("" : : "r"(value) : "memory");
+}
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -96,6 +102,163 @@ TEST(GameDouble, TheDispatcherReadsTheCallContextAtTheGamesPositions) {
     EXPECT_THAT(game.game->natives.layout_errors(),
                 ElementsAre("answer: the cells around the call are not zero",
                             "answer: 2 argument cells and a result capacity of 31"));
+}
+
+// A call context as the game lays it out, over its own cells.
+struct GameCall {
+    explicit GameCall(uint32_t count) {
+        const uint64_t argument_address = reinterpret_cast<uint64_t>(arguments);
+        const uint64_t result_address = reinterpret_cast<uint64_t>(results);
+        const uint32_t capacity = sim::call_context::kResultCells;
+        std::memcpy(context + sim::call_context::kArguments, &argument_address, 8);
+        std::memcpy(context + sim::call_context::kResults, &result_address, 8);
+        std::memcpy(context + sim::call_context::kArgumentCount, &count, 4);
+        std::memcpy(context + sim::call_context::kResultCapacity, &capacity, 4);
+    }
+    void dispatch(uint64_t hash) {
+        std::fill(std::begin(results), std::end(results), 0);
+        sim::NativeRegistry::dispatch(context, hash);
+    }
+    uint64_t arguments[sim::call_context::kArgumentCells] = {};
+    uint64_t results[sim::call_context::kResultCells] = {};
+    uint8_t context[sim::call_context::kSize] = {};
+};
+
+TEST(GameDouble, TheDispatcherFollowsEveryChangeOfTheNativesAfterItsFirstCalls) {
+    GameFixture game;
+    sim::NativeRegistry& natives = game.game->natives;
+    natives.add(0x42, "answer", 0, 1, [](sim::NativeContext& call) { call.results[0] = 1; });
+    GameCall call(0);
+    call.dispatch(0x42);
+    EXPECT_EQ(call.results[0], 1u);
+
+    natives.set_handler(0x42, [](sim::NativeContext& call) { call.results[0] = 2; });
+    call.dispatch(0x42);
+    EXPECT_EQ(call.results[0], 2u) << "a replaced handler";
+
+    natives.add(0x43, "added", 0, 1, [](sim::NativeContext& call) { call.results[0] = 3; });
+    call.dispatch(0x43);
+    EXPECT_EQ(call.results[0], 3u) << "a native added after the first calls";
+
+    natives.add(0x42, "answer", 1, 1, [](sim::NativeContext& call) { call.results[0] = 4; });
+    call.dispatch(0x42);
+    EXPECT_EQ(call.results[0], 0u) << "the call no longer fits the native's cells";
+    EXPECT_THAT(natives.layout_errors(),
+                ElementsAre("answer: 0 argument cells and a result capacity of 32"));
+
+    natives.remove(0x43);
+    call.dispatch(0x43);
+    EXPECT_EQ(call.results[0], 0u) << "a removed native";
+}
+
+// Under ThreadSanitizer: the dispatcher finds the handlers without the registry's lock while
+// another thread changes them.
+TEST(GameDouble, TheDispatcherFindsAHandlerWhileAnotherThreadReplacesIt) {
+    GameFixture game;
+    sim::NativeRegistry& natives = game.game->natives;
+    natives.add(0x42, "answer", 0, 1, [](sim::NativeContext& call) { call.results[0] = 1; });
+    std::atomic<bool> done{false};
+    std::thread changer([&] {
+        for (uint64_t i = 2; i < 200; ++i) {
+            natives.set_handler(0x42, [i](sim::NativeContext& call) { call.results[0] = i; });
+        }
+        done = true;
+    });
+    GameCall call(0);
+    uint64_t last = 0;
+    bool in_order = true;
+    while (!done) {
+        call.dispatch(0x42);
+        in_order = in_order && call.results[0] >= last;
+        last = call.results[0];
+    }
+    changer.join();
+    call.dispatch(0x42);
+    EXPECT_TRUE(in_order) << "a dispatch never goes back to a handler replaced before it";
+    EXPECT_EQ(call.results[0], 199u);
+}
+
+// Each kind of timed call counts its own time: PLAYER_PED_ID's handler runs two routines of the
+// game's, and the second dispatches the native, whose time counts as the native's only.
+TEST(GameDouble, ARoutineThatDispatchesANativeLeavesTheNativesTimeToTheNative) {
+    GameFixture game;
+    sim::NativeRegistry& natives = game.game->natives;
+    // A native far longer than the routines around it: counted twice, it would make the counted
+    // time longer than the whole call.
+    natives.add(sim::native::kPlayerPed, [](sim::NativeContext& call) {
+        uint64_t sum = 0;
+        for (uint64_t i = 0; i < 1'000'000; ++i)
+            sum += i * i;
+        keep(sum);
+        call.results[0] = 7;
+    });
+    natives.set_timing(true);
+    const uint64_t native_calls = natives.timed_calls();
+    const uint64_t native_ns = natives.timed_nanoseconds();
+    const sim::CallTally routines = sim::game_routines_on_this_thread();
+    const uint64_t outermost = sim::outermost_timed_calls_on_this_thread();
+    GameCall call(0);
+    using Handler = void(__attribute__((ms_abi))*)(uint8_t*);
+    const auto start = std::chrono::steady_clock::now();
+    reinterpret_cast<Handler>(game.image->address(sim::creation::kPlayerPedHandler))(call.context);
+    const auto elapsed = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::steady_clock::now() - start)
+                                                   .count());
+    EXPECT_EQ(call.results[0], 7u);
+    EXPECT_THAT(game.game->creation.faults(), IsEmpty());
+    const sim::CallTally after = sim::game_routines_on_this_thread();
+    EXPECT_EQ(natives.timed_calls() - native_calls, 1u);
+    EXPECT_EQ(after.calls - routines.calls, 2u) << "the inner routine and the handler's end";
+    EXPECT_EQ(sim::outermost_timed_calls_on_this_thread() - outermost, 2u)
+        << "the native ran inside a routine";
+    const uint64_t counted =
+        (natives.timed_nanoseconds() - native_ns) + (after.nanoseconds - routines.nanoseconds);
+    EXPECT_LE(counted, elapsed);
+
+    natives.set_timing(false);
+    reinterpret_cast<Handler>(game.image->address(sim::creation::kPlayerPedHandler))(call.context);
+    EXPECT_EQ(sim::game_routines_on_this_thread().calls, after.calls) << "timed with the natives";
+}
+
+// The host's services are timed as its memory reads are, on the calling thread; a read that a
+// service makes counts as a read only.
+TEST(HostDouble, TimesItsServicesAndTheReadsInsideThemApart) {
+    GameFixture game;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&game.host.table());
+    auto field = [&](uint64_t offset) {
+        uint64_t value;
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return value;
+    };
+    namespace t = sim::host_table;
+    const uint64_t services = sim::HostDouble::service_calls_on_this_thread();
+    const uint64_t service_ns = sim::HostDouble::service_nanoseconds_on_this_thread();
+    const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread();
+    const uint64_t read_ns = sim::HostDouble::memory_read_nanoseconds_on_this_thread();
+    const auto start = std::chrono::steady_clock::now();
+    reinterpret_cast<bool (*)(uint8_t)>(field(t::kKeyDown))(0x41);
+    uint8_t pad[sim::host_pad::kSize] = {};
+    reinterpret_cast<bool (*)(uint32_t, void*)>(field(t::kGamepad))(0, pad);
+    reinterpret_cast<bool (*)()>(field(t::kGameActive))();
+    alignas(8) uint64_t code = 0x1111;
+    const uint64_t replaced = 0x2222;
+    using Patch = bool (*)(void*, uint64_t, const uint8_t*, const uint8_t*, uint64_t, uint64_t);
+    EXPECT_TRUE(reinterpret_cast<Patch>(field(t::kLivePatch))(
+        reinterpret_cast<void*>(field(t::kPatchUser)), reinterpret_cast<uint64_t>(&code),
+        reinterpret_cast<const uint8_t*>(&code), reinterpret_cast<const uint8_t*>(&replaced), 8,
+        8));
+    const auto elapsed = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::steady_clock::now() - start)
+                                                   .count());
+    EXPECT_EQ(code, replaced);
+    EXPECT_EQ(sim::HostDouble::service_calls_on_this_thread() - services, 4u);
+    EXPECT_EQ(sim::HostDouble::memory_reads_on_this_thread() - reads, 1u) << "the patch's check";
+    EXPECT_LE((sim::HostDouble::service_nanoseconds_on_this_thread() - service_ns) +
+                  (sim::HostDouble::memory_read_nanoseconds_on_this_thread() - read_ns),
+              elapsed);
+    uint64_t elsewhere = 1;
+    std::thread([&] { elsewhere = sim::HostDouble::service_calls_on_this_thread(); }).join();
+    EXPECT_EQ(elsewhere, 0u) << "another thread's count";
 }
 
 TEST(HostDouble, AServiceGivenAnotherFieldsUserDataDoesNothingAndSaysSo) {
