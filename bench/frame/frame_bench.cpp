@@ -11,14 +11,13 @@
 //     calls outside it, such as PLAYER_PED_ID's inner routine and the sign props' entity
 //     routine, the script machinery's enter, leave and lookup, and the host's memory reads and
 //     other services, each from its C++ entry to its return), and the same less the timing's own
-//     cost (a clock read for each timed call that no other timed call was under way around,
-//     measured in the run). The share still holds what the doubles do not time: the game's
-//     machine code on the way into and out of their C++ (a native's stub, PLAYER_PED_ID's
-//     handler, a routine's prologue and its undoing), the rest of the game's script update
-//     after its hook marked the road's start, the timing's few instructions after each last
-//     clock read, and the lock counter's check in each lock. The locks are the script thread's
-//     pthread_mutex_lock calls on the road, the doubles' own among them (the host's key and
-//     pad services take the host's lock);
+//     cost (for each timed call that no other timed call was under way around, what an empty
+//     timed call costs outside the time it counts, measured in the run). The share still holds what
+//     the doubles do not time: the game's machine code on the way into and out of their C++ (a
+//     native's stub, PLAYER_PED_ID's handler, a routine's prologue and its undoing), the rest of
+//     the game's script update after its hook marked the road's start, and the lock counter's check
+//     in each lock. The locks are the script thread's pthread_mutex_lock calls on the road, the
+//     doubles' own among them (the host's key and pad services take the host's lock);
 //   - PurchaseFrames: a press of the prompt and the frames until the home is owned, with the
 //     longest frame road of the purchase (its longest stall of the script thread) against the
 //     longest idle one;
@@ -276,22 +275,27 @@ double longest_road(const std::vector<FrameCost>& costs) {
     return longest;
 }
 
-// What one clock read costs here: the doubles time each call with two, and of a call that no
-// other timed call was under way around about one falls outside the time they count, into the
-// library's share (a timed call's inside another fall inside the outer one's time).
-double clock_read_ns() {
+// What a timed call adds to the road outside the time it counts: the doubles time each call
+// with two reads of the time-stamp counter, and of a call that no other timed call was under
+// way around, the bookkeeping around the reads and about one read fall outside the counted time,
+// into the library's share (a timed call inside another falls inside the outer one's time).
+// Measured as empty timed calls: their wall time less the time they counted.
+double timer_outside_ns() {
     static const double cost = [] {
         double best = 1e9;
         for (int round = 0; round < 5; ++round) {
-            constexpr int kReads = 100000;
+            constexpr int kCalls = 100000;
+            uint64_t counted = 0;
             const Clock::time_point start = Clock::now();
-            for (int i = 0; i < kReads; ++i)
-                benchmark::DoNotOptimize(Clock::now());
-            best = std::min(
-                best,
-                std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kReads);
+            for (int i = 0; i < kCalls; ++i) {
+                sim::CallTimer timer;
+                counted += timer.stop();
+            }
+            const double total =
+                std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            best = std::min(best, (total - static_cast<double>(counted)) / kCalls);
         }
-        return best;
+        return std::max(best, 0.0);
     }();
     return cost;
 }
@@ -322,7 +326,7 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
         own += cost.own_ns;
         road += cost.road_ns;
         owns.push_back(cost.own_ns);
-        untimed.push_back(cost.own_ns - static_cast<double>(cost.timed_calls) * clock_read_ns());
+        untimed.push_back(cost.own_ns - static_cast<double>(cost.timed_calls) * timer_outside_ns());
         roads.push_back(cost.road_ns);
         if ((syscalls ? cost.syscalls : cost.allocations) > 0 && frames_with_either++ == 0) {
             first_calls = cost.numbers;
@@ -348,7 +352,7 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
     state.counters["own_ns_median"] = median_of(owns);
     state.counters["own_ns_mean"] = own / frames;
     state.counters["own_less_timing_ns_median"] = median_of(untimed);
-    state.counters["clock_read_ns"] = clock_read_ns();
+    state.counters["timer_outside_ns"] = timer_outside_ns();
     state.counters["road_ns_median"] = median_of(roads);
     state.counters["road_ns_mean"] = road / frames;
 }

@@ -1,7 +1,9 @@
 // The time that the doubles' code takes when the mod calls it, measured on the calling thread so
 // that a benchmark can take it out of the mod's own share of a frame: the game's natives (their
 // dispatch), the game's own routines that the mod calls outside the dispatch, and the host's
-// services. Each timed call reads the steady clock at its C++ entry and before its return.
+// services. Each timed call reads the processor's time-stamp counter at its C++ entry and before
+// its return: a read costs a few nanoseconds, where the steady clock's costs tens on a virtual
+// machine, and every timed call's reads fall into the share that the benchmark measures.
 //
 // A timed call made inside another one (a routine that dispatches a native, a service that reads
 // the game's memory) counts in its own kind only: the outer call counts its time less the time
@@ -11,14 +13,37 @@
 // Threads: any thread; every count here is the calling thread's own.
 #pragma once
 
+#include <x86intrin.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 
 namespace sim {
 
 namespace call_timing {
+
+// The nanoseconds of one count of the time-stamp counter, measured once against the steady clock
+// over 2 ms, at the first timed call (before any frame that a benchmark times).
+inline double nanoseconds_per_count() {
+    static const double factor = [] {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        const uint64_t first = __rdtsc();
+        Clock::time_point end = start;
+        while (end - start < std::chrono::milliseconds(2))
+            end = Clock::now();
+        const uint64_t last = __rdtsc();
+        const double nanoseconds = std::chrono::duration<double, std::nano>(end - start).count();
+        return last > first ? nanoseconds / static_cast<double>(last - first) : 1.0;
+    }();
+    return factor;
+}
+
+// The counter, in nanoseconds, for the length of a call.
+inline uint64_t counter_nanoseconds(uint64_t counts) {
+    return static_cast<uint64_t>(static_cast<double>(counts) * nanoseconds_per_count());
+}
 
 // This thread's timed calls: the own time that all of them counted, the calls under way, and
 // those that started with none under way. Constant-initialised, so that a read needs no call.
@@ -31,12 +56,16 @@ inline constinit std::atomic<bool> routines_on{false};
 }  // namespace call_timing
 
 // Times the code from its construction to `stop` (or its end) on this thread. Its own work
-// falls inside the time it measures, but for a few instructions after the last clock read.
+// falls inside the time it measures, but for a few instructions after the last counter read.
 class CallTimer {
 public:
-    CallTimer() : start_(std::chrono::steady_clock::now()) {
+    // A timer made off times nothing and counts nothing.
+    explicit CallTimer(bool on = true) : stopped_(!on) {
+        if (!on) return;
+        (void)call_timing::nanoseconds_per_count();
         counted_before_ = call_timing::counted_nanoseconds;
         if (call_timing::calls_under_way++ == 0) ++call_timing::outermost_calls;
+        start_ = __rdtsc();
     }
     ~CallTimer() { (void)stop(); }
     CallTimer(const CallTimer&) = delete;
@@ -49,17 +78,15 @@ public:
         stopped_ = true;
         --call_timing::calls_under_way;
         const uint64_t inside = call_timing::counted_nanoseconds - counted_before_;
-        const auto elapsed =
-            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now() - start_)
-                                      .count());
+        const uint64_t now = __rdtsc();
+        const uint64_t elapsed = call_timing::counter_nanoseconds(now > start_ ? now - start_ : 0);
         const uint64_t own = elapsed > inside ? elapsed - inside : 0;
         call_timing::counted_nanoseconds += own;
         return own;
     }
 
 private:
-    std::chrono::steady_clock::time_point start_;
+    uint64_t start_ = 0;
     uint64_t counted_before_ = 0;
     bool stopped_ = false;
 };
@@ -73,12 +100,10 @@ struct CallTally {
 // While it lives, times the call it is made in and adds it to the tally, if `on`.
 class TimedCall {
 public:
-    TimedCall(CallTally& tally, bool on) : tally_(tally) {
-        if (on) timer_.emplace();
-    }
+    TimedCall(CallTally& tally, bool on) : tally_(tally), on_(on), timer_(on) {}
     ~TimedCall() {
-        if (!timer_) return;
-        tally_.nanoseconds += timer_->stop();
+        if (!on_) return;
+        tally_.nanoseconds += timer_.stop();
         ++tally_.calls;
     }
     TimedCall(const TimedCall&) = delete;
@@ -86,11 +111,12 @@ public:
 
 private:
     CallTally& tally_;
-    std::optional<CallTimer> timer_;
+    bool on_;
+    CallTimer timer_;
 };
 
 // The timed calls on this thread that no other timed call was under way around: of each one's
-// two clock reads, about one falls outside the time that the kinds count.
+// two counter reads, about one falls outside the time that the kinds count.
 inline uint64_t outermost_timed_calls_on_this_thread() {
     return call_timing::outermost_calls;
 }
