@@ -54,6 +54,8 @@
 #include "lib/activity_board.hpp"
 #include "lib/host.hpp"
 #include "mod/start_up.hpp"
+#include "natives/game_calls.hpp"
+#include "natives/native_call.hpp"
 #include "natives/native_table.hpp"
 #include "owned/owned_keys.hpp"
 #include "props/sign_props.hpp"
@@ -84,6 +86,7 @@ struct FrameCost {
     uint64_t routines = 0;        // the game's routines called outside the natives' dispatch
     uint64_t services = 0;        // the host's services other than the reads
     uint64_t timed_calls = 0;     // the timed calls that no other one was under way around
+    uint64_t outer_natives = 0;   // of those, the natives
     uint64_t locks = 0;           // pthread_mutex_lock calls
     bool compared_icons = false;  // the map's icons were compared with those wanted
     double road_ns = 0;           // from the end of the game's script update to the frame's end
@@ -118,6 +121,7 @@ struct FrameWorld {
     uint64_t services_at_update_end = 0;
     uint64_t service_ns_at_update_end = 0;
     uint64_t timed_calls_at_update_end = 0;
+    uint64_t outer_natives_at_update_end = 0;
     uint64_t locks_at_update_end = 0;
 };
 
@@ -159,6 +163,7 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
         services_at_update_end = sim::HostDouble::service_calls_on_this_thread();
         service_ns_at_update_end = sim::HostDouble::service_nanoseconds_on_this_thread();
         timed_calls_at_update_end = sim::outermost_timed_calls_on_this_thread();
+        outer_natives_at_update_end = sim::outermost_natives_on_this_thread();
         locks_at_update_end = testing_support::thread_mutex_locks();
         testing_support::count_thread_mutex_locks(true);
     });
@@ -217,6 +222,7 @@ FrameCost FrameWorld::run_frame() {
         cost.routines = routines.calls - routines_at_update_end.calls;
         cost.services = sim::HostDouble::service_calls_on_this_thread() - services_at_update_end;
         cost.timed_calls = sim::outermost_timed_calls_on_this_thread() - timed_calls_at_update_end;
+        cost.outer_natives = sim::outermost_natives_on_this_thread() - outer_natives_at_update_end;
         cost.locks = testing_support::thread_mutex_locks() - locks_at_update_end;
         cost.compared_icons = world.map_icons.existence_questions != icon_questions;
         cost.road_ns = std::chrono::duration<double, std::nano>(end - update_end).count();
@@ -300,6 +306,39 @@ double timer_outside_ns() {
     return cost;
 }
 
+// What a native adds to the road outside the time it counts: the game's machine code on its way
+// (its stub and the dispatcher's prologue and epilogue in the game's calling convention) and the
+// timing's bookkeeping. Measured as calls of an empty native through its stub, made as the
+// library makes them: their wall time less the time the dispatcher counted.
+double native_outside_ns(FrameWorld& w) {
+    static const double cost = [&] {
+        constexpr uint64_t kEmpty = 0xBE7C400000000001ull;
+        w.game.natives.add(kEmpty, "BENCH_EMPTY_NATIVE", 0, 1, [](sim::NativeContext&) {});
+        const uint64_t address = w.game.image.address() + w.game.natives.handler_offset(kEmpty);
+        double best = 1e9;
+        w.game.thread.run_on_thread([&] {
+            static uint64_t arguments[marrowick::kArgumentArea] = {};
+            static uint64_t results[marrowick::kResultArea] = {};
+            for (int round = 0; round < 5; ++round) {
+                constexpr int kCalls = 20000;
+                const uint64_t counted_before = w.game.natives.timed_nanoseconds();
+                const Clock::time_point start = Clock::now();
+                for (int i = 0; i < kCalls; ++i) {
+                    marrowick::NativeCall call{arguments, results, 0, marrowick::kResultArea};
+                    marrowick::call_native_handler(address, &call);
+                }
+                const double total =
+                    std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+                const auto counted =
+                    static_cast<double>(w.game.natives.timed_nanoseconds() - counted_before);
+                best = std::min(best, (total - counted) / kCalls);
+            }
+        });
+        return std::max(best, timer_outside_ns());
+    }();
+    return cost;
+}
+
 double median_of(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(values.size() / 2),
@@ -326,7 +365,9 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
         own += cost.own_ns;
         road += cost.road_ns;
         owns.push_back(cost.own_ns);
-        untimed.push_back(cost.own_ns - static_cast<double>(cost.timed_calls) * timer_outside_ns());
+        untimed.push_back(cost.own_ns - static_cast<double>(cost.timed_calls) * timer_outside_ns() -
+                          static_cast<double>(cost.outer_natives) *
+                              (native_outside_ns(frame_world()) - timer_outside_ns()));
         roads.push_back(cost.road_ns);
         if ((syscalls ? cost.syscalls : cost.allocations) > 0 && frames_with_either++ == 0) {
             first_calls = cost.numbers;
@@ -353,6 +394,7 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
     state.counters["own_ns_mean"] = own / frames;
     state.counters["own_less_timing_ns_median"] = median_of(untimed);
     state.counters["timer_outside_ns"] = timer_outside_ns();
+    state.counters["native_outside_ns"] = native_outside_ns(frame_world());
     state.counters["road_ns_median"] = median_of(roads);
     state.counters["road_ns_mean"] = road / frames;
 }

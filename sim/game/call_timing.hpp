@@ -50,6 +50,8 @@ inline uint64_t counter_nanoseconds(uint64_t counts) {
 inline constinit thread_local uint64_t counted_nanoseconds = 0;
 inline constinit thread_local uint32_t calls_under_way = 0;
 inline constinit thread_local uint64_t outermost_calls = 0;
+// Of those, the natives' dispatches: a native called by the mod, not by a routine of the game.
+inline constinit thread_local uint64_t outermost_natives = 0;
 // Whether the game's routines are timed: with the current native registry's natives.
 inline constinit std::atomic<bool> routines_on{false};
 
@@ -119,6 +121,12 @@ private:
 // two counter reads, about one falls outside the time that the kinds count.
 inline uint64_t outermost_timed_calls_on_this_thread() {
     return call_timing::outermost_calls;
+}
+
+// Of those, the natives: each came in through the game's machine code (the native's stub and
+// the dispatcher's prologue), which no timer is around.
+inline uint64_t outermost_natives_on_this_thread() {
+    return call_timing::outermost_natives;
 }
 
 namespace call_timing {

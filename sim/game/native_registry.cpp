@@ -156,6 +156,7 @@ void NativeRegistry::dispatch(const uint8_t* call, uint64_t hash) {
     NativeRegistry* self = current();
     if (self == nullptr) return;
     if (self->timing_.load(std::memory_order_relaxed)) {
+        if (call_timing::calls_under_way == 0) ++call_timing::outermost_natives;
         CallTimer timer;
         dispatch_to(self, call, hash);
         const uint64_t took = timer.stop();
