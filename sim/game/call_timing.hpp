@@ -23,19 +23,39 @@ namespace sim {
 
 namespace call_timing {
 
+// A steady-clock reading with the counter's reading at the same moment: the middle of two counter
+// reads around the clock's, taken again until nothing came between the two.
+struct ClockAndCounter {
+    std::chrono::steady_clock::time_point clock;
+    double counter = 0;
+};
+
+inline ClockAndCounter read_clock_and_counter() {
+    ClockAndCounter best;
+    uint64_t narrowest = UINT64_MAX;
+    for (int attempt = 0; attempt < 50 && narrowest > 2000; ++attempt) {
+        const uint64_t before = __rdtsc();
+        const auto clock = std::chrono::steady_clock::now();
+        const uint64_t after = __rdtsc();
+        if (after >= before && after - before < narrowest) {
+            narrowest = after - before;
+            best = {clock, (static_cast<double>(before) + static_cast<double>(after)) / 2};
+        }
+    }
+    return best;
+}
+
 // The nanoseconds of one count of the time-stamp counter, measured once against the steady clock
 // over 2 ms, at the first timed call (before any frame that a benchmark times).
 inline double nanoseconds_per_count() {
     static const double factor = [] {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point start = Clock::now();
-        const uint64_t first = __rdtsc();
-        Clock::time_point end = start;
-        while (end - start < std::chrono::milliseconds(2))
-            end = Clock::now();
-        const uint64_t last = __rdtsc();
-        const double nanoseconds = std::chrono::duration<double, std::nano>(end - start).count();
-        return last > first ? nanoseconds / static_cast<double>(last - first) : 1.0;
+        const ClockAndCounter first = read_clock_and_counter();
+        while (std::chrono::steady_clock::now() - first.clock < std::chrono::milliseconds(2)) {
+        }
+        const ClockAndCounter last = read_clock_and_counter();
+        const double nanoseconds =
+            std::chrono::duration<double, std::nano>(last.clock - first.clock).count();
+        return last.counter > first.counter ? nanoseconds / (last.counter - first.counter) : 1.0;
     }();
     return factor;
 }

@@ -197,6 +197,18 @@ protected:
             milliseconds -= step;
         }
     }
+    // Rise owned, quick warp switched on, and a command that leaves a request to warp there.
+    void leave_quick_warp_request() {
+        state.records.listings[0].owned = true;
+        state.records.settings.feature_flags = 0;
+        marrowick::QuickWarpRequest request;
+        request.name = "Rise";
+        request.key = kRise;
+        state.warp_request = request;
+        state.input = [](DirectoryView&, const DirectoryInput&) {
+            return DirectoryCommand{CommandKind::QuickWarp, 0, 0};
+        };
+    }
     // Free roam seen, then the pause menu held long enough, and the player's choice.
     void open(bool hooked = false) {
         start(hooked);
@@ -652,15 +664,7 @@ TEST_F(DirectoryPurchase, AConfirmedClaimOfAFreeHomeEndsWithItsKeysReady) {
 // ---- 5. Quick warp and the resume check ------------------------------------------------------
 
 TEST_F(Directory, AQuickWarpRequestIsOfferedUntilItStartsOrIsRefused) {
-    state.records.listings[0].owned = true;
-    state.records.settings.feature_flags = 0;
-    marrowick::QuickWarpRequest request;
-    request.name = "Rise";
-    request.key = kRise;
-    state.warp_request = request;
-    state.input = [](DirectoryView&, const DirectoryInput&) {
-        return DirectoryCommand{CommandKind::QuickWarp, 0, 0};
-    };
+    leave_quick_warp_request();
     open(true);
     queue({{input_of(InputKind::Activate), false}});
     later(200);
@@ -683,15 +687,7 @@ TEST_F(Directory, AQuickWarpRequestIsOfferedUntilItStartsOrIsRefused) {
 // The controller turns busy under its mutex (here with the request that a command left, long
 // before the idle check would be due again), and from the next tick on every tick works it.
 TEST_F(Directory, ARequestLeftByACommandIsOfferedOnTheVeryNextTicks) {
-    state.records.listings[0].owned = true;
-    state.records.settings.feature_flags = 0;
-    marrowick::QuickWarpRequest request;
-    request.name = "Rise";
-    request.key = kRise;
-    state.warp_request = request;
-    state.input = [](DirectoryView&, const DirectoryInput&) {
-        return DirectoryCommand{CommandKind::QuickWarp, 0, 0};
-    };
+    leave_quick_warp_request();
     // As `open`, with an idle check 1 ms before the opening, so that the next one would be
     // due only 179 ms after it.
     start(true);

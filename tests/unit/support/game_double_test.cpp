@@ -26,6 +26,14 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing_support::GameFixture;
 
+// A field of the host's table as the library reads it: the 64-bit word at its offset.
+uint64_t host_table_field(GameFixture& game, uint64_t offset) {
+    uint64_t value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&game.host.table()) + offset,
+                sizeof value);
+    return value;
+}
+
 TEST(GameDouble, TheFrameTaskNamesTheRegistersThatACallDidNotKeep) {
     GameFixture game;
     game.expect_double_faults = true;
@@ -224,12 +232,7 @@ TEST(GameDouble, ARoutineThatDispatchesANativeLeavesTheNativesTimeToTheNative) {
 // service makes counts as a read only.
 TEST(HostDouble, TimesItsServicesAndTheReadsInsideThemApart) {
     GameFixture game;
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&game.host.table());
-    auto field = [&](uint64_t offset) {
-        uint64_t value;
-        std::memcpy(&value, bytes + offset, sizeof value);
-        return value;
-    };
+    auto field = [&](uint64_t offset) { return host_table_field(game, offset); };
     namespace t = sim::host_table;
     const uint64_t services = sim::HostDouble::service_calls_on_this_thread();
     const uint64_t service_ns = sim::HostDouble::service_nanoseconds_on_this_thread();
@@ -265,12 +268,7 @@ TEST(HostDouble, AServiceGivenAnotherFieldsUserDataDoesNothingAndSaysSo) {
     GameFixture game;
     game.expect_double_faults = true;
     const sim::HostTable& table = game.host.table();
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&game.host.table());
-    auto field = [&](uint64_t offset) {
-        uint64_t value;
-        std::memcpy(&value, bytes + offset, sizeof value);
-        return value;
-    };
+    auto field = [&](uint64_t offset) { return host_table_field(game, offset); };
     namespace t = sim::host_table;
     const std::set<uint64_t> users{field(t::kLogUser), field(t::kInputUser), field(t::kPatchUser),
                                    field(t::kTextUser)};
