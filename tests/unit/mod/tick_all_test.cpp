@@ -119,6 +119,37 @@ private:
     uint64_t reads_at_update_end_ = 0;
 };
 
+// The shipped tables in the mod folder, Dunmore Lane Bungalow owned, the world's natives and the
+// sign's drawables in the game.
+void stand_up_shipped_world(GameFixture& game, sim::World& world) {
+    std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
+                          std::filesystem::copy_options::recursive);
+    game.root.write("profile/marrowick-owned.tsv",
+                    "# marrowick owned 1: time, key, price, name\n"
+                    "1767225600\t1a2b0002\t169600\tDunmore Lane Bungalow\n");
+    world.install(game.game->natives);
+    world.install_sign_drawables(*game.image, game.game->props);
+}
+
+// The player's money, the native table, and the library started with its tick installed; from
+// then on the doubles keep no records (they would allocate) and the natives are timed.
+testing::AssertionResult start_the_library(GameFixture& game, sim::World& world) {
+    world.inventories.inventory_of = {{sim::kFirstProtagonist, 0x51a0}};
+    world.inventories.open_accounts(0x51a0, 1000);
+    game.write_natives();
+    if (!marrowick::claim_host(&game.host.table())) {
+        return testing::AssertionFailure() << "the host slot is taken";
+    }
+    marrowick::start_up(game.mod_folder);
+    if (!game.host.has_logged("script tick installed: runs after the game's script update")) {
+        return testing::AssertionFailure() << "start-up did not install the tick";
+    }
+    game.game->natives.set_recording(false);
+    world.drawables.recording = false;
+    game.game->natives.set_timing(true);
+    return testing::AssertionSuccess();
+}
+
 // A game with the natives that the ticks ask every update (the world's among them).
 TEST(TickAll, IdleTicksAllocateNothing) {
     GameFixture game;
@@ -154,27 +185,13 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     testing_support::FakeClock clock;
     GameFixture game;
     sim::World world;
-    std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
-                          std::filesystem::copy_options::recursive);
-    game.root.write("profile/marrowick-owned.tsv",
-                    "# marrowick owned 1: time, key, price, name\n"
-                    "1767225600\t1a2b0002\t169600\tDunmore Lane Bungalow\n");
-    world.install(game.game->natives);
-    world.install_sign_drawables(*game.image, game.game->props);
+    stand_up_shipped_world(game, world);
     FrameWatch watch(game, world);
     // One of the game's scripts, in whose context the sign's object is made.
     sim::GameCreation& creation = game.game->creation;
     creation.set_scripts({creation.make_thread_block(
         creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
-    world.inventories.inventory_of = {{sim::kFirstProtagonist, 0x51a0}};
-    world.inventories.open_accounts(0x51a0, 1000);
-    game.write_natives();
-    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
-    marrowick::start_up(game.mod_folder);
-    ASSERT_TRUE(game.host.has_logged("script tick installed: runs after the game's script update"));
-    game.game->natives.set_recording(false);  // the double's records allocate
-    world.drawables.recording = false;
-    game.game->natives.set_timing(true);
+    ASSERT_TRUE(start_the_library(game, world));
 
     // The sale scan wants the sign, the props tick loads its textures and stands its object, and
     // the next scan puts the prompt up.
@@ -238,13 +255,7 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     testing_support::FakeClock clock;
     GameFixture game;
     sim::World world;
-    std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
-                          std::filesystem::copy_options::recursive);
-    game.root.write("profile/marrowick-owned.tsv",
-                    "# marrowick owned 1: time, key, price, name\n"
-                    "1767225600\t1a2b0002\t169600\tDunmore Lane Bungalow\n");
-    world.install(game.game->natives);
-    world.install_sign_drawables(*game.image, game.game->props);
+    stand_up_shipped_world(game, world);
     sim::PoolInterior room;
     room.position = kRoomPoint;
     const uint32_t interior = game.game->interiors.add(room);
@@ -254,15 +265,7 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     world.player_interior_by_zones = true;
     world.entities.player().position = {kRoomPoint.x + 1, kRoomPoint.y - 1, kRoomPoint.z};
     FrameWatch watch(game, world);
-    world.inventories.inventory_of = {{sim::kFirstProtagonist, 0x51a0}};
-    world.inventories.open_accounts(0x51a0, 1000);
-    game.write_natives();
-    ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
-    marrowick::start_up(game.mod_folder);
-    ASSERT_TRUE(game.host.has_logged("script tick installed: runs after the game's script update"));
-    game.game->natives.set_recording(false);  // the double's records allocate
-    world.drawables.recording = false;
-    game.game->natives.set_timing(true);
+    ASSERT_TRUE(start_the_library(game, world));
 
     // Past the double's bounded record of the threads it entered, every step due once, and the
     // map's icons compared (their comparison still builds its lists afresh).

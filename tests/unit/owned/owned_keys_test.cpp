@@ -32,6 +32,36 @@ using testing_support::TempDir;
 const std::string kHeader = "# marrowick owned 1: time, key, price, name\n";
 constexpr uint32_t kLento = 0xFFB7ABC1;
 
+// What 100 rounds of a question cost on a thread of the test's own (the system-call counter's
+// filter stays on the thread it watches), and whether every round answered yes.
+struct AskingCost {
+    uint64_t calls = 0;
+    uint64_t allocations = 0;
+    bool answered = true;
+    std::string refused;  // why the system calls could not be counted
+};
+
+template <class Ask>
+AskingCost cost_of_asking(Ask ask) {
+    AskingCost cost;
+    std::thread asker([&] {
+        testing_support::SyscallCounter counter;
+        if (!counter.watch_calling_thread()) {
+            cost.refused = counter.failure();
+            return;
+        }
+        testing_support::AllocationCounter allocated;
+        counter.start();
+        for (int i = 0; i < 100; ++i)
+            cost.answered = ask() && cost.answered;
+        counter.stop();
+        cost.calls = counter.count();
+        cost.allocations = allocated.count();
+    });
+    asker.join();
+    return cost;
+}
+
 class OwnedKeys : public ::testing::Test {
 protected:
     OwnedKeys() { use_folder(save.path()); }
@@ -153,34 +183,16 @@ TEST_F(OwnedKeys, TheWatchersLookSeesAnEditFromOutside) {
 TEST_F(OwnedKeys, AConfirmedReadIsAnsweredWithoutASystemCallOrAnAllocation) {
     write(kHeader + "1\t1a2b0001\t5\tRise\n2\tffb7abc1\t5\tKey Lento\n");
     ASSERT_TRUE(marrowick::owned_keys());
-    uint64_t calls = 0;
-    uint64_t allocations = 0;
-    bool found = true;
-    std::string refused;
-    // A thread of the test's own, since the counter's filter stays on the thread it watches.
-    std::thread asker([&] {
-        testing_support::SyscallCounter counter;
-        if (!counter.watch_calling_thread()) {
-            refused = counter.failure();
-            return;
-        }
-        testing_support::AllocationCounter allocated;
-        counter.start();
-        for (int i = 0; i < 100; ++i) {
-            auto keys = marrowick::owned_keys();
-            auto visible = marrowick::visible_owned_keys();
-            found = found && keys && keys->contains(0x1a2b0001) && visible &&
-                    !visible->contains(kLento) && keys->contains(kLento);
-        }
-        counter.stop();
-        calls = counter.count();
-        allocations = allocated.count();
+    const AskingCost cost = cost_of_asking([] {
+        auto keys = marrowick::owned_keys();
+        auto visible = marrowick::visible_owned_keys();
+        return keys && keys->contains(0x1a2b0001) && visible && !visible->contains(kLento) &&
+               keys->contains(kLento);
     });
-    asker.join();
-    ASSERT_TRUE(refused.empty()) << refused;
-    EXPECT_TRUE(found);
-    EXPECT_EQ(calls, 0u);
-    EXPECT_EQ(allocations, 0u);
+    ASSERT_TRUE(cost.refused.empty()) << cost.refused;
+    EXPECT_TRUE(cost.answered);
+    EXPECT_EQ(cost.calls, 0u);
+    EXPECT_EQ(cost.allocations, 0u);
 }
 
 // The watcher thread looks twice a second of the clock's time, and never moves a test's clock.
@@ -248,30 +260,13 @@ TEST_F(OwnedKeys, AReceiptIsAnsweredFromTheKeptReadAsTheFileAnswersIt) {
 TEST_F(OwnedKeys, AReceiptOfAConfirmedReadCostsNoSystemCallOrAllocation) {
     write(kHeader + "1\t1a2b0001\t5\tRise\n2\t1a2b0002\t6\tA name longer than a short one\n");
     ASSERT_TRUE(marrowick::read_owned_receipt(0x1a2b0001));
-    uint64_t calls = 0;
-    uint64_t allocations = 0;
-    bool found = true;
-    std::string refused;
-    std::thread asker([&] {
-        testing_support::SyscallCounter counter;
-        if (!counter.watch_calling_thread()) {
-            refused = counter.failure();
-            return;
-        }
-        testing_support::AllocationCounter allocated;
-        counter.start();
-        for (int i = 0; i < 100; ++i) {
-            found = found && marrowick::read_owned_receipt(0x1a2b0002) == OwnedReceipt{2, 6};
-        }
-        counter.stop();
-        calls = counter.count();
-        allocations = allocated.count();
+    const AskingCost cost = cost_of_asking([] {
+        return marrowick::read_owned_receipt(0x1a2b0002) == OwnedReceipt{2, 6};
     });
-    asker.join();
-    ASSERT_TRUE(refused.empty()) << refused;
-    EXPECT_TRUE(found);
-    EXPECT_EQ(calls, 0u);
-    EXPECT_EQ(allocations, 0u);
+    ASSERT_TRUE(cost.refused.empty()) << cost.refused;
+    EXPECT_TRUE(cost.answered);
+    EXPECT_EQ(cost.calls, 0u);
+    EXPECT_EQ(cost.allocations, 0u);
 }
 
 TEST_F(OwnedKeys, KeyLentoCountsOnlyWhileItIsAvailable) {
