@@ -57,17 +57,8 @@ protected:
         return done();
     }
     bool logged(const std::string& line) const { return game.host.has_logged(line); }
-    void press_editor_key() {
-        game.host.set_key_down('H', true);
-        game.game->thread.run_frames(2);
-        game.host.set_key_down('H', false);
-        game.game->thread.run_frames(2);
-    }
-    void walk_to(const sim::Vector3& to) {
-        world.walk_player_to(to, 3);
-        game.game->thread.run_until([&] { return !world.is_player_walking(); }, 400);
-        game.game->thread.run_frames(2);
-    }
+    void press_editor_key() { game.press_key('H'); }
+    void walk_to(const sim::Vector3& to) { game.walk_player_to(world, to); }
     void mouse(uint32_t buttons) { game.host.callbacks().on_mouse(nullptr, buttons, 0, 0, 0); }
 
     testing_support::GameFixture game;

@@ -92,11 +92,7 @@ protected:
         }
         return text;
     }
-    void walk_to(const sim::Vector3& to) {
-        world.walk_player_to(to, 3);
-        game.game->thread.run_until([&] { return !world.is_player_walking(); }, 400);
-        game.game->thread.run_frames(2);
-    }
+    void walk_to(const sim::Vector3& to) { game.walk_player_to(world, to); }
     // The live objects of the model that the game made.
     std::vector<sim::Entity*> objects_of(uint64_t model) {
         std::vector<sim::Entity*> found;

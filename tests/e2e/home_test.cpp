@@ -64,17 +64,8 @@ protected:
         }
         return logged(line) >= times;
     }
-    void press_editor_key() {
-        game.host.set_key_down('H', true);
-        game.game->thread.run_frames(2);
-        game.host.set_key_down('H', false);
-        game.game->thread.run_frames(2);
-    }
-    void walk_to(const sim::Vector3& to) {
-        world.walk_player_to(to, 3);
-        game.game->thread.run_until([&] { return !world.is_player_walking(); }, 400);
-        game.game->thread.run_frames(2);
-    }
+    void press_editor_key() { game.press_key('H'); }
+    void walk_to(const sim::Vector3& to) { game.walk_player_to(world, to); }
 
     testing_support::GameFixture game;
     sim::World world;

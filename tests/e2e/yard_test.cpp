@@ -143,12 +143,7 @@ protected:
         }
         return logged("home: opened 1a2b0001, 0 pieces");
     }
-    void press_editor_key() {
-        game.host.set_key_down('H', true);
-        game.game->thread.run_frames(2);
-        game.host.set_key_down('H', false);
-        game.game->thread.run_frames(2);
-    }
+    void press_editor_key() { game.press_key('H'); }
 
     testing_support::GameFixture game;
     sim::World world;

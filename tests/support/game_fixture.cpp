@@ -72,4 +72,17 @@ bool GameFixture::wait_for_start_up_end(double seconds) const {
     return host.wait_for_log(is_start_up_end, seconds);
 }
 
+void GameFixture::press_key(uint8_t key) {
+    host.set_key_down(key, true);
+    game->thread.run_frames(2);
+    host.set_key_down(key, false);
+    game->thread.run_frames(2);
+}
+
+void GameFixture::walk_player_to(sim::World& world, const sim::Vector3& to) {
+    world.walk_player_to(to, 3);
+    game->thread.run_until([&] { return !world.is_player_walking(); }, 400);
+    game->thread.run_frames(2);
+}
+
 }  // namespace testing_support

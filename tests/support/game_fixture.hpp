@@ -27,6 +27,10 @@ struct GameFixture {
     void write_natives() const;
     // Waits for the line after which start-up starts nothing more.
     bool wait_for_start_up_end(double seconds = 20.0) const;
+    // A key held down for two frames and let go for two.
+    void press_key(uint8_t key);
+    // The player walked to the point at 3 m/s in the game's frames, and two frames more.
+    void walk_player_to(sim::World& world, const sim::Vector3& to);
 
     TempDir root;
     std::string mod_folder;
