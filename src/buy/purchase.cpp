@@ -41,6 +41,7 @@
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
+#include "lib/publishing_lock.hpp"
 #include "lib/writer.hpp"
 #include "natives/game_save.hpp"
 #include "owned/owned_file.hpp"
@@ -113,24 +114,17 @@ struct PendingPurchase {
     std::atomic<bool> under_way{false};
 };
 
-// Publishes the record's phase and key on the activity board, and whether it is under way in
-// the pending purchase, when it goes out of scope. Made right after the lock, it is destroyed
-// before the lock is released, on every way out: the board holds "under way" before another
-// thread can take the lock, and "idle" only after the last step of a purchase.
-class PublishOnExit {
-public:
-    explicit PublishOnExit(PendingPurchase& pending) : pending_(pending) {}
-    PublishOnExit(const PublishOnExit&) = delete;
-    PublishOnExit& operator=(const PublishOnExit&) = delete;
-    ~PublishOnExit() {
-        const PurchaseRecord& record = pending_.record;
+// The purchase mutex, held for a step of the pending purchase: the record's phase and key are
+// published on the activity board, and whether it is under way in the pending purchase, before
+// the lock is let go on every way out. The board holds "under way" before another thread can
+// take the lock, and "idle" only after the last step of a purchase.
+auto lock_pending_purchase(PendingPurchase& pending) {
+    return PublishingLock(pending.mutex, [&pending] {
+        const PurchaseRecord& record = pending.record;
         publish_purchase(record.phase, record.subject.key);
-        pending_.under_way.store(record.phase != Phase::None, std::memory_order_release);
-    }
-
-private:
-    PendingPurchase& pending_;
-};
+        pending.under_way.store(record.phase != Phase::None, std::memory_order_release);
+    });
+}
 
 PendingPurchase& pending_purchase() {
     static auto* pending = new PendingPurchase();
@@ -498,8 +492,7 @@ Result<std::string> buy_listing(PropertyKey key, const PurchaseReview& review,
                                 ReviewAnswer answer) {
     if (Status profile = check_settings_profile(); !profile) return fail(profile.error());
     PendingPurchase& pending = pending_purchase();
-    std::lock_guard lock(pending.mutex);
-    const PublishOnExit publish(pending);
+    const auto lock = lock_pending_purchase(pending);
     return buy_locked(pending, key, review, answer);
 }
 
@@ -694,8 +687,7 @@ void poll_purchase() {
         !has_held_item_looks_left()) {
         return;
     }
-    std::lock_guard lock(pending.mutex);
-    const PublishOnExit publish(pending);
+    const auto lock = lock_pending_purchase(pending);
     PurchaseRecord& record = pending.record;
     if (record.phase == Phase::None) {
         close_entries_of_held_items_when_due();

@@ -19,6 +19,7 @@
 #include "lib/clock.hpp"
 #include "lib/game_image.hpp"
 #include "lib/log.hpp"
+#include "lib/publishing_lock.hpp"
 #include "making/creation_tasks.hpp"
 #include "natives/entity_actions.hpp"
 #include "natives/entity_queries.hpp"
@@ -50,32 +51,24 @@ struct PlacedObjects {
     std::mutex mutex;
     std::vector<PlacedObject> list;
     // Whether a record waits for the game's object: written under the mutex at the end of every
-    // change of the list (`ListChange`), so that the tick that finds none waiting without the
-    // lock finds what it would under it.
+    // change of the list (`change_placed_objects`), so that the tick that finds none waiting
+    // without the lock finds what it would under it.
     std::atomic<bool> awaits_object{false};
-};
-
-// Holds the list's mutex for a change and, before it lets go, publishes whether a record waits.
-class ListChange {
-public:
-    explicit ListChange(PlacedObjects& objects) : objects_(objects), lock_(objects.mutex) {}
-    ~ListChange() {
-        objects_.awaits_object.store(
-            std::any_of(objects_.list.begin(), objects_.list.end(),
-                        [](const PlacedObject& object) { return !object.entity; }),
-            std::memory_order_release);
-    }
-    ListChange(const ListChange&) = delete;
-    ListChange& operator=(const ListChange&) = delete;
-
-private:
-    PlacedObjects& objects_;
-    std::lock_guard<std::mutex> lock_;
 };
 
 PlacedObjects& placed_objects() {
     static auto* objects = new PlacedObjects();
     return *objects;
+}
+
+// Holds the list's mutex for a change and, before it lets go, publishes whether a record waits.
+auto change_placed_objects(PlacedObjects& objects) {
+    return PublishingLock(objects.mutex, [&objects] {
+        objects.awaits_object.store(
+            std::any_of(objects.list.begin(), objects.list.end(),
+                        [](const PlacedObject& object) { return !object.entity; }),
+            std::memory_order_release);
+    });
 }
 
 // The time of the next room check; none until the first tick.
@@ -129,7 +122,7 @@ Result<std::vector<std::string>> sync_preset_objects(PropertyKey key,
         if (std::holds_alternative<PieceAdd>(change.action)) wanted.push_back(change);
     }
     PlacedObjects& objects = placed_objects();
-    const ListChange change(objects);
+    const auto change = change_placed_objects(objects);
     std::vector<std::string> lines;
 
     std::vector<PlacedObject> records = std::move(objects.list);
@@ -227,7 +220,7 @@ namespace {
 void take_made_objects() {
     PlacedObjects& objects = placed_objects();
     if (!objects.awaits_object.load(std::memory_order_acquire)) return;
-    const ListChange change(objects);
+    const auto change = change_placed_objects(objects);
     for (PlacedObject& object : objects.list) {
         if (object.entity) continue;
         // A result of another feature matches no record and stays for its asker.
@@ -341,7 +334,7 @@ Status check_rooms() {
     }
     auto player = get_player_position();
     if (!player) return fail(player.error());
-    const ListChange change(objects);
+    const auto change = change_placed_objects(objects);
     for (PlacedObject& object : objects.list) {
         if (!object.entity) continue;
         if (Status checked = check_room(object, *player); !checked) return checked;

@@ -23,6 +23,10 @@ uint64_t set_wanted_sign_props(const std::vector<SaleSign>& signs,
         return std::none_of(props.wanted.begin(), props.wanted.end(),
                             [key](const SaleSign& sign) { return sign.key == key; });
     });
+    return count_wanted_change(props);
+}
+
+uint64_t count_wanted_change(SignProps& props) {
     const uint64_t changes = props.wanted_changes.load(std::memory_order_relaxed) + 1;
     props.wanted_changes.store(changes, std::memory_order_release);
     return changes;

@@ -79,6 +79,10 @@ struct SignProps {
 // The one record.
 SignProps& sign_props();
 
+// Counts a change of the record's wanted signs or failed keys, under its mutex; answers the new
+// count.
+uint64_t count_wanted_change(SignProps& props);
+
 // Replaces the wanted signs by these, in their order; a focused sign is put first in place of
 // every sign of its key. Then only the failed keys that a wanted sign has stay.
 // The list is copied into the record's own, whose room is kept from one hand-over to the next.

@@ -164,8 +164,7 @@ Result<uint64_t> find_loaded_texture(const PropTexture& texture, const PropGameF
 void add_failed(SignProps& props, PropertyKey key) {
     if (has_key(props.failed, key)) return;
     props.failed.push_back(key);
-    props.wanted_changes.store(props.wanted_changes.load(std::memory_order_relaxed) + 1,
-                               std::memory_order_release);
+    count_wanted_change(props);
 }
 
 // ---- 4. Showing a sign ---------------------------------------------------------------------

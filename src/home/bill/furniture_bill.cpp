@@ -23,6 +23,7 @@
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
+#include "lib/publishing_lock.hpp"
 #include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "natives/game_save.hpp"
@@ -66,7 +67,7 @@ struct FurnitureBill {
     uint32_t last_shortfall_notice = 0;
     // The changes of the open bill that failed to reach its file; the next write carries them.
     BillChange unsaved;
-    // `due` and `asked` together, written by `BillLock` before every release of the mutex, so
+    // `due` and `asked` together, written by `lock_bill` before every release of the mutex, so
     // that a read without the lock answers as one under it.
     std::atomic<uint32_t> outstanding{0};
 };
@@ -81,19 +82,11 @@ uint32_t add_dollars(uint32_t a, uint32_t b) {
 }
 
 // The bill's mutex, held for a change: the outstanding amount is published before it is let go.
-class BillLock {
-public:
-    explicit BillLock(FurnitureBill& bill) : bill_(bill), lock_(bill.mutex) {}
-    ~BillLock() {
-        bill_.outstanding.store(add_dollars(bill_.due, bill_.asked), std::memory_order_release);
-    }
-    BillLock(const BillLock&) = delete;
-    BillLock& operator=(const BillLock&) = delete;
-
-private:
-    FurnitureBill& bill_;
-    std::lock_guard<std::mutex> lock_;
-};
+auto lock_bill(FurnitureBill& bill) {
+    return PublishingLock(bill.mutex, [&bill] {
+        bill.outstanding.store(add_dollars(bill.due, bill.asked), std::memory_order_release);
+    });
+}
 
 // The amount with the change, held between 0 and the largest amount.
 uint32_t changed_amount(uint32_t amount, int64_t change) {
@@ -217,7 +210,7 @@ Status write_furniture_bill(const std::string& folder, BillAmounts amounts) {
 
 void open_furniture_bill(const std::optional<std::string>& folder) {
     FurnitureBill& bill = furniture_bill();
-    const BillLock lock(bill);
+    const auto lock = lock_bill(bill);
     if (bill.folder && folder && is_same_folder(std::string_view(*bill.folder), *folder)) return;
     if (!folder) {
         bill.folder.reset();
@@ -253,7 +246,7 @@ void add_furniture_charge(const std::string& folder, uint32_t key, std::string_v
                           uint32_t amount) {
     if (amount == 0) return;
     FurnitureBill& bill = furniture_bill();
-    const BillLock lock(bill);
+    const auto lock = lock_bill(bill);
     if (bill.folder && is_same_folder(std::string_view(*bill.folder), folder)) {
         const BillAmounts before{bill.due, bill.asked};
         bill.due = add_dollars(bill.due, amount);
@@ -393,7 +386,7 @@ void attempt_payment(FurnitureBill& bill, Instant now) {
 
 void furniture_bill_tick(Instant now) {
     FurnitureBill& bill = furniture_bill();
-    const BillLock lock(bill);
+    const auto lock = lock_bill(bill);
     if (bill.pending) {
         poll_payment(bill, now);
     } else {
