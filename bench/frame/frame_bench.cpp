@@ -144,8 +144,7 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
     world.install(game.natives);
     world.install_sign_drawables(game.image, game.props);
     // One of the game's scripts, in whose context the sign objects are made.
-    game.creation.set_scripts({game.creation.make_thread_block(
-        game.creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+    game.creation.set_object_script();
     world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
     world.inventories.open_accounts(kPayer, kChecking);
     world.inventories.spend_timing = {5, false};

@@ -256,6 +256,10 @@ void GameCreation::set_scripts(std::vector<uint64_t> blocks) {
     scripts_ = std::move(blocks);
 }
 
+void GameCreation::set_object_script() {
+    set_scripts({make_thread_block(make_program({TypeRange{{creation::kObjectTaskType}}}))});
+}
+
 void GameCreation::set_game_thread_block(uint64_t block) {
     game_thread_block_ = block;
 }

@@ -71,6 +71,9 @@ public:
     // The game scripts, by their thread blocks, that call PLAYER_PED_ID once in every frame's
     // update, in this order.
     void set_scripts(std::vector<uint64_t> blocks);
+    // One such script, whose program holds the object-task type: the context in which the mod's
+    // objects are made.
+    void set_object_script();
     // The thread block of the game's thread that runs the frames, and with them our tick, inside
     // the context of the script it entered (0: none).
     void set_game_thread_block(uint64_t block);

@@ -35,9 +35,7 @@ class EditorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data");
-        sim::GameCreation& creation = game.game->creation;
-        creation.set_scripts({creation.make_thread_block(
-            creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+        game.game->creation.set_object_script();
         game.write_natives();
         game.host.set_screen_size(1280, 720);
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);

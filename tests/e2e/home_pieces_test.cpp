@@ -15,7 +15,6 @@
 
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
-#include "host/library_symbols.hpp"
 #include "support/editor_worker_double.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
@@ -29,7 +28,6 @@ namespace action = marrowick::editor_action;
 
 constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise
 constexpr uint64_t kPayer = 0x1100;
-using ReplaceWorkerStart = void (*)(testing_support::WorkerStart);
 
 class HomePiecesEndToEnd : public ::testing::Test {
 protected:
@@ -39,16 +37,11 @@ protected:
         world.inventories.open_accounts(kPayer, 1000000);
         // The game settles a moved object over a few frames.
         world.entities.object_move_frames = 3;
-        sim::GameCreation& creation = game.game->creation;
-        creation.set_scripts({creation.make_thread_block(
-            creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+        game.game->creation.set_object_script();
         game.write_natives();
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
         ASSERT_TRUE(game.wait_for_start_up_end());
-        auto replace = sim::find_library_symbol(built_library_path(), library.entry(),
-                                                sim::kReplaceHomeWorkerStartSymbol);
-        ASSERT_TRUE(replace);
-        reinterpret_cast<ReplaceWorkerStart> (*replace)(testing_support::start_worker_double);
+        ASSERT_TRUE(testing_support::hand_worker_double_to(built_library_path(), library.entry()));
     }
     void TearDown() override {
         EXPECT_THAT(world.problems.list(), ::testing::IsEmpty());

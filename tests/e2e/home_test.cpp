@@ -14,7 +14,6 @@
 
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
-#include "host/library_symbols.hpp"
 #include "support/editor_worker_double.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
@@ -28,24 +27,18 @@ using ::testing::Not;
 using testing_support::built_library_path;
 
 constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise
-using ReplaceWorkerStart = void (*)(testing_support::WorkerStart);
 
 class HomeEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data");
-        sim::GameCreation& creation = game.game->creation;
-        creation.set_scripts({creation.make_thread_block(
-            creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+        game.game->creation.set_object_script();
         game.write_natives();
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
         ASSERT_TRUE(game.wait_for_start_up_end());
         ASSERT_THAT(game.host.log_texts(), Contains("home: 0 saved layouts in " + game.save_folder +
                                                     ", home editor ready"));
-        auto replace = sim::find_library_symbol(built_library_path(), library.entry(),
-                                                sim::kReplaceHomeWorkerStartSymbol);
-        ASSERT_TRUE(replace);
-        reinterpret_cast<ReplaceWorkerStart> (*replace)(testing_support::start_worker_double);
+        ASSERT_TRUE(testing_support::hand_worker_double_to(built_library_path(), library.entry()));
     }
     void TearDown() override {
         EXPECT_THAT(world.problems.list(), ::testing::IsEmpty());

@@ -48,9 +48,7 @@ protected:
         world.install_sign_drawables(*game.image, game.game->props);
         world.follow_frames(game.game->scripts);
         // One of the game's scripts, in whose context the sign objects are made.
-        sim::GameCreation& creation = game.game->creation;
-        creation.set_scripts({creation.make_thread_block(
-            creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+        game.game->creation.set_object_script();
         world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
         checking = world.inventories.open_accounts(kPayer, kChecking);
         world.inventories.spend_timing = {5, false};

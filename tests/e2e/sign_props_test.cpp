@@ -57,9 +57,7 @@ protected:
         world.install(game.game->natives);
         world.install_sign_drawables(*game.image, game.game->props);
         world.follow_frames(game.game->scripts);
-        sim::GameCreation& creation = game.game->creation;
-        creation.set_scripts({creation.make_thread_block(
-            creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+        game.game->creation.set_object_script();
         world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
         world.inventories.open_accounts(kPayer, kChecking);
         world.inventories.spend_timing = {3, false};

@@ -16,7 +16,6 @@
 
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
-#include "host/library_symbols.hpp"
 #include "support/editor_worker_double.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
@@ -26,8 +25,6 @@ namespace {
 
 using ::testing::Contains;
 using testing_support::built_library_path;
-
-using ReplaceWorkerStart = void (*)(testing_support::WorkerStart);
 
 constexpr uint64_t kArmchair = 0x85a0bcc1;
 const sim::Vector3 kSource{-1190, -348, 38};
@@ -92,18 +89,13 @@ protected:
             object.tinted = true;
             handles.push_back(world.entities.add(object).handle);
         }
-        sim::GameCreation& creation = game.game->creation;
-        creation.set_scripts({creation.make_thread_block(
-            creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+        game.game->creation.set_object_script();
         game.write_natives();
         world.entities.player().position = {-1195, -342, 39};
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
         ASSERT_TRUE(game.wait_for_start_up_end());
         ASSERT_THAT(game.host.log_texts(), Contains("yard: survey for 1a2b0001, saved move true"));
-        auto replace = sim::find_library_symbol(built_library_path(), library.entry(),
-                                                sim::kReplaceHomeWorkerStartSymbol);
-        ASSERT_TRUE(replace);
-        reinterpret_cast<ReplaceWorkerStart> (*replace)(testing_support::start_worker_double);
+        ASSERT_TRUE(testing_support::hand_worker_double_to(built_library_path(), library.entry()));
     }
     void TearDown() override {
         EXPECT_THAT(world.problems.list(), ::testing::IsEmpty());

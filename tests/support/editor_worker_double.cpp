@@ -2,13 +2,25 @@
 
 #include <mutex>
 
+#include "host/library_symbols.hpp"
+
 namespace testing_support {
 namespace {
 
 std::mutex windows_mutex;
 std::shared_ptr<marrowick::EditorWindow> last_window;
 
+using ReplaceWorkerStart = void (*)(WorkerStart);
+
 }  // namespace
+
+bool hand_worker_double_to(const std::string& library_path, const void* exported) {
+    auto replace =
+        sim::find_library_symbol(library_path, exported, sim::kReplaceHomeWorkerStartSymbol);
+    if (!replace) return false;
+    reinterpret_cast<ReplaceWorkerStart> (*replace)(start_worker_double);
+    return true;
+}
 
 marrowick::Result<std::shared_ptr<marrowick::EditorWindow>> start_worker_double(
     const std::string&) {

@@ -19,6 +19,10 @@ marrowick::Result<std::shared_ptr<marrowick::EditorWindow>> start_worker_double(
     const std::string& hint_picture);
 using WorkerStart = decltype(&start_worker_double);
 
+// Hands `start_worker_double` to the library loaded from the path, found by its export, through
+// its `replace_home_worker_start`; false when the library has no such function.
+bool hand_worker_double_to(const std::string& library_path, const void* exported);
+
 // The window of the last editor opened, or null.
 std::shared_ptr<marrowick::EditorWindow> last_worker_window();
 

@@ -159,7 +159,6 @@ namespace {
 using BuyListing = marrowick::Result<std::string> (*)(uint32_t, const marrowick::PurchaseReview&,
                                                       marrowick::ReviewAnswer);
 using IsPurchaseUnderWay = bool (*)();
-using ReplaceWorkerStart = void (*)(testing_support::WorkerStart);
 
 int64_t read_money(const std::string& path) {
     std::ifstream in(path);
@@ -259,10 +258,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = testing_support::built_library_path();
     if (mode == "sell") {
-        auto replace =
-            sim::find_library_symbol(path, library.entry(), sim::kReplaceHomeWorkerStartSymbol);
-        if (!replace) return 2;
-        reinterpret_cast<ReplaceWorkerStart> (*replace)(testing_support::start_worker_double);
+        if (!testing_support::hand_worker_double_to(path, library.entry())) return 2;
         // The entrance of 14 Larkspur Rise, inside its lot outline.
         world.entities.player().position = {-1196.80f, -337.90f, 38.40f};
         game.thread.run_frames(2);

@@ -188,9 +188,7 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     stand_up_shipped_world(game, world);
     FrameWatch watch(game, world);
     // One of the game's scripts, in whose context the sign's object is made.
-    sim::GameCreation& creation = game.game->creation;
-    creation.set_scripts({creation.make_thread_block(
-        creation.make_program({sim::TypeRange{{sim::creation::kObjectTaskType}}}))});
+    game.game->creation.set_object_script();
     ASSERT_TRUE(start_the_library(game, world));
 
     // The sale scan wants the sign, the props tick loads its textures and stands its object, and
