@@ -25,7 +25,7 @@
 //     player, and its time per listing against that of 100 listings;
 //   - IdleSyscalls: the shipped tables back, the player at another home's sign with its prop
 //     standing and its prompt up, and the system calls of the library on every frame (the host's
-//     memory reads, each two system calls of the host's own, are told apart). Last, since from then
+//     memory reads, each a system call of the host's own, are told apart). Last, since from then
 //     on every system call of the script thread takes a round trip to the counter's supervisor,
 //     which would lengthen the frames the others time.
 // Its own program, since its start-up loads the one native table of the process.
@@ -213,7 +213,8 @@ FrameCost FrameWorld::run_frame() {
         syscalls.stop();
         const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end;
         const uint64_t counted = syscalls.count() - syscalls_at_update_end;
-        cost.syscalls = counted > 2 * reads ? counted - 2 * reads : 0;
+        const uint64_t hosts = sim::HostDouble::kSystemCallsPerRead * reads;
+        cost.syscalls = counted > hosts ? counted - hosts : 0;
         cost.allocations = testing_support::thread_allocations() - allocations_at_update_end;
         cost.natives = game.natives.timed_calls() - natives_at_update_end;
         cost.reads = reads;

@@ -8,6 +8,7 @@
 //   5. The services in the table
 #include "host/host_double.hpp"
 
+#include <pthread.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -22,6 +23,23 @@ namespace {
 // ---- 1. The double in the slot -----------------------------------------------------------------
 
 std::atomic<HostDouble*> current_host{nullptr};
+
+// The process id for the reads, asked of the system once and again in a forked child: the C
+// library makes a system call of every getpid, and each would fall into the frame of its reader.
+std::atomic<pid_t> read_process{0};
+
+pid_t own_process() {
+    static const bool forgotten_at_fork = [] {
+        return pthread_atfork(nullptr, nullptr, [] { read_process.store(0); }) == 0;
+    }();
+    (void)forgotten_at_fork;
+    pid_t process = read_process.load(std::memory_order_relaxed);
+    if (process == 0) {
+        process = getpid();
+        read_process.store(process, std::memory_order_relaxed);
+    }
+    return process;
+}
 
 // The calling thread's memory reads and calls of the other services, each timed from its entry
 // to its return.
@@ -336,9 +354,9 @@ bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t le
     }
     if (length == 0) return answer(false, true);
     // The process's own mapped memory, read without touching it: an unmapped or unreadable
-    // address answers false instead of faulting. Two system calls a read: the process id (a
-    // forked child reads its own memory) and the read.
-    const pid_t process = getpid();
+    // address answers false instead of faulting. One system call a read (kSystemCallsPerRead):
+    // the process id is known (a forked child reads its own memory).
+    const pid_t process = own_process();
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
     ssize_t n = process_vm_readv(process, &local, 1, &remote, 1, 0);

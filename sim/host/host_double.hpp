@@ -112,7 +112,8 @@ public:
     // A callback that the mod wrote into the callbacks table, read at the double's offset.
     uint64_t callback_slot(uint64_t offset) const;
     // The memory reads that the calling thread asked of the double so far, and the time they
-    // took: each makes two system calls of the host's own.
+    // took: each makes `kSystemCallsPerRead` system calls of the host's own.
+    static constexpr uint64_t kSystemCallsPerRead = 1;
     static uint64_t memory_reads_on_this_thread();
     static uint64_t memory_read_nanoseconds_on_this_thread();
     // The calls of the table's other services on the calling thread so far, and their time from

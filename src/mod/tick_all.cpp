@@ -1,6 +1,8 @@
 #include "mod/tick_all.hpp"
 
+#include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "lib/clock.hpp"
 
@@ -71,6 +73,19 @@ constexpr TickStep kTickSteps[] = {
 };
 static_assert(std::size(kTickSteps) == 28);
 
+// One direct call per built step, written out from the table at compile time: a loop over the
+// table's pointers would make every step an indirect call from one place, whose target changes
+// at each step and which the processor mispredicts.
+template <size_t Step>
+void run_step() {
+    if constexpr (kTickSteps[Step].tick != nullptr) kTickSteps[Step].tick();
+}
+
+template <size_t... Step>
+void run_steps(std::index_sequence<Step...>) {
+    (run_step<Step>(), ...);
+}
+
 }  // namespace
 
 void tick_all() {
@@ -78,9 +93,7 @@ void tick_all() {
     // instant, which the steps compare their due times with.
     TickAnswersScope answers;
     TickInstantScope instant;
-    for (const TickStep& step : kTickSteps) {
-        if (step.tick != nullptr) step.tick();
-    }
+    run_steps(std::make_index_sequence<std::size(kTickSteps)>());
 }
 
 }  // namespace marrowick

@@ -81,10 +81,11 @@ public:
                 syscalls_.stop();
                 counts.allocations +=
                     testing_support::thread_allocations() - allocations_at_update_end_;
-                // Each of the host's memory reads is two system calls of the host's own.
+                // The host's memory reads make system calls of the host's own.
                 counts.calls +=
                     syscalls_.count() - calls_at_update_end_ -
-                    2 * (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end_) -
+                    sim::HostDouble::kSystemCallsPerRead *
+                        (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end_) -
                     sanitizer_mappings(calls_at_update_end_);
             });
             const uint64_t asked = game_.game->natives.timed_calls() - natives;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -262,6 +264,32 @@ TEST(HostDouble, TimesItsServicesAndTheReadsInsideThemApart) {
     uint64_t elsewhere = 1;
     std::thread([&] { elsewhere = sim::HostDouble::service_calls_on_this_thread(); }).join();
     EXPECT_EQ(elsewhere, 0u) << "another thread's count";
+}
+
+// The memory read keeps the process id that it reads: a forked child reads its own memory, not
+// its parent's (the kill tests read and write in children), and an unmapped address is still
+// refused there.
+TEST(HostDouble, AForkedChildReadsItsOwnMemory) {
+    GameFixture game;
+    using Read = bool (*)(uint64_t, void*, uint64_t);
+    auto* read = reinterpret_cast<Read>(host_table_field(game, sim::host_table::kReadMemory));
+    static volatile uint64_t value = 0x1111;
+    uint64_t copy = 0;
+    ASSERT_TRUE(read(reinterpret_cast<uint64_t>(&value), &copy, sizeof copy));
+    ASSERT_EQ(copy, 0x1111u);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        value = 0x2222;
+        uint64_t seen = 0;
+        const bool ok = read(reinterpret_cast<uint64_t>(&value), &seen, sizeof seen);
+        const bool refused = !read(8, &seen, 1);
+        _exit(ok && refused && value == 0x2222 ? (seen == 0x2222 ? 0 : 2) : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the parent's memory was read, 3: a read failed";
 }
 
 TEST(HostDouble, AServiceGivenAnotherFieldsUserDataDoesNothingAndSaysSo) {
