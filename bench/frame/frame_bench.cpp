@@ -1,8 +1,10 @@
 // The game frame on the shipped data: the library started over data/ in the game double, the
 // player standing at the sign of 14 Larkspur Rise, its prop standing and its purchase prompt up,
-// and the tick run in frames paced as the game paces them (one each 16.7 ms). Each frame's road
-// after the game's script update (the detour, the tick with every wired step, the leave) is
-// measured on the script thread:
+// and the tick run in frames paced as the game paces them (one each 16.7 ms). Each frame's road,
+// from the end of the bench's hook in the game's script update (after the hook's own reads of the
+// counts) to the return of the game's frame task (the detour, the tick with every wired step, the
+// leave; not the double's check of the frame's registers after it), is measured on the script
+// thread:
 //   - IdleFrames: the allocations of the library on every frame, the natives, the game's own
 //     routines and the host's services that a tick calls, its mutex locks, the frames that
 //     compared the map's icons with those wanted (due every 5 s), and the library's own share
@@ -151,7 +153,6 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
     world.inventories.add_timing = {5, false};
     game.scripts.on_update([this] {
         world.next_frame();
-        update_end = Clock::now();
         syscalls_at_update_end = syscalls.count();
         allocations_at_update_end = testing_support::thread_allocations();
         reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
@@ -165,6 +166,8 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
         outer_natives_at_update_end = sim::outermost_natives_on_this_thread();
         locks_at_update_end = testing_support::thread_mutex_locks();
         testing_support::count_thread_mutex_locks(true);
+        // The road starts after the counts above: their reads are the bench's, not the frame's.
+        update_end = Clock::now();
     });
     game.natives.write_table(mod_folder);
     game.natives.set_recording(false);  // the double's records would allocate on every call
@@ -208,7 +211,8 @@ FrameCost FrameWorld::run_frame() {
         syscalls.reset();
         syscalls.start();
         game.scripts.run_frame();
-        const Clock::time_point end = Clock::now();
+        // The road ends where the frame task returned, before the double checks its registers.
+        const Clock::time_point end = game.scripts.last_frame_task_end();
         testing_support::count_thread_mutex_locks(false);
         syscalls.stop();
         const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end;

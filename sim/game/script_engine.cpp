@@ -214,6 +214,7 @@ void ScriptEngine::set_game_scripts(std::function<void()> scripts) {
 uint64_t ScriptEngine::run_frame(uint64_t second, uint64_t third, uint64_t fourth) {
     auto frame_task = reinterpret_cast<FrameTaskFn>(image_.address(kFrameTaskStart));
     const uint64_t result = frame_task(0x1111, second, third, fourth);
+    frame_task_end_ = std::chrono::steady_clock::now();
     check_registers();
     return result;
 }

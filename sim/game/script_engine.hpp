@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -72,6 +73,9 @@ public:
     // R12-R15, XMM6-XMM15) across its CALL of the script update and records them after it;
     // every register that came back changed is kept in `register_faults`.
     uint64_t run_frame(uint64_t second = 0x2222, uint64_t third = 0x3333, uint64_t fourth = 0x4444);
+    // When the last frame's task returned, before the double's own check of the registers (a
+    // benchmark's end of the frame): read on the thread that ran the frame.
+    std::chrono::steady_clock::time_point last_frame_task_end() const { return frame_task_end_; }
     // The callee-saved registers that some frame's CALL did not preserve ("rbx", "xmm6", ...),
     // each once.
     std::vector<std::string> register_faults() const;
@@ -119,6 +123,7 @@ private:
     uint64_t frame_bytes_ = 0;
     uint64_t frame_result_cell_ = 0;
     RegisterGuard frame_registers_;
+    std::chrono::steady_clock::time_point frame_task_end_;
     std::set<std::string> register_faults_;
     uint64_t enter_ = 0;
     uint64_t leave_ = 0;
