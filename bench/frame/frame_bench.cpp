@@ -27,7 +27,7 @@
 //     player, and its time per listing against that of 100 listings;
 //   - IdleSyscalls: the shipped tables back, the player at another home's sign with its prop
 //     standing and its prompt up, and the system calls of the library on every frame (the host's
-//     memory reads, each a system call of the host's own, are told apart). Last, since from then
+//     memory reads' system calls, the host's own, are told apart). Last, since from then
 //     on every system call of the script thread takes a round trip to the counter's supervisor,
 //     which would lengthen the frames the others time.
 // Its own program, since its start-up loads the one native table of the process.
@@ -116,6 +116,7 @@ struct FrameWorld {
     uint64_t syscalls_at_update_end = 0;
     uint64_t allocations_at_update_end = 0;
     uint64_t reads_at_update_end = 0;
+    uint64_t read_calls_at_update_end = 0;
     uint64_t read_ns_at_update_end = 0;
     uint64_t natives_at_update_end = 0;
     uint64_t native_ns_at_update_end = 0;
@@ -156,6 +157,7 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
         syscalls_at_update_end = syscalls.count();
         allocations_at_update_end = testing_support::thread_allocations();
         reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
+        read_calls_at_update_end = sim::HostDouble::memory_read_system_calls_on_this_thread();
         read_ns_at_update_end = sim::HostDouble::memory_read_nanoseconds_on_this_thread();
         natives_at_update_end = game.natives.timed_calls();
         native_ns_at_update_end = game.natives.timed_nanoseconds();
@@ -217,7 +219,8 @@ FrameCost FrameWorld::run_frame() {
         syscalls.stop();
         const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end;
         const uint64_t counted = syscalls.count() - syscalls_at_update_end;
-        const uint64_t hosts = sim::HostDouble::kSystemCallsPerRead * reads;
+        const uint64_t hosts =
+            sim::HostDouble::memory_read_system_calls_on_this_thread() - read_calls_at_update_end;
         cost.syscalls = counted > hosts ? counted - hosts : 0;
         cost.allocations = testing_support::thread_allocations() - allocations_at_update_end;
         cost.natives = game.natives.timed_calls() - natives_at_update_end;

@@ -2,12 +2,40 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace sim {
+namespace {
+
+// The live images, and the lock that a copy from one of them holds shared, so that no image
+// loses a page while its bytes are copied.
+std::shared_mutex& images_lock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
+std::vector<const GameImage*>& live_images() {
+    static std::vector<const GameImage*> images;
+    return images;
+}
+
+// Loads the game's bytes as the process's memory file would give them: outside the program's
+// memory model, so that the sanitizers watch these loads no more than they watch a read through
+// the system. Into a buffer of this frame; the caller's destination is written where they watch.
+[[gnu::no_sanitize("address", "thread")]] void load_unwatched(const uint8_t* from, uint8_t* to,
+                                                             size_t length) {
+    const volatile uint8_t* source = from;
+    for (size_t i = 0; i < length; ++i)
+        to[i] = source[i];
+}
+
+}  // namespace
 
 std::vector<uint8_t> pattern_bytes(std::string_view pattern) {
     std::vector<uint8_t> bytes;
@@ -33,6 +61,10 @@ GameImage::GameImage(const ImageOptions& options) {
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapped == MAP_FAILED) throw std::runtime_error("the game image could not be mapped");
     base_ = static_cast<uint8_t*>(mapped);
+    {
+        std::unique_lock lock(images_lock());
+        live_images().push_back(this);
+    }
 
     put<uint16_t>(0, 0x5A4D);  // "MZ"
     put<uint32_t>(0x3C, static_cast<uint32_t>(kPeHeader));
@@ -54,6 +86,8 @@ GameImage::GameImage(const ImageOptions& options) {
 }
 
 GameImage::~GameImage() {
+    std::unique_lock lock(images_lock());
+    std::erase(live_images(), this);
     // Only the image's own pages: the kernel may have put something else into a hole since.
     uint64_t from = 0;
     for (const auto& [offset, size] : holes_) {
@@ -90,8 +124,39 @@ uint64_t GameImage::alloc_data(size_t size, size_t align) {
 
 void GameImage::make_unreadable(uint64_t offset, size_t size) {
     // A hole in the mapping: no way of reading it succeeds, not even the process's memory file.
+    std::unique_lock lock(images_lock());
     munmap(at(offset), size);
     holes_.emplace(offset, size);
+}
+
+bool GameImage::is_mapped_locked(uint64_t address, uint64_t length) const {
+    if (address < this->address() || address - this->address() > kImageSize ||
+        length > kImageSize - (address - this->address())) {
+        return false;
+    }
+    const uint64_t from = address - this->address();
+    return std::none_of(holes_.begin(), holes_.end(), [&](const auto& hole) {
+        return hole.first < from + length && from < hole.first + hole.second;
+    });
+}
+
+bool copy_from_game_image(uint64_t address, void* destination, uint64_t length) {
+    std::shared_lock lock(images_lock());
+    const std::vector<const GameImage*>& images = live_images();
+    if (std::none_of(images.begin(), images.end(), [&](const GameImage* image) {
+            return image->is_mapped_locked(address, length);
+        })) {
+        return false;
+    }
+    auto* to = static_cast<uint8_t*>(destination);
+    uint8_t chunk[256];
+    for (uint64_t done = 0; done < length;) {
+        const size_t part = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, length - done));
+        load_unwatched(reinterpret_cast<const uint8_t*>(address + done), chunk, part);
+        std::memcpy(to + done, chunk, part);
+        done += part;
+    }
+    return true;
 }
 
 }  // namespace sim

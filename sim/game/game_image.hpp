@@ -70,6 +70,8 @@ public:
 
     // Unmaps a page-aligned range, for reads that must fail.
     void make_unreadable(uint64_t offset, size_t size);
+    // Whether the bytes lie inside the mapping and in none of its holes. Under the images' lock.
+    bool is_mapped_locked(uint64_t address, uint64_t length) const;
 
 private:
     uint8_t* base_ = nullptr;
@@ -77,6 +79,12 @@ private:
     uint64_t next_data_ = kDataRegion;
     std::map<uint64_t, size_t> holes_;  // offset to size
 };
+
+// Copies bytes that lie wholly in the mapping of a live image and outside its holes, as a read
+// of the process's memory would, but without a system call; answers false, having copied
+// nothing, for any other bytes. The host double's memory reader asks it first. Any thread: an
+// image that is made, holed or ended waits for the copies from it under way.
+bool copy_from_game_image(uint64_t address, void* destination, uint64_t length);
 
 // A pattern's bytes with its wildcards as zero, and which of them are wildcards.
 std::vector<uint8_t> pattern_bytes(std::string_view pattern);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "game/call_timing.hpp"
+#include "game/game_image.hpp"
 
 namespace sim {
 namespace {
@@ -44,6 +45,7 @@ pid_t own_process() {
 // The calling thread's memory reads and calls of the other services, each timed from its entry
 // to its return.
 thread_local CallTally reads_on_this_thread;
+thread_local uint64_t read_system_calls_on_this_thread = 0;
 thread_local CallTally services_on_this_thread;
 
 struct TimedService : TimedCall {
@@ -323,6 +325,10 @@ uint64_t HostDouble::memory_reads_on_this_thread() {
     return reads_on_this_thread.calls;
 }
 
+uint64_t HostDouble::memory_read_system_calls_on_this_thread() {
+    return read_system_calls_on_this_thread;
+}
+
 uint64_t HostDouble::memory_read_nanoseconds_on_this_thread() {
     return reads_on_this_thread.nanoseconds;
 }
@@ -353,10 +359,15 @@ bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t le
         }
     }
     if (length == 0) return answer(false, true);
-    // The process's own mapped memory, read without touching it: an unmapped or unreadable
-    // address answers false instead of faulting. One system call a read (kSystemCallsPerRead):
-    // the process id is known (a forked child reads its own memory).
+    // The game image's mapped bytes without a system call: the kernel's way back from one
+    // leaves the caller's next instructions slow (the return predictions are refilled), which
+    // would fall into the share of the code that asked.
+    if (copy_from_game_image(address, destination, length)) return answer(true, true);
+    // Any other memory of the process, read without touching it: an unmapped or unreadable
+    // address answers false instead of faulting. One system call: the process id is known (a
+    // forked child reads its own memory).
     const pid_t process = own_process();
+    ++read_system_calls_on_this_thread;
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
     ssize_t n = process_vm_readv(process, &local, 1, &remote, 1, 0);

@@ -111,10 +111,11 @@ public:
     void refuse_reads_covering(std::optional<uint64_t> address);
     // A callback that the mod wrote into the callbacks table, read at the double's offset.
     uint64_t callback_slot(uint64_t offset) const;
-    // The memory reads that the calling thread asked of the double so far, and the time they
-    // took: each makes `kSystemCallsPerRead` system calls of the host's own.
-    static constexpr uint64_t kSystemCallsPerRead = 1;
+    // The memory reads that the calling thread asked of the double so far, the time they took,
+    // and the system calls of the host's own that they made: a read of the game image's mapped
+    // bytes makes none, any other read one.
     static uint64_t memory_reads_on_this_thread();
+    static uint64_t memory_read_system_calls_on_this_thread();
     static uint64_t memory_read_nanoseconds_on_this_thread();
     // The calls of the table's other services on the calling thread so far, and their time from
     // the service's entry to its return (game/call_timing.hpp: a read inside a service counts as

@@ -54,7 +54,7 @@ public:
             world.next_frame();
             calls_at_update_end_ = syscalls_.count();
             allocations_at_update_end_ = testing_support::thread_allocations();
-            reads_at_update_end_ = sim::HostDouble::memory_reads_on_this_thread();
+            read_calls_at_update_end_ = sim::HostDouble::memory_read_system_calls_on_this_thread();
         });
     }
 
@@ -84,8 +84,8 @@ public:
                 // The host's memory reads make system calls of the host's own.
                 counts.calls +=
                     syscalls_.count() - calls_at_update_end_ -
-                    sim::HostDouble::kSystemCallsPerRead *
-                        (sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end_) -
+                    (sim::HostDouble::memory_read_system_calls_on_this_thread() -
+                     read_calls_at_update_end_) -
                     sanitizer_mappings(calls_at_update_end_);
             });
             const uint64_t asked = game_.game->natives.timed_calls() - natives;
@@ -117,7 +117,7 @@ private:
     testing_support::SyscallCounter syscalls_;
     uint64_t calls_at_update_end_ = 0;
     uint64_t allocations_at_update_end_ = 0;
-    uint64_t reads_at_update_end_ = 0;
+    uint64_t read_calls_at_update_end_ = 0;
 };
 
 // The shipped tables in the mod folder, Dunmore Lane Bungalow owned, the world's natives and the

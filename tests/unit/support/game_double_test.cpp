@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -264,6 +265,61 @@ TEST(HostDouble, TimesItsServicesAndTheReadsInsideThemApart) {
     uint64_t elsewhere = 1;
     std::thread([&] { elsewhere = sim::HostDouble::service_calls_on_this_thread(); }).join();
     EXPECT_EQ(elsewhere, 0u) << "another thread's count";
+}
+
+// The host's memory reader copies the game image's mapped bytes without a system call, up to the
+// edges of its holes and of the mapping; bytes that touch a hole or lie past the image are left
+// to the system, which refuses them, and any other memory of the process is read through it.
+TEST(HostDouble, ReadsTheImagesMappedBytesWithoutASystemCallAndLeavesTheRestToTheSystem) {
+    GameFixture game;
+    using Read = bool (*)(uint64_t, void*, uint64_t);
+    auto* read = reinterpret_cast<Read>(host_table_field(game, sim::host_table::kReadMemory));
+    constexpr uint64_t kPage = 4096;
+    const uint64_t data = (game.image->alloc_data(4 * kPage, kPage) + kPage - 1) & ~(kPage - 1);
+    game.image->put<uint64_t>(data + kPage - 8, 0x1122334455667788);
+    game.image->put<uint64_t>(data + 2 * kPage, 0x99AABBCCDDEEFF00);
+    game.image->make_unreadable(data + kPage, kPage);
+    struct Case {
+        const char* what;
+        uint64_t address;
+        uint64_t length;
+        std::optional<bool> answer;  // none: the system's, whatever maps the bytes beyond
+        uint64_t system_calls;
+    };
+    const uint64_t base = game.image->address();
+    const Case cases[] = {
+        {"the last bytes before the hole", base + data + kPage - 8, 8, true, 0},
+        {"the first bytes after the hole", base + data + 2 * kPage, 8, true, 0},
+        {"a read that runs into the hole", base + data + kPage - 4, 8, false, 1},
+        {"a read inside the hole", base + data + kPage + 16, 8, false, 1},
+        {"a read over the whole hole", base + data, 3 * kPage, false, 1},
+        {"the image's last bytes", base + sim::kImageSize - 8, 8, true, 0},
+        {"a read past the image's end", base + sim::kImageSize - 4, 8, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        uint64_t value = 0;
+        std::vector<uint8_t> bytes(c.length);
+        const uint64_t calls = sim::HostDouble::memory_read_system_calls_on_this_thread();
+        const bool answered = read(c.address, bytes.data(), c.length);
+        EXPECT_EQ(sim::HostDouble::memory_read_system_calls_on_this_thread() - calls,
+                  c.system_calls)
+            << c.what;
+        if (!c.answer) continue;
+        EXPECT_EQ(answered, *c.answer) << c.what;
+        if (!answered) continue;
+        std::memcpy(&value, bytes.data(), 8);
+        const uint64_t wanted = c.address == base + data + kPage - 8 ? 0x1122334455667788
+                                : c.address == base + data + 2 * kPage ? 0x99AABBCCDDEEFF00
+                                : game.image->get<uint64_t>(c.address - base);
+        EXPECT_EQ(value, wanted) << c.what;
+    }
+    // The program's own memory, outside every image: through the system.
+    const uint64_t own = 0x5566;
+    uint64_t copy = 0;
+    const uint64_t calls = sim::HostDouble::memory_read_system_calls_on_this_thread();
+    EXPECT_TRUE(read(reinterpret_cast<uint64_t>(&own), &copy, sizeof copy));
+    EXPECT_EQ(copy, own);
+    EXPECT_EQ(sim::HostDouble::memory_read_system_calls_on_this_thread() - calls, 1u);
 }
 
 // The memory read keeps the process id that it reads: a forked child reads its own memory, not
