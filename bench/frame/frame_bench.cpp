@@ -195,15 +195,24 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
 }
 
 void FrameWorld::wait_for_prompt_at(const marrowick::SaleSign& sign) {
+    // This sign's prompt, which stands at its front: another sign's may still be up.
+    const marrowick::Vector3 front = marrowick::sign_front_point(sign);
+    const auto prompt_up = [&] {
+        for (const sim::Prompt& prompt : world.prompts.live()) {
+            const float dx = prompt.at.x - front.x, dy = prompt.at.y - front.y,
+                        dz = prompt.at.z - front.z;
+            if (dx * dx + dy * dy + dz * dz < 0.25f) return true;
+        }
+        return false;
+    };
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-    while (!(marrowick::is_sign_prop_shown(sign) && !world.prompts.live().empty()) &&
-           Clock::now() < deadline) {
+    while (!(marrowick::is_sign_prop_shown(sign) && prompt_up()) && Clock::now() < deadline) {
         marrowick::mark_properties_changed();
         game.thread.run_frames(1);
         std::this_thread::sleep_for(kFrame);
     }
     check(marrowick::is_sign_prop_shown(sign), "the sign's prop does not stand");
-    check(!world.prompts.live().empty(), "no prompt at the sign");
+    check(prompt_up(), "no prompt at the sign");
 }
 
 FrameCost FrameWorld::run_frame() {
