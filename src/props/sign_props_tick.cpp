@@ -303,11 +303,12 @@ void tend_sign(SignProps& props, size_t index, ShowView& view, bool ready) {
 }
 
 // Step 10: at most one new sign per tick, the first wanted one that none of the lists holds.
+// The placed signs are asked first: on most ticks every wanted sign stands.
 void ask_for_new_sign(SignProps& props, uint64_t image_base) {
     const auto next =
         std::find_if(props.wanted.begin(), props.wanted.end(), [&](const SaleSign& s) {
-            return !has_key(props.failed, s.key) && !has_key(props.unconfirmed, s.key) &&
-                   !is_requested(props, s.key) && !is_placed(props, s.key);
+            return !is_placed(props, s.key) && !is_requested(props, s.key) &&
+                   !has_key(props.failed, s.key) && !has_key(props.unconfirmed, s.key);
         });
     if (next == props.wanted.end() || is_landing_under_way() || is_creation_busy()) return;
     Vector3 at = sign_front_point(*next);
