@@ -29,7 +29,7 @@ std::vector<const GameImage*>& live_images() {
 // memory model, so that the sanitizers watch these loads no more than they watch a read through
 // the system. Into a buffer of this frame; the caller's destination is written where they watch.
 [[gnu::no_sanitize("address", "thread")]] void load_unwatched(const uint8_t* from, uint8_t* to,
-                                                             size_t length) {
+                                                              size_t length) {
     const volatile uint8_t* source = from;
     for (size_t i = 0; i < length; ++i)
         to[i] = source[i];

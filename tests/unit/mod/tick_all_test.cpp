@@ -82,11 +82,10 @@ public:
                 counts.allocations +=
                     testing_support::thread_allocations() - allocations_at_update_end_;
                 // The host's memory reads make system calls of the host's own.
-                counts.calls +=
-                    syscalls_.count() - calls_at_update_end_ -
-                    (sim::HostDouble::memory_read_system_calls_on_this_thread() -
-                     read_calls_at_update_end_) -
-                    sanitizer_mappings(calls_at_update_end_);
+                counts.calls += syscalls_.count() - calls_at_update_end_ -
+                                (sim::HostDouble::memory_read_system_calls_on_this_thread() -
+                                 read_calls_at_update_end_) -
+                                sanitizer_mappings(calls_at_update_end_);
             });
             const uint64_t asked = game_.game->natives.timed_calls() - natives;
             counts.fewest = std::min(counts.fewest, asked);

@@ -309,8 +309,9 @@ TEST(HostDouble, ReadsTheImagesMappedBytesWithoutASystemCallAndLeavesTheRestToTh
         if (!answered) continue;
         std::memcpy(&value, bytes.data(), 8);
         const uint64_t wanted = c.address == base + data + kPage - 8 ? 0x1122334455667788
-                                : c.address == base + data + 2 * kPage ? 0x99AABBCCDDEEFF00
-                                : game.image->get<uint64_t>(c.address - base);
+                                : c.address == base + data + 2 * kPage
+                                    ? 0x99AABBCCDDEEFF00
+                                    : game.image->get<uint64_t>(c.address - base);
         EXPECT_EQ(value, wanted) << c.what;
     }
     // The program's own memory, outside every image: through the system.
