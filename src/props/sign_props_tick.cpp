@@ -71,13 +71,18 @@ std::optional<DrawableInUse> read_drawable_in_use(const PropGameFunctions& funct
                                                   EntityHandle entity) {
     const uint64_t address = find_entity_address(functions, entity);
     if (address < kLowestGameAddress) return std::nullopt;
-    const auto info = read_game_u64(address + kEntityModelInfo);
-    if (!info || read_game_u64(*info + kModelInfoHash) != kSignModel) return std::nullopt;
-    const auto holder = read_game_u64(address + kEntityDrawableHolder);
-    if (!holder) return std::nullopt;
-    const auto drawable = read_game_u64(*holder + kHolderDrawable);
+    // The model information's pointer and the drawable holder's lie side by side in the entity:
+    // one read gives both, and fails where either of two would.
+    static_assert(kEntityDrawableHolder == kEntityModelInfo + 8);
+    std::array<uint64_t, 2> pointers{};
+    if (!read_game_memory(address + kEntityModelInfo, pointers.data(), sizeof pointers)) {
+        return std::nullopt;
+    }
+    const auto [info, holder] = pointers;
+    if (read_game_u64(info + kModelInfoHash) != kSignModel) return std::nullopt;
+    const auto drawable = read_game_u64(holder + kHolderDrawable);
     if (!drawable || *drawable < kLowestGameAddress) return std::nullopt;
-    return DrawableInUse{*holder, *drawable};
+    return DrawableInUse{holder, *drawable};
 }
 
 // The shortest text of the float that reads back the same, with at least one decimal.
