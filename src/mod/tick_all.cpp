@@ -73,12 +73,14 @@ constexpr TickStep kTickSteps[] = {
 };
 static_assert(std::size(kTickSteps) == 28);
 
-// One direct call per built step, written out from the table at compile time: a loop over the
-// table's pointers would make every step an indirect call from one place, whose target changes
-// at each step and which the processor mispredicts.
+// One call per step, written out from the table at compile time: each names its constant
+// step, so the compiler makes it a direct call (and drops a step that is not built). A loop over
+// the table's pointers would make every step an indirect call from one place, whose target
+// changes at each step and which the processor mispredicts. (Not `if constexpr`: with the
+// sanitizers a function's address is no constant expression.)
 template <size_t Step>
 void run_step() {
-    if constexpr (kTickSteps[Step].tick != nullptr) kTickSteps[Step].tick();
+    if (kTickSteps[Step].tick != nullptr) kTickSteps[Step].tick();
 }
 
 template <size_t... Step>
