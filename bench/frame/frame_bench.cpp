@@ -26,8 +26,9 @@
 //   - SaleScan/N: the sale step's scan over N listings with N signs, a few of them near the
 //     player, and its time per listing against that of 100 listings;
 //   - IdleSyscalls: the shipped tables back, the player at another home's sign with its prop
-//     standing and its prompt up, and the system calls of the library on every frame (the host's
-//     memory reads' system calls, the host's own, are told apart). Last, since from then
+//     standing and its prompt up, the map's icons compared once since the purchase before, and
+//     the system calls of the library on every frame (the host's memory reads' system calls, the
+//     host's own, are told apart). Last, since from then
 //     on every system call of the script thread takes a round trip to the counter's supervisor,
 //     which would lengthen the frames the others time.
 // Its own program, since its start-up loads the one native table of the process.
@@ -523,6 +524,16 @@ void IdleSyscalls(benchmark::State& state) {
     w.wait_for_prompt_at(*sign);
     for (int i = 0; i < 60; ++i)
         (void)w.run_frame();
+    // Until the map's icons have been compared with those wanted (every 5 s) since the benches
+    // before, whose purchase changed them: then the window's frames change nothing there.
+    const uint64_t questions = w.world.map_icons.existence_questions;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(12);
+    while (w.world.map_icons.existence_questions == questions && Clock::now() < deadline) {
+        (void)w.run_frame();
+        std::this_thread::sleep_for(kFrame);
+    }
+    w.check(w.world.map_icons.existence_questions != questions,
+            "the map's icons were not compared");
     bool watched = false;
     w.game.thread.run_on_thread([&] { watched = w.syscalls.watch_calling_thread(); });
     w.check(watched, "the script thread's system calls cannot be counted: " + w.syscalls.failure());
