@@ -20,28 +20,37 @@ Result<bool> call_native_bool_otherwise(uint64_t hash, std::span<const uint64_t>
 
 // The common way is defined here, so that a caller takes it inline: these are asked many times
 // at every tick, and the answer then builds no `Result` through memory.
+// The first result cell by the common way: a call of no argument or of one (known where the
+// caller is compiled) goes the shorter way of its own.
+inline bool call_native_directly_for_cell(uint64_t hash, std::span<const uint64_t> arguments,
+                                          uint64_t& answer) {
+    if (arguments.empty()) return call_native_for_answer(hash, answer);
+    if (arguments.size() == 1) return call_native_for_answer(hash, arguments[0], answer);
+    std::array<uint64_t, 1> result{};
+    if (!call_native_directly(hash, arguments, result)) return false;
+    answer = result[0];
+    return true;
+}
+
 inline Result<uint64_t> call_native_cell(uint64_t hash, std::span<const uint64_t> arguments) {
-    if (std::array<uint64_t, 1> result{}; call_native_directly(hash, arguments, result))
-        [[likely]] {
-        return result[0];
+    if (uint64_t answer = 0; call_native_directly_for_cell(hash, arguments, answer)) [[likely]] {
+        return answer;
     }
     return call_native_cell_otherwise(hash, arguments);
 }
 
 // True when the low 32 bits of the result are non-zero.
 inline Result<bool> call_native_bool(uint64_t hash, std::span<const uint64_t> arguments) {
-    if (std::array<uint64_t, 1> result{}; call_native_directly(hash, arguments, result))
-        [[likely]] {
-        return (result[0] & 0xFFFFFFFFu) != 0;
+    if (uint64_t answer = 0; call_native_directly_for_cell(hash, arguments, answer)) [[likely]] {
+        return (answer & 0xFFFFFFFFu) != 0;
     }
     return call_native_bool_otherwise(hash, arguments, 0xFFFFFFFFu);
 }
 
 // True when the low byte of the result is non-zero.
 inline Result<bool> call_native_byte_bool(uint64_t hash, std::span<const uint64_t> arguments) {
-    if (std::array<uint64_t, 1> result{}; call_native_directly(hash, arguments, result))
-        [[likely]] {
-        return (result[0] & 0xFFu) != 0;
+    if (uint64_t answer = 0; call_native_directly_for_cell(hash, arguments, answer)) [[likely]] {
+        return (answer & 0xFFu) != 0;
     }
     return call_native_bool_otherwise(hash, arguments, 0xFFu);
 }

@@ -274,6 +274,43 @@ bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
     return true;
 }
 
+namespace {
+
+// As `call_native_directly` with `Arguments` argument cells (0 or 1) and one result cell.
+template <uint32_t Arguments>
+bool call_for_answer(uint64_t hash, uint64_t argument, uint64_t& answer) {
+    static_assert(Arguments <= 1);
+    const NativeTable* table = native_table.get();
+    const NativeTable::Slot* row = table != nullptr ? table->find_slot(hash) : nullptr;
+    ThreadCalls& calls = thread_calls;
+    if (row == nullptr || !calls.in_script || calls.in_use || row->argument_cells != Arguments ||
+        row->result_cells < 1) [[unlikely]] {
+        return false;
+    }
+    calls.in_use = true;
+    if constexpr (Arguments == 1) calls.arguments[0] = argument;
+    NativeCall call{calls.arguments, calls.results, Arguments, kResultArea};
+    call_native_handler(row->address, &call);
+    ThreadCalls& after = thread_calls;
+    answer = after.results[0];
+    // Zeroed again for the next call: the argument cell written here, and the whole result
+    // area, where a handler may write past its row's cells.
+    if constexpr (Arguments == 1) after.arguments[0] = 0;
+    zero_result_area(after.results);
+    after.in_use = false;
+    return true;
+}
+
+}  // namespace
+
+bool call_native_for_answer(uint64_t hash, uint64_t& answer) {
+    return call_for_answer<0>(hash, 0, answer);
+}
+
+bool call_native_for_answer(uint64_t hash, uint64_t argument, uint64_t& answer) {
+    return call_for_answer<1>(hash, argument, answer);
+}
+
 Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
                    std::span<uint64_t> results) {
     if (call_native_directly(hash, arguments, results)) [[likely]]
