@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -276,10 +277,10 @@ bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
 
 namespace {
 
-// As `call_native_directly` with `Arguments` argument cells (0 or 1) and one result cell.
+// As `call_native_directly` with `Arguments` argument cells (0 to 2) and one result cell.
 template <uint32_t Arguments>
-bool call_for_answer(uint64_t hash, uint64_t argument, uint64_t& answer) {
-    static_assert(Arguments <= 1);
+bool call_for_answer(uint64_t hash, std::array<uint64_t, Arguments> arguments, uint64_t& answer) {
+    static_assert(Arguments <= 2);
     const NativeTable* table = native_table.get();
     const NativeTable::Slot* row = table != nullptr ? table->find_slot(hash) : nullptr;
     ThreadCalls& calls = thread_calls;
@@ -288,14 +289,16 @@ bool call_for_answer(uint64_t hash, uint64_t argument, uint64_t& answer) {
         return false;
     }
     calls.in_use = true;
-    if constexpr (Arguments == 1) calls.arguments[0] = argument;
+    for (uint32_t cell = 0; cell < Arguments; ++cell)
+        calls.arguments[cell] = arguments[cell];
     NativeCall call{calls.arguments, calls.results, Arguments, kResultArea};
     call_native_handler(row->address, &call);
     ThreadCalls& after = thread_calls;
     answer = after.results[0];
-    // Zeroed again for the next call: the argument cell written here, and the whole result
+    // Zeroed again for the next call: the argument cells written here, and the whole result
     // area, where a handler may write past its row's cells.
-    if constexpr (Arguments == 1) after.arguments[0] = 0;
+    for (uint32_t cell = 0; cell < Arguments; ++cell)
+        after.arguments[cell] = 0;
     zero_result_area(after.results);
     after.in_use = false;
     return true;
@@ -304,11 +307,15 @@ bool call_for_answer(uint64_t hash, uint64_t argument, uint64_t& answer) {
 }  // namespace
 
 bool call_native_for_answer(uint64_t hash, uint64_t& answer) {
-    return call_for_answer<0>(hash, 0, answer);
+    return call_for_answer<0>(hash, {}, answer);
 }
 
 bool call_native_for_answer(uint64_t hash, uint64_t argument, uint64_t& answer) {
-    return call_for_answer<1>(hash, argument, answer);
+    return call_for_answer<1>(hash, {argument}, answer);
+}
+
+bool call_native_for_answer(uint64_t hash, uint64_t first, uint64_t second, uint64_t& answer) {
+    return call_for_answer<2>(hash, {first, second}, answer);
 }
 
 Status call_native(uint64_t hash, std::span<const uint64_t> arguments,

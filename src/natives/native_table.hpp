@@ -42,11 +42,12 @@ Status call_native(uint64_t hash, std::span<const uint64_t> arguments, std::span
 bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
                           std::span<uint64_t> results);
 
-// The same for a native of no argument or of one whose first result cell is asked for, into
-// `answer`: most of those asked at every tick. Their way copies no cells in loops and keeps less
-// across the game's handler.
+// The same for a native of up to two arguments (an entity's two cells) whose first result cell
+// is asked for, into `answer`: most of those asked at every tick. Their way copies no cells in
+// loops and keeps less across the game's handler.
 bool call_native_for_answer(uint64_t hash, uint64_t& answer);
 bool call_native_for_answer(uint64_t hash, uint64_t argument, uint64_t& answer);
+bool call_native_for_answer(uint64_t hash, uint64_t first, uint64_t second, uint64_t& answer);
 
 // The result cell count of a loaded native, or none. Any thread.
 std::optional<uint32_t> find_native_result_cells(uint64_t hash);
