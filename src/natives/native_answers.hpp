@@ -20,6 +20,7 @@ Result<bool> call_native_bool_otherwise(uint64_t hash, std::span<const uint64_t>
 
 // The common way is defined here, so that a caller takes it inline: these are asked many times
 // at every tick, and the answer then builds no `Result` through memory.
+
 // The first result cell by the common way: a call of up to two arguments (their count known
 // where the caller is compiled) goes the shorter way of its own.
 inline bool call_native_directly_for_cell(uint64_t hash, std::span<const uint64_t> arguments,
