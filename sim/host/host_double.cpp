@@ -8,15 +8,12 @@
 //   5. The services in the table
 #include "host/host_double.hpp"
 
-#include <pthread.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 
 #include "game/call_timing.hpp"
 #include "game/game_image.hpp"
+#include "game/world/mod_memory.hpp"
 
 namespace sim {
 namespace {
@@ -24,23 +21,6 @@ namespace {
 // ---- 1. The double in the slot -----------------------------------------------------------------
 
 std::atomic<HostDouble*> current_host{nullptr};
-
-// The process id for the reads, asked of the system once and again in a forked child: the C
-// library makes a system call of every getpid, and each would fall into the frame of its reader.
-std::atomic<pid_t> read_process{0};
-
-pid_t own_process() {
-    static const bool forgotten_at_fork = [] {
-        return pthread_atfork(nullptr, nullptr, [] { read_process.store(0); }) == 0;
-    }();
-    (void)forgotten_at_fork;
-    pid_t process = read_process.load(std::memory_order_relaxed);
-    if (process == 0) {
-        process = getpid();
-        read_process.store(process, std::memory_order_relaxed);
-    }
-    return process;
-}
 
 // The calling thread's memory reads and calls of the other services, each timed from its entry
 // to its return.
@@ -363,15 +343,10 @@ bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t le
     // leaves the caller's next instructions slow (the return predictions are refilled), which
     // would fall into the share of the code that asked.
     if (copy_from_game_image(address, destination, length)) return answer(true, true);
-    // Any other memory of the process, read without touching it: an unmapped or unreadable
-    // address answers false instead of faulting. One system call: the process id is known (a
-    // forked child reads its own memory).
-    const pid_t process = own_process();
+    // Any other memory of the process, read without touching it, as the world reads the mod's
+    // records: an unmapped or unreadable address answers false instead of faulting.
     ++read_system_calls_on_this_thread;
-    iovec local{destination, length};
-    iovec remote{reinterpret_cast<void*>(address), length};
-    ssize_t n = process_vm_readv(process, &local, 1, &remote, 1, 0);
-    return answer(true, n == static_cast<ssize_t>(length));
+    return answer(true, read_mod_memory(address, destination, length));
 }
 
 void HostDouble::record_memory_reads(bool on) {

@@ -10,6 +10,7 @@
 
 namespace sim {
 
+// Through the system, one call each: an address that cannot be read or written answers false.
 bool read_mod_memory(uint64_t address, void* destination, size_t length);
 bool write_mod_memory(uint64_t address, const void* source, size_t length);
 

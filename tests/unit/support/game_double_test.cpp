@@ -314,6 +314,17 @@ TEST(HostDouble, ReadsTheImagesMappedBytesWithoutASystemCallAndLeavesTheRestToTh
                                     : game.image->get<uint64_t>(c.address - base);
         EXPECT_EQ(value, wanted) << c.what;
     }
+    // A read longer than the copy's buffer of 256 bytes, each byte its own, lands whole and in
+    // order.
+    std::vector<uint8_t> pattern(700);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    game.image->put_bytes(data + 2 * kPage + 8, pattern);
+    std::vector<uint8_t> long_read(pattern.size());
+    const uint64_t before = sim::HostDouble::memory_read_system_calls_on_this_thread();
+    EXPECT_TRUE(read(base + data + 2 * kPage + 8, long_read.data(), long_read.size()));
+    EXPECT_EQ(long_read, pattern);
+    EXPECT_EQ(sim::HostDouble::memory_read_system_calls_on_this_thread(), before);
     // The program's own memory, outside every image: through the system.
     const uint64_t own = 0x5566;
     uint64_t copy = 0;
