@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
@@ -47,6 +49,7 @@ public:
         uint64_t calls = 0;            // system calls, less the host's memory reads
         uint64_t fewest = UINT64_MAX;  // natives asked in a frame
         uint64_t most = 0;
+        std::string named;  // the calls of each frame that made any, for a failure's message
     };
 
     FrameWatch(GameFixture& game, sim::World& world) : game_(game) {
@@ -82,10 +85,12 @@ public:
                 counts.allocations +=
                     testing_support::thread_allocations() - allocations_at_update_end_;
                 // The host's memory reads make system calls of the host's own.
-                counts.calls += syscalls_.count() - calls_at_update_end_ -
-                                (sim::HostDouble::memory_read_system_calls_on_this_thread() -
-                                 read_calls_at_update_end_) -
-                                sanitizer_mappings(calls_at_update_end_);
+                const uint64_t calls = syscalls_.count() - calls_at_update_end_ -
+                                       (sim::HostDouble::memory_read_system_calls_on_this_thread() -
+                                        read_calls_at_update_end_) -
+                                       sanitizer_calls(calls_at_update_end_);
+                counts.calls += calls;
+                if (calls > 0) counts.named += frame_calls(calls_at_update_end_) + "; ";
             });
             const uint64_t asked = game_.game->natives.timed_calls() - natives;
             counts.fewest = std::min(counts.fewest, asked);
@@ -95,16 +100,28 @@ public:
     }
 
 private:
+    // The names of the calls counted from the update's end, the host's reads' among them.
+    std::string frame_calls(uint64_t from) const {
+        const std::vector<long> numbers = syscalls_.numbers();
+        std::string named;
+        for (size_t i = std::min<uint64_t>(from, numbers.size()); i < numbers.size(); ++i)
+            named += testing_support::syscall_name(numbers[i]) + " ";
+        return named;
+    }
+
     // ThreadSanitizer maps memory of its own for the records it keeps of the program's locks and
     // atomics as they are first met: such mappings after the update's end are the sanitizer's,
-    // not the library's (whose allocations the frame counts apart).
-    uint64_t sanitizer_mappings(uint64_t from) const {
+    // not the library's (whose allocations the frame counts apart). Its own locks around those
+    // records wait on futexes when another thread of the process is in them too, which a loaded
+    // machine shows now and then; a wait of the library's own shows in the other builds.
+    uint64_t sanitizer_calls(uint64_t from) const {
 #ifdef __SANITIZE_THREAD__
         const std::vector<long> numbers = syscalls_.numbers();
         return static_cast<uint64_t>(std::count_if(
             numbers.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(from, numbers.size())),
             numbers.end(), [](long number) {
-                return number == SYS_mmap || number == SYS_munmap || number == SYS_madvise;
+                return number == SYS_mmap || number == SYS_munmap || number == SYS_madvise ||
+                       number == SYS_futex;
             }));
 #else
         (void)from;
@@ -216,7 +233,7 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     constexpr int kFrames = 120;
     const FrameWatch::Counts counts = watch.run_frames(clock, kFrames);
     EXPECT_EQ(counts.allocations, 0u);
-    EXPECT_EQ(counts.calls, 0u);
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_TRUE(marrowick::is_sign_prop_shown(sign)) << "the props tick kept the sign";
     EXPECT_EQ(world.prompts.press_questions, questions + kFrames) << "the sale step ran each frame";
     EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
@@ -284,7 +301,7 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     constexpr int kFrames = 80;
     const FrameWatch::Counts counts = watch.run_frames(clock, kFrames);
     EXPECT_EQ(counts.allocations, 0u);
-    EXPECT_EQ(counts.calls, 0u);
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
 }
 
