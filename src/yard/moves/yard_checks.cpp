@@ -189,12 +189,12 @@ Status check_yard_ground(const YardSurvey& survey, const YardPose& target,
     return {};
 }
 
-Result<GroundBelow> probe_ground_below(const Vector3& point, EntityHandle ignore) {
+Result<FirstProbeHit> probe_ground_below(const Vector3& point, EntityHandle ignore) {
     auto hit = probe_ray({point.x, point.y, point.z + kProbeAbove},
                          {point.x, point.y, point.z - kProbeBelow}, ignore, kProbeEverything);
     if (!hit) return fail(hit.error());
     if (!*hit) return fail("collision not loaded");
-    return GroundBelow{(*hit)->entity, (*hit)->point.z};
+    return FirstProbeHit{(*hit)->entity, (*hit)->point.z};
 }
 
 Status check_yard_copy(EntityHandle copy, const YardSurvey& survey, const YardPose& expected) {

@@ -54,11 +54,11 @@ std::vector<Vector3> footprint_grid(const ModelExtents& box, const YardPose& pos
 
 // What a probe from 2.5 m above a point to 0.4 m below it met first: an entity (none for the
 // world itself) and the height of the hit; "collision not loaded" when it met nothing.
-struct GroundBelow {
+struct FirstProbeHit {
     EntityHandle entity;
     float height = 0;
 };
-Result<GroundBelow> probe_ground_below(const Vector3& point, EntityHandle ignore);
+Result<FirstProbeHit> probe_ground_below(const Vector3& point, EntityHandle ignore);
 
 // The copy present, of the survey's model and at the expected pose ("unconfirmed copy identity
 // or pose").
