@@ -21,19 +21,10 @@ Result<bool> call_native_bool_otherwise(uint64_t hash, std::span<const uint64_t>
 // The common way is defined here, so that a caller takes it inline: these are asked many times
 // at every tick, and the answer then builds no `Result` through memory.
 
-// The first result cell by the common way: a call of up to two arguments (their count known
-// where the caller is compiled) goes the shorter way of its own.
+// The first result cell by the common way.
 inline bool call_native_directly_for_cell(uint64_t hash, std::span<const uint64_t> arguments,
                                           uint64_t& answer) {
-    if (arguments.empty()) return call_native_for_answer(hash, answer);
-    if (arguments.size() == 1) return call_native_for_answer(hash, arguments[0], answer);
-    if (arguments.size() == 2) {
-        return call_native_for_answer(hash, arguments[0], arguments[1], answer);
-    }
-    std::array<uint64_t, 1> result{};
-    if (!call_native_directly(hash, arguments, result)) return false;
-    answer = result[0];
-    return true;
+    return call_native_directly(hash, arguments, std::span<uint64_t>(&answer, 1));
 }
 
 inline Result<uint64_t> call_native_cell(uint64_t hash, std::span<const uint64_t> arguments) {

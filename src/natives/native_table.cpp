@@ -244,8 +244,8 @@ Result<size_t> load_native_table(const std::string& data_folder, uint64_t image_
     return loaded;
 }
 
-bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
-                          std::span<uint64_t> results) {
+bool call_native_of_any_cells(uint64_t hash, std::span<const uint64_t> arguments,
+                              std::span<uint64_t> results) {
     // On the thread's own areas, which are zero everywhere a call did not leave cells behind.
     // Nothing here builds a text.
     const NativeTable* table = native_table.get();
@@ -275,17 +275,14 @@ bool call_native_directly(uint64_t hash, std::span<const uint64_t> arguments,
     return true;
 }
 
-namespace {
-
-// As `call_native_directly` with `Arguments` argument cells (0 to 2) and one result cell.
-template <uint32_t Arguments>
-bool call_for_answer(uint64_t hash, std::array<uint64_t, Arguments> arguments, uint64_t& answer) {
-    static_assert(Arguments <= 2);
+template <uint32_t Arguments, uint32_t Results>
+bool call_native_cells(uint64_t hash, const uint64_t* arguments, uint64_t* results) {
+    static_assert(Arguments <= kMostShortArguments && Results <= kMostShortResults);
     const NativeTable* table = native_table.get();
     const NativeTable::Slot* row = table != nullptr ? table->find_slot(hash) : nullptr;
     ThreadCalls& calls = thread_calls;
     if (row == nullptr || !calls.in_script || calls.in_use || row->argument_cells != Arguments ||
-        row->result_cells < 1) [[unlikely]] {
+        row->result_cells < Results) [[unlikely]] {
         return false;
     }
     calls.in_use = true;
@@ -294,7 +291,8 @@ bool call_for_answer(uint64_t hash, std::array<uint64_t, Arguments> arguments, u
     NativeCall call{calls.arguments, calls.results, Arguments, kResultArea};
     call_native_handler(row->address, &call);
     ThreadCalls& after = thread_calls;
-    answer = after.results[0];
+    for (uint32_t cell = 0; cell < Results; ++cell)
+        results[cell] = after.results[cell];
     // Zeroed again for the next call: the argument cells written here, and the whole result
     // area, where a handler may write past its row's cells.
     for (uint32_t cell = 0; cell < Arguments; ++cell)
@@ -304,25 +302,21 @@ bool call_for_answer(uint64_t hash, std::array<uint64_t, Arguments> arguments, u
     return true;
 }
 
-}  // namespace
+// Every count of the short way, made here once.
+#define MARROWICK_CELLS_OF(ARGUMENTS)                                                    \
+    template bool call_native_cells<ARGUMENTS, 0>(uint64_t, const uint64_t*, uint64_t*); \
+    template bool call_native_cells<ARGUMENTS, 1>(uint64_t, const uint64_t*, uint64_t*); \
+    template bool call_native_cells<ARGUMENTS, 2>(uint64_t, const uint64_t*, uint64_t*); \
+    template bool call_native_cells<ARGUMENTS, 3>(uint64_t, const uint64_t*, uint64_t*);
+MARROWICK_CELLS_OF(0)
+MARROWICK_CELLS_OF(1)
+MARROWICK_CELLS_OF(2)
+MARROWICK_CELLS_OF(3)
+#undef MARROWICK_CELLS_OF
+static_assert(kMostShortArguments == 3 && kMostShortResults == 3);
 
-bool call_native_for_answer(uint64_t hash, uint64_t& answer) {
-    return call_for_answer<0>(hash, {}, answer);
-}
-
-bool call_native_for_answer(uint64_t hash, uint64_t argument, uint64_t& answer) {
-    return call_for_answer<1>(hash, {argument}, answer);
-}
-
-bool call_native_for_answer(uint64_t hash, uint64_t first, uint64_t second, uint64_t& answer) {
-    return call_for_answer<2>(hash, {first, second}, answer);
-}
-
-Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
-                   std::span<uint64_t> results) {
-    if (call_native_directly(hash, arguments, results)) [[likely]]
-        return {};
-    // Every other call goes the way that names what is wrong.
+Status call_native_naming_the_fault(uint64_t hash, std::span<const uint64_t> arguments,
+                                    std::span<uint64_t> results) {
     return call_native_otherwise(native_table.get(), hash, arguments, results);
 }
 

@@ -225,6 +225,54 @@ TEST_F(NativeCalls, AreCarriedOutThroughTheHandlersStub) {
     EXPECT_TRUE(game.game->natives.layout_errors().empty());
 }
 
+// Every count of argument and result cells, those of the short ways (up to three of each) and
+// those beyond: each call hands over its arguments, gets back the cells it asked for and no
+// more, and leaves both areas zeroed for the next call (a native of no arguments after each).
+TEST_F(Natives, EveryCountOfCellsIsCarriedAndLeavesTheAreasZeroed) {
+    constexpr size_t kMost = 5;
+    auto hash_of = [](size_t arguments) { return 0x00000000000CE110 + arguments; };
+    for (size_t count = 0; count <= kMost; ++count) {
+        game.game->natives.add(hash_of(count), fmt::format("cells_{}", count),
+                               static_cast<uint32_t>(count), kMost, [](sim::NativeContext& call) {
+                                   uint64_t sum = 0;
+                                   for (uint64_t argument : call.arguments)
+                                       sum += argument;
+                                   // Every cell of the area, those past the row's among them.
+                                   for (size_t cell = 0; cell < call.results.size(); ++cell)
+                                       call.results[cell] = sum * 100 + cell + 1;
+                               });
+    }
+    game.write_natives();
+    ASSERT_TRUE(load_native_table(game.mod_folder, game.image->address()));
+    InScriptScope in_script;
+    for (size_t count = 0; count <= kMost; ++count) {
+        for (size_t asked = 0; asked <= kMost; ++asked) {
+            std::array<uint64_t, kMost> arguments{};
+            uint64_t sum = 0;
+            for (size_t i = 0; i < count; ++i)
+                sum += arguments[i] = 7 + 3 * i;
+            std::array<uint64_t, kMost + 1> results;
+            results.fill(0x5EED);
+            ASSERT_TRUE(call_native(hash_of(count), std::span(arguments).first(count),
+                                    std::span(results).first(asked)))
+                << count << " arguments, " << asked << " results";
+            for (size_t cell = 0; cell <= kMost; ++cell) {
+                EXPECT_EQ(results[cell], cell < asked ? sum * 100 + cell + 1 : 0x5EED)
+                    << count << " arguments, " << asked << " results, cell " << cell;
+            }
+            std::array<uint64_t, 1> after{};
+            ASSERT_TRUE(call_native(hash_of(0), {}, after));
+            EXPECT_EQ(after[0], 1u);
+            EXPECT_TRUE(game.game->natives.layout_errors().empty())
+                << count << " arguments, " << asked
+                << " results: " << testing::PrintToString(game.game->natives.layout_errors());
+        }
+    }
+    const auto calls = game.game->natives.calls_of(hash_of(3));
+    ASSERT_FALSE(calls.empty());
+    EXPECT_THAT(calls.front().arguments, ElementsAre(7u, 10u, 13u));
+}
+
 // The direct call is the common path alone: whatever `call_native` refuses, and a call made
 // while another is under way, it leaves to `call_native` without reaching the game.
 TEST_F(NativeCalls, TheDirectCallMakesTheCommonCallsOnly) {
