@@ -18,7 +18,12 @@
 //     the doubles do not time: the game's machine code on the way into and out of their C++ (a
 //     native's stub, PLAYER_PED_ID's handler, a routine's prologue and its undoing), the rest of
 //     the game's script update after its hook marked the road's start, and the lock counter's check
-//     in each lock. The locks are the script thread's pthread_mutex_lock calls on the road, the
+//     in each lock. The same share is given for the tick's part of the road: the span inside the
+//     game script's context, from where the game's enter routine had entered it to where its
+//     leave routine starts (`tick_all` and the few lines of the detour around it), less the
+//     doubles' timed time in it and their timing's cost in the same way. The road's share holds
+//     besides the detour's choice of the script thread and its calls of the enter and leave
+//     routines. The locks are the script thread's pthread_mutex_lock calls on the road, the
 //     doubles' own among them (the host's key and pad services take the host's lock);
 //   - PurchaseFrames: a press of the prompt and the frames until the home is owned, with the
 //     longest frame road of the purchase (its longest stall of the script thread) against the
@@ -94,7 +99,13 @@ struct FrameCost {
     bool compared_icons = false;  // the map's icons were compared with those wanted
     double road_ns = 0;           // from the end of the game's script update to the frame's end
     double own_ns = 0;            // the road less the time of the doubles' timed calls
-    std::vector<long> numbers;    // the counted calls (the host's among them)
+    // The tick's part of the road: the span inside the game script's context, where the tick
+    // runs, its own time and its timed calls as the road's.
+    double tick_ns = 0;
+    double tick_own_ns = 0;
+    uint64_t tick_timed_calls = 0;
+    uint64_t tick_outer_natives = 0;
+    std::vector<long> numbers;  // the counted calls (the host's among them)
 };
 
 struct FrameWorld {
@@ -251,6 +262,12 @@ FrameCost FrameWorld::run_frame() {
             (routines.nanoseconds - routines_at_update_end.nanoseconds) +
             (sim::HostDouble::service_nanoseconds_on_this_thread() - service_ns_at_update_end);
         cost.own_ns = cost.road_ns - static_cast<double>(others);
+        if (const auto span = game.scripts.last_context_span()) {
+            cost.tick_ns = static_cast<double>(span->nanoseconds);
+            cost.tick_own_ns = cost.tick_ns - static_cast<double>(span->timed_nanoseconds);
+            cost.tick_timed_calls = span->outermost_calls;
+            cost.tick_outer_natives = span->outermost_natives;
+        }
         if (cost.syscalls > 0) {
             const std::vector<long> numbers = syscalls.numbers();
             cost.numbers.assign(
@@ -363,13 +380,20 @@ double median_of(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// An own time less what its timed calls add outside the time they count.
+double less_timing(double own_ns, uint64_t timed_calls, uint64_t outer_natives) {
+    return own_ns - static_cast<double>(timed_calls) * timer_outside_ns() -
+           static_cast<double>(outer_natives) *
+               (native_outside_ns(frame_world()) - timer_outside_ns());
+}
+
 // The figures of a run of idle frames. Times are the median frame's (a paced frame on a loaded
 // machine is often preempted or starts with cold caches: the mean shows those) and the mean.
 void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, bool syscalls) {
     uint64_t calls = 0, allocations = 0, natives = 0, frames_with_either = 0, comparisons = 0;
     uint64_t routines = 0, services = 0, locks = 0;
     double own = 0, road = 0;
-    std::vector<double> owns, roads, untimed;
+    std::vector<double> owns, roads, untimed, tick_untimed, ticks;
     std::vector<long> first_calls;
     for (const FrameCost& cost : costs) {
         calls += cost.syscalls;
@@ -382,9 +406,10 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
         own += cost.own_ns;
         road += cost.road_ns;
         owns.push_back(cost.own_ns);
-        untimed.push_back(cost.own_ns - static_cast<double>(cost.timed_calls) * timer_outside_ns() -
-                          static_cast<double>(cost.outer_natives) *
-                              (native_outside_ns(frame_world()) - timer_outside_ns()));
+        untimed.push_back(less_timing(cost.own_ns, cost.timed_calls, cost.outer_natives));
+        tick_untimed.push_back(
+            less_timing(cost.tick_own_ns, cost.tick_timed_calls, cost.tick_outer_natives));
+        ticks.push_back(cost.tick_ns);
         roads.push_back(cost.road_ns);
         if ((syscalls ? cost.syscalls : cost.allocations) > 0 && frames_with_either++ == 0) {
             first_calls = cost.numbers;
@@ -410,6 +435,8 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
     state.counters["own_ns_median"] = median_of(owns);
     state.counters["own_ns_mean"] = own / frames;
     state.counters["own_less_timing_ns_median"] = median_of(untimed);
+    state.counters["tick_own_less_timing_ns_median"] = median_of(tick_untimed);
+    state.counters["tick_ns_median"] = median_of(ticks);
     state.counters["timer_outside_ns"] = timer_outside_ns();
     state.counters["native_outside_ns"] = native_outside_ns(frame_world());
     state.counters["road_ns_median"] = median_of(roads);

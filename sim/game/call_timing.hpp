@@ -107,6 +107,15 @@ public:
         return own;
     }
 
+    // The call's own time so far, at the counter reading `now`, as `stop` would count it then
+    // (0 for a timer made off or stopped).
+    uint64_t own_so_far(uint64_t now) const {
+        if (stopped_) return 0;
+        const uint64_t inside = call_timing::counted_nanoseconds - counted_before_;
+        const uint64_t elapsed = call_timing::counter_nanoseconds(now > start_ ? now - start_ : 0);
+        return elapsed > inside ? elapsed - inside : 0;
+    }
+
 private:
     uint64_t start_ = 0;
     uint64_t counted_before_ = 0;
@@ -130,6 +139,7 @@ public:
     }
     TimedCall(const TimedCall&) = delete;
     TimedCall& operator=(const TimedCall&) = delete;
+    uint64_t own_so_far(uint64_t now) const { return timer_.own_so_far(now); }
 
 private:
     CallTally& tally_;
@@ -166,9 +176,25 @@ class TimedRoutine {
 public:
     TimedRoutine()
         : call_(call_timing::routines, call_timing::routines_on.load(std::memory_order_relaxed)) {}
+    uint64_t own_so_far(uint64_t now) const { return call_.own_so_far(now); }
 
 private:
     TimedCall call_;
 };
+
+// This thread's timing at one moment inside a timed routine: the counter, and the counts as they
+// would stand if the routine ended there (its own time so far among the counted time).
+struct TimingMark {
+    uint64_t counter = 0;
+    uint64_t counted_nanoseconds = 0;
+    uint64_t outermost_calls = 0;
+    uint64_t outermost_natives = 0;
+};
+
+inline TimingMark mark_inside(const TimedRoutine& routine) {
+    const uint64_t now = __rdtsc();
+    return {now, call_timing::counted_nanoseconds + routine.own_so_far(now),
+            call_timing::outermost_calls, call_timing::outermost_natives};
+}
 
 }  // namespace sim

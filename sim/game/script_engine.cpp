@@ -211,7 +211,27 @@ void ScriptEngine::set_game_scripts(std::function<void()> scripts) {
     game_scripts_ = std::move(scripts);
 }
 
+namespace {
+// The marks of the last frame that the thread ran, from its enter and leave routines.
+thread_local std::optional<TimingMark> entered_mark;
+thread_local std::optional<TimingMark> leaving_mark;
+}  // namespace
+
+std::optional<ScriptEngine::ContextSpan> ScriptEngine::last_context_span() const {
+    if (!entered_mark || !leaving_mark || leaving_mark->counter < entered_mark->counter) {
+        return std::nullopt;
+    }
+    const TimingMark& from = *entered_mark;
+    const TimingMark& to = *leaving_mark;
+    return ContextSpan{call_timing::counter_nanoseconds(to.counter - from.counter),
+                       to.counted_nanoseconds - from.counted_nanoseconds,
+                       to.outermost_calls - from.outermost_calls,
+                       to.outermost_natives - from.outermost_natives};
+}
+
 uint64_t ScriptEngine::run_frame(uint64_t second, uint64_t third, uint64_t fourth) {
+    entered_mark.reset();
+    leaving_mark.reset();
     auto frame_task = reinterpret_cast<FrameTaskFn>(image_.address(kFrameTaskStart));
     const uint64_t result = frame_task(0x1111, second, third, fourth);
     frame_task_end_ = std::chrono::steady_clock::now();
@@ -275,11 +295,13 @@ uint64_t ScriptEngine::enter(uint64_t thread, uint64_t second, uint8_t* context,
     }
     if (self->enter_fills_) std::memcpy(context + script_context::kEntered, &thread, sizeof thread);
     if (self->enter_clears_leave_flag_) context[script_context::kLeavePending] = 0;
+    if (self->enter_fills_) entered_mark = mark_inside(timed);
     return 1;
 }
 
 uint64_t ScriptEngine::leave(uint8_t*) {
     const TimedRoutine timed;
+    leaving_mark = mark_inside(timed);
     ++current()->leaves_;
     return 0;
 }

@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/call_timing.hpp"
 #include "game/game_build.hpp"
 #include "game/game_image.hpp"
 #include "game/register_guard.hpp"
@@ -76,6 +78,18 @@ public:
     // When the last frame's task returned, before the double's own check of the registers (a
     // benchmark's end of the frame): read on the thread that ran the frame.
     std::chrono::steady_clock::time_point last_frame_task_end() const { return frame_task_end_; }
+    // The last frame's time inside a script's context, from where the enter routine had entered
+    // it to where the leave routine started (the caller's run inside the context), and of the
+    // timed calls on the thread in that span, their own time and their number (the leave routine
+    // among them, counted as far as it had run): read on the thread that ran the frame. None when
+    // the frame did not both enter and leave.
+    struct ContextSpan {
+        uint64_t nanoseconds = 0;
+        uint64_t timed_nanoseconds = 0;
+        uint64_t outermost_calls = 0;
+        uint64_t outermost_natives = 0;
+    };
+    std::optional<ContextSpan> last_context_span() const;
     // The callee-saved registers that some frame's CALL did not preserve ("rbx", "xmm6", ...),
     // each once.
     std::vector<std::string> register_faults() const;

@@ -231,6 +231,49 @@ TEST(GameDouble, ARoutineThatDispatchesANativeLeavesTheNativesTimeToTheNative) {
     EXPECT_EQ(sim::game_routines_on_this_thread().calls, after.calls) << "timed with the natives";
 }
 
+// The span inside a script's context runs from the entered context to the leave routine's start
+// and counts the timed calls inside it (the leave routine as far as it had run among them); a
+// frame that enters no context has none, whatever an earlier one had.
+TEST(GameDouble, TheContextSpanHoldsWhatRanBetweenTheEnterAndTheLeave) {
+    GameFixture game;
+    sim::NativeRegistry& natives = game.game->natives;
+    natives.add(sim::native::kPlayerPed, [](sim::NativeContext& call) {
+        uint64_t sum = 0;
+        for (uint64_t i = 0; i < 200'000; ++i)
+            sum += i * i;
+        keep(sum);
+        call.results[0] = 7;
+    });
+    natives.set_timing(true);
+    using Enter =
+        uint64_t(__attribute__((ms_abi))*)(uint64_t, uint64_t, uint8_t*, uint64_t, uint64_t);
+    using Leave = uint64_t(__attribute__((ms_abi))*)(uint8_t*);
+    using Handler = void(__attribute__((ms_abi))*)(uint8_t*);
+    sim::ScriptEngine& scripts = game.game->scripts;
+    uint8_t context[sim::script_context::kSize] = {};
+    const uint64_t thread = scripts.make_thread(7, 0);
+    scripts.run_frame();
+    EXPECT_EQ(scripts.last_context_span(), std::nullopt) << "nothing entered yet";
+
+    reinterpret_cast<Enter>(scripts.enter_routine())(thread, 0, context, 1, 0);
+    const uint64_t native_ns = natives.timed_nanoseconds();
+    GameCall call(0);
+    reinterpret_cast<Handler>(game.image->address(sim::creation::kPlayerPedHandler))(call.context);
+    const uint64_t inside_ns = natives.timed_nanoseconds() - native_ns;
+    EXPECT_EQ(scripts.last_context_span(), std::nullopt) << "not left yet";
+    reinterpret_cast<Leave>(scripts.leave_routine())(context);
+    const auto span = scripts.last_context_span();
+    ASSERT_TRUE(span);
+    EXPECT_GE(span->timed_nanoseconds, inside_ns) << "the native's time is inside";
+    EXPECT_GT(span->nanoseconds, span->timed_nanoseconds);
+    EXPECT_EQ(span->outermost_calls, 3u) << "the handler's two routines and the leave";
+    EXPECT_EQ(span->outermost_natives, 0u) << "the native ran inside a routine";
+
+    scripts.run_frame();
+    EXPECT_EQ(scripts.last_context_span(), std::nullopt) << "this frame entered nothing";
+    natives.set_timing(false);
+}
+
 // The host's services are timed as its memory reads are, on the calling thread; a read that a
 // service makes counts as a read only.
 TEST(HostDouble, TimesItsServicesAndTheReadsInsideThemApart) {
