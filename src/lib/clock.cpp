@@ -8,14 +8,6 @@ namespace {
 
 std::atomic<ClockSource*> replaced_clock{nullptr};
 
-// The tick that runs on this thread: whether one is open, and its instant once read.
-struct TickInstant {
-    bool open = false;
-    bool read = false;
-    Instant at{};
-};
-thread_local TickInstant tick_instant;
-
 Instant program_start() {
     static const Instant start = now();
     return start;
@@ -28,7 +20,7 @@ Instant now() {
     return std::chrono::steady_clock::now();
 }
 
-Instant tick_now() {
+Instant tick_instant_detail::first_ask() {
     TickInstant& tick = tick_instant;
     if (!tick.open) return now();
     if (!tick.read) {
@@ -39,11 +31,11 @@ Instant tick_now() {
 }
 
 TickInstantScope::TickInstantScope() {
-    tick_instant = {true, false, {}};
+    tick_instant_detail::tick_instant = {true, false, {}};
 }
 
 TickInstantScope::~TickInstantScope() {
-    tick_instant = {};
+    tick_instant_detail::tick_instant = {};
 }
 
 void sleep_for(Duration duration) {

@@ -40,8 +40,26 @@ CalendarTime calendar_now();
 
 // The instant of the tick that runs on this thread: read from the clock at the first ask within
 // the tick and answered to every later ask of it, so that the steps of one tick compare their
-// due times with one instant and a tick reads the clock once. `now()` outside a tick.
-Instant tick_now();
+// due times with one instant and a tick reads the clock once. `now()` outside a tick. Defined
+// here, so that the many asks of a tick (one by each step that keeps a due time) are a read.
+namespace tick_instant_detail {
+// The tick that runs on this thread: whether one is open, and its instant once read.
+struct TickInstant {
+    bool open = false;
+    bool read = false;
+    Instant at{};
+};
+inline constinit thread_local TickInstant tick_instant;
+// The first ask within a tick, and every ask outside one.
+Instant first_ask();
+}  // namespace tick_instant_detail
+
+inline Instant tick_now() {
+    const tick_instant_detail::TickInstant& tick = tick_instant_detail::tick_instant;
+    if (tick.read) [[likely]]
+        return tick.at;
+    return tick_instant_detail::first_ask();
+}
 
 // Opens a tick on this thread for its lifetime: the tick's dispatcher, around its steps.
 class TickInstantScope {
