@@ -191,18 +191,23 @@ TEST(GameDouble, TheDispatcherFindsAHandlerWhileAnotherThreadReplacesIt) {
 
 // Each kind of timed call counts its own time: PLAYER_PED_ID's handler runs two routines of the
 // game's, and the second dispatches the native, whose time counts as the native's only.
+// PLAYER_PED_ID as a native that works for `rounds` rounds before it answers 7.
+void add_busy_player_ped(sim::NativeRegistry& natives, uint64_t rounds) {
+    natives.add(sim::native::kPlayerPed, [rounds](sim::NativeContext& call) {
+        uint64_t sum = 0;
+        for (uint64_t i = 0; i < rounds; ++i)
+            sum += i * i;
+        keep(sum);
+        call.results[0] = 7;
+    });
+}
+
 TEST(GameDouble, ARoutineThatDispatchesANativeLeavesTheNativesTimeToTheNative) {
     GameFixture game;
     sim::NativeRegistry& natives = game.game->natives;
     // A native far longer than the routines around it: counted twice, it would make the counted
     // time longer than the whole call.
-    natives.add(sim::native::kPlayerPed, [](sim::NativeContext& call) {
-        uint64_t sum = 0;
-        for (uint64_t i = 0; i < 1'000'000; ++i)
-            sum += i * i;
-        keep(sum);
-        call.results[0] = 7;
-    });
+    add_busy_player_ped(natives, 1'000'000);
     natives.set_timing(true);
     const uint64_t native_calls = natives.timed_calls();
     const uint64_t native_ns = natives.timed_nanoseconds();
@@ -237,13 +242,7 @@ TEST(GameDouble, ARoutineThatDispatchesANativeLeavesTheNativesTimeToTheNative) {
 TEST(GameDouble, TheContextSpanHoldsWhatRanBetweenTheEnterAndTheLeave) {
     GameFixture game;
     sim::NativeRegistry& natives = game.game->natives;
-    natives.add(sim::native::kPlayerPed, [](sim::NativeContext& call) {
-        uint64_t sum = 0;
-        for (uint64_t i = 0; i < 200'000; ++i)
-            sum += i * i;
-        keep(sum);
-        call.results[0] = 7;
-    });
+    add_busy_player_ped(natives, 200'000);
     natives.set_timing(true);
     using Enter =
         uint64_t(__attribute__((ms_abi))*)(uint64_t, uint64_t, uint8_t*, uint64_t, uint64_t);
