@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "directory/model/home_texts.hpp"
 #include "lib/clock.hpp"
+#include "listings/home_texts.hpp"
 
 namespace marrowick {
 

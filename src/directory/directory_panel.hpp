@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "directory/directory_window.hpp"
-#include "directory/model/directory_controls.hpp"
 #include "directory/paint/directory_painting.hpp"
 #include "lib/clock.hpp"
 #include "lib/host.hpp"
 #include "lib/result.hpp"
+#include "listings/directory_controls.hpp"
 #include "painters/painter.hpp"
 #include "painters/painter_panel.hpp"
 #include "wyndrel/input_capture.hpp"

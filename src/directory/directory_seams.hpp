@@ -10,14 +10,14 @@
 #include <optional>
 
 #include "directory/directory_window.hpp"
-#include "directory/model/directory_controls.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
-#include "directory/model/home_texts.hpp"
 #include "landing/quick_warp.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "listings/directory_controls.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
+#include "listings/home_texts.hpp"
 #include "natives/entity_handle.hpp"
 
 namespace marrowick {

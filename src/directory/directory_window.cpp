@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "directory/directory_seams.hpp"
-#include "directory/model/directory_selection.hpp"
+#include "listings/directory_selection.hpp"
 
 namespace marrowick {
 namespace {

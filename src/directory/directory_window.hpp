@@ -18,12 +18,12 @@
 #include <optional>
 #include <vector>
 
-#include "directory/model/directory_controls.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
 #include "directory/paint/directory_painting.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
+#include "listings/directory_controls.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
 
 namespace marrowick {
 

@@ -18,11 +18,11 @@
 #include <span>
 
 #include "catalogue/packs/property.hpp"
-#include "directory/model/directory_listings.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/home_texts.hpp"
-#include "directory/model/listing_checks.hpp"
 #include "home/layout/layout_file.hpp"
+#include "listings/directory_listings.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/home_texts.hpp"
+#include "listings/listing_checks.hpp"
 
 namespace marrowick {
 

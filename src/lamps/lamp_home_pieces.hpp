@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "directory/model/listing_checks.hpp"
 #include "home/layout/layout_file.hpp"
 #include "home/world/home_world.hpp"
 #include "lamps/lamps_state.hpp"
+#include "listings/listing_checks.hpp"
 
 namespace marrowick {
 

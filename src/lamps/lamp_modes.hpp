@@ -13,11 +13,11 @@
 #include <variant>
 #include <vector>
 
-#include "directory/model/listing_checks.hpp"
 #include "lamps/lamp_rows.hpp"
 #include "lamps/lamps_state.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "listings/listing_checks.hpp"
 
 namespace marrowick {
 

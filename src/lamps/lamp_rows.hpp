@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "directory/model/listing_checks.hpp"
 #include "lib/vector3.hpp"
+#include "listings/listing_checks.hpp"
 
 namespace marrowick {
 

@@ -23,11 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "directory/model/listing_checks.hpp"
 #include "lamps/lamp_rows.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "listings/listing_checks.hpp"
 #include "natives/entity_handle.hpp"
 
 namespace marrowick {

@@ -14,9 +14,9 @@
 #include <variant>
 
 #include "catalogue/packs/property.hpp"
-#include "directory/model/listing_checks.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "listings/listing_checks.hpp"
 #include "natives/entity_handle.hpp"
 #include "resume/session/return_session.hpp"
 

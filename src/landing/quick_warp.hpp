@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "catalogue/packs/property.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/listing_checks.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/listing_checks.hpp"
 #include "natives/entity_handle.hpp"
 
 namespace marrowick {

@@ -3,8 +3,8 @@
 // Threads: the script thread only (natives).
 #pragma once
 
-#include "directory/model/directory_records.hpp"
 #include "lib/result.hpp"
+#include "listings/directory_records.hpp"
 
 namespace marrowick {
 

@@ -7,12 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "directory/model/resident_rules.hpp"
 #include "lib/clock.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "lib/state_files.hpp"
+#include "listings/resident_rules.hpp"
 #include "owned/owned_keys.hpp"
 #include "partner/partner_file.hpp"
 #include "pets/pet_files.hpp"

@@ -9,10 +9,10 @@
 
 #include <optional>
 
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
 
 namespace marrowick {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "directory/companion/residents_input.hpp"
-#include "directory/model/listing_offers.hpp"
-#include "directory/model/resident_rules.hpp"
 #include "directory/options/settings_form.hpp"
+#include "listings/listing_offers.hpp"
+#include "listings/resident_rules.hpp"
 
 namespace marrowick {
 namespace {

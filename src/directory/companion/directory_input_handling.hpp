@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "directory/model/directory_controls.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
-#include "directory/model/listing_view.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "listings/directory_controls.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
+#include "listings/listing_view.hpp"
 
 namespace marrowick {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "directory/model/listing_view.hpp"
-#include "directory/model/resident_rules.hpp"
 #include "language/translations.hpp"
 #include "lib/text.hpp"
+#include "listings/listing_view.hpp"
+#include "listings/resident_rules.hpp"
 #include "pets/pet_names.hpp"
 
 namespace marrowick {

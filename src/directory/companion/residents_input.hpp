@@ -5,9 +5,9 @@
 // Threads: the script thread (the directory's tick).
 #pragma once
 
-#include "directory/model/directory_controls.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
+#include "listings/directory_controls.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
 
 namespace marrowick {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "catalogue/packs/property.hpp"
-#include "directory/model/home_texts.hpp"
+#include "listings/home_texts.hpp"
 
 namespace marrowick {
 

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "directory/layout/pause_menu_row.hpp"
-#include "directory/model/directory_selection.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/code_patches.hpp"
 #include "lib/folders.hpp"
@@ -20,6 +19,7 @@
 #include "lib/log.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/patterns.hpp"
+#include "listings/directory_selection.hpp"
 #include "settings/settings.hpp"
 #include "wyndrel/script_hook.hpp"
 

@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "directory/model/listing_view.hpp"
 #include "language/hud_markup.hpp"
 #include "language/translations.hpp"
 #include "lib/text.hpp"
+#include "listings/listing_view.hpp"
 
 namespace marrowick {
 namespace {

@@ -18,11 +18,11 @@
 #include "canvas/soft/canvas.hpp"
 #include "directory/art/directory_art.hpp"
 #include "directory/art/directory_surface.hpp"
-#include "directory/model/directory_controls.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
 #include "directory/paint/directory_widgets.hpp"
 #include "lib/result.hpp"
+#include "listings/directory_controls.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
 
 namespace marrowick {
 

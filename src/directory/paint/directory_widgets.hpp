@@ -17,11 +17,11 @@
 
 #include "canvas/soft/rect.hpp"
 #include "directory/art/directory_surface.hpp"
-#include "directory/model/directory_controls.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
 #include "language/text_drawing.hpp"
 #include "lib/result.hpp"
+#include "listings/directory_controls.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
 
 namespace marrowick {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "directory/model/listing_offers.hpp"
-#include "directory/model/listing_view.hpp"
 #include "language/hud_markup.hpp"
 #include "language/translations.hpp"
 #include "lib/text.hpp"
+#include "listings/listing_offers.hpp"
+#include "listings/listing_view.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

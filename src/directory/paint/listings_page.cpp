@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <string>
 
-#include "directory/model/listing_view.hpp"
 #include "language/translations.hpp"
+#include "listings/listing_view.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

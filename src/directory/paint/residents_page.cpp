@@ -17,8 +17,8 @@
 
 #include "adoption/coats/coat_catalogue.hpp"
 #include "canvas/soft/point.hpp"
-#include "directory/model/resident_rules.hpp"
 #include "language/translations.hpp"
+#include "listings/resident_rules.hpp"
 
 namespace marrowick {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "catalogue/packs/property.hpp"
-#include "directory/model/listing_checks.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "listings/listing_checks.hpp"
 #include "owned/owned_keys.hpp"
 
 namespace marrowick {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
 
 namespace testing_support {
 

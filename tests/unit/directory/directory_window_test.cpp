@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "directory/directory_window.hpp"
-#include "directory/model/directory_selection.hpp"
 #include "lib/activity_board.hpp"
+#include "listings/directory_selection.hpp"
 #include "support/fake_clock.hpp"
 
 namespace {

@@ -18,13 +18,13 @@
 #include <mutex>
 
 #include "catalogue/catalogue.hpp"
-#include "directory/model/directory_selection.hpp"
 #include "game/game_build.hpp"
 #include "home/home_tick.hpp"
 #include "home/layout/home_registry.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"
+#include "listings/directory_selection.hpp"
 #include "pets/pets_table.hpp"
 #include "settings/settings.hpp"
 #include "support/held_lock.hpp"

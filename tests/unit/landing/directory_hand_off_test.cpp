@@ -14,10 +14,10 @@
 #include "directory/directory_controller.hpp"
 #include "directory/directory_seams.hpp"
 #include "directory/directory_window.hpp"
-#include "directory/model/directory_selection.hpp"
 #include "landing/landing.hpp"
 #include "landing/quick_warp.hpp"
 #include "lib/activity_board.hpp"
+#include "listings/directory_selection.hpp"
 #include "settings/settings.hpp"
 #include "support/unit/owned_home_world.hpp"
 

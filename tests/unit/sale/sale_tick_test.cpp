@@ -23,12 +23,12 @@
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
-#include "directory/model/directory_selection.hpp"
 #include "ledger/purchase_ledger.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/known_build.hpp"
 #include "lib/writer.hpp"
+#include "listings/directory_selection.hpp"
 #include "owned/owned_file.hpp"
 #include "owned/owned_keys.hpp"
 #include "props/sign_props.hpp"

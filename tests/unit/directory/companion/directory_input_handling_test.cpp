@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "directory/companion/directory_input_handling.hpp"
-#include "directory/model/listing_view.hpp"
+#include "listings/listing_view.hpp"
 #include "settings/settings.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "adoption/coats/coat_catalogue.hpp"
 #include "directory/companion/directory_input_handling.hpp"
-#include "directory/model/resident_rules.hpp"
+#include "listings/resident_rules.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/directory_fixtures.hpp"
 

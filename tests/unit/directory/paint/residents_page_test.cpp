@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "adoption/coats/coat_catalogue.hpp"
-#include "directory/model/resident_rules.hpp"
 #include "directory/options/settings_form.hpp"
 #include "directory/paint/directory_painting.hpp"
+#include "listings/resident_rules.hpp"
 #include "support/unit/directory_fixtures.hpp"
 #include "support/unit/recording_surface.hpp"
 

@@ -1,4 +1,4 @@
-#include "directory/model/directory_records.hpp"
+#include "listings/directory_records.hpp"
 
 #include <algorithm>
 

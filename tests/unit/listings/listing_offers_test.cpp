@@ -2,9 +2,9 @@
 // and the moment until which a directory choice counts as just made.
 #include <gtest/gtest.h>
 
-#include "directory/model/directory_selection.hpp"
-#include "directory/model/listing_offers.hpp"
 #include "lib/activity_board.hpp"
+#include "listings/directory_selection.hpp"
+#include "listings/listing_offers.hpp"
 #include "settings/offers_table.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <vector>
 
-#include "directory/model/directory_controls.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_selection.hpp"
-#include "directory/model/directory_view.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/host.hpp"
+#include "listings/directory_controls.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_selection.hpp"
+#include "listings/directory_view.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
 

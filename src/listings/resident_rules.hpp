@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "adoption/coats/breeds.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
 #include "pets/pet_files.hpp"
 
 namespace marrowick {

@@ -1,4 +1,4 @@
-#include "directory/model/resident_rules.hpp"
+#include "listings/resident_rules.hpp"
 
 #include <algorithm>
 

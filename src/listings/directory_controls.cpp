@@ -1,4 +1,4 @@
-#include "directory/model/directory_controls.hpp"
+#include "listings/directory_controls.hpp"
 
 namespace marrowick {
 

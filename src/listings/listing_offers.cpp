@@ -1,4 +1,4 @@
-#include "directory/model/listing_offers.hpp"
+#include "listings/listing_offers.hpp"
 
 #include "settings/offers_table.hpp"
 

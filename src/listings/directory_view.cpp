@@ -1,4 +1,4 @@
-#include "directory/model/directory_view.hpp"
+#include "listings/directory_view.hpp"
 
 namespace marrowick {
 

@@ -1,4 +1,4 @@
-#include "directory/model/directory_listings.hpp"
+#include "listings/directory_listings.hpp"
 
 #include <algorithm>
 #include <string>

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "catalogue/packs/property.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/home_texts.hpp"
 #include "ledger/purchase_ledger.hpp"
 #include "lib/game_lists.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/home_texts.hpp"
 #include "parking/parked_counts.hpp"
 
 namespace marrowick {

@@ -1,4 +1,4 @@
-#include "directory/model/directory_selection.hpp"
+#include "listings/directory_selection.hpp"
 
 #include <atomic>
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
-#include "directory/model/listing_view.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
+#include "listings/listing_view.hpp"
 #include "settings/settings.hpp"
 
 namespace {

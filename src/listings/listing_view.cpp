@@ -1,12 +1,12 @@
-#include "directory/model/listing_view.hpp"
+#include "listings/listing_view.hpp"
 
 #include <algorithm>
 #include <string>
 
 #include "adoption/coats/coat_catalogue.hpp"
-#include "directory/model/listing_offers.hpp"
 #include "lib/letter_case.hpp"
 #include "lib/stable_order.hpp"
+#include "listings/listing_offers.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

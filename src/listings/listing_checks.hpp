@@ -1,7 +1,7 @@
 // What the directory, quick warp and the home state ask of one listing's property row: whether
 // it is owned, with the proof of it, and the key under which its saved layout is kept. Whether
 // the property table still holds the row as it was shown is `is_property_current`
-// (directory/model/directory_records.hpp).
+// (listings/directory_records.hpp).
 // Threads: `check_listing_owned` the script thread only (natives); `owner_receipt_key` any
 // thread.
 #pragma once

@@ -18,8 +18,8 @@
 
 #include "adoption/coats/breeds.hpp"
 #include "catalogue/packs/property.hpp"
-#include "directory/model/directory_controls.hpp"
-#include "directory/model/directory_records.hpp"
+#include "listings/directory_controls.hpp"
+#include "listings/directory_records.hpp"
 #include "pets/pet_files.hpp"
 #include "settings/settings.hpp"
 

@@ -1,4 +1,4 @@
-#include "directory/model/listing_checks.hpp"
+#include "listings/listing_checks.hpp"
 
 #include <cstring>
 

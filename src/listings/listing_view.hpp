@@ -22,9 +22,9 @@
 #include <span>
 #include <vector>
 
-#include "directory/model/directory_controls.hpp"
-#include "directory/model/directory_records.hpp"
-#include "directory/model/directory_view.hpp"
+#include "listings/directory_controls.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/directory_view.hpp"
 
 namespace marrowick {
 

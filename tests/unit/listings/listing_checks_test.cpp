@@ -11,9 +11,9 @@
 #include <functional>
 #include <vector>
 
-#include "directory/model/directory_records.hpp"
-#include "directory/model/listing_checks.hpp"
 #include "lib/folders.hpp"
+#include "listings/directory_records.hpp"
+#include "listings/listing_checks.hpp"
 #include "support/unit/world_test.hpp"
 
 namespace {
