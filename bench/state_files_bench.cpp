@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "bench_world.hpp"
-#include "home/layout/layout_file.hpp"
+#include "layouts/layout_file.hpp"
 #include "owned/owned_file.hpp"
 #include "sale/signs_table.hpp"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "home/layout/layout_file.hpp"
-#include "home/layout/layout_store.hpp"
+#include "layouts/layout_file.hpp"
+#include "layouts/layout_store.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

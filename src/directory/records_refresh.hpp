@@ -18,7 +18,7 @@
 #include <span>
 
 #include "catalogue/packs/property.hpp"
-#include "home/layout/layout_file.hpp"
+#include "layouts/layout_file.hpp"
 #include "listings/directory_listings.hpp"
 #include "listings/directory_records.hpp"
 #include "listings/home_texts.hpp"

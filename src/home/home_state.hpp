@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "catalogue/packs/property.hpp"
-#include "home/layout/layout_file.hpp"
-#include "home/layout/layout_store.hpp"
 #include "home/paint/editor_window.hpp"
 #include "home/place/place_queries.hpp"
 #include "home/session/edit_session.hpp"
 #include "home/world/home_world.hpp"
+#include "layouts/layout_file.hpp"
+#include "layouts/layout_store.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "home/layout/layout_file.hpp"
 #include "home/world/home_world.hpp"
 #include "lamps/lamps_state.hpp"
+#include "layouts/layout_file.hpp"
 #include "listings/listing_checks.hpp"
 
 namespace marrowick {

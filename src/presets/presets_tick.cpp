@@ -20,9 +20,9 @@
 
 #include <fmt/format.h>
 
-#include "home/layout/home_registry.hpp"
 #include "interiors/interior_pool.hpp"
 #include "interiors/set_switches.hpp"
+#include "layouts/home_registry.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"

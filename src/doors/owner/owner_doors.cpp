@@ -11,7 +11,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "doors/doors_table.hpp"
-#include "home/layout/home_registry.hpp"
+#include "layouts/home_registry.hpp"
 #include "lib/game_memory.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"

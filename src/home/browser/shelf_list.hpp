@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "home/browser/design_catalogue.hpp"
-#include "home/layout/layout_file.hpp"
+#include "layouts/layout_file.hpp"
 #include "lib/vector3.hpp"
 
 namespace marrowick {

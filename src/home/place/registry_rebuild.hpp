@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "home/layout/home_registry.hpp"
-#include "home/layout/layout_store.hpp"
+#include "layouts/home_registry.hpp"
+#include "layouts/layout_store.hpp"
 
 namespace marrowick {
 

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "home/browser/shelf_list.hpp"
-#include "home/layout/layout_file.hpp"
-#include "home/layout/layout_store.hpp"
 #include "home/paint/editor_views.hpp"
 #include "home/place/place_queries.hpp"
 #include "home/world/aimed_piece.hpp"
 #include "home/world/home_world.hpp"
+#include "layouts/layout_file.hpp"
+#include "layouts/layout_store.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "natives/entity_handle.hpp"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "home/layout/layout_file.hpp"
 #include "home/place/place_queries.hpp"
 #include "home/session/edit_session.hpp"
 #include "home/world/home_world.hpp"
+#include "layouts/layout_file.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "natives/pose.hpp"

@@ -12,8 +12,8 @@
 #include <span>
 
 #include "catalogue/packs/property.hpp"
-#include "home/layout/layout_file.hpp"
 #include "home/world/home_world.hpp"
+#include "layouts/layout_file.hpp"
 #include "lib/result.hpp"
 #include "natives/entity_handle.hpp"
 #include "natives/screen_point.hpp"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "home/layout/layout_file.hpp"
+#include "layouts/layout_file.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"

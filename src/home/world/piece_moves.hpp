@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "home/layout/layout_file.hpp"
 #include "home/world/home_world.hpp"
+#include "layouts/layout_file.hpp"
 #include "lib/result.hpp"
 #include "natives/pose.hpp"
 

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "home/layout/layout_file.hpp"
 #include "home/world/home_world.hpp"
+#include "layouts/layout_file.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "natives/entity_handle.hpp"

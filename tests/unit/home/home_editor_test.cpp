@@ -11,7 +11,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "home/home_editor.hpp"
-#include "home/layout/home_registry.hpp"
+#include "layouts/home_registry.hpp"
 #include "lib/activity_board.hpp"
 #include "lots/lots_table.hpp"
 #include "settings/settings.hpp"

@@ -20,7 +20,7 @@
 #include "catalogue/catalogue.hpp"
 #include "game/game_build.hpp"
 #include "home/home_tick.hpp"
-#include "home/layout/home_registry.hpp"
+#include "layouts/home_registry.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"

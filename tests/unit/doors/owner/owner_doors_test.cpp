@@ -11,7 +11,7 @@
 #include "catalogue/special_property.hpp"
 #include "doors/doors_table.hpp"
 #include "doors/owner/owner_doors.hpp"
-#include "home/layout/home_registry.hpp"
+#include "layouts/home_registry.hpp"
 #include "lib/folders.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"

@@ -21,8 +21,8 @@
 #include <future>
 #include <thread>
 
-#include "home/layout/layout_store.hpp"
 #include "host/host_double.hpp"
+#include "layouts/layout_store.hpp"
 #include "lib/host.hpp"
 #include "lib/write_faults.hpp"
 #include "support/allocation_counter.hpp"

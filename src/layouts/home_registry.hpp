@@ -12,7 +12,7 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "home/layout/layout_file.hpp"
+#include "layouts/layout_file.hpp"
 #include "props/piece_change.hpp"
 
 namespace marrowick {

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "home/layout/layout_file.hpp"
+#include "layouts/layout_file.hpp"
 #include "lib/numbers.hpp"
 
 namespace {

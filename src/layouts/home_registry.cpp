@@ -1,4 +1,4 @@
-#include "home/layout/home_registry.hpp"
+#include "layouts/home_registry.hpp"
 
 #include <algorithm>
 #include <cmath>

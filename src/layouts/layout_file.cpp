@@ -1,4 +1,4 @@
-#include "home/layout/layout_file.hpp"
+#include "layouts/layout_file.hpp"
 
 #include <bit>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "home/layout/home_registry.hpp"
+#include "layouts/home_registry.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Sections: the opening helpers; the errors and their texts; reading, checking and saving the
 // file; the store on the script thread; the saver thread.
-#include "home/layout/layout_store.hpp"
+#include "layouts/layout_store.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
