@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "directory/layout/entry_files.hpp"
 #include "lib/text.hpp"
+#include "pause_menu/entry_files.hpp"
 
 namespace {
 

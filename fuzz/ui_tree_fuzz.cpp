@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "directory/layout/pause_menu_row.hpp"
-#include "directory/layout/ui_tree.hpp"
+#include "pause_menu/pause_menu_row.hpp"
+#include "pause_menu/ui_tree.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);

@@ -17,7 +17,6 @@
 
 #include "built/model_hides.hpp"
 #include "catalogue/catalogue.hpp"
-#include "directory/layout/pause_menu_entry.hpp"
 #include "doors/doors_table.hpp"
 #include "home/bill/furniture_bill.hpp"
 #include "home/home_editor.hpp"
@@ -45,6 +44,7 @@
 #include "natives/ped_wrappers.hpp"
 #include "natives/position_cells.hpp"
 #include "owned/owned_keys.hpp"
+#include "pause_menu/pause_menu_entry.hpp"
 #include "pets/pets_table.hpp"
 #include "settings/settings.hpp"
 #include "wyndrel/gamepad.hpp"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "directory/layout/ui_tree.hpp"
 #include "game/pause_menu.hpp"
 #include "lib/known_build.hpp"
+#include "pause_menu/ui_tree.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 //   2. Writing
 //   3. Names, hashes and lookups
 //   4. Builders, equality and the read-back check
-#include "directory/layout/ui_tree.hpp"
+#include "pause_menu/ui_tree.hpp"
 
 #include <algorithm>
 #include <cstring>

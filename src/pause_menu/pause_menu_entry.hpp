@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "directory/layout/entry_files.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
+#include "pause_menu/entry_files.hpp"
 
 namespace marrowick {
 

@@ -16,11 +16,11 @@
 
 #include <algorithm>
 
-#include "directory/layout/pause_menu_entry.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
 #include "lib/host.hpp"
 #include "listings/directory_selection.hpp"
+#include "pause_menu/pause_menu_entry.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
 #include "wyndrel/script_hook.hpp"

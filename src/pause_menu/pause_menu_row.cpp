@@ -1,4 +1,4 @@
-#include "directory/layout/pause_menu_row.hpp"
+#include "pause_menu/pause_menu_row.hpp"
 
 #include <algorithm>
 #include <array>

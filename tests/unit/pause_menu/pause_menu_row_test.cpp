@@ -8,8 +8,8 @@
 #include <functional>
 #include <set>
 
-#include "directory/layout/pause_menu_row.hpp"
 #include "game/pause_menu.hpp"
+#include "pause_menu/pause_menu_row.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "directory/layout/entry_files.hpp"
+#include "pause_menu/entry_files.hpp"
 
 #include <new>
 #include <utility>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "directory/layout/entry_files.hpp"
+#include "pause_menu/entry_files.hpp"
 #include "support/bad_files.hpp"
 #include "support/temp_dir.hpp"
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/layout/ui_tree.hpp"
 #include "lib/result.hpp"
+#include "pause_menu/ui_tree.hpp"
 
 namespace marrowick {
 

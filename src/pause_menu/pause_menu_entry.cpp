@@ -2,7 +2,7 @@
 //   1. The state: the detours' ways back, the flags and the one-time cells
 //   2. The detours
 //   3. Installing them, and the start-up step
-#include "directory/layout/pause_menu_entry.hpp"
+#include "pause_menu/pause_menu_entry.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,6 @@
 #include <string_view>
 #include <utility>
 
-#include "directory/layout/pause_menu_row.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/code_patches.hpp"
 #include "lib/folders.hpp"
@@ -20,6 +19,7 @@
 #include "lib/once_cell.hpp"
 #include "lib/patterns.hpp"
 #include "listings/directory_selection.hpp"
+#include "pause_menu/pause_menu_row.hpp"
 #include "settings/settings.hpp"
 #include "wyndrel/script_hook.hpp"
 
