@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "canvas/soft/canvas.hpp"
-#include "directory/art/directory_art.hpp"
-#include "directory/art/directory_surface.hpp"
 #include "directory/paint/directory_widgets.hpp"
 #include "lib/result.hpp"
 #include "listings/directory_controls.hpp"
 #include "listings/directory_records.hpp"
 #include "listings/directory_view.hpp"
+#include "panel_art/directory_art.hpp"
+#include "panel_art/directory_surface.hpp"
 
 namespace marrowick {
 

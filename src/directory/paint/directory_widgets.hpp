@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "canvas/soft/rect.hpp"
-#include "directory/art/directory_surface.hpp"
 #include "language/text_drawing.hpp"
 #include "lib/result.hpp"
 #include "listings/directory_controls.hpp"
 #include "listings/directory_records.hpp"
 #include "listings/directory_view.hpp"
+#include "panel_art/directory_surface.hpp"
 
 namespace marrowick {
 

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "directory/art/directory_art.hpp"
 #include "directory/paint/directory_widgets.hpp"
 #include "lib/result.hpp"
+#include "panel_art/directory_art.hpp"
 
 namespace marrowick {
 

@@ -17,11 +17,11 @@
 
 #include "canvas/soft/canvas.hpp"
 #include "canvas/soft/rect.hpp"
-#include "directory/art/directory_surface.hpp"
 #include "home/paint/editor_controls.hpp"
 #include "home/paint/editor_window.hpp"
 #include "language/text_drawing.hpp"
 #include "lib/result.hpp"
+#include "panel_art/directory_surface.hpp"
 
 namespace marrowick {
 

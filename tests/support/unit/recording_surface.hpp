@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "directory/art/directory_surface.hpp"
+#include "panel_art/directory_surface.hpp"
 
 namespace testing_support {
 

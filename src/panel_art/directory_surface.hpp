@@ -53,7 +53,7 @@ public:
     // Everything drawn until `clear_clip` is weighted by the rounded rectangle's coverage.
     virtual void clip_to_rounded_rect(const Rect& rect, float radius) = 0;
     virtual void clear_clip() = 0;
-    // Fills the whole surface with the subject's backdrop (directory/art/directory_art.hpp).
+    // Fills the whole surface with the subject's backdrop (panel_art/directory_art.hpp).
     virtual Status backdrop(DirectoryArt& art, const BackdropSubject& subject) = 0;
 };
 

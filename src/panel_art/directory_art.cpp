@@ -6,7 +6,7 @@
 //   3. Shading
 //   4. The backdrop
 //   5. The illustration and the card pictures
-#include "directory/art/directory_art.hpp"
+#include "panel_art/directory_art.hpp"
 
 #include <fmt/format.h>
 

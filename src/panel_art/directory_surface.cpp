@@ -1,4 +1,4 @@
-#include "directory/art/directory_surface.hpp"
+#include "panel_art/directory_surface.hpp"
 
 #include <utility>
 
@@ -7,7 +7,7 @@
 #include "canvas/soft/raster.hpp"
 #include "canvas/soft/rounded_rect_path.hpp"
 #include "canvas/soft/shapes.hpp"
-#include "directory/art/directory_art.hpp"
+#include "panel_art/directory_art.hpp"
 
 namespace marrowick {
 

@@ -21,8 +21,8 @@
 #include "canvas/soft/picture.hpp"
 #include "canvas/soft/rect.hpp"
 #include "catalogue/packs/property.hpp"
-#include "directory/art/directory_surface.hpp"
 #include "lib/result.hpp"
+#include "panel_art/directory_surface.hpp"
 
 namespace marrowick {
 

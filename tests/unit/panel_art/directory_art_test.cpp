@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "canvas/soft/canvas.hpp"
-#include "directory/art/directory_art.hpp"
+#include "panel_art/directory_art.hpp"
 #include "support/canvas_images.hpp"
 #include "support/temp_dir.hpp"
 
