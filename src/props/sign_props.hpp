@@ -21,7 +21,7 @@
 #include "lib/known_build.hpp"
 #include "natives/entity_handle.hpp"
 #include "props/drawable/prop_drawable.hpp"
-#include "sale/sign/sale_sign.hpp"
+#include "sale_sign/sale_sign.hpp"
 
 namespace marrowick {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sale/sign/sale_sign.hpp"
+#include "sale_sign/sale_sign.hpp"
 
 namespace marrowick {
 

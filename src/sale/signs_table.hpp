@@ -13,7 +13,7 @@
 #include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
 #include "owned/owned_keys.hpp"
-#include "sale/sign/sale_sign.hpp"
+#include "sale_sign/sale_sign.hpp"
 
 namespace marrowick {
 

@@ -18,7 +18,7 @@
 #include "game/world/world.hpp"
 #include "host/library_symbols.hpp"
 #include "props/sign_props.hpp"
-#include "sale/sign/sale_sign.hpp"
+#include "sale_sign/sale_sign.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
 

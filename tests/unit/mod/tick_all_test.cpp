@@ -25,7 +25,7 @@
 #include "nearby/map_icons.hpp"
 #include "owned/owned_keys.hpp"
 #include "props/sign_props.hpp"
-#include "sale/sign/sale_sign.hpp"
+#include "sale_sign/sale_sign.hpp"
 #include "settings/settings.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/fake_clock.hpp"
