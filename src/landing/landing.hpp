@@ -18,7 +18,7 @@
 #include "lib/vector3.hpp"
 #include "listings/listing_checks.hpp"
 #include "natives/entity_handle.hpp"
-#include "resume/session/return_session.hpp"
+#include "return_session/return_session.hpp"
 
 namespace marrowick {
 

@@ -58,7 +58,7 @@
 #include "placing/pieces_table.hpp"
 #include "presets/presets_table.hpp"
 #include "props/furnishings.hpp"
-#include "resume/session/return_session.hpp"
+#include "return_session/return_session.hpp"
 #include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
 #include "styling/set_labels.hpp"

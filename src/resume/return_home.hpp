@@ -15,7 +15,7 @@
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
-#include "resume/session/return_session.hpp"
+#include "return_session/return_session.hpp"
 
 namespace marrowick {
 

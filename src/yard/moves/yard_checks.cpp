@@ -25,7 +25,7 @@
 #include "parking/parking_table.hpp"
 #include "props/furnishings.hpp"
 #include "props/piece_key.hpp"
-#include "resume/session/return_session.hpp"
+#include "return_session/return_session.hpp"
 #include "yard/outdoor_objects.hpp"
 
 namespace marrowick {

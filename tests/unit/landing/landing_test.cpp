@@ -22,7 +22,7 @@
 #include "catalogue/catalogue.hpp"
 #include "landing/landing.hpp"
 #include "lib/activity_board.hpp"
-#include "resume/session/return_session.hpp"
+#include "return_session/return_session.hpp"
 #include "support/unit/owned_home_world.hpp"
 #include "support/unit/queued_notices.hpp"
 

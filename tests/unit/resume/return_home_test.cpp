@@ -25,7 +25,7 @@
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "resume/return_home.hpp"
-#include "resume/session/return_session.hpp"
+#include "return_session/return_session.hpp"
 #include "support/unit/owned_home_world.hpp"
 
 namespace {

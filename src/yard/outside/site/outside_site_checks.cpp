@@ -11,7 +11,7 @@
 #include "natives/probe.hpp"
 #include "owned/owned_keys.hpp"
 #include "props/piece_key.hpp"
-#include "resume/session/return_session.hpp"
+#include "return_session/return_session.hpp"
 #include "yard/moves/yard_checks.hpp"
 #include "yard/moves/yard_state.hpp"
 #include "yard/outdoor_objects.hpp"

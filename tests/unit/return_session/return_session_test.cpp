@@ -11,7 +11,7 @@
 #include "lib/activity_board.hpp"
 #include "lots/lots_table.hpp"
 #include "resume/return_home.hpp"
-#include "resume/session/return_session.hpp"
+#include "return_session/return_session.hpp"
 #include "support/unit/owned_home_world.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "resume/session/return_session.hpp"
+#include "return_session/return_session.hpp"
 
 #include <algorithm>
 #include <cmath>
