@@ -19,7 +19,7 @@
 #include "home/session/home_refusals.hpp"
 #include "home/world/piece_moves.hpp"
 #include "language/translations.hpp"
-#include "lots/placement/placement_checks.hpp"
+#include "lot_placement/placement_checks.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/model_extents.hpp"
 #include "natives/ped_wrappers.hpp"

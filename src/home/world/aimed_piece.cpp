@@ -16,7 +16,7 @@
 
 #include "built/model_hides.hpp"
 #include "lib/log.hpp"
-#include "lots/placement/placement_checks.hpp"
+#include "lot_placement/placement_checks.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/ped_wrappers.hpp"
 #include "natives/probe.hpp"

@@ -8,7 +8,7 @@
 #include "home/world/piece_moves.hpp"
 #include "language/translations.hpp"
 #include "lib/log.hpp"
-#include "lots/placement/placement_checks.hpp"
+#include "lot_placement/placement_checks.hpp"
 #include "making/creation_tasks.hpp"
 #include "natives/entity_actions.hpp"
 #include "natives/entity_queries.hpp"

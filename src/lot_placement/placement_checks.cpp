@@ -1,4 +1,4 @@
-#include "lots/placement/placement_checks.hpp"
+#include "lot_placement/placement_checks.hpp"
 
 #include <algorithm>
 #include <cmath>

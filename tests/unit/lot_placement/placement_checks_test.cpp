@@ -15,7 +15,7 @@
 #include <mutex>
 
 #include "doors/doors_table.hpp"
-#include "lots/placement/placement_checks.hpp"
+#include "lot_placement/placement_checks.hpp"
 #include "parking/parking_table.hpp"
 #include "props/furnishings.hpp"
 #include "support/unit/world_test.hpp"
