@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "catalogue/packs/home_packs.hpp"
 #include "lib/text.hpp"
+#include "property_rows/home_packs.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "catalogue/packs/property_rows.hpp"
 #include "lib/text.hpp"
+#include "property_rows/property_rows.hpp"
 
 namespace {
 

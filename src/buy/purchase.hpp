@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/packs/property.hpp"
 #include "ledger/purchase_ledger.hpp"
 #include "lib/result.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

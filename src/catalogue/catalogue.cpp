@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "catalogue/packs/home_packs.hpp"
-#include "catalogue/packs/property_rows.hpp"
 #include "catalogue/price_rule.hpp"
 #include "catalogue/safehouses.hpp"
 #include "catalogue/special_property.hpp"
+#include "property_rows/home_packs.hpp"
+#include "property_rows/property_rows.hpp"
 
 namespace marrowick {
 namespace {

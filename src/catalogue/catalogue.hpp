@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
+#include "property_rows/property.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

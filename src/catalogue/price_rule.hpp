@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
+#include "property_rows/property.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

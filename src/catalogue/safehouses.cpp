@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "catalogue/packs/property_rows.hpp"
 #include "catalogue/price_rule.hpp"
+#include "property_rows/property_rows.hpp"
 
 namespace marrowick {
 namespace {

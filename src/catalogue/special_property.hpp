@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

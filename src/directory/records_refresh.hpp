@@ -17,12 +17,12 @@
 #include <optional>
 #include <span>
 
-#include "catalogue/packs/property.hpp"
 #include "layouts/layout_file.hpp"
 #include "listings/directory_listings.hpp"
 #include "listings/directory_records.hpp"
 #include "listings/home_texts.hpp"
 #include "listings/listing_checks.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

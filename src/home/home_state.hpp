@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "home/paint/editor_window.hpp"
 #include "home/place/place_queries.hpp"
 #include "home/session/edit_session.hpp"
@@ -32,6 +31,7 @@
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "natives/entity_handle.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

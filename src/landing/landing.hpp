@@ -13,11 +13,11 @@
 #include <string>
 #include <variant>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "listings/listing_checks.hpp"
 #include "natives/entity_handle.hpp"
+#include "property_rows/property.hpp"
 #include "return_session/return_session.hpp"
 
 namespace marrowick {

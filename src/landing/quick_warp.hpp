@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "listings/directory_records.hpp"
 #include "listings/listing_checks.hpp"
 #include "natives/entity_handle.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

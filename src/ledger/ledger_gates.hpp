@@ -4,8 +4,8 @@
 // asks of the activity board).
 #pragma once
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

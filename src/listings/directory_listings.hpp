@@ -13,12 +13,12 @@
 #include <span>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "ledger/purchase_ledger.hpp"
 #include "lib/game_lists.hpp"
 #include "listings/directory_records.hpp"
 #include "listings/home_texts.hpp"
 #include "parking/parked_counts.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

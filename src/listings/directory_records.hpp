@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/vector3.hpp"
 #include "owned/owned_file.hpp"
 #include "pets/pet_files.hpp"
+#include "property_rows/property.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

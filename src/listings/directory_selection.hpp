@@ -7,7 +7,7 @@
 // Threads: any thread (atomic words; the pause-menu detours choose on game threads).
 #pragma once
 
-#include "catalogue/packs/property.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "adoption/coats/breeds.hpp"
-#include "catalogue/packs/property.hpp"
 #include "listings/directory_controls.hpp"
 #include "listings/directory_records.hpp"
 #include "pets/pet_files.hpp"
+#include "property_rows/property.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

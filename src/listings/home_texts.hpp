@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "catalogue/packs/property.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

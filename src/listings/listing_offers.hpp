@@ -2,7 +2,7 @@
 // Threads: any thread.
 #pragma once
 
-#include "catalogue/packs/property.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

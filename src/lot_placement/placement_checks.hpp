@@ -13,13 +13,13 @@
 #include <string>
 #include <variant>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "lots/lots_table.hpp"
 #include "natives/entity_handle.hpp"
 #include "natives/model_extents.hpp"
 #include "natives/pose.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <span>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/vector3.hpp"
 #include "lots/lots_table.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

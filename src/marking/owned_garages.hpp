@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/vector3.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "language/ui_language.hpp"
 #include "lib/clock.hpp"
 #include "lib/game_lists.hpp"
 #include "lib/vector3.hpp"
 #include "owned/owned_keys.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

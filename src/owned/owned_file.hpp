@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

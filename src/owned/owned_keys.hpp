@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "owned/owned_file.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

@@ -20,9 +20,9 @@
 #include "canvas/soft/canvas.hpp"
 #include "canvas/soft/picture.hpp"
 #include "canvas/soft/rect.hpp"
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
 #include "panel_art/directory_surface.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

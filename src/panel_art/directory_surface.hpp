@@ -15,9 +15,9 @@
 #include "canvas/soft/canvas.hpp"
 #include "canvas/soft/point.hpp"
 #include "canvas/soft/rect.hpp"
-#include "catalogue/packs/property.hpp"
 #include "language/text_drawing.hpp"
 #include "lib/result.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

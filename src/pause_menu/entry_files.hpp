@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/packs/property.hpp"
 #include "listings/home_texts.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

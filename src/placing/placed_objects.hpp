@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "natives/entity_handle.hpp"
+#include "property_rows/property.hpp"
 #include "props/piece_change.hpp"
 
 namespace marrowick {

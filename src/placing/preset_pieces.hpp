@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
+#include "property_rows/property.hpp"
 #include "props/piece_change.hpp"
 
 namespace marrowick {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/result.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/known_build.hpp"
 #include "natives/entity_handle.hpp"
+#include "property_rows/property.hpp"
 #include "props/drawable/prop_drawable.hpp"
 #include "sale_sign/sale_sign.hpp"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

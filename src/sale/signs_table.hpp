@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
 #include "owned/owned_keys.hpp"
+#include "property_rows/property.hpp"
 #include "sale_sign/sale_sign.hpp"
 
 namespace marrowick {

@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/text.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 namespace {

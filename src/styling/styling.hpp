@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "catalogue/packs/property.hpp"
+#include "property_rows/property.hpp"
 #include "props/piece_change.hpp"
 
 namespace marrowick {

@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/packs/property.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "listings/listing_checks.hpp"
 #include "owned/owned_keys.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

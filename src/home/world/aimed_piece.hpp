@@ -11,13 +11,13 @@
 #include <optional>
 #include <span>
 
-#include "catalogue/packs/property.hpp"
 #include "home/world/home_world.hpp"
 #include "layouts/layout_file.hpp"
 #include "lib/result.hpp"
 #include "natives/entity_handle.hpp"
 #include "natives/screen_point.hpp"
 #include "pointing/camera_fit.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 

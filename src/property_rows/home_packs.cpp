@@ -1,4 +1,4 @@
-#include "catalogue/packs/home_packs.hpp"
+#include "property_rows/home_packs.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "catalogue/packs/property_rows.hpp"
 #include "lib/files.hpp"
 #include "lib/log.hpp"
 #include "lib/text.hpp"
 #include "lib/text_files.hpp"
+#include "property_rows/property_rows.hpp"
 
 namespace marrowick {
 namespace {

@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "catalogue/packs/home_packs.hpp"
 #include "host/host_double.hpp"
 #include "lib/host.hpp"
 #include "lib/log.hpp"
+#include "property_rows/home_packs.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

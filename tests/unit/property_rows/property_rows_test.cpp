@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "catalogue/packs/property_rows.hpp"
+#include "property_rows/property_rows.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "catalogue/packs/property_rows.hpp"
+#include "property_rows/property_rows.hpp"
 
 #include <optional>
 
