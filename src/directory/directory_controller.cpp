@@ -46,8 +46,8 @@
 #include "natives/native_call.hpp"
 #include "natives/ped_wrappers.hpp"
 #include "owned/owned_keys.hpp"
-#include "settings/apply/apply_settings.hpp"
 #include "settings/settings.hpp"
+#include "settings_apply/apply_settings.hpp"
 #include "wyndrel/gamepad.hpp"
 
 namespace marrowick {

@@ -89,7 +89,7 @@ bool is_feature_on(uint32_t bit);
 Status load_settings();
 
 // Replaces the global settings under the write lock. Only the Settings page's save
-// (settings/apply), after the file was written.
+// (settings_apply), after the file was written.
 void replace_settings(Settings settings);
 
 // The furniture percentage as the saved-settings line shows it: 0 while furniture prices are

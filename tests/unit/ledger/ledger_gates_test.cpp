@@ -11,8 +11,8 @@
 #include "ledger/purchase_ledger.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
-#include "settings/apply/apply_settings.hpp"
 #include "settings/settings.hpp"
+#include "settings_apply/apply_settings.hpp"
 #include "support/unit/world_test.hpp"
 
 namespace {

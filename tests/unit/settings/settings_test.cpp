@@ -22,10 +22,10 @@
 #include "ledger/purchase_ledger.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
-#include "settings/apply/apply_settings.hpp"
 #include "settings/offers_table.hpp"
 #include "settings/settings.hpp"
 #include "settings/settings_file.hpp"
+#include "settings_apply/apply_settings.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/killed_writer.hpp"
 

@@ -1,4 +1,4 @@
-#include "settings/apply/apply_settings.hpp"
+#include "settings_apply/apply_settings.hpp"
 
 #include <string>
 
