@@ -17,7 +17,6 @@
 
 #include "catalogue/catalogue.hpp"
 #include "gates/player_gates.hpp"
-#include "language/notices/notices.hpp"
 #include "language/translations.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/clock.hpp"
@@ -27,6 +26,7 @@
 #include "natives/entity_queries.hpp"
 #include "natives/ground_probe.hpp"
 #include "natives/ped_wrappers.hpp"
+#include "notices/notices.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

@@ -18,7 +18,6 @@
 #include "inventory/money.hpp"
 #include "inventory/spend_money.hpp"
 #include "language/hud_markup.hpp"
-#include "language/notices/notices.hpp"
 #include "language/translations.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
@@ -27,6 +26,7 @@
 #include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "natives/game_save.hpp"
+#include "notices/notices.hpp"
 
 namespace marrowick {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "language/notices/notice_queue.hpp"
+#include "notices/notice_queue.hpp"
 
 namespace testing_support {
 

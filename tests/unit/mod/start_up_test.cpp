@@ -19,12 +19,12 @@
 
 #include "catalogue/catalogue.hpp"
 #include "home/browser/design_catalogue.hpp"
-#include "language/notices/notice_banner.hpp"
 #include "lib/files.hpp"
 #include "lib/host.hpp"
 #include "lib/known_image.hpp"
 #include "lib/version.hpp"
 #include "mod/start_up.hpp"
+#include "notices/notice_banner.hpp"
 #include "owned/owned_keys.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/bad_files.hpp"

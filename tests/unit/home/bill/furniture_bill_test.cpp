@@ -15,11 +15,11 @@
 
 #include "home/bill/furniture_bill.hpp"
 #include "home/bill/price_list.hpp"
-#include "language/notices/notice_queue.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/write_faults.hpp"
+#include "notices/notice_queue.hpp"
 #include "settings/settings.hpp"
 #include "settings/settings_file.hpp"
 #include "support/bad_files.hpp"

@@ -3,14 +3,14 @@
 
 #include "gates/player_gates.hpp"
 #include "language/hud_texts.hpp"
-#include "language/notices/notice_banner.hpp"
-#include "language/notices/notice_queue.hpp"
-#include "language/notices/notice_tips.hpp"
-#include "language/notices/notices.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/log.hpp"
+#include "notices/notice_banner.hpp"
+#include "notices/notice_queue.hpp"
+#include "notices/notice_tips.hpp"
+#include "notices/notices.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "language/notices/notice_queue.hpp"
-#include "language/notices/notices.hpp"
+#include "notices/notice_queue.hpp"
+#include "notices/notices.hpp"
 #include "settings/settings.hpp"
 #include "support/temp_dir.hpp"
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "canvas/soft/canvas.hpp"
-#include "language/notices/notice.hpp"
 #include "lib/host.hpp"
 #include "lib/result.hpp"
+#include "notices/notice.hpp"
 #include "painters/painter_panel.hpp"
 
 namespace marrowick {

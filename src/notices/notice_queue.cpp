@@ -1,10 +1,10 @@
-#include "language/notices/notice_queue.hpp"
+#include "notices/notice_queue.hpp"
 
 #include <algorithm>
 
-#include "language/notices/notices.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
+#include "notices/notices.hpp"
 #include "settings/settings.hpp"
 
 namespace marrowick {

@@ -19,10 +19,10 @@
 
 #include "game/world/hud.hpp"
 #include "host/overlay.hpp"
-#include "language/notices/notice_banner.hpp"
-#include "language/notices/notice_queue.hpp"
-#include "language/notices/notices.hpp"
 #include "language/ui_language.hpp"
+#include "notices/notice_banner.hpp"
+#include "notices/notice_queue.hpp"
+#include "notices/notices.hpp"
 #include "support/fake_clock.hpp"
 #include "support/unit/golden_images.hpp"
 #include "support/unit/world_test.hpp"

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "language/notices/notice.hpp"
 #include "lib/clock.hpp"
+#include "notices/notice.hpp"
 
 namespace marrowick {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "language/notices/notice.hpp"
+#include "notices/notice.hpp"
 
 namespace marrowick {
 

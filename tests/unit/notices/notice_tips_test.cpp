@@ -4,8 +4,8 @@
 #include <string>
 
 #include "language/hud_markup.hpp"
-#include "language/notices/notice_tips.hpp"
 #include "language/ui_language.hpp"
+#include "notices/notice_tips.hpp"
 
 namespace {
 

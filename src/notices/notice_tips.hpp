@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "language/notices/notice.hpp"
 #include "lib/result.hpp"
+#include "notices/notice.hpp"
 
 namespace marrowick {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "game/world/hud.hpp"
-#include "language/notices/notice_queue.hpp"
-#include "language/notices/notices.hpp"
 #include "lib/activity_board.hpp"
+#include "notices/notice_queue.hpp"
+#include "notices/notices.hpp"
 #include "settings/settings.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"

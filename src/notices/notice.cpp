@@ -1,4 +1,4 @@
-#include "language/notices/notice.hpp"
+#include "notices/notice.hpp"
 
 #include "language/translations.hpp"
 

@@ -1,4 +1,4 @@
-#include "language/notices/notice_tips.hpp"
+#include "notices/notice_tips.hpp"
 
 #include <fmt/format.h>
 

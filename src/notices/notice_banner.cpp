@@ -6,7 +6,7 @@
 //   2. Painting the banner
 //   3. Presenting it
 //   4. The worker
-#include "language/notices/notice_banner.hpp"
+#include "notices/notice_banner.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,12 @@
 
 #include "canvas/soft/picture_drawing.hpp"
 #include "canvas/soft/shapes.hpp"
-#include "language/notices/notice_queue.hpp"
 #include "language/text_drawing.hpp"
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "lib/once_cell.hpp"
 #include "lib/text.hpp"
+#include "notices/notice_queue.hpp"
 #include "painters/painter.hpp"
 #include "wyndrel/planes/overlay_planes.hpp"
 #include "wyndrel/planes/panel_registry.hpp"
