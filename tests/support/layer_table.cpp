@@ -80,6 +80,12 @@ std::string folder_of(std::string_view include) {
     return slash == std::string_view::npos ? std::string() : std::string(include.substr(0, slash));
 }
 
+// The first folder of a path: "canvas" of "canvas/soft/canvas.hpp", none of "a.hpp".
+std::string top_folder_of(std::string_view path) {
+    const size_t slash = path.find('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
 // The C++ files below `folder` with one of the extensions, in order.
 std::vector<fs::path> source_files(const fs::path& folder,
                                    std::initializer_list<std::string_view> extensions) {
@@ -239,6 +245,25 @@ std::vector<std::string> check_layers(const LayerTable& table, const SourceTree&
                 "{} includes \"{}\": `{}` (layer {}) may not include `{}` (layer {})", include.file,
                 include.include, own, row.layer, target, target_row->second->layer));
         }
+    }
+    // Each top folder of src/ is one layer: two that include each other, through any of their
+    // sub-folders, hold something that a folder of its own should hold.
+    std::map<std::pair<std::string, std::string>, const SourceInclude*> top_edges;
+    for (const SourceInclude& include : tree.includes) {
+        const std::string own = top_folder_of(include.file.substr(include.file.find('/') + 1));
+        const std::string target = top_folder_of(include.include);
+        if (target.empty() || target == own) continue;
+        top_edges.emplace(std::pair{own, target}, &include);
+    }
+    for (const auto& [edge, include] : top_edges) {
+        if (edge.first > edge.second) continue;
+        auto back = top_edges.find(std::pair{edge.second, edge.first});
+        if (back == top_edges.end()) continue;
+        problems.push_back(fmt::format(
+            "src/{} and src/{} include each other: {} includes \"{}\", {} includes \"{}\"; move "
+            "what they share into a folder of its own",
+            edge.first, edge.second, include->file, include->include, back->second->file,
+            back->second->include));
     }
     for (const SourceInclude& include : tree.angled_includes) {
         const std::string first = include.include.substr(0, include.include.find('/'));

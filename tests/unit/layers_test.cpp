@@ -39,7 +39,9 @@ constexpr const char* kTable = R"(
 | 0 | `lib` | |
 | 1 | `natives` | `lib` |
 | 1 | `canvas/soft` | `lib` |
-| 2 | `mod` | * |
+| 2 | `natives/shapes` | `canvas/soft`, `lib` |
+| 3 | `canvas` | `natives/shapes`, `natives`, `lib` |
+| 4 | `mod` | * |
 
 | file | include | why |
 |---|---|---|
@@ -86,6 +88,18 @@ TEST(Layers, TheCheckNamesEachEdgeThatTheTableDoesNotAllow) {
         {"the exception holds for its own file only",
          {{"natives"}, {{"src/natives/other.cpp", "canvas/soft/canvas.hpp"}}, {}, {}},
          {"`natives` (layer 1) may not include `canvas/soft`", kUnusedException}},
+        {"two top folders that include each other through rows that allow each edge",
+         {{"lib", "natives", "natives/shapes", "canvas", "canvas/soft"},
+          {{"src/canvas/a.cpp", "natives/a.hpp"},
+           {"src/canvas/b.cpp", "natives/b.hpp"},
+           {"src/natives/shapes/b.cpp", "canvas/soft/canvas.hpp"},
+           {"src/natives/shapes/b.cpp", "lib/result.hpp"}},
+          {},
+          {}},
+         {"src/canvas and src/natives include each other: src/canvas/a.cpp includes "
+          "\"natives/a.hpp\", src/natives/shapes/b.cpp includes \"canvas/soft/canvas.hpp\"; move "
+          "what they share into a folder of its own",
+          kUnusedException}},
         {"angled includes of the project's own folders, beside the system's and a library's",
          {{"natives"},
           {},
