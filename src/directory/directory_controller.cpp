@@ -41,6 +41,7 @@
 #include "listings/directory_view.hpp"
 #include "listings/listing_offers.hpp"
 #include "listings/listing_view.hpp"
+#include "listings/resident_rules.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/native_call.hpp"
 #include "natives/ped_wrappers.hpp"
@@ -358,7 +359,11 @@ void run_purchase(CommandRun& run, const DirectoryCommand& command) {
 void run_settings_save(CommandRun& run) {
     OpenDirectory& open = run.open;
     if (open.records->ownership_unavailable || !run.facts.focused) {
-        return decline(run, "settings unavailable");
+        // The page stays as it is, with the form as typed: only the records are read again.
+        logf("directory: action declined ({})", "settings unavailable");
+        open.records = directory_seams().refresh_records(run.controller.start.homes);
+        open.view.message = tr("Details changed or unavailable. Please review again.");
+        return;
     }
     if (Status saved = apply_settings(open.records->settings, open.view.settings.settings);
         !saved) {
@@ -377,6 +382,7 @@ void run_residents_save(CommandRun& run, const DirectoryCommand& command) {
     const DirectoryListing* listing = listing_of(open, command.listing);
     auto declined = [&](std::string_view reason, bool settle_refused) {
         logf("pets: save declined ({})", reason);
+        open.view.busy = false;
         open.view.focus = make_action(action::kCancel);
         open.view.message =
             settle_refused ? tr("Stand in this home's yard, then choose Live here.")
@@ -408,8 +414,17 @@ void run_residents_save(CommandRun& run, const DirectoryCommand& command) {
                          tr("Visit your home in free roam to meet your pet."));
         open.view.message = tr("Saved to this profile.");
     }
+    // The page starts afresh on the overview of the slot acted on, from the new records.
+    const PropertyKey key = listing->key;  // `listing` lives in the records replaced here
+    std::string message = std::move(open.view.message);
     open.records = seams.refresh_records(run.controller.start.homes);
-    open.view.residents = ResidentForm{default_breed(PetKind::Dog), {}, true, PetAction::Adopt};
+    if (const std::optional<uint64_t> row = find_listing(*open.records, key)) {
+        start_adoption_form(open.view, *open.records, *row, slot_of_kind(form.breed.kind));
+        open.view.busy = false;
+    } else {
+        follow_records_update(open.view, *open.records);
+    }
+    open.view.message = std::move(message);
 }
 
 // Command 5.
@@ -433,7 +448,7 @@ void run_partner_save(CommandRun& run, const DirectoryCommand& command) {
     }
 }
 
-// Command 6: no records refresh follows, so the view stays busy until the next one.
+// Command 6: no records refresh follows.
 void run_waypoint(CommandRun& run, const DirectoryCommand& command) {
     OpenDirectory& open = run.open;
     const DirectoryListing* listing = listing_of(open, command.listing);
@@ -445,6 +460,8 @@ void run_waypoint(CommandRun& run, const DirectoryCommand& command) {
         open.view.message = tr("Route unavailable");
     }
     open.view.focus = make_action(action::kSetWaypoint);
+    // Nothing of the records changed: the page takes input again and shows the outcome.
+    open.view.busy = false;
 }
 
 void run_command(CommandRun& run, const DirectoryCommand& command) {

@@ -2,7 +2,9 @@
 // directory, the directory opens once the pause has lasted, its panel thread "Marrowick
 // directory" paints the panel and the host's overlay, drawing frames on a thread of its own,
 // shows it; Escape closes it, once it is released, and the panel leaves the overlay. The panel
-// thread asks the game nothing meanwhile.
+// thread asks the game nothing meanwhile. Over the shipped tables, the keys a player presses
+// save each page (Settings, an adoption on the Residents page, the partner's home) and set a
+// waypoint, and the page takes the next keys after each.
 //
 // The choice is made through the library's own `select_directory`, found in its symbol table
 // (the library exports nothing but its entry), as the pause menu's row makes it.
@@ -10,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -32,9 +38,11 @@ using SelectDirectory = void (*)();
 
 class DirectoryEndToEnd : public ::testing::Test {
 protected:
+    // The world of the game before the library starts.
+    virtual void stand_up() { world.install(game.game->natives); }
     void SetUp() override {
         game.host.set_screen_size(640, 360);
-        world.install(game.game->natives);
+        stand_up();
         game.write_natives();
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
         ASSERT_TRUE(game.wait_for_start_up_end());
@@ -111,6 +119,127 @@ TEST_F(DirectoryEndToEnd, ThePausedPlayerOpensTheDirectoryAndEscapeClosesIt) {
     for (const sim::NativeCallRecord& call : game.game->natives.calls())
         EXPECT_NE(call.thread, "Marrowick direc") << std::hex << call.hash;
     EXPECT_THAT(game.host.log_texts(), Not(Contains(HasSubstr("unavailable"))));
+}
+
+// The directory over the shipped tables with 14 Larkspur Rise owned: the save of each page and
+// the waypoint, through the keys that a player presses, each followed by the keys that show the
+// page taking input again.
+class DirectoryPagesEndToEnd : public DirectoryEndToEnd {
+protected:
+    static constexpr uint8_t kBackspace = 8;
+    static constexpr uint8_t kTab = 9;
+    static constexpr uint8_t kEnter = 13;
+    static constexpr uint8_t kLeft = 37;
+    static constexpr uint8_t kRight = 39;
+    static constexpr uint8_t kDown = 40;
+
+    // What the settings file holds once the price multiplier went up by one step.
+    static constexpr const char* kSavedPriceStep = "\n110\t100\t";
+
+    void stand_up() override {
+        testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data");
+    }
+    void open_directory() {
+        frames.emplace(overlay, game.host.callbacks().on_draw, std::chrono::milliseconds(10));
+        run_for(std::chrono::milliseconds(400));
+        world.gates.pause_menu = true;
+        select_directory();
+        ASSERT_TRUE(run_until([&] { return logged_start("directory: opened, "); }));
+        run_for(std::chrono::milliseconds(300));
+    }
+    // One key pressed and let go, then time for the panel to show what it did (a canvas upload
+    // after the press, as the directory waits for the panel to show its state before it takes
+    // the next input) and more than the directory's 135 ms between two inputs. A key that
+    // changes nothing is given 3 s.
+    void press(uint8_t key) {
+        const size_t uploads = overlay.calls_of(sim::CanvasFunction::Upload).size();
+        const auto pressed = std::chrono::steady_clock::now();
+        game.host.set_key_down(key, true);
+        game.host.callbacks().on_key(nullptr, key, 1, 0);
+        game.game->thread.run_frames(2);
+        game.host.set_key_down(key, false);
+        game.host.callbacks().on_key(nullptr, key, 0, 0);
+        const auto shown = [&] {
+            return overlay.calls_of(sim::CanvasFunction::Upload).size() > uploads;
+        };
+        while (!shown() && std::chrono::steady_clock::now() - pressed < std::chrono::seconds(3)) {
+            game.game->thread.run_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        run_for(std::chrono::milliseconds(200));
+    }
+    void press(std::initializer_list<uint8_t> keys) {
+        for (uint8_t key : keys)
+            press(key);
+    }
+    std::string profile_file(const std::string& name) const {
+        std::ifstream in(std::filesystem::path(game.save_folder) / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // From a listing page or the Listings page: the next tabs up to Settings, where the price
+    // multiplier goes one step up and the settings are saved.
+    void save_a_price_step(int tabs) {
+        for (int i = 0; i < tabs; ++i)
+            press(kTab);
+        press({kRight, kRight, kDown, kDown, kDown, kDown, kEnter});
+    }
+    // From the Listings page of For sale: My homes, and the listing page of Rise, its only card,
+    // with the focus on its Pets button.
+    void open_rise() { press({kTab, kEnter}); }
+
+    std::optional<sim::OverlayFramePump> frames;
+};
+
+TEST_F(DirectoryPagesEndToEnd, TheSettingsPageSavesAStepOfThePriceMultiplier) {
+    open_directory();
+    save_a_price_step(3);  // For sale, then My homes, Garages and Settings
+    EXPECT_THAT(profile_file("marrowick-settings.tsv"), HasSubstr(kSavedPriceStep));
+}
+
+TEST_F(DirectoryPagesEndToEnd, AnAdoptionOnTheResidentsPageSavesThePetAndThePageGoesOn) {
+    open_directory();
+    open_rise();
+    // Adopt a pet, the dog, the Labrador, its first coat, the name Bruno, the review.
+    press({kEnter, kEnter, kEnter, kEnter, kEnter, kEnter});
+    press(kRight);                            // from Cancel to Adopt
+    run_for(std::chrono::milliseconds(200));  // the review has been shown for 0.35 s
+    press(kEnter);
+    ASSERT_TRUE(run_until([&] { return logged("pets: saved Adopt at 1a2b0001"); }));
+    EXPECT_THAT(
+        profile_file("marrowick-pets.tsv"),
+        HasSubstr("\t1a2b0001\t1767225600\t385000\t90672f82474e460f\t1a4c00010000b001\tBruno\n"));
+    // Back from the Residents page's overview to Rise's page, and the tabs on to Settings.
+    press(kBackspace);
+    save_a_price_step(2);
+    EXPECT_THAT(profile_file("marrowick-settings.tsv"), HasSubstr(kSavedPriceStep));
+}
+
+TEST_F(DirectoryPagesEndToEnd, ThePartnerVisitsThePlayersChoiceOfHome) {
+    open_directory();
+    open_rise();
+    press({kLeft, kLeft});  // from Pets around to Back, then Partner visits
+    press(kEnter);
+    press(kRight);  // from Cancel to the choice
+    run_for(std::chrono::milliseconds(200));
+    press(kEnter);
+    ASSERT_TRUE(run_until([&] { return logged("partner: saved home Some(\"1a2b0001\")"); }));
+    EXPECT_EQ(profile_file("marrowick-partner.tsv"),
+              "# marrowick partner 1\n1a2b0001\t1767225600\t385000\n");
+    save_a_price_step(2);
+    EXPECT_THAT(profile_file("marrowick-settings.tsv"), HasSubstr(kSavedPriceStep));
+}
+
+TEST_F(DirectoryPagesEndToEnd, AWaypointIsSetFromAListingPageAndThePageGoesOn) {
+    open_directory();
+    open_rise();
+    press({kRight, kRight});  // from Pets past Pin to Set as waypoint
+    press(kEnter);
+    ASSERT_EQ(world.waypoint.requests.size(), 1u);
+    EXPECT_TRUE(world.waypoint.at);
+    save_a_price_step(2);
+    EXPECT_THAT(profile_file("marrowick-settings.tsv"), HasSubstr(kSavedPriceStep));
 }
 
 }  // namespace

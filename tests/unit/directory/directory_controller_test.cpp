@@ -27,14 +27,17 @@
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
+#include "directory/companion/directory_input_handling.hpp"
 #include "directory/directory_controller.hpp"
 #include "directory/directory_seams.hpp"
 #include "directory/directory_window.hpp"
+#include "directory/options/settings_form.hpp"
 #include "ledger/purchase_ledger.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/writer.hpp"
 #include "listings/directory_selection.hpp"
+#include "listings/resident_rules.hpp"
 #include "settings/settings.hpp"
 #include "support/fake_clock.hpp"
 #include "support/temp_dir.hpp"
@@ -84,6 +87,7 @@ struct Fakes {
     std::vector<bool> warp_ready;  // what each start was told
     Status partner_save = marrowick::fail("the partner fake refuses");
     Status resident_save = marrowick::fail("the residents fake refuses");
+    Status waypoint = marrowick::fail("no route");
 };
 Fakes* fakes = nullptr;
 
@@ -114,7 +118,7 @@ constexpr marrowick::DirectorySeams kFakeSeams{
         fakes->warp_ready.push_back(ready);
         return fakes->warp_start;
     },
-    [](const DirectoryListing&) -> Status { return marrowick::fail("no route"); },
+    [](const DirectoryListing&) -> Status { return fakes->waypoint; },
     [](marrowick::PanelStart, std::shared_ptr<WindowShared> window) -> Status {
         if (fakes->panel_refusal) return marrowick::fail(*fakes->panel_refusal);
         fakes->window = std::move(window);
@@ -598,6 +602,133 @@ TEST_F(Directory, ConfirmationsCountOnlyBetween350MsAnd60SecondsOfTheirReview) {
             catch_up();
         }
     }
+}
+
+// Each command that marks the view busy leaves it, answered or refused, on a page that shows the
+// outcome and takes the next input: the real input handler takes the Back after it.
+TEST_F(Directory, AfterAResidentsSaveOrAWaypointThePageShowsTheOutcomeAndTakesInput) {
+    state.records.listings[0].owned = true;
+    state.records.pets =
+        marrowick::ResidentRecords{std::nullopt, std::nullopt, "", {{kRise, 1, 500}}, {}};
+    struct Case {
+        const char* name;
+        DirectoryPage page;
+        uint8_t sub_page;
+        CommandKind command;
+        Status answer;
+        const char* message;
+        // The page and its step after the command; then the next input, which a busy page would
+        // ignore, and the page and step that it leads to.
+        DirectoryPage after;
+        uint8_t after_sub_page;
+        DirectoryInput next;
+        DirectoryPage after_next;
+        uint8_t after_next_sub_page;
+    };
+    const DirectoryInput back = input_of(InputKind::Back);
+    const DirectoryInput my_homes =
+        input_of(InputKind::Click, DirectoryAction{action::kListingTab, 1, 0, 0});
+    const Case cases[] = {
+        {"an adoption",
+         DirectoryPage::Residents,
+         marrowick::kResidentsReviewStep,
+         CommandKind::SaveResidents,
+         {},
+         "Saved to this profile.",
+         DirectoryPage::Residents,
+         marrowick::kResidentsOverviewStep,
+         back,
+         DirectoryPage::ListingPage,
+         0},
+        {"a refused adoption", DirectoryPage::Residents, marrowick::kResidentsReviewStep,
+         CommandKind::SaveResidents, marrowick::fail("stale resident"),
+         "Couldn\u2019t save. Go back and check your home and profile.", DirectoryPage::Residents,
+         marrowick::kResidentsReviewStep, back, DirectoryPage::Residents,
+         marrowick::kResidentsNamingStep},
+        {"a waypoint",
+         DirectoryPage::ListingPage,
+         0,
+         CommandKind::SetWaypoint,
+         {},
+         "Waypoint set",
+         DirectoryPage::ListingPage,
+         0,
+         my_homes,
+         DirectoryPage::Listings,
+         0},
+        {"no route", DirectoryPage::ListingPage, 0, CommandKind::SetWaypoint,
+         marrowick::fail("no route"), "Route unavailable", DirectoryPage::ListingPage, 0, my_homes,
+         DirectoryPage::Listings, 0},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.resident_save = c.answer;
+        state.waypoint = c.answer;
+        state.input = [&](DirectoryView& view, const DirectoryInput& input) {
+            if (input.kind == InputKind::Click) {
+                view.page = c.page;
+                view.sub_page = c.sub_page;
+                view.detail_row = 0;
+                view.residents.action = marrowick::PetAction::Adopt;
+                view.residents.name = "Bruno";
+                return DirectoryCommand{};
+            }
+            // As the real handler does with these commands.
+            view.busy = true;
+            return DirectoryCommand{c.command, 0, 0};
+        };
+        queue({{input_of(InputKind::Click, marrowick::make_action(action::kMainButton)), false}});
+        later(200);
+        catch_up();
+        wait_ticking(400);
+        queue({{input_of(InputKind::Activate), false}});
+        later(1);
+        const DirectoryView shown = window_view();
+        EXPECT_FALSE(shown.busy);
+        EXPECT_EQ(shown.message, c.message);
+        EXPECT_EQ(shown.page, c.after);
+        EXPECT_EQ(shown.sub_page, c.after_sub_page);
+        catch_up();
+
+        state.input = [](DirectoryView& view, const DirectoryInput& input) {
+            return marrowick::apply_directory_input(view, *fakes->window->records, input);
+        };
+        queue({{c.next, false}});
+        later(200);
+        EXPECT_EQ(window_view().page, c.after_next) << "the next input is taken";
+        EXPECT_EQ(window_view().sub_page, c.after_next_sub_page);
+        catch_up();
+    }
+}
+
+// A save that the controller does not try (the owned homes could not be read) keeps the Settings
+// page and the form as typed.
+TEST_F(Directory, ADeclinedSettingsSaveStaysOnTheSettingsPageWithTheEdits) {
+    state.input = [](DirectoryView& view, const DirectoryInput& input) {
+        if (input.kind == InputKind::Click) {
+            view.page = DirectoryPage::Settings;
+            view.sub_page = 0;
+            view.settings = marrowick::settings_form_from_saved(*fakes->window->records);
+            view.settings.settings.home_price_percent = 250;
+            view.focus = marrowick::make_action(action::kSaveSettings);
+            return DirectoryCommand{};
+        }
+        return DirectoryCommand{CommandKind::SaveSettings, 0, 0};
+    };
+    state.records.ownership_unavailable = true;
+    open();
+    queue({{input_of(InputKind::Click, marrowick::make_action(action::kSaveSettings)), false}});
+    later(200);
+    catch_up();
+    queue({{input_of(InputKind::Activate), false}});
+    later(200);
+    EXPECT_THAT(directory_lines(), Contains("directory: action declined (settings unavailable)"));
+    const DirectoryView shown = window_view();
+    EXPECT_EQ(shown.page, DirectoryPage::Settings);
+    EXPECT_EQ(shown.settings.settings.home_price_percent, 250u);
+    EXPECT_EQ(shown.focus, marrowick::make_action(action::kSaveSettings));
+    EXPECT_EQ(shown.message, "Details changed or unavailable. Please review again.");
 }
 
 // A confirmed purchase through the real buy command: the save folder with its owned file and

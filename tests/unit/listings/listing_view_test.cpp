@@ -272,8 +272,8 @@ TEST(ListingView, GroupStepsWrapOverTheGroupsAndDoNothingWithThreeOrFewer) {
         uint64_t to;
     };
     const Case cases[] = {
-        {7, 6, 1, 0}, {7, 0, -1, 6}, {7, 3, 1, 6},  {7, 0, 2, 6},
-        {4, 3, 1, 0}, {3, 0, 1, 0},  {3, 0, -1, 0}, {0, 0, 1, 0},
+        {7, 6, 1, 0}, {7, 0, -1, 6}, {7, 3, 1, 6}, {7, 0, 2, 6},  {4, 3, 1, 0},
+        {3, 0, 1, 0}, {3, 0, -1, 0}, {3, 2, 1, 0}, {3, 1, -1, 0}, {0, 0, 1, 0},
     };
     for (const Case& c : cases) {
         const DirectoryRecords records = homes_for_sale(c.listings);
@@ -516,6 +516,28 @@ TEST(ListingView, TheListingPageOfAHomeJustBoughtFollowsItToMyHomes) {
     EXPECT_EQ(view.detail_row, 1u);
     EXPECT_EQ(view.focus, make_action(action::kSetWaypoint)) << "no pets data: the waypoint";
     EXPECT_EQ(view.tab_selection[1], 0u);
+    EXPECT_FALSE(view.busy);
+}
+
+// A garage stays on the Garages tab once bought, but no longer counts as in budget: its page
+// follows it under All.
+TEST(ListingView, AGarageJustBoughtOnTheInBudgetFilterKeepsItsPageUnderAll) {
+    DirectoryRecords before = records_of({garage("a", 10, 1), garage("b", 0, 2)});
+    before.funds = marrowick::DirectoryFunds{0x1100, 0, 0};
+    DirectoryView view = view_of(before, ListingTab::Garages, ListingFilter::InBudget);
+    ASSERT_THAT(view.visible, ElementsAre(1));
+    marrowick::open_listing_page(view, before, 1);
+    view.page = DirectoryPage::PurchaseReview;
+    view.busy = true;
+
+    DirectoryRecords after = before;
+    after.listings[1].owned = true;
+    marrowick::follow_records_update(view, after);
+    EXPECT_EQ(view.tab, ListingTab::Garages);
+    EXPECT_EQ(view.filter, ListingFilter::All);
+    EXPECT_EQ(view.page, DirectoryPage::ListingPage);
+    EXPECT_EQ(view.detail_row, 1u);
+    EXPECT_EQ(view.tab_selection[2], 1u);
     EXPECT_FALSE(view.busy);
 }
 

@@ -65,6 +65,10 @@ TEST(SettingsForm, TypedMultipliersAndSaleCredit) {
         {row::kSaleCredit, U"0.05", 5, std::nullopt, "0.05", "x0.05"},
         {row::kSaleCredit, U"1.5", 100, "Maximum reached.", "1", "x1.00"},
         {row::kFurnitureMultiplier, U"0", 0, std::nullopt, "0", "x0.0"},
+        // Exactly the limit is taken as typed.
+        {row::kPriceMultiplier, U"100", 10000, std::nullopt, "100", "x100.0"},
+        {row::kFurnitureMultiplier, U"100.00", 10000, std::nullopt, "100.00", "x100.0"},
+        {row::kSaleCredit, U"1", 100, std::nullopt, "1", "x1.00"},
         // Refused: the form keeps the last accepted value and entry.
         {row::kPriceMultiplier,
          U"000000"
@@ -87,6 +91,40 @@ TEST(SettingsForm, TypedMultipliersAndSaleCredit) {
                                                                  : s.furniture_price_percent;
         EXPECT_EQ(percent, c.percent) << what;
     }
+}
+
+// The footer's "Unsaved changes": a change of any one setting, and only such a change.
+TEST(SettingsForm, AChangeOfAnyOneSettingMakesTheFormUnsaved) {
+    DirectoryRecords records = records_with_homes();
+    records.settings.fixed_prices = {{kRise, 900}};
+    struct Case {
+        const char* name;
+        void (*change)(marrowick::Settings&);
+    };
+    const Case cases[] = {
+        {"home price", [](marrowick::Settings& s) { s.home_price_percent = 150; }},
+        {"sale credit", [](marrowick::Settings& s) { s.sale_credit_percent = 95; }},
+        {"furniture price", [](marrowick::Settings& s) { s.furniture_price_percent = 90; }},
+        {"entrance distance", [](marrowick::Settings& s) { s.entrance_distance = 7; }},
+        {"a switch", [](marrowick::Settings& s) { s.feature_flags ^= 0x40; }},
+        {"the editor key", [](marrowick::Settings& s) { s.editor_key = 'Q'; }},
+        {"another fixed price", [](marrowick::Settings& s) { s.fixed_prices[kRise] = 901; }},
+        {"a fixed price more", [](marrowick::Settings& s) { s.fixed_prices[kCottage] = 1; }},
+        {"a fixed price less", [](marrowick::Settings& s) { s.fixed_prices.clear(); }},
+    };
+    const SettingsForm saved = marrowick::settings_form_from_saved(records);
+    EXPECT_TRUE(marrowick::is_settings_form_saved(saved, records));
+    for (const Case& c : cases) {
+        SettingsForm form = saved;
+        c.change(form.settings);
+        EXPECT_FALSE(marrowick::is_settings_form_saved(form, records)) << c.name;
+    }
+    SettingsForm moved = saved;
+    moved.home_index = 1;
+    moved.step_index = 4;
+    moved.entry = "12";
+    EXPECT_TRUE(marrowick::is_settings_form_saved(moved, records))
+        << "the chosen home, the step and the entry are no settings";
 }
 
 TEST(SettingsForm, BackspaceStartsFromTheValueAndAnEmptyEntryKeepsIt) {
