@@ -4,9 +4,12 @@
 // comes home the armchair's and the chair's copies stand at their saved spots while the game's
 // own are hidden, and the stool is hidden; when the owner sells the home from the editor the
 // copies go, the game's objects show again, the saved yard move is cleared and the outside
-// rows are removed.
+// rows are removed. A copy that the game nudged off its spot is removed all the same, and a sold
+// place's row stays in the file until its copy could be taken back.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -163,6 +166,76 @@ TEST_F(YardEndToEnd, TheSavedMoveIsReplayedAtHomeAndClearedWhenTheHomeIsSold) {
     EXPECT_TRUE(copies().empty());
     EXPECT_TRUE(world.model_hides.is_drawn(kArmchair, kSource));
     EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-yard.tsv"));
+}
+
+TEST_F(YardEndToEnd, ACopyTheGameNudgedIsRemovedAndTheEditorOpensAgain) {
+    ASSERT_TRUE(frames_until(kPlaced));
+    ASSERT_EQ(copies().size(), 1u);
+    const sim::EntityHandle nudged = copies()[0]->handle;
+    copies()[0]->position.x += 0.04f;  // pushed 4 cm off its spot
+    ASSERT_TRUE(frames_until("yard: unconfirmed copy identity or pose"));
+    ASSERT_TRUE(frames_until("yard: Original retained, preview removed"));
+    EXPECT_TRUE(world.entities.find(nudged)->deleted);
+    EXPECT_TRUE(copies().empty());
+    EXPECT_TRUE(world.model_hides.is_drawn(kArmchair, kSource));
+    // The removal is over: nothing holds the editor back.
+    EXPECT_TRUE(open_editor());
+}
+
+TEST_F(YardEndToEnd, ASoldPlaceWhoseCopyWasNudgedKeepsItsRowUntilTheUndoSucceeds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((world.model_hides.is_drawn(kStool, kStoolAt) ||
+            world.model_hides.is_drawn(kChair, kChairAt)) &&
+           std::chrono::steady_clock::now() < deadline) {
+        game.game->thread.run_frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(copies(kChair).size(), 1u);
+    ASSERT_TRUE(open_editor());
+    const std::string outside = game.save_folder + "/marrowick-outside.tsv";
+    sim::Entity& chair = *copies(kChair)[0];
+    chair.position.x += 0.5f;  // pushed off its spot: no longer known as the program's copy
+    namespace action = marrowick::editor_action;
+    ASSERT_TRUE(testing_support::queue_editor_actions(
+        {marrowick::EditorAction{action::kToggleSettings},
+         marrowick::EditorAction{action::kOpenConfirmation, marrowick::confirmation::kSell},
+         marrowick::EditorAction{action::kConfirm, marrowick::confirmation::kSell}}));
+    ASSERT_TRUE(frames_until("home: sold 1a2b0001, credit 385000"));
+    ASSERT_TRUE(frames_until("outside: 1a2b0001 outdoor copy changed, refusing to touch it"));
+    // The stool's row goes with its hide; the chair's stays while its undo fails.
+    const std::string kept =
+        "# marrowick outside 1\n" + kOutside.substr(kOutside.find("1a2b0001\t00000000f5e2fc57"));
+    const auto stool_gone = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (testing_support::read_text(outside) != kept &&
+           std::chrono::steady_clock::now() < stool_gone) {
+        game.game->thread.run_frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(testing_support::read_text(outside), kept);
+    EXPECT_TRUE(world.model_hides.is_drawn(kStool, kStoolAt));
+    struct stat before {};
+    ASSERT_EQ(::stat(outside.c_str(), &before), 0);
+    // Visits go on while the undo waits: the row is neither removed nor written back.
+    for (int frame = 0; frame < 400; ++frame) {
+        game.game->thread.run_frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(outside.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(testing_support::read_text(outside), kept);
+    EXPECT_EQ(copies(kChair).size(), 1u);
+    // Back on its spot, the copy goes at the next try, and then the row.
+    chair.position.x -= 0.5f;
+    const auto undone = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (testing_support::read_text(outside) != "# marrowick outside 1\n" &&
+           std::chrono::steady_clock::now() < undone) {
+        game.game->thread.run_frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(testing_support::read_text(outside), "# marrowick outside 1\n");
+    EXPECT_TRUE(copies(kChair).empty());
+    EXPECT_TRUE(world.model_hides.is_drawn(kChair, kChairAt));
 }
 
 TEST_F(YardEndToEnd, TheSavedOutsideEditsAreMadeOnTheLotAndUndoneWhenTheHomeIsSold) {

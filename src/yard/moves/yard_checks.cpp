@@ -212,6 +212,22 @@ Status check_yard_copy(EntityHandle copy, const YardSurvey& survey, const YardPo
     return {};
 }
 
+Status check_own_yard_copy(EntityHandle copy, const YardSurvey& survey, EntityHandle source_piece,
+                           EntityHandle neighbour) {
+    constexpr const char* kUnconfirmed = "unconfirmed copy identity or pose";
+    if (copy.is_none() || copy == source_piece || copy == neighbour) return fail(kUnconfirmed);
+    auto present = is_entity_present(copy);
+    if (!present) return fail(present.error());
+    if (!*present) return fail(kUnconfirmed);
+    auto object = is_entity_object(copy);
+    if (!object) return fail(object.error());
+    if (!*object) return fail(kUnconfirmed);
+    auto model = get_entity_model(copy);
+    if (!model) return fail(model.error());
+    if (!is_same_model_hash(*model, survey.model)) return fail(kUnconfirmed);
+    return {};
+}
+
 Status check_yard_preview(EntityHandle copy, const YardSurvey& survey, const YardPose& expected) {
     if (Status copied = check_yard_copy(copy, survey, expected); !copied) return copied;
     auto visible = is_entity_visible(copy);

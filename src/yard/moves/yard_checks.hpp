@@ -64,6 +64,13 @@ Result<FirstProbeHit> probe_ground_below(const Vector3& point, EntityHandle igno
 // or pose").
 Status check_yard_copy(EntityHandle copy, const YardSurvey& survey, const YardPose& expected);
 
+// The copy that an edit took from its creation, known by its identity whatever its pose, since
+// the game may have nudged it: the handle itself (its tag tells it from a later entity of the
+// same index), present, an object of the survey's model, and neither of the game's two pieces
+// ("unconfirmed copy identity or pose").
+Status check_own_yard_copy(EntityHandle copy, const YardSurvey& survey, EntityHandle source_piece,
+                           EntityHandle neighbour);
+
 // `check_yard_copy`, and the copy visible and met by the probe at the expected point ("copy is
 // not visible and solid").
 Status check_yard_preview(EntityHandle copy, const YardSurvey& survey, const YardPose& expected);

@@ -205,7 +205,7 @@ Status poll_creation(YardState& state, Instant at) {
     return {};
 }
 
-// The source piece shown again, then the copy deleted once it is recognised at its target.
+// The source piece shown again, then the copy deleted once it is known as the one this edit took.
 Status remove_yard_edit(YardState& state, Instant at) {
     if (state.hide_applied) {
         auto shown = unhide_model_at(state.survey.model, state.source_piece_pose.point());
@@ -220,7 +220,12 @@ Status remove_yard_edit(YardState& state, Instant at) {
             if (state.delete_asked) {
                 return fail("waiting for removal, restart if the copy remains");
             }
-            if (Status known = check_yard_copy(copy, state.survey, state.target_pose()); !known) {
+            // The copy this edit took, known by its handle even where the game nudged it off
+            // its target: a copy left standing would keep the stage, and every move of the
+            // player that waits for it, from ever ending.
+            if (Status known =
+                    check_own_yard_copy(copy, state.survey, state.source_piece, state.neighbour);
+                !known) {
                 return known;
             }
             if (Status deleted = delete_entity(copy); !deleted) return deleted;

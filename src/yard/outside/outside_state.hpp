@@ -28,6 +28,10 @@ struct AppliedOutsideEdit {
     std::optional<EntityHandle> copy;  // a move's
     OutsideEdit edit;
     ObjectBox box;
+    // After a failed undo: the wait before the edit is visited again, doubled by each failure,
+    // and when it ends.
+    Duration undo_wait{};
+    Instant undo_not_before{};
 };
 
 // The edit being applied.

@@ -31,6 +31,8 @@ constexpr Duration kAfterCopy = std::chrono::milliseconds(450);
 constexpr Duration kAfterHide = std::chrono::milliseconds(400);
 constexpr Duration kCreationWait = std::chrono::seconds(3);
 constexpr Duration kAfterFailure = std::chrono::seconds(3);
+constexpr Duration kFirstUndoWait = std::chrono::seconds(3);
+constexpr Duration kLongestUndoWait = std::chrono::seconds(60);
 
 constexpr const char* kUnconfirmedCopy = "unconfirmed copy, restart before moving objects";
 
@@ -58,13 +60,21 @@ void forget_applied_edit(OutsideState& state, const OutsideEdit& edit) {
     });
 }
 
-// Takes the applied edit back and forgets it; a failure is reported.
-void take_back(OutsideState& state, const AppliedOutsideEdit& applied) {
+// Takes the applied edit back and forgets it; whether that was done. A failure is reported and
+// the edit kept, and its visits wait 3 s, then twice as long after each further failure, up to
+// a minute, so that an effect that cannot be taken back costs no work on every visit.
+bool take_back(OutsideState& state, AppliedOutsideEdit& applied, Instant at) {
     if (Status undone = undo_applied_edit(applied, true); !undone) {
+        applied.undo_wait = applied.undo_wait == Duration{}
+                                ? kFirstUndoWait
+                                : std::min<Duration>(2 * applied.undo_wait, kLongestUndoWait);
+        applied.undo_not_before = at + applied.undo_wait;
         report_outside_status(state, applied.edit.key, undone.error());
-        return;
+        return false;
     }
-    forget_applied_edit(state, applied.edit);
+    const OutsideEdit edit = applied.edit;
+    forget_applied_edit(state, edit);
+    return true;
 }
 
 // ---- 2. Starting and applying a step ----------------------------------------------------------
@@ -233,19 +243,13 @@ void go_on_applying(OutsideState& state, OutsideStep step, Instant at) {
 
 // ---- 3. Visiting a saved edit -------------------------------------------------------------------
 
-void restore_unowned(OutsideState& state, const OutsideEdit& edit) {
+// The effect taken back first and the row removed only then, so that the edit is never left in
+// effect without its row, and an undo that fails leaves the file untouched.
+void restore_unowned(OutsideState& state, const OutsideEdit& edit, Instant at) {
+    auto applied = find_applied_edit(state, edit);
+    if (applied != state.applied.end() && !take_back(state, *applied, at)) return;
     if (Status removed = commit_outside_edit(state, edit, true); !removed) {
         return report_outside_status(state, edit.key, removed.error());
-    }
-    auto applied = find_applied_edit(state, edit);
-    if (applied != state.applied.end()) {
-        if (Status undone = undo_applied_edit(*applied, true); !undone) {
-            // The row goes back, so that the edit is neither lost nor left without its row.
-            Status written = commit_outside_edit(state, edit, false);
-            return report_outside_status(state, edit.key,
-                                         written ? undone.error() : written.error());
-        }
-        forget_applied_edit(state, edit);
     }
     report_outside_status(state, edit.key, "Restored original");
 }
@@ -271,18 +275,20 @@ void visit_saved_edit(OutsideState& state, Instant at, bool busy) {
     state.cursor = (state.cursor + 1) % n;
     state.due = at + outside_visit_interval(n);
 
+    auto applied = find_applied_edit(state, edit);
+    // An effect whose undo failed lately waits before anything is asked of it again.
+    if (applied != state.applied.end() && at < applied->undo_not_before) return;
     auto owned = visible_owned_keys();
     if (!owned) return report_outside_status(state, edit.key, owned.error());
     if (!owned->contains(edit.key)) {
         auto fresh = is_key_owned(edit.key);
         if (!fresh) return report_outside_status(state, edit.key, fresh.error());
-        if (!*fresh) return restore_unowned(state, edit);
+        if (!*fresh) return restore_unowned(state, edit, at);
     }
-    auto applied = find_applied_edit(state, edit);
-    const AppliedOutsideEdit* in_effect = applied == state.applied.end() ? nullptr : &*applied;
+    AppliedOutsideEdit* in_effect = applied == state.applied.end() ? nullptr : &*applied;
     if (!lot_holds(state, edit, in_effect)) {
         // Silently: the row stays, and the edit is applied again once the lot holds it.
-        if (in_effect != nullptr) take_back(state, AppliedOutsideEdit(*in_effect));
+        if (in_effect != nullptr) take_back(state, *in_effect, at);
         return;
     }
     if (busy) return;
@@ -298,15 +304,19 @@ void visit_saved_edit(OutsideState& state, Instant at, bool busy) {
         state.step = std::move(*step);
         return;
     }
-    const AppliedOutsideEdit kept = *in_effect;
-    if (kept.copy) {
-        auto present = is_entity_present(*kept.copy);
+    if (in_effect->copy) {
+        auto present = is_entity_present(*in_effect->copy);
         if (!present) return report_outside_status(state, edit.key, present.error());
-        if (!*present) return take_back(state, kept);
+        if (!*present) {
+            take_back(state, *in_effect, at);
+            return;
+        }
     }
     auto still_hit = is_object_still_hit(edit);
     if (!still_hit) return report_outside_status(state, edit.key, still_hit.error());
-    if (!is_model_hidden_at(edit.model, edit.site.point()) || *still_hit) take_back(state, kept);
+    if (!is_model_hidden_at(edit.model, edit.site.point()) || *still_hit) {
+        take_back(state, *in_effect, at);
+    }
 }
 
 }  // namespace

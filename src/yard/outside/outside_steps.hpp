@@ -2,9 +2,10 @@
 // hide keeps one of the game's own outdoor objects hidden; a move first has a copy made at the
 // destination, then hides the game's object. The steps visit the saved edits one after
 // another, take back an effect that no longer holds, apply an edit again while the owner stands
-// on the place's lot, and restore and forget the edits of a place that is no longer owned. One
-// edit is applied at a time. Every text is a log text ("outside: {:08x} {}", once until another
-// comes between).
+// on the place's lot, and restore and forget the edits of a place that is no longer owned (its
+// row removed only once its effect is taken back). An effect that cannot be taken back is
+// tried again after a wait that grows from 3 s to a minute. One edit is applied at a time.
+// Every text is a log text ("outside: {:08x} {}", once until another comes between).
 // Threads: the script thread only (natives). The outside state's mutex is held for the whole
 // step; the site checks take the yard state's mutex inside it, never the reverse.
 #pragma once

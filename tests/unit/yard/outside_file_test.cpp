@@ -193,6 +193,30 @@ TEST_F(OutsideFile, AFailedWriteKeepsTheFile) {
     }
 }
 
+TEST_F(OutsideFile, TheFileIsReplacedThroughMarrowickOutsideTmp) {
+    const std::string header = "# marrowick outside 1\n";
+    ASSERT_TRUE(marrowick::save_outside_edits(path, {}, {edit(kHide)}));
+    // A second name of the file keeps the old text: the file is replaced, never written in place.
+    std::filesystem::create_hard_link(path, folder.file("kept.tsv"));
+    ASSERT_TRUE(marrowick::save_outside_edits(path, {edit(kHide)}, {edit(kMove)}));
+    EXPECT_EQ(read_text(path), header + kMove + "\n");
+    EXPECT_EQ(read_text(folder.file("kept.tsv")), header + kHide + "\n");
+    // A write that fails half-way leaves its bytes in the temporary of the fixed name.
+    FailingStep faults(marrowick::WriteStep::Write, false);
+    marrowick::replace_write_faults(&faults);
+    const marrowick::Status failed = marrowick::save_outside_edits(path, {edit(kMove)}, {});
+    marrowick::replace_write_faults(nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(read_text(path), header + kMove + "\n");
+    EXPECT_EQ(read_text(folder.file("marrowick-outside.tmp")), header.substr(0, header.size() / 2));
+    // The next save takes the temporary over and moves it into place.
+    ASSERT_TRUE(marrowick::save_outside_edits(path, {edit(kMove)}, {}));
+    EXPECT_EQ(read_text(path), header);
+    EXPECT_THAT(
+        testing_support::folder_entries(folder.path()),
+        testing::ElementsAre("kept.tsv", "marrowick-outside.lock", "marrowick-outside.tsv"));
+}
+
 TEST_F(OutsideFile, AKillAtEachStepLeavesTheFileWholeOldOrNew) {
     ASSERT_TRUE(marrowick::save_outside_edits(path, {}, {edit(kHide)}));
     const std::string old_text = read_text(path);

@@ -319,4 +319,41 @@ TEST_F(YardClearance, DoorsPathsAndBaysAtTheSourceAndTheTarget) {
     EXPECT_EQ(check({19.5f, 0, 0}, 0.5f), "keep doors, paths and parking clear");
 }
 
+// Each limit with the radius 0.5 in it: a target on the limit and one between the limit and
+// what it would be without one of its terms are refused, one just beyond it is accepted.
+TEST_F(YardClearance, EachLimitOnItsLineAndShortOfIt) {
+    ParkingSpace bay;  // 6 by 8: half its diagonal is 5
+    bay.x = 12;
+    bay.width = 6;
+    bay.length = 8;
+    struct Case {
+        std::vector<DoorSpot> doors;
+        std::vector<ParkingSpace> spaces;
+        marrowick::Vector3 target;
+        std::string_view expected;
+        const char* what;
+    };
+    constexpr std::string_view kClear = "keep doors, paths and parking clear";
+    const Case cases[] = {
+        // The path along y = -15, 1 wide: 1 + 0.5 clear of it.
+        {{}, {}, {8, -13.5f, 0}, kClear, "on the path's limit"},
+        {{}, {}, {8, -13.8f, 0}, kClear, "within its width and the radius"},
+        {{}, {}, {8, -13.4f, 0}, "accepted", "beyond the path's limit"},
+        // A door at x 10 with a reach of 1.5 keeps 2 + 0.5 clear.
+        {{{{10, 0, 0}, 1.5f}}, {}, {7.5f, 0, 0}, kClear, "on a short door's limit"},
+        {{{{10, 0, 0}, 1.5f}}, {}, {7.8f, 0, 0}, kClear, "within 2 and the radius"},
+        {{{{10, 0, 0}, 1.5f}}, {}, {7.4f, 0, 0}, "accepted", "beyond a short door's limit"},
+        {{{{10, 0, 0}, 0.1f}}, {}, {7.8f, 0, 0}, kClear, "a tiny reach keeps 2 too"},
+        // The bay keeps 5 + 0.5 + 0.5 clear of its centre.
+        {{}, {bay}, {6, 0, 0}, kClear, "on the bay's limit"},
+        {{}, {bay}, {6.3f, 0, 0}, kClear, "within its margin"},
+        {{}, {bay}, {5.9f, 0, 0}, "accepted", "beyond the bay's limit"},
+    };
+    for (const Case& c : cases) {
+        doors = c.doors;
+        spaces = c.spaces;
+        EXPECT_EQ(check(c.target, 0.5f), c.expected) << c.what;
+    }
+}
+
 }  // namespace

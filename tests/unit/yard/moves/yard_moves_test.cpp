@@ -1,10 +1,11 @@
 // The yard move in the game double: the load at start-up, the replay of a saved move through
 // its stages as the statuses show them (each logged once), the copy's creation that the game
-// never confirms, the editor's opening, the owner away, a copy that the move no longer
-// recognises, and the home sold.
+// never confirms, the editor's opening, the owner away, a copy that the game nudged, a copy that
+// the move no longer recognises, and the home sold.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -154,22 +155,49 @@ TEST_F(YardMoves, TheOwnerAwayStartsNoReplayAndKeepsAPlacedMove) {
     EXPECT_EQ(copies().size(), 1u);
 }
 
-TEST_F(YardMoves, ACopyItNoLongerRecognisesIsNeverDeleted) {
+TEST_F(YardMoves, ACopyThatNoLongerAnswersAsItsOwnIsNeverDeleted) {
     place();
-    // The survey changes on disk: the move is taken back, but the copy has drifted.
+    // The survey changes on disk: the move is taken back, but the copy's handle now answers
+    // another model.
     tables.write("yard.tsv", survey_text() + "# edited\n");
-    copies()[0]->position.x += 0.5f;
+    const uint64_t model = copies()[0]->model;
+    sim::Entity& copy = *copies()[0];
+    copy.model = 0x1234;
     ASSERT_TRUE(step_until("survey or lot no longer available"));
     ASSERT_TRUE(step_until("unconfirmed copy identity or pose"));
     for (int k = 0; k < 10; ++k)
         step();
-    ASSERT_EQ(copies().size(), 1u);
-    EXPECT_FALSE(copies()[0]->claimed);
+    EXPECT_FALSE(copy.deleted);
+    EXPECT_FALSE(copy.claimed);
     EXPECT_TRUE(world.model_hides.is_drawn(kBench, kSource)) << "the source is shown again";
-    // Drifted back, it is recognised and removed.
-    copies()[0]->position.x -= 0.5f;
+    EXPECT_TRUE(marrowick::is_yard_edit_under_way());
+    // Its own again, it is removed.
+    copy.model = model;
     ASSERT_TRUE(step_until("Original retained, preview removed"));
     EXPECT_THAT(copies(), IsEmpty());
+}
+
+TEST_F(YardMoves, ACopyTheGameNudgedIsKnownByItsHandleAndDeleted) {
+    place();
+    // Pushed 4 cm off its target: the watch refuses it, and the removal takes it all the same.
+    sim::Entity& copy = *copies()[0];
+    copy.position.x += 0.04f;
+    ASSERT_TRUE(step_until("unconfirmed copy identity or pose"));
+    ASSERT_TRUE(step_until("Original retained, preview removed"))
+        << fmt::format("{}", fmt::join(yard_lines(), "\n"));
+    EXPECT_TRUE(copy.deleted);
+    EXPECT_TRUE(world.model_hides.is_drawn(kBench, kSource)) << "the source is shown again";
+    EXPECT_FALSE(marrowick::is_yard_edit_under_way()) << "the removal has ended";
+    // The move is replayed afresh and stands again, with one copy.
+    const auto placed_lines = [&] {
+        const std::vector<std::string> lines = yard_lines();
+        return std::count(lines.begin(), lines.end(), "yard: " + kPlaced);
+    };
+    for (int k = 0; k < 40 && placed_lines() < 2; ++k)
+        step();
+    EXPECT_EQ(placed_lines(), 2);
+    ASSERT_EQ(copies().size(), 1u);
+    EXPECT_EQ(copies()[0]->position, (sim::Vector3{102, 48, 10}));
 }
 
 TEST_F(YardMoves, AHomeNoLongerOwnedClearsTheSavedMove) {

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -144,6 +146,59 @@ TEST_F(OutsideSteps, AFailedRestoreWritesItsRowBack) {
                 Contains("outside: 1a2b0001 outdoor copy changed, refusing to touch it"));
     EXPECT_EQ(testing_support::read_text(outside_path()), saved) << "the row is back";
     EXPECT_EQ(planter_copies().size(), 1u) << "an unrecognised copy is never deleted";
+}
+
+TEST_F(OutsideSteps, ASoldPlaceWhoseUndoFailsKeepsItsRowUntouchedAndTriesAgainLater) {
+    load_rows(kMoveRow + "\n");
+    // The move in effect: hidden, and its step over.
+    ASSERT_TRUE(
+        steps_until([&] { return planter_hidden() && !marrowick::is_outside_edit_under_way(); }));
+    const std::string saved = testing_support::read_text(outside_path());
+    struct stat before {};
+    ASSERT_EQ(::stat(outside_path().c_str(), &before), 0);
+    sim::Entity& copy = *planter_copies()[0];
+    const sim::EntityHandle copy_handle = copy.handle;
+    // How often the undo asks after the copy: twice an attempt (its own ask and the check's).
+    const auto asks = [&] {
+        size_t count = 0;
+        for (const sim::NativeCallRecord& call :
+             natives().calls_of(sim::native::kEntityPresent.hash)) {
+            count += call.arguments[0] == copy_handle.index && call.arguments[1] == copy_handle.tag;
+        }
+        return count;
+    };
+    copy.position.x += 1;  // moved by something else: no longer recognised
+    sell();
+    natives().clear_calls();
+    // A minute of visits, one every 200 ms: the failing undo is tried at 0, 3, 9, 21 and 45 s.
+    for (int k = 0; k < 240; ++k)
+        step(0.25);
+    EXPECT_EQ(asks(), 2u * 5u);
+    EXPECT_THAT(outside_lines(),
+                ElementsAre("outside: 1a2b0001 outdoor copy changed, refusing to touch it"));
+    struct stat after {};
+    ASSERT_EQ(::stat(outside_path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "never removed and written back";
+    EXPECT_EQ(testing_support::read_text(outside_path()), saved);
+    EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-outside.tmp"));
+    EXPECT_EQ(planter_copies().size(), 1u) << "an unrecognised copy is never deleted";
+    EXPECT_TRUE(planter_hidden()) << "nor is the game's object shown beside it";
+
+    // Back in its place, the copy waits out the wait that the last failure set (48 s), then goes,
+    // and only then does the row.
+    copy.position.x -= 1;
+    natives().clear_calls();
+    for (int k = 0; k < 4 * 20; ++k)
+        step(0.25);
+    EXPECT_EQ(asks(), 0u);
+    EXPECT_EQ(testing_support::read_text(outside_path()), saved);
+    ASSERT_TRUE(steps_until([&] { return planter_copies().empty(); }, 4 * 60));
+    EXPECT_FALSE(planter_hidden());
+    step(0.25);
+    EXPECT_EQ(testing_support::read_text(outside_path()), "# marrowick outside 1\n");
+    EXPECT_THAT(outside_lines(), ElementsAre("outside: 1a2b0001 outdoor copy changed, refusing to "
+                                             "touch it",
+                                             "outside: 1a2b0001 Restored original"));
 }
 
 TEST_F(OutsideSteps, ACopyNeverDeliveredBlocksMovesButNotHides) {
