@@ -267,6 +267,30 @@ void HostDouble::set_game_active(bool active) {
     game_active_ = active;
 }
 
+uint8_t HostDouble::set_mouse_buttons(uint32_t buttons) {
+    {
+        std::lock_guard lock(mutex_);
+        mouse_buttons_ = buttons;
+    }
+    return send_mouse(buttons, 0);
+}
+
+uint8_t HostDouble::turn_wheel(int32_t notches) {
+    uint32_t buttons = 0;
+    {
+        std::lock_guard lock(mutex_);
+        buttons = mouse_buttons_;
+    }
+    return send_mouse(buttons, notches * kWheelDeltaPerNotch);
+}
+
+uint8_t HostDouble::send_mouse(uint32_t buttons, int32_t wheel) {
+    using MouseFn = uint8_t (*)(void*, uint32_t, uint64_t, uint64_t, int32_t);
+    const uint64_t slot = callback_slot(host_callbacks::kOnMouse);
+    if (slot == 0) return 0;
+    return reinterpret_cast<MouseFn>(slot)(nullptr, buttons, 0, 0, wheel);
+}
+
 void HostDouble::set_thread_block_source(std::function<uint64_t()> source) {
     std::lock_guard lock(mutex_);
     thread_block_source_ = std::move(source);

@@ -25,6 +25,10 @@ namespace sim {
 using marrowick::HostCallbacks;
 using marrowick::HostTable;
 
+// The host's units of the mouse wheel: one notch is 120, as in the platform of the virtual-key
+// codes that it reports keys in.
+inline constexpr int32_t kWheelDeltaPerNotch = 120;
+
 struct LogRecord {
     uint32_t level;
     std::string text;
@@ -130,6 +134,13 @@ public:
     void set_screen_size(uint32_t width, uint32_t height);
     void type_text(const std::u32string& text);
     void set_game_active(bool active);
+    // The mouse as the host hands it to the mod's mouse callback (read from the callbacks table
+    // at the double's own offset, called on the calling thread): the buttons now held (bit 0
+    // left, bit 1 right, bit 2 middle), sent with no wheel, and a turn of the wheel by notches,
+    // 120 units a notch, sent with the buttons held. The callback's answer (1: the overlay took
+    // the event); 0 while the mod set no callback.
+    uint8_t set_mouse_buttons(uint32_t buttons);
+    uint8_t turn_wheel(int32_t notches);
     // What the thread block service answers: the calling game thread's block, from the game's
     // side (null: no block).
     void set_thread_block_source(std::function<uint64_t()> source);
@@ -155,6 +166,7 @@ private:
     static uint64_t take_typed_fn(void* user, uint32_t* code_points, uint64_t capacity);
 
     void record_capture(const char* service, std::vector<uint8_t> values);
+    uint8_t send_mouse(uint32_t buttons, int32_t wheel);
     // The double behind a user-data pointer, when the pointer is the one of `field`; else
     // records the fault and answers null.
     struct UserData {
@@ -187,6 +199,7 @@ private:
     std::set<uint8_t> keys_down_;
     std::optional<marrowick::HostPadRecord> pad_;
     std::optional<std::pair<float, float>> pointer_;
+    uint32_t mouse_buttons_ = 0;
     uint32_t screen_width_ = 1920;
     uint32_t screen_height_ = 1080;
     std::deque<uint32_t> typed_;

@@ -9,13 +9,9 @@
 
 namespace marrowick {
 
-namespace {
-
-bool on_screen(float fraction) {
-    return fraction >= 0.0f && fraction <= 1.0f;
+bool is_on_screen(const ScreenPoint& point) {
+    return point.x >= 0.0f && point.x <= 1.0f && point.y >= 0.0f && point.y <= 1.0f;
 }
-
-}  // namespace
 
 Result<std::optional<ScreenPoint>> world_to_screen(Vector3 at) {
     alignas(8) float x = 0;
@@ -25,7 +21,7 @@ Result<std::optional<ScreenPoint>> world_to_screen(Vector3 at) {
                                             address_cell(&y)};
     auto seen = call_native_byte_bool(kScreenNative, arguments);
     if (!seen) return fail(seen.error());
-    if (!*seen || !on_screen(x) || !on_screen(y)) return std::optional<ScreenPoint>{};
+    if (!*seen || !is_on_screen({x, y})) return std::optional<ScreenPoint>{};
     return std::optional<ScreenPoint>{ScreenPoint{x, y}};
 }
 

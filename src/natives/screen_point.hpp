@@ -1,5 +1,5 @@
 // Where a point of the world lies on the screen.
-// Threads: the script thread only (natives).
+// Threads: the script thread only (natives); `is_on_screen` any thread.
 #pragma once
 
 #include <optional>
@@ -15,6 +15,9 @@ struct ScreenPoint {
     float y = 0;
     bool operator==(const ScreenPoint&) const = default;
 };
+
+// Whether both fractions lie within 0 to 1.
+bool is_on_screen(const ScreenPoint& point);
 
 // None when the point is off screen, also when the game says yes but gives a place outside
 // the screen.

@@ -250,4 +250,12 @@ Result<std::optional<ScreenPoint>> project_to_screen(const std::optional<CameraF
                     static_cast<float>((p[4] * x + p[5] * y + p[6] * z + p[7]) / w)});
 }
 
+Result<std::optional<ScreenPoint>> project_within_screen(const std::optional<CameraFit>& camera,
+                                                         Vector3 point) {
+    auto screen = project_to_screen(camera, point);
+    if (!screen) return fail(screen.error());
+    if (*screen && !is_on_screen(**screen)) return std::optional<ScreenPoint>();
+    return *screen;
+}
+
 }  // namespace marrowick

@@ -3,8 +3,8 @@
 // squares. Then the pointer's ray through a point of the screen, where such a ray meets a level
 // plane, and where a point of the world lies on the screen are pure arithmetic; without a fit, a
 // point is projected by the game.
-// Threads: `refit_camera` the script thread only; `project_to_screen` too (without a fit it
-// calls a native); the rest any thread.
+// Threads: `refit_camera` the script thread only; `project_to_screen` and
+// `project_within_screen` too (without a fit they call a native); the rest any thread.
 #pragma once
 
 #include <array>
@@ -83,5 +83,10 @@ std::optional<PointerRay> make_pointer_ray(const CameraFit& fit, float screen_x,
 // screen is none.
 Result<std::optional<ScreenPoint>> project_to_screen(const std::optional<CameraFit>& camera,
                                                      Vector3 point);
+
+// As `project_to_screen`, but a point beyond the screen's edges is none too: the screen point
+// of a point that shows on the screen.
+Result<std::optional<ScreenPoint>> project_within_screen(const std::optional<CameraFit>& camera,
+                                                         Vector3 point);
 
 }  // namespace marrowick

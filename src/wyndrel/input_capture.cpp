@@ -105,6 +105,12 @@ InputEvent make_wheel_event(int32_t delta) {
            (uint64_t{static_cast<uint32_t>(delta)} << 32);
 }
 
+int32_t wheel_notches(int32_t delta) {
+    const int32_t notches = delta / kWheelDeltaPerNotch;
+    if (notches != 0 || delta == 0) return notches;
+    return delta > 0 ? 1 : -1;
+}
+
 bool begin_input_capture(uint64_t owner, CaptureMode mode) {
     InputCapture& state = input_capture();
     std::lock_guard lock(state.mutex);

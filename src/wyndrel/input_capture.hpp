@@ -22,6 +22,12 @@ InputEvent make_key_event(uint32_t key, uint32_t pressed, uint32_t extra);
 InputEvent make_button_event(uint8_t button, bool pressed);
 InputEvent make_wheel_event(int32_t delta);
 
+// The host reports the wheel in units of 120 a notch, as the platform of its virtual-key codes
+// does; a finer wheel reports less. The notches of a delta (truncated towards zero), at least
+// one for any delta but 0. Any thread.
+inline constexpr int32_t kWheelDeltaPerNotch = 120;
+int32_t wheel_notches(int32_t delta);
+
 // Each byte is a switch: 0 off, any other value on.
 struct CaptureMode {
     uint8_t keyboard = 0;

@@ -154,4 +154,40 @@ TEST_F(EditorEndToEnd, AClickSelectsAPieceADragMovesItAndCtrlZPutsItBack) {
     EXPECT_THAT(game.host.log_texts(), Not(Contains(::testing::StartsWith("home: window:"))));
 }
 
+TEST_F(EditorEndToEnd, OneNotchOfTheHostsWheelTurnsTheHoveredPieceFifteenDegrees) {
+    sim::OverlayFramePump frames(overlay, game.host.callbacks().on_draw,
+                                 std::chrono::milliseconds(10));
+    const sim::ShippedPlace& home = sim::shipped_place(kHome);
+    world.entities.player().position = {home.entrance.x, home.entrance.y - 30, home.entrance.z};
+    game.game->thread.run_frames(2);
+    walk_to(home.rooms.at(0));
+    press_editor_key();
+    ASSERT_TRUE(run_until([&] { return logged("home: opened 1a2b0001, 3 pieces"); }));
+
+    // The armchair in the middle of the view, the pointer resting on it; the host reports one
+    // notch of the wheel as 120, a turn of -1 notch as -120.
+    const sim::Vector3 room = home.rooms.at(0);
+    const sim::Vector3 chair{room.x + 1.5f, room.y + 0.5f, room.z - 0.9f};
+    world.camera.at = {chair.x, chair.y - 4, chair.z + 0.4f};
+    world.camera.heading = 0;
+    world.camera.tan_half_fov = 1;
+    auto frames_for = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            game.game->thread.run_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    game.host.set_pointer(std::pair{640.0f, 360.0f});
+    frames_for(20);
+    EXPECT_EQ(game.host.turn_wheel(-1), 1) << "the editor holds the mouse";
+    ASSERT_TRUE(run_until([&] { return logged("home: layout revision 1 saved"); }))
+        << ::testing::PrintToString(game.host.log_texts());
+    const std::string layout_path = game.save_folder + "/marrowick-layout.tsv";
+    const std::string turned = testing_support::read_text(layout_path);
+    EXPECT_THAT(turned, HasSubstr("\t0000000085a0bcc1\t"));
+    // Where it stood, turned from 0 to 345 degrees.
+    EXPECT_THAT(turned, ::testing::ContainsRegex("\tmove\t-1192\t-330.5\t38.69[0-9]*\t345\n"))
+        << turned;
+}
+
 }  // namespace

@@ -9,7 +9,6 @@
 #include "home/paint/home_worker.hpp"
 
 #include <atomic>
-#include <limits>
 #include <utility>
 
 #include "language/translations.hpp"
@@ -58,11 +57,6 @@ void put_action(std::vector<EditorAction>& list, const EditorAction& action) {
         return;
     }
     list.push_back(action);
-}
-
-int32_t negated(int32_t delta) {
-    if (delta == std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::max();
-    return -delta;
 }
 
 }  // namespace
@@ -229,10 +223,11 @@ void EditorOverlay::read_events(const std::vector<InputEvent>& events,
             case InputEventKind::Wheel: {
                 const auto delta = static_cast<int32_t>(static_cast<uint32_t>(event >> 32));
                 if (delta == 0 || (hover_ && !shelf_shown)) break;
+                const int32_t notches = wheel_notches(delta);
                 if (shelf_shown) {
-                    actions.push_back(make_step_action(editor_action::kShelfPage, negated(delta)));
+                    actions.push_back(make_step_action(editor_action::kShelfPage, -notches));
                 } else {
-                    actions.push_back(make_wheel_action(delta, shift));
+                    actions.push_back(make_wheel_action(notches, shift));
                 }
                 break;
             }

@@ -258,7 +258,7 @@ Status press(StepContext& step, const EditorAction& action) {
     if (!session.selected) return {};
     const std::optional<LivePiece> live = find_live_piece(step.world, session.selected->key);
     if (!live || count_piece_variants(step.world, session.selected->key) > 1) return {};
-    auto screen = project_to_screen(session.pointer.camera, live->pose.at);
+    auto screen = project_within_screen(session.pointer.camera, live->pose.at);
     if (!screen) return fail(screen.error());
     if (!*screen) return {};
     DragState drag;

@@ -87,26 +87,30 @@ Result<std::optional<float>> find_ground_under(const EditSession& session, const
     return std::optional<float>((*hit)->point.z - **bottom);
 }
 
-// The support under a lowered piece, or none.
+// The support of a piece lowered from the height `from` to the pose: the first surface under
+// its foot, looked for from where the foot was, so that a lowering that overshoots a table top
+// still meets the top. None when nothing lies within 4 m below the pose. A support within 0.01
+// of the start height at the start's x and y is the start height itself.
 Result<std::optional<float>> find_support_under(const EditSession& session, const HomeWorld& world,
-                                                const Pose& pose) {
+                                                const Pose& pose, float from) {
     const PieceEdit& edit = session.edit->edit;
     auto bottom = bottom_of(session, edit.piece.key.model);
     if (!bottom) return fail(bottom.error());
     const float b = bottom->value_or(0);
     const EntityHandle left_out = own_entity(world, edit.piece.key).value_or(EntityHandle{});
     const float z = pose.at.z;
-    auto hit = probe_ray({pose.at.x, pose.at.y, z + b + 0.08f}, {pose.at.x, pose.at.y, z + b - 4},
+    const float top = std::max(from, z);
+    auto hit = probe_ray({pose.at.x, pose.at.y, top + b + 0.08f}, {pose.at.x, pose.at.y, z + b - 4},
                          left_out, kProbeAll);
     if (!hit) return fail(hit.error());
     if (!*hit) return std::optional<float>();
     float u = (*hit)->point.z - b;
-    if (!(u - z >= -4 && u - z <= 0.08f)) return std::optional<float>();
+    if (!(u - z >= -4 && u - top <= 0.08f)) return std::optional<float>();
     if (edit.before && edit.before->at.x == pose.at.x && edit.before->at.y == pose.at.y &&
         std::fabs(edit.before->at.z - u) <= 0.01f) {
         u = edit.before->at.z;
     }
-    return std::optional<float>(std::min(u, z));
+    return std::optional<float>(u);
 }
 
 // In the yard, A's height from the ground under its foot.
@@ -190,7 +194,7 @@ Status check_aim(EditSession& session, const ShelfRow& row, const HomeVisit& vis
         log_home_refusal(fmt::format("new {}: {}", format_piece_at(row.model, pose.at), **reason));
         return fail(aiming_hint(visit));
     }
-    auto screen = project_to_screen(session.pointer.camera, pose.at);
+    auto screen = project_within_screen(session.pointer.camera, pose.at);
     if (!screen) return fail(screen.error());
     PieceKey key;
     key.position = pose.at;
@@ -360,16 +364,12 @@ std::optional<float> lift_from_jacobian(double jx, double jy, double rx, double 
 
 namespace {
 
-bool on_screen(const ScreenPoint& p) {
-    return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1;
-}
-
 // One lift step: the height change towards the target, or none.
 Result<std::optional<float>> lift_step(const EditSession& session, const Vector3& p,
                                        const ScreenPoint& target) {
-    auto low = project_to_screen(session.pointer.camera, p);
+    auto low = project_within_screen(session.pointer.camera, p);
     if (!low) return fail(low.error());
-    auto high = project_to_screen(session.pointer.camera, {p.x, p.y, p.z + kLiftProbe});
+    auto high = project_within_screen(session.pointer.camera, {p.x, p.y, p.z + kLiftProbe});
     if (!high) return fail(high.error());
     if (!*low || !*high) return std::optional<float>();
     const double a = session.aspect;
@@ -386,7 +386,7 @@ Result<std::optional<Vector3>> slide_step(const Vector3& p, const ScreenPoint& t
     if (!sx) return fail(sx.error());
     auto sy = world_to_screen({p.x, p.y + kLiftProbe, p.z});
     if (!sy) return fail(sy.error());
-    if (!*s || !*sx || !*sy || !on_screen(**s) || !on_screen(**sx) || !on_screen(**sy)) {
+    if (!*s || !*sx || !*sy || !is_on_screen(**s) || !is_on_screen(**sx) || !is_on_screen(**sy)) {
         return std::optional<Vector3>();
     }
     const double j[2][2] = {{((*sx)->x - (*s)->x) / kLiftProbe, ((*sy)->x - (*s)->x) / kLiftProbe},
@@ -415,7 +415,7 @@ Status move_held_piece(EditSession& session, bool lift, const HomeVisit& visit, 
     if (lift != drag.lift) {
         drag.tag = DragTag::Dragging;
         session.status.clear();
-        auto screen = project_to_screen(session.pointer.camera, old_after.at);
+        auto screen = project_within_screen(session.pointer.camera, old_after.at);
         if (!screen) return fail(screen.error());
         if (*screen)
             drag.grab = {drag.last_pointer.x - (*screen)->x, drag.last_pointer.y - (*screen)->y};
@@ -450,8 +450,8 @@ Status move_held_piece(EditSession& session, bool lift, const HomeVisit& visit, 
             if (drag.tag == DragTag::Supported) {
                 support = drag.support;
             } else {
-                auto found =
-                    find_support_under(session, world, Pose{next, old_after.heading_degrees});
+                auto found = find_support_under(
+                    session, world, Pose{next, old_after.heading_degrees}, old_after.at.z);
                 if (!found) return fail(found.error());
                 support = *found;
                 drag.tag = support ? DragTag::Supported : DragTag::Dragging;
@@ -514,7 +514,7 @@ Status move_held_piece(EditSession& session, bool lift, const HomeVisit& visit, 
         session.status.clear();
     }
     if (message) {
-        auto screen = project_to_screen(session.pointer.camera, next);
+        auto screen = project_within_screen(session.pointer.camera, next);
         if (!screen) return fail(screen.error());
         if (*screen) drag.grab = {pointer_x - (*screen)->x, pointer_y - (*screen)->y};
         session.status = *message;
@@ -522,8 +522,7 @@ Status move_held_piece(EditSession& session, bool lift, const HomeVisit& visit, 
     if (distance3(next, old_after.at) < kSmallestChange) return {};
     if (!message) {
         if (drag.lift) {
-            session.status =
-                tr_format("Height  {} cm", fmt::format("{:.0f}", (next.z - start.z) * 100));
+            session.status = tr_format("Height  {} cm", std::lround((next.z - start.z) * 100));
         } else {
             session.status.clear();
         }

@@ -315,8 +315,8 @@ private:
         }
         const ScreenPoint pointer = *pick_.pointer;
         for (float height : screen_heights(piece, boxed)) {
-            auto shown =
-                project_to_screen(pick_.camera, {reference.x, reference.y, reference.z + height});
+            auto shown = project_within_screen(pick_.camera,
+                                               {reference.x, reference.y, reference.z + height});
             if (!shown) return fail(shown.error());
             if (!*shown) continue;
             const float offset =

@@ -65,6 +65,25 @@ TEST(ScreenProjections, AFittedCameraSeesWhatLiesAtLeast0Point02InFront) {
     EXPECT_GT(beside->x, 1.0f);
 }
 
+TEST(ScreenProjections, WithinTheScreenMeansBothCoordinatesIn0To1) {
+    // The camera shows x at 0.5 + 0.125 x and z at 0.5 - 0.125 z on the line y = 0.
+    const CameraFit fit = testing_support::camera_looking_north({0, -4, 0});
+    struct Case {
+        Vector3 point;
+        bool shown;
+    };
+    for (const Case each :
+         {Case{{4, 0, 0}, true}, Case{{-4, 0, 4}, true}, Case{{4.1f, 0, 0}, false},
+          Case{{0, 0, -4.1f}, false}, Case{{0, -6, 0}, false}}) {
+        auto shown = marrowick::project_within_screen(fit, each.point);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->has_value(), each.shown) << each.point.x << " " << each.point.z;
+        if (*shown) {
+            EXPECT_EQ(*shown, marrowick::project_to_screen(fit, each.point).value());
+        }
+    }
+}
+
 class NativeProjections : public testing_support::WorldTest {};
 
 TEST_F(NativeProjections, WithoutAFitTheGameProjectsAndOffScreenIsNone) {
@@ -115,6 +134,32 @@ TEST(CameraFits, EightPairsFitAndSevenNever) {
     }
     EXPECT_TRUE(marrowick::fit_camera_projection(std::span(samples).first(8)).fitted);
     EXPECT_EQ(marrowick::fit_camera_projection(std::span(samples).first(7)), CameraFit{});
+}
+
+TEST(CameraFits, APitchedCameraIsFittedWithTheHeightOfEveryPoint) {
+    // Pitched, w depends on a point's height (p10 is not 0), and each screen coordinate's own
+    // equation must weigh that height by its own coordinate.
+    for (const double pitch : {-0.5, 0.3}) {
+        const CameraFit camera = testing_support::camera_pitched_north(kCamera, pitch, 0.7);
+        std::vector<Vector3> points;
+        for (int i = 0; i < 24; ++i) {
+            points.push_back({kCamera.x + static_cast<float>(i % 5) - 2,
+                              kCamera.y + 5.0f + static_cast<float>(i % 7),
+                              kCamera.z + static_cast<float>(i % 3) - 1 +
+                                  static_cast<float>(pitch) * (5.0f + static_cast<float>(i % 7))});
+        }
+        const auto samples = samples_of(camera, points);
+        ASSERT_EQ(samples.size(), 24u) << pitch;
+        const CameraFit fit = marrowick::fit_camera_projection(samples);
+        ASSERT_TRUE(fit.fitted) << pitch;
+        for (const Vector3 point : {Vector3{11.0f, -14.0f, 0.5f}, Vector3{9.0f, -12.0f, 2.0f}}) {
+            auto expected = marrowick::project_to_screen(camera, point).value();
+            auto fitted = marrowick::project_to_screen(fit, point).value();
+            ASSERT_TRUE(expected && fitted);
+            EXPECT_NEAR(fitted->x, expected->x, 1e-4) << pitch;
+            EXPECT_NEAR(fitted->y, expected->y, 1e-4) << pitch;
+        }
+    }
 }
 
 TEST(CameraFits, OnePairOffByMoreThanAHundredthOrBehindTheCameraRefusesTheWhole) {

@@ -402,7 +402,17 @@ TEST_F(Worker, TheWheelTypedTextAndKeys) {
         std::vector<std::string> queued;
     };
     const std::vector<Case> away_from_the_shelf = {
-        {"the wheel over the world turns", [] { marrowick::queue_mouse_event(0, -1); }, {"27 -1"}},
+        {"the wheel over the world turns a notch a 120",
+         [] { marrowick::queue_mouse_event(0, -120); },
+         {"27 -1"}},
+        {"two notches at once", [] { marrowick::queue_mouse_event(0, 240); }, {"27 2"}},
+        {"a notch and a half", [] { marrowick::queue_mouse_event(0, -180); }, {"27 -1"}},
+        {"a fine wheel's part of a notch is one",
+         [] {
+             marrowick::queue_mouse_event(0, 1);
+             marrowick::queue_mouse_event(0, -30);
+         },
+         {"27 1", "27 -1"}},
         {"a wheel of 0", [] { marrowick::queue_mouse_event(0, 0); }, {}},
         {"typed text without the shelf", [&] { game.host.type_text(U"ab"); }, {}},
         {"Enter, Esc, Delete",
@@ -451,9 +461,13 @@ TEST_F(Worker, TheWheelTypedTextAndKeys) {
     EXPECT_EQ(frame(), "next");  // the shelf is shown from here on
     take();
     const std::vector<Case> on_the_shelf = {
-        {"the wheel pages the shelf, negated",
-         [] { marrowick::queue_mouse_event(0, 1); },
-         {"6 -1"}},
+        {"the wheel pages the shelf a page a notch, negated",
+         [] {
+             marrowick::queue_mouse_event(0, 120);
+             marrowick::queue_mouse_event(0, -360);
+             marrowick::queue_mouse_event(0, 40);
+         },
+         {"6 -1", "6 3", "6 -1"}},
         {"typed text, and Backspace in text entry",
          [&] {
              game.host.type_text(U"a\u0007b");

@@ -163,6 +163,32 @@ TEST_F(EditProgress, EachEntryMovesBetweenTheStacksOnlyOnceTheWorldShowsTheMove)
     EXPECT_FALSE(session.edit);
 }
 
+TEST_F(EditProgress, AnUndoOrRedoDuringADragLeavesTheDragAndTheStacksAlone) {
+    session.selected = chair();
+    ASSERT_EQ(step({marrowick::make_step_action(action::kTurn, 1)}), "4");
+    ASSERT_EQ(session.history.undo.size(), 1u);
+    session.history.redo.push_back(session.history.undo.back());  // something to redo too
+    // The chair is being dragged 0.5 m along x: an undo or a redo now waits for no world and
+    // is not put aside, and must not take the drag's place.
+    const Pose from = home.live_pieces.front().pose;
+    Pose to = from;
+    to.at.x += 0.5f;
+    marrowick::DragState drag;
+    drag.tag = DragTag::Dragging;
+    session.edit = CurrentEdit{PieceEdit{chair(), from, to}, drag};
+    session.edit_deadline = marrowick::now() + std::chrono::seconds(7);
+    for (const EditorAction each : {EditorAction{action::kUndo}, EditorAction{action::kRedo}}) {
+        (void)step({each});
+        ASSERT_TRUE(session.edit) << int{each.kind};
+        EXPECT_EQ(session.edit->mode, HistoryMode::New) << int{each.kind};
+        EXPECT_EQ(session.edit->edit.after, to) << int{each.kind};
+        EXPECT_EQ(session.edit->drag.tag, DragTag::Dragging) << int{each.kind};
+        EXPECT_EQ(session.history.undo.size(), 1u) << int{each.kind};
+        EXPECT_EQ(session.history.redo.size(), 1u) << int{each.kind};
+        EXPECT_TRUE(session.deferred.empty()) << int{each.kind};
+    }
+}
+
 TEST_F(EditProgress, AMoveThatTheWorldShowsAtOnceIsRecordedInTheSameStep) {
     session.selected = chair();
     EXPECT_EQ(step({marrowick::make_wheel_action(-1, true)}), "4");

@@ -14,6 +14,8 @@ using marrowick::EditSession;
 using marrowick::HomeLayout;
 using marrowick::HomeVisit;
 using marrowick::SessionOutcome;
+using testing::HasSubstr;
+using testing::Not;
 namespace action = marrowick::editor_action;
 
 EditorAction act(uint8_t kind, uint8_t flag = 0, int32_t step = 0) {
@@ -239,6 +241,42 @@ TEST(EditHistories, TheUndoStackKeeps128AndANewEditEmptiesTheRedoStack) {
     EXPECT_EQ(history.undo.back(), edit_at(500));
 }
 
+TEST(SamePieces, ByInstanceIdElseByModelRoomTagAndAPlaceLessThan4CmAway) {
+    const marrowick::PieceKey built{{1, 2, 3}, 0, 0, 0xC4A1, {100, 100, 10}, 0x5E7A};
+    auto moved = [&](float dx) {
+        marrowick::PieceKey key = built;
+        key.position.x += dx;
+        return key;
+    };
+    marrowick::PieceKey added = built;
+    added.instance_id = 7;
+    marrowick::PieceKey other_model = built;
+    other_model.model = 0xC4A2;
+    marrowick::PieceKey other_tag = built;
+    other_tag.tag = 0x5E7B;
+    struct Case {
+        const char* what;
+        marrowick::PieceKey key;
+        bool same;
+    };
+    const Case cases[] = {
+        {"itself", built, true},
+        {"3 cm away", moved(0.03f), true},
+        {"5 cm away", moved(0.05f), false},
+        {"30 cm away: the next chair of a row", moved(0.3f), false},
+        {"an added piece at the same place", added, false},
+        {"another model", other_model, false},
+        {"another tag", other_tag, false},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(marrowick::is_same_piece(built, each.key), each.same) << each.what;
+        EXPECT_EQ(marrowick::is_same_piece(each.key, built), each.same) << each.what;
+    }
+    marrowick::PieceKey added_elsewhere = moved(5);
+    added_elsewhere.instance_id = 7;
+    EXPECT_TRUE(marrowick::is_same_piece(added, added_elsewhere)) << "the instance id decides";
+}
+
 TEST_F(EditSessions, TheWheelTurnsFiveDegreesANotchWithShiftElseFifteenWrappingRound) {
     struct Case {
         float heading;
@@ -281,10 +319,11 @@ TEST_F(EditSessions, WhileAnEditWaitsForTheWorldItsKindsAreDeferredUpTo128) {
     EXPECT_EQ(s.session.deferred.size(), 0u);
     (void)step(s, actions);
     EXPECT_EQ(s.session.deferred.size(), 127u);
-    // The step that leaves more than 128 aside fails.
+    // 128 put aside are kept; the step that leaves more than 128 aside fails.
+    EXPECT_THAT(step(s, {act(action::kRedo)}), Not(HasSubstr("error")));
+    EXPECT_EQ(s.session.deferred.size(), 128u);
     s.session.edit = marrowick::CurrentEdit{edit, {}, marrowick::HistoryMode::New, true, true};
-    EXPECT_EQ(step(s, {act(action::kRedo), act(action::kRedo)}),
-              "error: Wait for the current placement");
+    EXPECT_EQ(step(s, {act(action::kRedo)}), "error: Wait for the current placement");
 }
 
 }  // namespace

@@ -275,6 +275,15 @@ TEST_F(Drags, ALiftTakesAtMostFiveStepsStopsOnASurfaceAndShowsTheHeight) {
         {"down over nothing", false, std::nullopt, {0.9f}, 1, "No support detected"},
         {"down towards a table top", true, 0.8f, {0.9f}, 0.9f, "Height  -10 cm"},
         {"down onto the table top", true, 0.8f, {0.9f, 0.5f}, 0.8f, "On surface"},
+        {"down 2 cm into the table top", true, 0.8f, {0.78f}, 0.8f, "On surface"},
+        {"down through the table top at once", true, 0.8f, {0.5f}, 0.8f, "On surface"},
+        {"up, then down onto a top 5 mm under the start: back to the start",
+         true,
+         0.995f,
+         {1.3f, 0.5f},
+         1,
+         "On surface"},
+        {"down 3 mm: no minus zero", true, std::nullopt, {0.997f}, 0.997f, "Height  0 cm"},
     };
     for (const Case& each : cases) {
         world.probes.ground = each.ground;
@@ -288,6 +297,31 @@ TEST_F(Drags, ALiftTakesAtMostFiveStepsStopsOnASurfaceAndShowsTheHeight) {
         EXPECT_NEAR(session.edit->edit.after->at.z, each.z, 1e-4) << each.what;
         EXPECT_EQ(session.status, each.status) << each.what;
         EXPECT_EQ(session.edit->edit.before->at.z, 1) << each.what << ": the start stays";
+    }
+}
+
+// The fit shows x at 0.5 + 0.125 x on the box's line: a box at x = 4.4 lies just beyond the
+// view's right edge (1.05), in front of the camera all the same.
+TEST_F(Drags, APieceJustBeyondTheViewsEdgeIsOffScreen) {
+    struct Case {
+        float x;
+        marrowick::ScreenPoint aimed_pointer;  // the held new piece's last pointer
+        float lifted;                          // the height a lift to 1.25 takes it to
+    };
+    for (const Case each : {Case{1, {0.625f, 0.5f}, 1.25f}, Case{4.4f, {0.5f, 0.62f}, 1}}) {
+        EditSession held = marrowick::new_edit_session();
+        held.pointer.camera = testing_support::camera_looking_north({0, -4, 1});
+        std::string answer;
+        in_tick([&] {
+            answer = testing_support::show(marrowick::check_aim(
+                held, lamp_row(), visit(), Pose{{each.x, 0, 1}, 0}, 1, 0, true));
+        });
+        ASSERT_EQ(answer, "ok") << each.x;
+        EXPECT_EQ(held.edit->drag.last_pointer, each.aimed_pointer) << each.x;
+
+        EditSession session = dragged({each.x, 0, 1}, true);
+        move(session, true, 0.5f + 0.125f * each.x, height_at(1.25f));
+        EXPECT_NEAR(session.edit->edit.after->at.z, each.lifted, 1e-4) << each.x;
     }
 }
 

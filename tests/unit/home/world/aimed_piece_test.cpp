@@ -126,6 +126,19 @@ TEST_F(AimedPiece, APieceBeyond25MetresIsNeverPicked) {
     }
 }
 
+TEST_F(AimedPiece, APieceJustBeyondTheViewsEdgeIsNotOnScreen) {
+    // 4 m ahead the fit shows x at 0.5 + 0.125 x: the pointer rests just inside the right edge,
+    // a chest shows 0.005 left of it, or 0.015 right of it, beyond the edge.
+    for (auto [x, picked] : {std::pair{3.92f, true}, {4.08f, false}}) {
+        home = {};
+        pick = {};
+        pick.camera = testing_support::camera_looking_north(kEye);
+        add_piece(kChest, "Chest", false, {x, 4, 1});
+        run([&] { ASSERT_TRUE(marrowick::find_aimed_piece(pick, place, home, {}, 0.995f, 0.5f)); });
+        EXPECT_EQ(pick.aimed.has_value(), picked) << x;
+    }
+}
+
 TEST_F(AimedPiece, AYardObjectRefusedIsLeftSilentlyFor3SecondsAndLoggedOnce) {
     testing_support::FakeClock clock;
     sim::Entity object;
