@@ -257,14 +257,14 @@ Result<std::string> start_landing(float x, float y, const LandingFloor& floor) {
 namespace {
 
 // The game in play, the player able to act and play going on.
-Result<bool> is_play_going_on() {
+Result<bool> can_warp_go_on() {
     auto in_play = is_game_in_play();
     if (!in_play) return fail(in_play.error());
     if (!*in_play) return false;
     auto can_act = can_player_act();
     if (!can_act) return fail(can_act.error());
     if (!*can_act) return false;
-    return is_play_interrupted();
+    return is_play_going_on();
 }
 
 // Before each holding and released step of a quick warp: the player still free, the profile
@@ -296,7 +296,7 @@ Status check_entrance(const LandingState& state, const OwnedEntrance& entrance) 
 Result<std::optional<const char*>> check_holding(const LandingState& state) {
     using Waiting = std::optional<const char*>;
     if (std::holds_alternative<OwnedEntrance>(state.floor)) {
-        auto going_on = is_play_going_on();
+        auto going_on = can_warp_go_on();
         if (!going_on) return fail(going_on.error());
         if (!*going_on) return Waiting{"play interrupted during warp"};
     } else if (const auto* saved = std::get_if<SavedFloor>(&state.floor)) {
