@@ -470,7 +470,7 @@ inline constexpr NativeDef kGateCutscene{0x5729033625eda6f2, "gate_cutscene", 0,
 inline constexpr NativeDef kGateLoading{0x91c7dc428878e14f, "gate_loading", 0, 1};
 inline constexpr NativeDef kGatePauseMenu{0x720e1feeb8c2f549, "gate_pause_menu", 0, 1};
 inline constexpr NativeDef kGatePlayerBlocked{0x6f9a64f38e2b40a7, "gate_player_blocked", 0, 1};
-inline constexpr NativeDef kGatePlayInterrupted{0xb7cb1bed799f158e, "gate_play_interrupted", 0, 1};
+inline constexpr NativeDef kGatePlayGoingOn{0xb7cb1bed799f158e, "gate_play_going_on", 0, 1};
 // The pause menu's frontend controls: 2, the control's hash, 1.0 (a float in the cell's low half).
 inline constexpr NativeDef kFrontendControl{0x45c4fa1175da798, "frontend_control", 3, 1};
 inline constexpr NativeDef kGatePlayerControl{0x430b50dc8065bd9, "gate_player_control", 0, 1};
@@ -645,7 +645,7 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kGateLoading,
     native::kGatePauseMenu,
     native::kGatePlayerBlocked,
-    native::kGatePlayInterrupted,
+    native::kGatePlayGoingOn,
     native::kFrontendControl,
     native::kGatePlayerControl,
     native::kGatePlayerFree,

@@ -86,8 +86,8 @@ Result<bool> is_player_blocked() {
     return ask_player_blocked();
 }
 
-Result<bool> is_play_interrupted() {
-    return ask(kPlayInterruptedNative);
+Result<bool> is_play_going_on() {
+    return ask(kPlayGoingOnNative);
 }
 
 }  // namespace marrowick

@@ -26,7 +26,8 @@ Result<bool> is_pause_menu_usable(std::optional<uint64_t> mission_flag);
 
 Result<bool> can_player_act();
 Result<bool> is_player_blocked();
-// Partner visits, the return home and the landing stop what they run while this is true.
-Result<bool> is_play_interrupted();
+// Whether play goes on: quick warp, the landing, the return home, the fixture probe and partner
+// visits go on only while it answers yes, and wait while it answers no.
+Result<bool> is_play_going_on();
 
 }  // namespace marrowick

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "catalogue/catalogue.hpp"
+#include "gates/ped_gates.hpp"
 #include "gates/player_gates.hpp"
 #include "language/translations.hpp"
 #include "lib/activity_board.hpp"
@@ -66,6 +67,7 @@ struct LandingState {
     // The released phase.
     Vector3 put;
     Instant watch_end{};
+    bool stood = false;  // a quick warp's player seen standing on the ground where put
     // The put-back phase.
     Instant let_go{};
 };
@@ -257,14 +259,14 @@ Result<std::string> start_landing(float x, float y, const LandingFloor& floor) {
 namespace {
 
 // The game in play, the player able to act and play going on.
-Result<bool> is_play_going_on() {
+Result<bool> can_warp_go_on() {
     auto in_play = is_game_in_play();
     if (!in_play) return fail(in_play.error());
     if (!*in_play) return false;
     auto can_act = can_player_act();
     if (!can_act) return fail(can_act.error());
     if (!*can_act) return false;
-    return is_play_interrupted();
+    return is_play_going_on();
 }
 
 // Before each holding and released step of a quick warp: the player still free, the profile
@@ -296,7 +298,7 @@ Status check_entrance(const LandingState& state, const OwnedEntrance& entrance) 
 Result<std::optional<const char*>> check_holding(const LandingState& state) {
     using Waiting = std::optional<const char*>;
     if (std::holds_alternative<OwnedEntrance>(state.floor)) {
-        auto going_on = is_play_going_on();
+        auto going_on = can_warp_go_on();
         if (!going_on) return fail(going_on.error());
         if (!*going_on) return Waiting{"play interrupted during warp"};
     } else if (const auto* saved = std::get_if<SavedFloor>(&state.floor)) {
@@ -310,8 +312,10 @@ Result<std::optional<const char*>> check_holding(const LandingState& state) {
     return Waiting{};
 }
 
-// After the release: the player still where put, on the floor that was met.
-Status check_released(const LandingState& state) {
+// After the release: the player still where put, on the floor that was met. A quick warp's
+// player who has stood on the ground where put and then walks off has arrived: true, the watch
+// is over; one who moves away before standing there was moved by the game, or fell.
+Result<bool> check_released(LandingState& state) {
     constexpr float kSavedFloorMoved = 0.35f;
     constexpr float kEntranceMoved = 1.0f;
     if (const auto* saved = std::get_if<SavedFloor>(&state.floor)) {
@@ -332,11 +336,17 @@ Status check_released(const LandingState& state) {
         auto at = get_entity_position(state.ped);
         if (!at) return fail(at.error());
         if (horizontal_distance(*at, state.put.x, state.put.y) > kEntranceMoved) {
+            if (state.stood) return true;
             return fail("player moved after warp");
         }
         if (state.put.z - at->z > kFell) return fail("lost entrance floor");
+        if (!state.stood) {
+            auto standing = is_ped_standing_at(state.ped, *at);
+            if (!standing) return fail(standing.error());
+            state.stood = *standing;
+        }
     }
-    return {};
+    return false;
 }
 
 // ---- 5. The phases of the tick -----------------------------------------------------------
@@ -372,6 +382,7 @@ Status run_holding(LandingState& state, Instant now) {
         if (Status released = release(state.ped); !released) return released;
         state.put = put;
         state.watch_end = now + kWatch;
+        state.stood = false;
         enter_phase(state, LandingPhase::Released);
         logf(
             "land: put on the ground met at {:.1f} {:.1f} {:.1f} ({:.1f} m from the place) after "
@@ -394,8 +405,9 @@ Status run_holding(LandingState& state, Instant now) {
 }
 
 Status run_released(LandingState& state, Instant now) {
-    if (Status checked = check_released(state); !checked) return checked;
-    if (now < state.watch_end) return {};
+    auto arrived = check_released(state);
+    if (!arrived) return fail(arrived.error());
+    if (!*arrived && now < state.watch_end) return {};
     auto at = get_entity_position(state.ped);
     if (!at) return fail(at.error());
     auto interior = get_interior_at(*at);

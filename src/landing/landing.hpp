@@ -1,6 +1,7 @@
 // The landing: the player's ped is frozen and held at a target at the height of the floor it
 // expects, the ground under the target is probed every 0.5 s until the game has loaded it, and
-// after three matching probes in a row the player is put on it, released and watched for 3 s.
+// after three matching probes in a row the player is put on it, released and watched for 3 s
+// (a quick warp's player who has stood there and then walks off has arrived: the watch ends).
 // When the ground does not appear within 20 s, or the player, the home or the game changes,
 // the player is put back where they started, held 2.5 s and let go. Quick warp starts a landing
 // at an owned entrance, the return home after a load at a saved floor. Whichever way it ends,

@@ -86,7 +86,7 @@ Result<WarpProgress> start_quick_warp_home(const QuickWarpRequest& request, Inst
     auto can_act = can_player_act();
     if (!can_act) return fail(can_act.error());
     if (!*can_act) return WarpProgress::NotYet;
-    auto going_on = is_play_interrupted();
+    auto going_on = is_play_going_on();
     if (!going_on) return fail(going_on.error());
     if (!*going_on) return WarpProgress::NotYet;
     if (Status checked = check_quick_warp_home(request); !checked) return fail(checked.error());

@@ -234,7 +234,7 @@ inline constexpr NativeSpec kCutsceneNative{0x5729033625eda6f2, 0, 1};
 inline constexpr NativeSpec kLoadingNative{0x91c7dc428878e14f, 0, 1};
 inline constexpr NativeSpec kPauseMenuNative{0x720e1feeb8c2f549, 0, 1};
 inline constexpr NativeSpec kPlayerBlockedNative{0x6f9a64f38e2b40a7, 0, 1};
-inline constexpr NativeSpec kPlayInterruptedNative{0xb7cb1bed799f158e, 0, 1};
+inline constexpr NativeSpec kPlayGoingOnNative{0xb7cb1bed799f158e, 0, 1};
 // A frontend control of the pause menu: the cells 2, the control's hash and 1.0 as a 32-bit
 // float; a non-zero answer means that the game took it.
 inline constexpr NativeSpec kFrontendControlNative{0x45c4fa1175da798, 3, 1};
@@ -417,7 +417,7 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kLoadingNative,
     kPauseMenuNative,
     kPlayerBlockedNative,
-    kPlayInterruptedNative,
+    kPlayGoingOnNative,
     kFrontendControlNative,
     kPlayerControlNative,
     kPlayerFreeNative,

@@ -221,7 +221,7 @@ std::optional<LogoutSample> take_sample(const ReturnState& state) {
     if (!check_logout_sample(sample)) return std::nullopt;
     auto standing = is_ped_standing_at(*ped, *at);
     if (!standing || !*standing) return std::nullopt;
-    auto going_on = is_play_interrupted();
+    auto going_on = is_play_going_on();
     if (!going_on) return std::nullopt;
     // While play is interrupted only the steady spot itself still counts.
     if (*going_on || (state.steady_sample && is_near_sample(sample, *state.steady_sample))) {
@@ -318,7 +318,7 @@ Status run_return(ReturnState& state, const ReturnSession& session, Instant now)
 
     bool ready = false;
     if (*can_act) {
-        auto going_on = is_play_interrupted();
+        auto going_on = is_play_going_on();
         if (!going_on) return fail(going_on.error());
         if (*going_on && character->known) {
             auto at = get_entity_position(*ped);

@@ -125,7 +125,7 @@ Result<bool> check_return_landing(const LogoutSample& target) {
     auto can_act = can_player_act();
     if (!can_act) return fail(can_act.error());
     if (!*can_act) return false;
-    return is_play_interrupted();
+    return is_play_going_on();
 }
 
 }  // namespace marrowick

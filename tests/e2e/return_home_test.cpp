@@ -79,7 +79,6 @@ protected:
         world.probes.patches.push_back({-1215, -352, -1181, -322, kFloor});
         world.interiors.push_back(
             {{-1215, -352, kFloor - 1}, {-1181, -322, kFloor + 6}, kInterior});
-        world.gates.play_interrupted = true;  // play goes on
         // The game still holds the player while the save loads.
         world.gates.player_blocked = true;
         game.write_natives();

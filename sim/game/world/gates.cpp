@@ -14,7 +14,7 @@ void Gates::install(NativeRegistry& natives, Problems& problems) {
     gate(native::kGateLoading, &Gates::loading);
     gate(native::kGatePauseMenu, &Gates::pause_menu);
     gate(native::kGatePlayerBlocked, &Gates::player_blocked);
-    gate(native::kGatePlayInterrupted, &Gates::play_interrupted);
+    gate(native::kGatePlayGoingOn, &Gates::play_going_on);
     gate(native::kGatePlayerControl, &Gates::player_control);
     add_native(natives, problems, native::kGatePlayerFree, [this, &problems](NativeContext& call) {
         if (call.arguments[0] != 0) problems.add("gate_player_free: the cell is not 0");

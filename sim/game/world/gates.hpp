@@ -19,7 +19,9 @@ struct Gates {
     bool loading = false;
     bool pause_menu = false;
     bool player_blocked = false;
-    bool play_interrupted = false;
+    // The game's answer that play goes on: yes during normal play, no while something
+    // interrupts it.
+    bool play_going_on = true;
     bool player_control = true;
     bool player_free = true;
 

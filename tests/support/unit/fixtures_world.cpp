@@ -51,7 +51,6 @@ FixturesWorld::FixturesWorld() {
     world.inventories.inventory_of[marrowick::kFirstProtagonist] = kInventory;
     sim::Entity& player = world.entities.player();
     player.model = 0x9b22dd8f;
-    world.gates.play_interrupted = true;
     context.image_base = base();
     context.mission_flag = game.image->address(sim::kMissionFlag);
     stand_at({home.room_point.x, home.room_point.y - 2, home.room_point.z}, 0);

@@ -46,8 +46,6 @@ OwnedHomeWorld::OwnedHomeWorld() {
     world.probes.ground_z = 0;
     world.probes.patches.push_back({90, 40, 110, 60, kFloor});
     world.interiors.push_back({{90, 40, kFloor - 1}, {110, 60, kFloor + 6}, kInterior});
-    // The game's answer that play goes on (its native says yes while nothing interrupts it).
-    world.gates.play_interrupted = true;
 }
 
 OwnedHomeWorld::~OwnedHomeWorld() {

@@ -36,7 +36,7 @@ protected:
         return called();
     }
     struct Answers {
-        std::string busy, blocked, in_play, pause_menu, can_act, blocked_player, interrupted;
+        std::string busy, blocked, in_play, pause_menu, can_act, blocked_player, going_on;
     };
     Answers ask() {
         Answers answers;
@@ -49,7 +49,7 @@ protected:
             answers.pause_menu = show(marrowick::is_pause_menu_usable(*found));
             answers.can_act = show(marrowick::can_player_act());
             answers.blocked_player = show(marrowick::is_player_blocked());
-            answers.interrupted = show(marrowick::is_play_interrupted());
+            answers.going_on = show(marrowick::is_play_going_on());
         });
         return answers;
     }
@@ -78,42 +78,42 @@ TEST_F(PlayerGates, EachSwitchOfTheGame) {
         Answers expected;
     };
     const Case cases[] = {
-        {"free", [](sim::Gates&) {}, {"none", "none", "true", "false", "true", "false", "false"}},
+        {"free", [](sim::Gates&) {}, {"none", "none", "true", "false", "true", "false", "true"}},
         {"mission",
          [](sim::Gates& g) { g.mission = true; },
          {"mission active or unknown", "mission active or unknown", "true",
-          "error: mission active or unknown", "true", "false", "false"}},
+          "error: mission active or unknown", "true", "false", "true"}},
         {"character switch",
          [](sim::Gates& g) { g.character_switch = true; },
          {"character switch", "character switch", "true", "error: character switch", "true",
-          "false", "false"}},
+          "false", "true"}},
         {"cutscene",
          [](sim::Gates& g) { g.cutscene = true; },
-         {"none", "cutscene, load or pause", "false", "false", "true", "false", "false"}},
+         {"none", "cutscene, load or pause", "false", "false", "true", "false", "true"}},
         {"loading",
          [](sim::Gates& g) { g.loading = true; },
-         {"none", "cutscene, load or pause", "false", "false", "true", "false", "false"}},
+         {"none", "cutscene, load or pause", "false", "false", "true", "false", "true"}},
         {"pause menu",
          [](sim::Gates& g) { g.pause_menu = true; },
-         {"none", "cutscene, load or pause", "false", "true", "true", "false", "false"}},
+         {"none", "cutscene, load or pause", "false", "true", "true", "false", "true"}},
         {"pause menu and loading",
          [](sim::Gates& g) { g.pause_menu = g.loading = true; },
-         {"none", "cutscene, load or pause", "false", "false", "true", "false", "false"}},
+         {"none", "cutscene, load or pause", "false", "false", "true", "false", "true"}},
         {"pause menu and cutscene",
          [](sim::Gates& g) { g.pause_menu = g.cutscene = true; },
-         {"none", "cutscene, load or pause", "false", "false", "true", "false", "false"}},
+         {"none", "cutscene, load or pause", "false", "false", "true", "false", "true"}},
         {"pause menu, player blocked",
          [](sim::Gates& g) { g.pause_menu = g.player_blocked = true; },
-         {"none", "cutscene, load or pause", "false", "false", "false", "true", "false"}},
+         {"none", "cutscene, load or pause", "false", "false", "false", "true", "true"}},
         {"no control",
          [](sim::Gates& g) { g.player_control = false; },
-         {"none", "none", "true", "false", "false", "false", "false"}},
+         {"none", "none", "true", "false", "false", "false", "true"}},
         {"not free",
          [](sim::Gates& g) { g.player_free = false; },
-         {"none", "none", "true", "false", "false", "false", "false"}},
-        {"interrupted",
-         [](sim::Gates& g) { g.play_interrupted = true; },
-         {"none", "none", "true", "false", "true", "false", "true"}},
+         {"none", "none", "true", "false", "false", "false", "true"}},
+        {"play interrupted",
+         [](sim::Gates& g) { g.play_going_on = false; },
+         {"none", "none", "true", "false", "true", "false", "false"}},
     };
     for (const Case& c : cases) {
         world.gates = sim::Gates{};
@@ -125,7 +125,7 @@ TEST_F(PlayerGates, EachSwitchOfTheGame) {
         EXPECT_EQ(got.pause_menu, c.expected.pause_menu) << c.what;
         EXPECT_EQ(got.can_act, c.expected.can_act) << c.what;
         EXPECT_EQ(got.blocked_player, c.expected.blocked_player) << c.what;
-        EXPECT_EQ(got.interrupted, c.expected.interrupted) << c.what;
+        EXPECT_EQ(got.going_on, c.expected.going_on) << c.what;
     }
 }
 

@@ -293,18 +293,50 @@ TEST_F(Landing, TheStepActsEveryHalfSecond) {
 TEST_F(Landing, AfterTheReleaseAnEntranceLandingWatchesThePlayer) {
     struct Case {
         const char* name;
-        sim::Vector3 moved;  // from where put, during the watch
-        const char* line;
+        bool stood;                      // one step of the watch with the player where put
+        sim::Vector3 moved;              // from where put, during the watch
+        std::vector<std::string> lines;  // after the put-down
+        sim::Vector3 ends;               // from where put
     };
+    const sim::Vector3 start_from_put{kStart.x - 100, kStart.y - 50, kStart.z - (kFloor + 1)};
     const Case cases[] = {
-        {"walked 1.5 m away",
+        {"moved 1.5 m away before standing there",
+         false,
          {1.5f, 0, 0},
-         "land: put back after failed return: player moved after warp"},
-        {"fell 2.5 m", {0, 0, -2.5f}, "land: put back after failed return: lost entrance floor"},
+         {"land: put back after failed return: player moved after warp",
+          "land: let go where they were"},
+         start_from_put},
+        {"fell 2.5 m",
+         false,
+         {0, 0, -2.5f},
+         {"land: put back after failed return: lost entrance floor",
+          "land: let go where they were"},
+         start_from_put},
+        {"stood there, then fell 2.5 m",
+         true,
+         {0, 0, -2.5f},
+         {"land: put back after failed return: lost entrance floor",
+          "land: let go where they were"},
+         start_from_put},
         {"stepped 0.9 m aside and 1.9 m down",
+         false,
          {0.9f, 0, -1.9f},
-         "land: landed: the player stands at 100.9 50.0 9.1, interior 0x4d200, 0.9 m from "
-         "where put, no fall"},
+         {"land: landed: the player stands at 100.9 50.0 9.1, interior 0x4d200, 0.9 m from "
+          "where put, no fall"},
+         {0.9f, 0, -1.9f}},
+        // Arrived: the watch lets go at once.
+        {"stood there, then walked 1.5 m away",
+         true,
+         {1.5f, 0, 0},
+         {"land: landed: the player stands at 101.5 50.0 11.0, interior 0x4d200, 1.5 m from "
+          "where put, no fall"},
+         {1.5f, 0, 0}},
+        {"stood there, then walked 6 m away and 2.5 m down the lot",
+         true,
+         {0, 6, -2.5f},
+         {"land: landed: the player stands at 100.0 56.0 8.5, interior none, 6.0 m from "
+          "where put, fell 2.5 m"},
+         {0, 6, -2.5f}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -315,10 +347,19 @@ TEST_F(Landing, AfterTheReleaseAnEntranceLandingWatchesThePlayer) {
         step();
         ASSERT_EQ(phase(), LandingPhase::Released);
         const sim::Vector3 put = at();
+        const size_t before = lines("land: ").size();
+        if (each.stood) step();
         player().position = {put.x + each.moved.x, put.y + each.moved.y, put.z + each.moved.z};
         step();
-        step_to_end();
-        EXPECT_THAT(lines("land: "), ::testing::Contains(each.line));
+        const int steps = step_to_end();
+        if (each.stood && each.lines.size() == 1) {
+            EXPECT_EQ(steps, 0) << "ended at that step";
+        }
+        const std::vector<std::string> all = lines("land: ");
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<ptrdiff_t>(before), all.end()),
+                  each.lines);
+        EXPECT_EQ(at(),
+                  (sim::Vector3{put.x + each.ends.x, put.y + each.ends.y, put.z + each.ends.z}));
         EXPECT_FALSE(frozen());
     }
 }
@@ -413,7 +454,7 @@ TEST_F(Landing, HowEverTheLandingEndsThePedIsLetGo) {
           "land: let go where they were"}},
         {"an entrance while play is interrupted for 20 s",
          [this] { return LandingFloor{entrance()}; },
-         [this] { world.gates.play_interrupted = false; },
+         [this] { world.gates.play_going_on = false; },
          {"land: put back after failed return: play interrupted during warp",
           "land: let go where they were"}},
         {"an entrance whose home is sold",
@@ -453,7 +494,6 @@ TEST_F(Landing, HowEverTheLandingEndsThePedIsLetGo) {
         game.game->sites.set_mission_active(false);
         own_the_home();
         world.gates = {};
-        world.gates.play_interrupted = true;
         ped = player().handle;
         player().position = kStart;
         const size_t before = lines("land: ").size();

@@ -212,7 +212,7 @@ TEST_F(QuickWarp, StartingWaitsForTheGameAndRefusesWhatChanged) {
         {"a cutscene", [this] { world.gates.cutscene = true; }, false, "cutscene, load or pause"},
         {"the player cannot act yet", [this] { world.gates.player_control = false; }, false,
          "not yet"},
-        {"play interrupted", [this] { world.gates.play_interrupted = false; }, false, "not yet"},
+        {"play interrupted", [this] { world.gates.play_going_on = false; }, false, "not yet"},
         {"the home bought again since",
          [this] {
              std::ofstream(game.save_folder + "/marrowick-owned.tsv")
@@ -235,7 +235,6 @@ TEST_F(QuickWarp, StartingWaitsForTheGameAndRefusesWhatChanged) {
         EXPECT_FALSE(marrowick::is_landing_under_way());
         // The world as it was.
         world.gates = {};
-        world.gates.play_interrupted = true;
         game.game->sites.set_mission_active(false);
         world.entities.find(me)->position = kStart;
         std::ofstream(game.save_folder + "/marrowick-owned.tsv")

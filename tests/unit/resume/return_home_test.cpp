@@ -220,7 +220,7 @@ TEST_F(ReturnHome, NoSampleIsTakenWhilePausedOrWhileAnotherActivityHoldsThePlaye
     // While play is interrupted, only the steady spot itself still counts.
     play(2);
     ASSERT_EQ(marker(), marker_line(saved_sample()));
-    world.gates.play_interrupted = false;
+    world.gates.play_going_on = false;
     play(2);
     EXPECT_EQ(marker(), marker_line(saved_sample()));
     player().position.x += 1;

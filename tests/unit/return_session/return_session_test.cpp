@@ -167,9 +167,9 @@ TEST_F(ReturnSession, AReturnsLandingWaitsForPlayAndEndsOnInputOrAnotherActivity
     world.gates.cutscene = true;
     EXPECT_EQ(check(), "false");
     world.gates.cutscene = false;
-    world.gates.play_interrupted = false;
+    world.gates.play_going_on = false;
     EXPECT_EQ(check(), "false");
-    world.gates.play_interrupted = true;
+    world.gates.play_going_on = true;
 
     game.host.set_key_down(0x41, true);
     EXPECT_EQ(check(), "error: interrupted during return");
