@@ -178,6 +178,41 @@ TEST_F(LampsTick, TheModesAreReadOnceAndAChangedModeIsAppliedAtOnce) {
     EXPECT_EQ(lights(), "full false, 0");
 }
 
+TEST_F(LampsTick, ASwitchDarkensALitRoomAndLightsADarkOneAtTheNextTick) {
+    using Kind = marrowick::LampSelector::Kind;
+    lamp({0.6f}, false);
+    const marrowick::ListingOwnership identity{marrowick::PropertySource::Home, kBoughtAt, kPrice};
+    const marrowick::LampSelector by_room{Kind::ByRoom, kRoom, {}};
+    const marrowick::LampSelector near{Kind::Near, 0, {1, 1, 0}};
+    // In turn: each switch leaves its rows for the next step.
+    struct Step {
+        uint32_t hour;
+        marrowick::LampSelector selector;
+        bool lit_before;
+        std::string mode;
+    };
+    const Step steps[] = {
+        {20, by_room, true, "off"},  // night and lit: the room's row darkens it
+        {12, by_room, false, "on"},
+        {20, near, true, "off"},  // the room's row on: the lamp's own row darkens it
+        {12, near, false, "on"},
+    };
+    for (const Step& step : steps) {
+        world.lamps.clock_hour = step.hour;
+        tick();
+        ASSERT_EQ(lamp_entity().lights->full, step.lit_before) << step.hour;
+        marrowick::Result<marrowick::LampMode> mode = marrowick::fail("not run");
+        run([&] { mode = marrowick::switch_room_lamps(kHome, identity, step.selector); });
+        ASSERT_TRUE(mode) << mode.error();
+        EXPECT_EQ(marrowick::lamp_mode_word(*mode), step.mode) << step.hour;
+        tick(0.1);  // not due: the switch's kick brings the pass
+        EXPECT_EQ(lamp_entity().lights->full, !step.lit_before) << step.hour;
+    }
+    EXPECT_THAT(lamp_lines(),
+                ::testing::Contains("lamps: switch in 1a2b0001: its 1 built lamps of room key "
+                                    "00000100 are off now"));
+}
+
 TEST_F(LampsTick, ATickThatIsNotDueDoesNothingAndAllocatesNothing) {
     lamp({0.6f}, false);
     world.lamps.clock_hour = 20;

@@ -146,6 +146,29 @@ TEST_F(DoorsWorld, AGateWithoutAReachOpensWithinTwelveMetresAndShutsBeyondSixtee
                                       std::pair{kGate, 1.0f}, std::pair{kGate, 0.0f}));
 }
 
+TEST_F(DoorsWorld, BetweenItsReachesAGateWhoseKindIsKnownIsNotLookedAt) {
+    load(fmt::format("{:08x}\t{:x}\tthe front gate\t0\t0\t0\n", kHome, kGate));
+    const uint64_t gate = game.game->doors.add_door(kGate, sim::kGate);
+    auto reads_its_kind = [&](float x) {
+        game.host.record_memory_reads(true);
+        pass_at(x);
+        bool read = false;
+        for (const sim::HostDouble::MemoryRead& r : game.host.memory_reads()) {
+            read = read || (r.address <= gate + sim::kDoorKindAt &&
+                            gate + sim::kDoorKindAt < r.address + r.length);
+        }
+        game.host.record_memory_reads(false);
+        return read;
+    };
+    EXPECT_TRUE(reads_its_kind(12)) << "opened: its kind is known from now on";
+    EXPECT_FALSE(reads_its_kind(13)) << "held open, inside its shut reach";
+    EXPECT_FALSE(reads_its_kind(15.9f));
+    EXPECT_TRUE(reads_its_kind(16)) << "shut";
+    EXPECT_FALSE(reads_its_kind(15.9f)) << "shut, beyond its open reach";
+    EXPECT_FALSE(reads_its_kind(12.1f));
+    EXPECT_THAT(ratios(), ElementsAre(std::pair{kGate, 1.0f}, std::pair{kGate, 0.0f}));
+}
+
 TEST_F(DoorsWorld, AGarageDoorFollowsTheHomesGarageDistance) {
     load(fmt::format("{:08x}\t{:x}\tgarage\t0\t0\t0\n", kHome, kGarage));
     game.game->doors.add_door(kGarage, sim::kGarageDoor);
