@@ -1,6 +1,7 @@
 // The owner's doors and the lamps through the real library, in the shipped world: the owner of
 // 14 Larkspur Rise walks up to its garage door, which opens, and away again, and it shuts; in
-// the home at 20:00 its lamps light, and at 08:00 they go dark.
+// the home at 20:00 its lamps light, and at 08:00 they go dark. A lamp whose lights differ gets
+// each one back as it was when the owner leaves.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -102,6 +103,21 @@ TEST_F(DoorsAndLamps, TheOwnersGarageDoorOpensAsHeComesAndShutsAsHeGoes) {
         << "the garage door did not shut";
     EXPECT_TRUE(has_logged_line_starting(
         fmt::format("doors: garage door {:x} of {:08x} shut for its owner, ", garage.id, kHome)));
+}
+
+TEST_F(DoorsAndLamps, ALampWhoseLightsDifferGetsEachOneBackWhenTheOwnerLeaves) {
+    ASSERT_FALSE(lamps().empty());
+    sim::Entity& lamp = *lamps().front();
+    lamp.lights->full = true;
+    lamp.lights->intensities = {0.0f, 0.8f};
+    world.lamps.clock_hour = 12;
+    const sim::Vector3 room = interiors.front().room_point;
+    stand_at(room.x, room.y, room.z);
+    ASSERT_TRUE(frames_until([&] { return !lamp.lights->full; })) << "the lamp did not go dark";
+    const sim::Vector3 away = sim::shipped_place(kHome).entrance;
+    stand_at(away.x + 40, away.y, away.z);
+    ASSERT_TRUE(frames_until([&] { return lamp.lights->full; })) << "the lamp was not given back";
+    EXPECT_EQ(lamp.lights->intensities, (std::vector<float>{0.0f, 0.8f}));
 }
 
 TEST_F(DoorsAndLamps, InTheHomeTheLampsLightAtEightInTheEveningAndGoDarkAtEightInTheMorning) {

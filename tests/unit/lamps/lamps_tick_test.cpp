@@ -124,14 +124,37 @@ TEST_F(LampsTick, ALampThatWasMovedKeepsWhatItHas) {
     EXPECT_EQ(lights(), "full false, 0");
 }
 
+TEST_F(LampsTick, ALampWhoseLightsDifferKeepsEachOnesIntensityDarkLitAndGivenBack) {
+    lamp({0.0f, 0.8f}, true);
+    const std::string before = lights();
+    world.lamps.clock_hour = 12;
+    tick();
+    EXPECT_THAT(calls(), ElementsAre("lights 0")) << "one intensity for all would lose the 0.8";
+    EXPECT_EQ(lights(), "full false, 0 0.8");
+    EXPECT_THAT(lamp_lines(),
+                ::testing::Contains(fmt::format(
+                    "lamps: {:016x}: its lights differ in intensity, darkened by its lights flag "
+                    "alone so that each keeps its own",
+                    kLamp)));
+    world.lamps.clock_hour = 20;
+    tick();
+    EXPECT_THAT(calls(), ElementsAre("lights 1"));
+    EXPECT_EQ(lights(), "full true, 0 0.8");
+    world.lamps.clock_hour = 12;
+    tick();
+    world.entities.player().interior = 0;
+    tick();
+    EXPECT_EQ(lights(), before);
+}
+
 TEST_F(LampsTick, WhenTheGameUndoesAChangeThePassCallsAgainAndSaysSoOnce) {
     lamp({1.0f, 0.5f}, true);
     world.lamps.clock_hour = 12;
     tick();
     EXPECT_THAT(lamp_lines(),
                 ::testing::Contains(fmt::format(
-                    "lamps: {:016x}: its lights differ in intensity, all get the first's when lit "
-                    "again",
+                    "lamps: {:016x}: its lights differ in intensity, darkened by its lights flag "
+                    "alone so that each keeps its own",
                     kLamp)));
     calls();
     for (int round = 0; round < 2; ++round) {
@@ -142,8 +165,8 @@ TEST_F(LampsTick, WhenTheGameUndoesAChangeThePassCallsAgainAndSaysSoOnce) {
     const std::vector<std::string> undone = lamp_lines();
     EXPECT_THAT(undone, ElementsAre(fmt::format(
                             "lamps: built {:016x} at [1.00, 1.00, 0.00] dark (night): "
-                            "SET_ENTITY_LIGHTS false; held full true, intensity [0.00, 0.00] "
-                            "before, full false, intensity [0.00, 0.00] after (the game undid it)",
+                            "SET_ENTITY_LIGHTS false; held full true, intensity [1.00, 0.50] "
+                            "before, full false, intensity [1.00, 0.50] after (the game undid it)",
                             kLamp)));
 }
 
