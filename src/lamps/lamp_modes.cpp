@@ -124,6 +124,12 @@ bool warn_once(LampsState& state, uint64_t model, Warning warning) {
     return state.warned.emplace(model, warning == Warning::Undone ? "undone" : "uneven").second;
 }
 
+// Whether the lamp's own lights, as saved before the program changed them, differ in intensity.
+bool is_uneven(const std::optional<std::vector<float>>& saved) {
+    return saved &&
+           std::any_of(saved->begin(), saved->end(), [&](float v) { return v != saved->front(); });
+}
+
 Status set_entity_lights(EntityHandle entity, bool on) {
     const std::array<uint64_t, 3> cells{entity.index, entity.tag, on ? 1u : 0u};
     return call_native(kEntityLightsNative, cells, {});
@@ -360,7 +366,17 @@ Status apply_lamp_modes(LampsState& state, uint64_t image_base, const LampRecord
         if (reading->full) lights_call = false;
         const std::span<const float> read = reading->lights();
         if (std::any_of(read.begin(), read.end(), [](float v) { return v != 0; })) {
-            intensity_call = 0.0f;
+            // The intensity call gives every light of the lamp one value: a lamp whose own
+            // lights differ is darkened by its lights flag alone, so that each light keeps the
+            // intensity it had when the lamp is lit again or given back.
+            if (!is_uneven(touched.saved_intensities)) {
+                intensity_call = 0.0f;
+            } else if (warn_once(state, lamp.model, Warning::Uneven)) {
+                logf(
+                    "lamps: {:016x}: its lights differ in intensity, darkened by its lights flag "
+                    "alone so that each keeps its own",
+                    lamp.model);
+            }
         }
     }
 
@@ -402,18 +418,6 @@ Status apply_lamp_modes(LampsState& state, uint64_t image_base, const LampRecord
     } else if (reading && warn_once(state, lamp.model, Warning::Undone)) {
         logf("lamps: {} (the game undid it)", line);
     }
-    if (intensity_call && *intensity_call == 0 && touched.saved_intensities &&
-        touched.saved_intensities->size() >= 2) {
-        const std::vector<float>& saved = *touched.saved_intensities;
-        const bool uneven =
-            std::any_of(saved.begin(), saved.end(), [&](float v) { return v != saved.front(); });
-        if (uneven && warn_once(state, lamp.model, Warning::Uneven)) {
-            logf(
-                "lamps: {:016x}: its lights differ in intensity, all get the first's when lit "
-                "again",
-                lamp.model);
-        }
-    }
     return {};
 }
 
@@ -445,6 +449,7 @@ Status release_lamps(LampsState& state) {
             const bool full = lamp.saved_intensities ? lamp.saved_full : false;
             (void)note(set_entity_lights(lamp.entity, full));
         }
+        // Only a lamp whose lights were all alike was zeroed: the first's is each one's.
         if (lamp.intensity_zeroed && lamp.saved_intensities && !lamp.saved_intensities->empty()) {
             (void)note(set_lights_intensity(lamp.entity, lamp.saved_intensities->front()));
         }

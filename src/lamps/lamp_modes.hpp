@@ -72,6 +72,8 @@ Result<uint32_t> read_clock_hour();
 
 // Gives the lamp the lights that its mode and the hour ask for, remembering the lights it had
 // (the modes are read through the file at `path`; every lamp follows night for an empty path).
+// A lamp whose lights differ in intensity is darkened by its lights flag alone: the game sets
+// the intensity of all of a lamp's lights at once.
 Status apply_lamp_modes(LampsState& state, uint64_t image_base, const LampRecord& lamp,
                         uint32_t hour, const std::string& path);
 

@@ -106,8 +106,9 @@ struct TouchedLamp {
     Vector3 position;  // when first seen
     std::optional<std::vector<float>> saved_intensities;
     bool saved_full = false;
-    bool lights_set = false;        // the program switched its lights
-    bool intensity_zeroed = false;  // the last intensity the program gave it was 0
+    bool lights_set = false;  // the program switched its lights
+    // The last intensity the program gave it was 0; only a lamp whose lights were all alike.
+    bool intensity_zeroed = false;
     enum class Lit : uint8_t { Unset, Dark, Lit };
     Lit lit = Lit::Unset;
 };

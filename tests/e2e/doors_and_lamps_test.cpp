@@ -1,6 +1,8 @@
 // The owner's doors and the lamps through the real library, in the shipped world: the owner of
 // 14 Larkspur Rise walks up to its garage door, which opens, and away again, and it shuts; in
-// the home at 20:00 its lamps light, and at 08:00 they go dark.
+// the home at 20:00 its lamps light, and at 08:00 they go dark. The garage door held open shuts
+// when the home leaves the owned file without a sale, and a lamp whose lights differ gets each
+// one back as it was when the owner leaves.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -102,6 +104,36 @@ TEST_F(DoorsAndLamps, TheOwnersGarageDoorOpensAsHeComesAndShutsAsHeGoes) {
         << "the garage door did not shut";
     EXPECT_TRUE(has_logged_line_starting(
         fmt::format("doors: garage door {:x} of {:08x} shut for its owner, ", garage.id, kHome)));
+}
+
+TEST_F(DoorsAndLamps, TheGarageDoorHeldOpenShutsWhenTheHomeIsNoLongerHisThoughNotSold) {
+    const sim::ShippedDoor& garage = sim::shipped_doors().front();
+    world.walk_player_to({garage.at.x - 2, garage.at.y, garage.at.z}, 0.5f);
+    ASSERT_TRUE(frames_until([&] { return world.doors.ratio_of(garage.id) == 1.0f; }))
+        << "the garage door did not open";
+    // The owned file loses the home from outside the game (another game on the profile).
+    game.root.write("profile/marrowick-owned.tsv", "# marrowick owned 1: time, key, price, name\n");
+    ASSERT_TRUE(frames_until([&] { return world.doors.ratio_of(garage.id) == 0.0f; }))
+        << "the garage door stayed open";
+    EXPECT_THAT(
+        game.host.log_texts(),
+        Contains(fmt::format(
+            "doors: {:08x} is no longer its owner's: its doors are the game's again", kHome)));
+}
+
+TEST_F(DoorsAndLamps, ALampWhoseLightsDifferGetsEachOneBackWhenTheOwnerLeaves) {
+    ASSERT_FALSE(lamps().empty());
+    sim::Entity& lamp = *lamps().front();
+    lamp.lights->full = true;
+    lamp.lights->intensities = {0.0f, 0.8f};
+    world.lamps.clock_hour = 12;
+    const sim::Vector3 room = interiors.front().room_point;
+    stand_at(room.x, room.y, room.z);
+    ASSERT_TRUE(frames_until([&] { return !lamp.lights->full; })) << "the lamp did not go dark";
+    const sim::Vector3 away = sim::shipped_place(kHome).entrance;
+    stand_at(away.x + 40, away.y, away.z);
+    ASSERT_TRUE(frames_until([&] { return lamp.lights->full; })) << "the lamp was not given back";
+    EXPECT_EQ(lamp.lights->intensities, (std::vector<float>{0.0f, 0.8f}));
 }
 
 TEST_F(DoorsAndLamps, InTheHomeTheLampsLightAtEightInTheEveningAndGoDarkAtEightInTheMorning) {

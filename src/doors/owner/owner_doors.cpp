@@ -153,6 +153,59 @@ struct Candidate {
     bool held;
 };
 
+// ---- Giving the doors back -------------------------------------------------------------------
+
+void note_place(std::vector<uint32_t>& places, uint32_t place) {
+    if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+}
+
+// Gives what the program took of a place for its owner back to the game, whichever road ended
+// the ownership: each door of the place held open is shut and its lock bits are the game's own
+// again. The place is no longer taken once every door is given back; a failure leaves it taken,
+// for the next pass to finish.
+Status give_back_place(GatePass* pass, const std::vector<DoorRecord>& records,
+                       const GameDoorMap& doors, uint32_t key) {
+    for (const DoorRecord& record : records) {
+        if (record.place != key) continue;
+        bool was_held = false;
+        if (pass != nullptr) {
+            auto held = pass->held_open.find(record.door);
+            if (held != pass->held_open.end()) {
+                was_held = held->second;
+                pass->held_open.erase(held);
+            }
+        }
+        if (!doors.contains(record.door)) continue;
+        if (was_held) {
+            if (Status shut = set_door_ratio(record.door, 0.0f); !shut) return fail(shut.error());
+        }
+        if (Status given = change_lock_bits(record.door, 0, 0, kLockBits); !given) {
+            return fail(given.error());
+        }
+    }
+    if (pass != nullptr) std::erase(pass->taken_places, key);
+    return {};
+}
+
+// Gives back the places taken for an owner who no longer has them. While every taken place is
+// still owned it reads nothing and allocates nothing.
+Status give_back_unowned_places(GatePass& pass, const std::vector<DoorRecord>& records,
+                                const OwnedKeys& owned, uint64_t image_base,
+                                std::vector<std::string>& lines) {
+    auto is_unowned = [&](uint32_t place) { return !owned.contains(place); };
+    if (std::none_of(pass.taken_places.begin(), pass.taken_places.end(), is_unowned)) return {};
+    auto doors = read_game_door_table(image_base);
+    if (!doors) return fail(doors.error());
+    const std::vector<uint32_t> places = pass.taken_places;
+    for (uint32_t place : places) {
+        if (!is_unowned(place)) continue;
+        if (Status given = give_back_place(&pass, records, *doors, place); !given) return given;
+        lines.push_back(
+            fmt::format("{:08x} is no longer its owner's: its doors are the game's again", place));
+    }
+    return {};
+}
+
 // ---- The gates pass --------------------------------------------------------------------------
 
 Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, uint64_t image_base,
@@ -162,6 +215,9 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
 
     auto owned = visible_owned_keys();
     if (!owned) return fail(owned.error());
+    if (Status given = give_back_unowned_places(pass, records, *owned, image_base, lines); !given) {
+        return given;
+    }
     std::vector<Candidate> candidates;
     for (const DoorRecord& record : records) {
         if (!record.position || !owned->contains(record.place)) continue;
@@ -214,6 +270,7 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
             return fail(set.error());
         }
         pass.held_open[record.door] = *open;
+        note_place(pass.taken_places, record.place);
         lines.push_back(fmt::format("{} {:x} of {:08x} {} for its owner, {:.1f} m off",
                                     kind_word(*kind), record.door, record.place,
                                     *open ? "opened" : "shut", candidate.distance));
@@ -228,8 +285,9 @@ struct OwnedDoor {
     Property property;
 };
 
+// The places whose lock bits the pass changed go into `taken`, each once.
 Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t image_base,
-                            std::vector<std::string>& lines) {
+                            std::vector<std::string>& lines, std::vector<uint32_t>& taken) {
     auto player = get_player_position();
     if (!player) return fail(player.error());
     auto owned = visible_owned_keys();
@@ -268,12 +326,14 @@ Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t ima
             if (Status locked = change_lock_bits(door, 1, 1, 0); !locked) {
                 return fail(locked.error());
             }
+            note_place(taken, pair.record->place);
             lines.push_back(
                 fmt::format("door {:x} of {} locked for its owner", door, pair.property.name));
         } else if ((*state & kLockBits) != 0) {
             if (Status unlocked = change_lock_bits(door, kLockBits, 0, 0); !unlocked) {
                 return fail(unlocked.error());
             }
+            note_place(taken, pair.record->place);
             lines.push_back(fmt::format("door {:x} of {} unlocked for its owner (state was {:08x})",
                                         door, pair.property.name, *state));
         }
@@ -325,12 +385,21 @@ void doors_tick() {
     std::shared_lock table_lock(table.mutex);
     if (table.records.empty()) return;
     std::vector<std::string> lines;
-    if (Status kept = run_owner_doors_pass(table.records, *base, lines); kept) {
+    std::vector<uint32_t> taken;
+    if (Status kept = run_owner_doors_pass(table.records, *base, lines, taken); kept) {
         log_lines(lines);
         owner.last_error.clear();
     } else {
         note_failure(owner.last_error, "not kept open: ", kept.error());
     }
+    // Also after a failure: the bits changed before it are the program's until given back.
+    if (taken.empty()) return;
+    table_lock.unlock();  // the gates state comes before the table's lock
+    GateState& gates = gate_state();
+    std::lock_guard gates_lock(gates.mutex);
+    if (!gates.pass) gates.pass.emplace();
+    for (uint32_t place : taken)
+        note_place(gates.pass->taken_places, place);
 }
 
 Status restore_home_doors(uint32_t key) {
@@ -340,32 +409,9 @@ Status restore_home_doors(uint32_t key) {
     if (!doors) return fail(doors.error());
     GateState& gates = gate_state();
     std::lock_guard gates_lock(gates.mutex);
-    std::vector<uint64_t> place_doors;
-    {
-        DoorsTable& table = doors_table();
-        std::shared_lock table_lock(table.mutex);
-        for (const DoorRecord& record : table.records) {
-            if (record.place == key) place_doors.push_back(record.door);
-        }
-    }
-    for (uint64_t door : place_doors) {
-        bool was_held = false;
-        if (gates.pass) {
-            auto held = gates.pass->held_open.find(door);
-            if (held != gates.pass->held_open.end()) {
-                was_held = held->second;
-                gates.pass->held_open.erase(held);
-            }
-        }
-        if (!doors->contains(door)) continue;
-        if (was_held) {
-            if (Status shut = set_door_ratio(door, 0.0f); !shut) return fail(shut.error());
-        }
-        if (Status given = change_lock_bits(door, 0, 0, kLockBits); !given) {
-            return fail(given.error());
-        }
-    }
-    return {};
+    DoorsTable& table = doors_table();
+    std::shared_lock table_lock(table.mutex);
+    return give_back_place(gates.pass ? &*gates.pass : nullptr, table.records, *doors, key);
 }
 
 Result<std::optional<bool>> probe_door_state(uint64_t image_base, uint32_t key, Vector3 player) {

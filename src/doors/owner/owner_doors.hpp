@@ -5,7 +5,8 @@
 // given back to the game, and the gym home's two sliding doors, whether both stand open and
 // opening or shutting them.
 // Threads: the script thread only (natives, inside the tick); the gates state is one global
-// record behind its mutex, taken before the doors table's read lock.
+// record behind its mutex, taken before the doors table's read lock and after the owner-doors
+// state's.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "doors/game_door_table.hpp"
 #include "lib/clock.hpp"
@@ -30,6 +32,10 @@ struct GatePass {
     // reported as not workable.
     std::unordered_map<uint64_t, uint8_t> kinds;
     std::unordered_map<uint64_t, uint8_t> reported;
+    // The places whose doors the program took from the game for their owner (opened, shut or
+    // their lock bits changed), each once, until it gives them back. Every gates pass gives
+    // back those of a place that is no longer the owner's, however its ownership ended.
+    std::vector<uint32_t> taken_places;
 };
 
 struct GateState {
@@ -45,7 +51,9 @@ GateState& gate_state();
 void doors_tick();
 
 // Gives every door of the place back to the game: a door the program holds open is shut, and
-// its lock bits go back to the game's own. "no doors" while the doors are not loaded.
+// its lock bits go back to the game's own. "no doors" while the doors are not loaded. The sale
+// calls it at once; the gates pass does the same for a place whose ownership ended any other
+// way (the owned file edited, Key Lento unavailable, another save folder).
 Status restore_home_doors(uint32_t key);
 
 // Whether both sliding doors of the gym home stand open (ratio above 0.5), for a player at the

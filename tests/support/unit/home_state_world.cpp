@@ -33,6 +33,16 @@ bool directory_busy() {
     return false;
 }
 
+// The home state's door service: the keys it was asked for, behind their mutex.
+std::mutex doors_mutex;
+std::vector<marrowick::PropertyKey> doors_given_back_keys;
+
+marrowick::Status record_doors_given_back(marrowick::PropertyKey key) {
+    std::lock_guard lock(doors_mutex);
+    doors_given_back_keys.push_back(key);
+    return {};
+}
+
 sim::PoolEntity own(uint64_t model, sim::Vector3 at) {
     return {{0, 0, 0, 1}, model, at, 0, 0x7A6};
 }
@@ -42,6 +52,11 @@ sim::PoolEntity own(uint64_t model, sim::Vector3 at) {
 std::vector<std::shared_ptr<marrowick::EditorWindow>>& HomeStateTest::windows() {
     static std::vector<std::shared_ptr<marrowick::EditorWindow>> started;
     return started;
+}
+
+std::vector<marrowick::PropertyKey> HomeStateTest::doors_given_back() {
+    std::lock_guard lock(doors_mutex);
+    return doors_given_back_keys;
 }
 
 HomeStateTest::HomeStateTest() {
@@ -109,9 +124,9 @@ HomeStateTest::~HomeStateTest() {
 void HomeStateTest::start(bool ready) {
     // The first tick claims the host, whose log the start writes to.
     in_tick([] {});
-    marrowick::init_home(
-        base(), game.mod_folder,
-        marrowick::HomeNeighbours{ready ? directory_ready : directory_busy, nullptr});
+    marrowick::init_home(base(), game.mod_folder,
+                         marrowick::HomeNeighbours{ready ? directory_ready : directory_busy,
+                                                   record_doors_given_back});
 }
 
 void HomeStateTest::tick(double seconds) {

@@ -3,7 +3,8 @@
 // with three built pieces; Dunmore Lane with a room point and no outline), the game's
 // interiors at both room points with their zones and rooms, the player's interior following
 // the zones, and the home state started over them. The editor's worker is the test's own: a
-// window that the test reads and queues actions into.
+// window that the test reads and queues actions into; its door service records the keys it is
+// asked to give back.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ class HomeStateTest : public MakingTest {
 public:
     // The windows that the test's worker was started with, oldest first.
     static std::vector<std::shared_ptr<marrowick::EditorWindow>>& windows();
+    // The keys whose doors the home state gave back through its door service, oldest first.
+    static std::vector<marrowick::PropertyKey> doors_given_back();
 
 protected:
     static constexpr uint32_t kHome = 0x1a2b0001;      // with a lot outline

@@ -1,8 +1,8 @@
 // The sale of the current home and the checks around the open editor: the sale from the lot
 // through the settings page's confirmation (the credit, its notice and log line, the layout
-// emptied, the registry rebuilt, the signs refreshed, and no Saved notice after it), the credit
-// rounded down from a product beyond 32 bits, each refusal with nothing changed, and the
-// entrance distance of a home without a lot.
+// emptied, the registry rebuilt, the signs refreshed, its doors given back, and no Saved notice
+// after it), the credit rounded down from a product beyond 32 bits, each refusal with nothing
+// changed, and the entrance distance of a home without a lot.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@ namespace {
 using marrowick::EditorAction;
 using marrowick::HomeState;
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -74,6 +75,7 @@ TEST_F(HomeEditor, AHomeSoldFromItsLotIsCreditedAndPutBackOnSale) {
     EXPECT_THAT(testing_support::queued_notice_lines(),
                 Contains("Sold 1a2b0001: Home / $385,000 added to your Marrowick credit."));
     EXPECT_THAT(home_lines(), Contains("home: sold 1a2b0001, credit 385000"));
+    EXPECT_THAT(doors_given_back(), ElementsAre(kHome)) << "its doors are the game's again";
     EXPECT_TRUE(look<bool>([](const HomeState& state) {
         return !state.visit && !state.lot_presence.present && !state.scanned_place &&
                state.store->layouts.empty();
@@ -145,6 +147,7 @@ TEST_F(HomeEditor, EachRefusalOfTheSaleChangesNothing) {
     }
     EXPECT_TRUE(is_open()) << "a sale that failed leaves the editor open";
     EXPECT_EQ(owned_text(), before);
+    EXPECT_THAT(doors_given_back(), IsEmpty());
     EXPECT_TRUE(look<bool>([](const HomeState& state) { return state.visit.has_value(); }));
 }
 

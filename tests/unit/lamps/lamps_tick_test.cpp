@@ -124,14 +124,37 @@ TEST_F(LampsTick, ALampThatWasMovedKeepsWhatItHas) {
     EXPECT_EQ(lights(), "full false, 0");
 }
 
+TEST_F(LampsTick, ALampWhoseLightsDifferKeepsEachOnesIntensityDarkLitAndGivenBack) {
+    lamp({0.0f, 0.8f}, true);
+    const std::string before = lights();
+    world.lamps.clock_hour = 12;
+    tick();
+    EXPECT_THAT(calls(), ElementsAre("lights 0")) << "one intensity for all would lose the 0.8";
+    EXPECT_EQ(lights(), "full false, 0 0.8");
+    EXPECT_THAT(lamp_lines(),
+                ::testing::Contains(fmt::format(
+                    "lamps: {:016x}: its lights differ in intensity, darkened by its lights flag "
+                    "alone so that each keeps its own",
+                    kLamp)));
+    world.lamps.clock_hour = 20;
+    tick();
+    EXPECT_THAT(calls(), ElementsAre("lights 1"));
+    EXPECT_EQ(lights(), "full true, 0 0.8");
+    world.lamps.clock_hour = 12;
+    tick();
+    world.entities.player().interior = 0;
+    tick();
+    EXPECT_EQ(lights(), before);
+}
+
 TEST_F(LampsTick, WhenTheGameUndoesAChangeThePassCallsAgainAndSaysSoOnce) {
     lamp({1.0f, 0.5f}, true);
     world.lamps.clock_hour = 12;
     tick();
     EXPECT_THAT(lamp_lines(),
                 ::testing::Contains(fmt::format(
-                    "lamps: {:016x}: its lights differ in intensity, all get the first's when lit "
-                    "again",
+                    "lamps: {:016x}: its lights differ in intensity, darkened by its lights flag "
+                    "alone so that each keeps its own",
                     kLamp)));
     calls();
     for (int round = 0; round < 2; ++round) {
@@ -142,8 +165,8 @@ TEST_F(LampsTick, WhenTheGameUndoesAChangeThePassCallsAgainAndSaysSoOnce) {
     const std::vector<std::string> undone = lamp_lines();
     EXPECT_THAT(undone, ElementsAre(fmt::format(
                             "lamps: built {:016x} at [1.00, 1.00, 0.00] dark (night): "
-                            "SET_ENTITY_LIGHTS false; held full true, intensity [0.00, 0.00] "
-                            "before, full false, intensity [0.00, 0.00] after (the game undid it)",
+                            "SET_ENTITY_LIGHTS false; held full true, intensity [1.00, 0.50] "
+                            "before, full false, intensity [1.00, 0.50] after (the game undid it)",
                             kLamp)));
 }
 
@@ -176,6 +199,41 @@ TEST_F(LampsTick, TheModesAreReadOnceAndAChangedModeIsAppliedAtOnce) {
     EXPECT_EQ(*mode, marrowick::LampMode::Off);
     tick(0.1);
     EXPECT_EQ(lights(), "full false, 0");
+}
+
+TEST_F(LampsTick, ASwitchDarkensALitRoomAndLightsADarkOneAtTheNextTick) {
+    using Kind = marrowick::LampSelector::Kind;
+    lamp({0.6f}, false);
+    const marrowick::ListingOwnership identity{marrowick::PropertySource::Home, kBoughtAt, kPrice};
+    const marrowick::LampSelector by_room{Kind::ByRoom, kRoom, {}};
+    const marrowick::LampSelector near{Kind::Near, 0, {1, 1, 0}};
+    // In turn: each switch leaves its rows for the next step.
+    struct Step {
+        uint32_t hour;
+        marrowick::LampSelector selector;
+        bool lit_before;
+        std::string mode;
+    };
+    const Step steps[] = {
+        {20, by_room, true, "off"},  // night and lit: the room's row darkens it
+        {12, by_room, false, "on"},
+        {20, near, true, "off"},  // the room's row on: the lamp's own row darkens it
+        {12, near, false, "on"},
+    };
+    for (const Step& step : steps) {
+        world.lamps.clock_hour = step.hour;
+        tick();
+        ASSERT_EQ(lamp_entity().lights->full, step.lit_before) << step.hour;
+        marrowick::Result<marrowick::LampMode> mode = marrowick::fail("not run");
+        run([&] { mode = marrowick::switch_room_lamps(kHome, identity, step.selector); });
+        ASSERT_TRUE(mode) << mode.error();
+        EXPECT_EQ(marrowick::lamp_mode_word(*mode), step.mode) << step.hour;
+        tick(0.1);  // not due: the switch's kick brings the pass
+        EXPECT_EQ(lamp_entity().lights->full, !step.lit_before) << step.hour;
+    }
+    EXPECT_THAT(lamp_lines(),
+                ::testing::Contains("lamps: switch in 1a2b0001: its 1 built lamps of room key "
+                                    "00000100 are off now"));
 }
 
 TEST_F(LampsTick, ATickThatIsNotDueDoesNothingAndAllocatesNothing) {

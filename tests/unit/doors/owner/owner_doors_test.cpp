@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/special_property.hpp"
@@ -102,6 +103,19 @@ protected:
         }
         return lines;
     }
+    // The requests since the last call, as "{door} ratio {r}" or "{door} lock {taken} {locked}
+    // {given back}".
+    std::vector<std::string> requests() {
+        std::vector<std::string> made;
+        for (const sim::DoorRequest& request : world.doors.requests) {
+            made.push_back(request.kind == Kind::Ratio
+                               ? fmt::format("{:x} ratio {}", request.door, request.ratio)
+                               : fmt::format("{:x} lock {:x} {:x} {:x}", request.door,
+                                             request.taken, request.locked, request.given_back));
+        }
+        world.doors.requests.clear();
+        return made;
+    }
     std::vector<std::pair<uint64_t, float>> ratios() const {
         std::vector<std::pair<uint64_t, float>> taken;
         for (const sim::DoorRequest& request : world.doors.requests) {
@@ -144,6 +158,29 @@ TEST_F(DoorsWorld, AGateWithoutAReachOpensWithinTwelveMetresAndShutsBeyondSixtee
     }
     EXPECT_THAT(ratios(), ElementsAre(std::pair{kGate, 1.0f}, std::pair{kGate, 0.0f},
                                       std::pair{kGate, 1.0f}, std::pair{kGate, 0.0f}));
+}
+
+TEST_F(DoorsWorld, BetweenItsReachesAGateWhoseKindIsKnownIsNotLookedAt) {
+    load(fmt::format("{:08x}\t{:x}\tthe front gate\t0\t0\t0\n", kHome, kGate));
+    const uint64_t gate = game.game->doors.add_door(kGate, sim::kGate);
+    auto reads_its_kind = [&](float x) {
+        game.host.record_memory_reads(true);
+        pass_at(x);
+        bool read = false;
+        for (const sim::HostDouble::MemoryRead& r : game.host.memory_reads()) {
+            read = read || (r.address <= gate + sim::kDoorKindAt &&
+                            gate + sim::kDoorKindAt < r.address + r.length);
+        }
+        game.host.record_memory_reads(false);
+        return read;
+    };
+    EXPECT_TRUE(reads_its_kind(12)) << "opened: its kind is known from now on";
+    EXPECT_FALSE(reads_its_kind(13)) << "held open, inside its shut reach";
+    EXPECT_FALSE(reads_its_kind(15.9f));
+    EXPECT_TRUE(reads_its_kind(16)) << "shut";
+    EXPECT_FALSE(reads_its_kind(15.9f)) << "shut, beyond its open reach";
+    EXPECT_FALSE(reads_its_kind(12.1f));
+    EXPECT_THAT(ratios(), ElementsAre(std::pair{kGate, 1.0f}, std::pair{kGate, 0.0f}));
 }
 
 TEST_F(DoorsWorld, AGarageDoorFollowsTheHomesGarageDistance) {
@@ -334,6 +371,87 @@ TEST_F(DoorsWorld, ASoldHomesDoorsGoBackToTheGame) {
     EXPECT_EQ(world.doors.requests[2].door, kFrontDoor);
     EXPECT_EQ(world.doors.requests[2].given_back, 0x270001u);
     EXPECT_EQ(game.game->doors.state_of(front), 0x200001u) << "the game's own bits again";
+
+    // The sale's row leaves the owned file: the doors went back once, and the passes that see
+    // the home no longer owned give nothing back again.
+    door_lines();
+    own({kGymHome});
+    pass_at(5);
+    pass_at(5);
+    EXPECT_EQ(world.doors.requests.size(), 3u);
+    EXPECT_THAT(door_lines(), IsEmpty());
+}
+
+TEST_F(DoorsWorld, DoorsTakenForTheirOwnerGoBackToTheGameHoweverTheOwnershipEnds) {
+    testing_support::TempDir other_save;
+    constexpr uint64_t kOtherDoor = 0x6a7e0006;
+    load(fmt::format(
+        "{:08x}\t{:x}\tgate\t0\t0\t0\n{:08x}\t{:x}\tfront\n"
+        "{:08x}\t{:x}\tburnt gate\t-3\t0\t0\t4\t6\n{:08x}\t{:x}\tdoor\t1\t0\t0\n",
+        kHome, kGate, kHome, kFrontDoor, kBurntHome, kBurntDoor, kOtherHome, kOtherDoor));
+    game.game->doors.add_door(kGate, sim::kGate);
+    const uint64_t front = game.game->doors.add_door(kFrontDoor, sim::kHingedDoor, 0x200001);
+    game.game->doors.add_door(kBurntDoor, sim::kGate);
+    const uint64_t other = game.game->doors.add_door(kOtherDoor, sim::kHingedDoor, 0x20000);
+    (void)marrowick::exchange_special_property_available(true);
+    own({kHome, kOtherHome, kBurntHome});
+    // Both gates open, the front door and the other home's door (never opened) are unlocked.
+    pass_at(0);
+    ASSERT_EQ(game.game->doors.state_of(front), 0u);
+    ASSERT_EQ(game.game->doors.state_of(other), 0u);
+    ASSERT_THAT(ratios(), ElementsAre(std::pair{kGate, 1.0f}, std::pair{kBurntDoor, 1.0f}));
+    door_lines();
+    requests();
+
+    auto given_back = [](uint64_t door) { return fmt::format("{:x} lock 0 0 270001", door); };
+    auto shut = [](uint64_t door) { return fmt::format("{:x} ratio 0", door); };
+    struct Road {
+        std::string how;
+        std::function<void()> end;
+        uint32_t place;
+        std::vector<std::string> requests;
+    };
+    const Road roads[] = {
+        {"Key Lento unavailable",
+         [] { (void)marrowick::exchange_special_property_available(false); },
+         kBurntHome,
+         {shut(kBurntDoor), given_back(kBurntDoor)}},
+        {"the owned file edited, a door only unlocked",
+         [&] {
+             own({kHome, kBurntHome});
+         },
+         kOtherHome,
+         {given_back(kOtherDoor)}},
+        {"the owned file edited",
+         [&] { own({kBurntHome}); },
+         kHome,
+         {shut(kGate), given_back(kGate), given_back(kFrontDoor)}},
+    };
+    for (const Road& road : roads) {
+        road.end();
+        pass_at(0);
+        EXPECT_EQ(requests(), road.requests) << road.how;
+        EXPECT_THAT(door_lines(), ElementsAre(fmt::format(
+                                      "{:08x} is no longer its owner's: its doors are the game's "
+                                      "again",
+                                      road.place)))
+            << road.how;
+        pass_at(0);
+        EXPECT_THAT(requests(), IsEmpty()) << road.how << ": given back once";
+    }
+    EXPECT_EQ(game.game->doors.state_of(other), 0x20000u) << "the game's own bits again";
+    EXPECT_EQ(game.game->doors.state_of(front), 0x200001u) << "the game's own bits again";
+
+    // Owned again, opened again; then another save folder, which does not own it.
+    own({kHome});
+    pass_at(0);
+    EXPECT_THAT(requests(), ElementsAre(fmt::format("{:x} ratio 1", kGate),
+                                        fmt::format("{:x} lock 270001 0 0", kFrontDoor)));
+    ::setenv(marrowick::pick_data_dir_variable().c_str(), other_save.path().c_str(), 1);
+    pass_at(0);
+    EXPECT_THAT(requests(), ElementsAre(fmt::format("{:x} ratio 0", kGate),
+                                        fmt::format("{:x} lock 0 0 270001", kGate),
+                                        fmt::format("{:x} lock 0 0 270001", kFrontDoor)));
 }
 
 TEST_F(DoorsWorld, TheGymHomesSlidingDoors) {
