@@ -6,6 +6,7 @@
 
 #include "buy/ledger_checks.hpp"
 #include "catalogue/catalogue.hpp"
+#include "home/home_state.hpp"
 #include "ledger/purchase_ledger.hpp"
 #include "lib/folders.hpp"
 #include "lib/game_lists.hpp"
@@ -135,11 +136,12 @@ LayoutSummary summarise_saved_layouts(std::span<const HomeLayout> layouts, Prope
     return LayoutSummary{};
 }
 
-// No home state loads the owner's layouts yet: the home tick that will hold them, with their
-// store, under its mutex is still to come, so every owned listing has no layout counts until
-// then.
-std::optional<LayoutSummary> find_saved_layout_summary(PropertyKey, uint64_t) {
-    return std::nullopt;
+std::optional<LayoutSummary> find_saved_layout_summary(PropertyKey key, uint64_t receipt_key) {
+    std::optional<LayoutSummary> summary;
+    (void)with_home_state([&](HomeState& state) {
+        if (state.store) summary = summarise_saved_layouts(state.store->layouts, key, receipt_key);
+    });
+    return summary;
 }
 
 }  // namespace marrowick

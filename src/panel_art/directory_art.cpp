@@ -50,6 +50,15 @@ float covering_width(float width, float height) {
     return std::isnan(chosen) ? width : chosen;
 }
 
+// The width of the 16:9 band that a listing's shading spans, centred on the canvas: the
+// canvas's width or 16 / 9 of its height, whichever is smaller (the width when that is no
+// number), so that a canvas wider than 16:9 is dark beside the band.
+float shade_band_width(float width, float height) {
+    const float wide = 16.0f * height / 9.0f;
+    const float chosen = wide < width ? wide : width;
+    return std::isnan(chosen) ? width : chosen;
+}
+
 // ---- 2. The picture over its 16:9 target -------------------------------------------------------
 
 // The length of [cell, cell + 1] inside [start, end].
@@ -127,7 +136,7 @@ uint32_t shade_word(uint32_t word, uint32_t weight) {
 void shade_listing_backdrop(Canvas& canvas) {
     const float w = static_cast<float>(canvas.width);
     const float h = static_cast<float>(canvas.height);
-    const float band = std::min(w, covering_width(w, h));
+    const float band = shade_band_width(w, h);
     const std::vector<uint32_t> curve = make_shade_curve(canvas.width, band);
     for (int32_t py = 0; py < canvas.height; ++py) {
         const float fy = static_cast<float>(py) / h;

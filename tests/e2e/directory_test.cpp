@@ -8,6 +8,11 @@
 //
 // The choice is made through the library's own `select_directory`, found in its symbol table
 // (the library exports nothing but its entry), as the pause menu's row makes it.
+//
+// The owner of 14 Larkspur Rise, with the home's saved layout, presses the editor key while
+// paused with the waypoint on the home: the directory opens on the home's page, which shows the
+// saved layout's rows (Furniture & décor, Access) under the parking's, as lines of light text
+// over the dark left of the backdrop.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "host/library_symbols.hpp"
 #include "host/overlay.hpp"
@@ -240,6 +246,94 @@ TEST_F(DirectoryPagesEndToEnd, AWaypointIsSetFromAListingPageAndThePageGoesOn) {
     EXPECT_TRUE(world.waypoint.at);
     save_a_price_step(2);
     EXPECT_THAT(profile_file("marrowick-settings.tsv"), HasSubstr(kSavedPriceStep));
+}
+
+// The shipped tables, the owner of 14 Larkspur Rise with a saved layout of the purchase, and
+// quick warp on, so that the waypoint's owned home opens on its page.
+class DirectoryListingEndToEnd : public ::testing::Test {
+protected:
+    static constexpr uint32_t kRise = 0x1a2b0001;
+    static constexpr uint32_t kWidth = 640;
+    static constexpr uint32_t kHeight = 360;
+
+    void SetUp() override {
+        game.host.set_screen_size(kWidth, kHeight);
+        testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data");
+        game.root.write("profile/marrowick-settings.tsv",
+                        "# marrowick settings 2\n100\t100\t6\t0\t72\n# end\n");
+        game.write_natives();
+    }
+    void enter(const std::string& layouts) {
+        game.root.write("profile/marrowick-layout.tsv", layouts);
+        ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+        ASSERT_TRUE(game.wait_for_start_up_end());
+    }
+    bool run_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            game.game->thread.run_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    // The home's page, opened from the pause menu with the waypoint on the home.
+    void open_the_homes_page() {
+        sim::OverlayFramePump frames(overlay, game.host.callbacks().on_draw,
+                                     std::chrono::milliseconds(10));
+        const auto free_roam = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        run_until([&] { return std::chrono::steady_clock::now() >= free_roam; });
+        world.waypoint.at = sim::shipped_place(kRise).entrance;
+        world.gates.pause_menu = true;
+        game.press_key('H');
+        ASSERT_TRUE(run_until([&] {
+            return game.host.has_logged("directory: map selected owned home 1a2b0001");
+        })) << testing::PrintToString(game.host.log_texts());
+        ASSERT_TRUE(run_until([&] {
+            return game.host.has_logged(
+                "overlay: a 640x360 panel is on screen at 0,0 in 1 canvases");
+        }));
+        // A few frames more, so that the frame composited is the page's.
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        run_until([&] { return std::chrono::steady_clock::now() >= settled; });
+    }
+
+    // The pixels of the page's rows from y0 to y1, in the left column where its texts stand,
+    // that are as light as its texts: the backdrop there is dark.
+    size_t light_pixels(uint32_t y0, uint32_t y1) const {
+        size_t count = 0;
+        for (uint32_t y = y0; y < y1; ++y) {
+            for (uint32_t x = 30; x < 300; ++x) {
+                const uint32_t rgba = overlay.pixel(x, y);
+                if ((rgba >> 24) >= 0xA0 && ((rgba >> 16) & 0xFF) >= 0xA0 &&
+                    ((rgba >> 8) & 0xFF) >= 0xA0) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+
+    testing_support::GameFixture game;
+    sim::World world;
+    testing_support::LoadedLibrary library{built_library_path()};
+    sim::HostOverlay overlay{kWidth, kHeight};
+};
+
+TEST_F(DirectoryListingEndToEnd, AnOwnedHomesPageShowsItsSavedLayout) {
+    enter("# marrowick layout 2\nhome\t1a2b0001\t1767225600\t1\t0\t0\nend\n");
+    ASSERT_TRUE(game.host.has_logged("home: 1 saved layouts in " + game.save_folder +
+                                     ", home editor ready"));
+    open_the_homes_page();
+    // Below the Owned line and above the buttons: Parking, Vehicles, Furniture & décor and Access,
+    // each a line of text with dark rows between.
+    size_t lines = 0;
+    bool in_line = false;
+    for (uint32_t y = 160; y < 280; ++y) {
+        const bool lit = light_pixels(y, y + 1) > 0;
+        if (lit && !in_line) ++lines;
+        in_line = lit;
+    }
+    EXPECT_EQ(lines, 4u) << "the page's rows, the saved layout's two among them";
 }
 
 }  // namespace

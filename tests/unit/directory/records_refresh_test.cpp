@@ -2,7 +2,8 @@
 // homes and garages with their texts, ownership, ledger entries and parking, the managed
 // garages by the game's garage list, the priced homes and the funds; the fallback snapshot;
 // the fire-damaged home's key while it is unavailable; the parts that cannot be read; and the
-// owner-receipt key with the summary of a saved layout.
+// summary of an owned place's saved layout, kept by the home state's layout store under the
+// owner-receipt key of its purchase.
 //
 // Sections:
 //   1. The world: a save folder, a ledger, the tables and the game's garage list
@@ -22,12 +23,14 @@
 #include "catalogue/special_property.hpp"
 #include "directory/records_refresh.hpp"
 #include "game/code_sites.hpp"
+#include "home/home_state.hpp"
 #include "ledger/purchase_ledger.hpp"
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lots/lots_table.hpp"
 #include "parking/parking_table.hpp"
 #include "settings/settings.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/world_test.hpp"
 
@@ -165,7 +168,7 @@ TEST_F(RecordsRefresh, HomesCarryTheirTextsOwnershipLedgerEntryAndParking) {
     EXPECT_EQ(rise.spaces, 1u);
     EXPECT_EQ(rise.reserved_and_saved, (marrowick::CountPair64{0, 0})) << "nothing parked";
     EXPECT_EQ(rise.occupied_and_present, std::nullopt) << "the player is far away";
-    EXPECT_EQ(rise.layout_summary, std::nullopt) << "no home state holds layouts";
+    EXPECT_EQ(rise.layout_summary, std::nullopt) << "no home state";
 
     const DirectoryListing& cottage = *find(*records, kCottage);
     EXPECT_FALSE(cottage.owned);
@@ -301,6 +304,83 @@ TEST_F(RecordsRefresh, AGarageWhoseHeldItemCannotBeReadIsLeftOut) {
 }
 
 // ---- 4. Saved layouts ------------------------------------------------------------------------
+
+// The owner-receipt key of a garage whose receipt item has that GUID: FNV-1a 64 over its sixteen
+// bytes as the game stores them, with the top bit set.
+uint64_t garage_receipt_key(const sim::Guid& guid) {
+    uint64_t hash = 0xcbf29ce484222325;
+    for (uint8_t byte : guid) {
+        hash ^= byte;
+        hash *= 0x100000001b3;
+    }
+    return hash | (uint64_t{1} << 63);
+}
+
+// marrowick-layout.tsv of the save folder, as the owner's edits left it: the homes' layouts of
+// `homes`, each a home line with its pieces.
+void write_layouts(const std::string& save_folder, const std::string& homes) {
+    std::ofstream(save_folder + "/marrowick-layout.tsv")
+        << "# marrowick layout 2\n" + homes + "end\n";
+}
+
+std::string home_line(uint32_t key, uint64_t receipt, bool locked) {
+    return fmt::format("home\t{:08x}\t{}\t{}\t0\t0\n", key, receipt, locked ? 1 : 0);
+}
+
+// An edit of a built piece (moved, or removed) and an added piece, each at its own spot.
+std::string edit_line(int at, bool moved) {
+    return fmt::format("piece\t1\t2\t3\t0000000a\t00000000000000bb\t{}\t5\t6\t0\t9\t{}\n", at,
+                       moved ? "move\t1\t2\t3\t4" : "remove");
+}
+
+std::string added_line(uint64_t instance, int at) {
+    return fmt::format("add\t{}\t1\t2\t3\t00000000000000cc\t{}\t8\t9\t0\n", instance, at);
+}
+
+TEST_F(RecordsRefresh, AnOwnedPlaceShowsTheSavedLayoutOfItsOwnPurchase) {
+    own("1767225600\t1a2b0001\t500\tRise\n1767225700\t1a2b0002\t0\tCottage\n");
+    const sim::Guid receipt = sim::make_guid(3);
+    hold(kLockUpItem, receipt);
+    write_layouts(game.save_folder,
+                  home_line(kRise, 1767225600, true) + edit_line(1, false) + added_line(6, 1) +
+                      edit_line(2, true) + added_line(7, 2) + edit_line(3, false) +
+                      // The Cottage's layout belongs to an earlier purchase.
+                      home_line(kCottage, 1767000000, true) + added_line(8, 1) +
+                      // The Lock-Up's, by its receipt; the Barn's, which nobody owns.
+                      home_line(kLockUp, garage_receipt_key(receipt), false) + added_line(9, 1) +
+                      home_line(kBarn, 1767225600, true) + edit_line(1, true));
+    marrowick::init_home(game.image->address(), game.mod_folder, {});
+    ASSERT_THAT(lines_starting("home: 4 saved layouts in "), testing::SizeIs(1));
+
+    const DirectoryRecordsHandle records = refresh();
+    struct Case {
+        const char* what;
+        uint32_t key;
+        std::optional<LayoutSummary> summary;
+    };
+    const Case cases[] = {
+        {"the layout of the purchase", kRise, LayoutSummary{2, 3, true}},
+        {"no layout of the purchase", kCottage, LayoutSummary{0, 0, false}},
+        {"a garage's, by its receipt", kLockUp, LayoutSummary{1, 0, false}},
+        {"a garage that is not owned", kBarn, std::nullopt},
+        {"a home that is not owned", 0x1a2b0007, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const DirectoryListing* listing = find(*records, c.key);
+        ASSERT_NE(listing, nullptr) << c.what;
+        EXPECT_EQ(listing->layout_summary, c.summary) << c.what;
+    }
+}
+
+TEST_F(RecordsRefresh, WithoutALoadedLayoutStoreAnOwnedHomeHasNoLayoutCounts) {
+    own("1767225600\t1a2b0001\t500\tRise\n");
+    write_layouts(game.save_folder, home_line(kRise, 1767225600, true) + added_line(6, 1));
+    const testing_support::LockHeldElsewhere held(game.save_folder + "/marrowick-layout.lock");
+    ASSERT_TRUE(held.held());
+    marrowick::init_home(game.image->address(), game.mod_folder, {});
+    ASSERT_THAT(lines_starting("home: editing disabled: "), testing::SizeIs(1));
+    EXPECT_EQ(find(*refresh(), kRise)->layout_summary, std::nullopt);
+}
 
 TEST(SavedLayouts, TheFirstLayoutOfTheKeyAndReceiptCountsItsAddedPiecesAndEdits) {
     auto row = [](uint64_t instance) {

@@ -79,6 +79,8 @@ protected:
         tables.write("listings.tsv",
                      "# marrowick listings 1\n"
                      "1a2b0001\t5\t0\t10\t2\t3\t500\tRise\n"
+                     // Two rows of one key, both for sale: the later one is shown.
+                     "1a2b0002\t5\t0\t15\t2\t3\t9\tOld Cottage\n"
                      "1a2b0002\t5\t0\t20\t2\t3\t0\tCottage\n"
                      "1a2b0007\t5\t0\t30\t2\t3\t\tUnpriced\n"
                      "1a2b0008\t5\t0\t40\t2\t3\t1250000\tVilla\n"
@@ -257,6 +259,17 @@ TEST_F(MapIcons, APlaceThatChangesHandsOrPriceChangesItsIconInTheSameRun) {
                                               lock_up_for_sale));
     EXPECT_EQ(world.map_icons.removals.size(), 2u);
     EXPECT_EQ(map_lines().back(), "map: blips off [1a2b0003, 1a2b0008], on [1a2b0008, 1a2b0003]");
+
+    // A garage that nobody holds is for sale only while it has a price.
+    std::vector<marrowick::Property> rows = marrowick::copy_property_table();
+    for (marrowick::Property& row : rows) {
+        if (row.key == 0x1a2b0004) row.price.reset();
+    }
+    marrowick::install_property_table(std::move(rows));
+    next_run();
+    EXPECT_THAT(shown(),
+                UnorderedElementsAre(kOwnRise, kCottageForSale, own_villa, lock_up_for_sale));
+    EXPECT_EQ(map_lines().back(), "map: blips off [1a2b0004], on []");
 }
 
 // A steady map costs no allocation, and every input the wanted icons follow is still followed:

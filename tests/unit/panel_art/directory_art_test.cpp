@@ -131,6 +131,39 @@ TEST(DirectoryBackdrop, WithoutAPictureTheIllustrationIsShadedLikeOne) {
         ASSERT_EQ(word >> 24, 0xFFu) << "every pixel opaque";
 }
 
+TEST(DirectoryBackdrop, AListingIsShadedAcrossTheCentredSixteenByNineBand) {
+    // A flat picture shows its colour wherever the target covers a pixel whole, so each pixel is
+    // the colour shaded by its row's weight times its column's weight on the band's curve.
+    testing_support::TempDir dir;
+    constexpr uint32_t kColour = 0xC08040;
+    write_picture(dir, "000000ab.jpg", 32, 18, [](int, int) { return kColour; });
+    DirectoryArt art("", dir.path());
+    struct Case {
+        int width, height, x, y;
+        uint32_t weight;
+        const char* what;
+    };
+    const Case cases[] = {
+        // 2560 by 1080: the band is 1920 wide, from x = 320.
+        {2560, 1080, 0, 540, 0, "beside the band: the ink"},
+        {2560, 1080, 200, 540, 0, "beside the band, nearer"},
+        {2560, 1080, 320, 540, 7, "the band's left edge"},
+        {2560, 1080, 1280, 540, 129, "the band's middle"},
+        {2560, 1080, 2000, 540, 256, "past 0.819 of the band"},
+        {2560, 1080, 2559, 0, 20, "the top row, 256 x 0.08"},
+        // No wider than 16:9: the band is the canvas's width.
+        {1440, 1080, 0, 540, 7, "a 4:3 canvas's left edge"},
+        {1920, 1080, 0, 540, 7, "a 16:9 canvas's left edge"},
+        {1920, 1080, 960, 540, 129, "a 16:9 canvas's middle"},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas = canvas_of(c.width, c.height);
+        ASSERT_TRUE(marrowick::paint_backdrop(canvas, art, {true, 0xab}));
+        EXPECT_EQ(pixel(canvas, c.x, c.y), shaded(kColour, c.weight))
+            << c.what << ": " << c.width << " by " << c.height << " at " << c.x << ", " << c.y;
+    }
+}
+
 // A decoder that counts its calls and remembers the last path.
 int decodes = 0;
 std::string decoded_path;

@@ -227,6 +227,13 @@ TEST(PauseMenuRow, MenusOfAnotherShapeAreRefused) {
                  sim::menu_text("EventChannel", "CLOAK");
          },
          stock},
+        {"Cloakhall's row with another parameter", 8,
+         [&](MenuNode& m) {
+             MenuNode& action = part_of(rows_of(m)[6], sim::pause_menu::kActionHash);
+             *sim::find_menu_child(*sim::find_menu_child(action, "ScriptEventOp"),
+                                   "HashParameter") = sim::menu_text("HashParameter", "CLOSE");
+         },
+         stock},
         {"Cloakhall's row without its event", 8,
          [&](MenuNode& m) {
              MenuNode& action = part_of(rows_of(m)[6], sim::pause_menu::kActionHash);

@@ -380,6 +380,16 @@ TEST(UiTree, TheReadBackHoldsOnlyTheStockTreeWithOurRowAtItsPlace) {
         << "another row at the position";
     EXPECT_FALSE(marrowick::check_ui_tree_readback(with_row(6, nothing), *stock, 8))
         << "a position past the rows";
+    // A copy of a stock row at the position leaves the stock list once it is taken out: only its
+    // name tells it from ours.
+    EXPECT_FALSE(marrowick::check_ui_tree_readback(
+        with_row(6,
+                 [](UiNode& root) {
+                     UiNode& rows = *marrowick::find_pause_nav_list(root);
+                     rows.children[6] = rows.children[5];
+                 }),
+        *stock, 6))
+        << "a stock row where ours should be";
     EXPECT_FALSE(marrowick::check_ui_tree_readback(
         with_row(6, [](UiNode& root) { root.children[0].payload[0] ^= 1; }), *stock, 6))
         << "one other byte changed";

@@ -1,7 +1,7 @@
 // Whole directory pages compared pixel for pixel with the pictures kept in tests/golden
 // (support/unit/golden_images.hpp), painted over the shipped pictures of data/properties with
-// the goldens' fonts: the Listings page and a listing page, at 1920 by 1080 and at 3840 by 2160,
-// in English and in Japanese. The README shows them.
+// the goldens' fonts: the Listings page and a listing page, at 1920 by 1080, at 3840 by 2160 and
+// at 2560 by 1080, in English and in Japanese. The README shows them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -121,6 +121,15 @@ TEST(DirectoryGolden, AnOwnedHomesPageInJapanese) {
     marrowick::set_current_language(marrowick::UiLanguage::Japanese);
     const marrowick::Canvas canvas = paint(shipped_records(), owned_home_page(), {}, 1920, 1080);
     testing_support::expect_golden(canvas, "directory_listing_ja");
+}
+
+// Wider than 16:9: the listing's backdrop is shaded across the centred 16:9 band, and left of the
+// band it is the ink alone.
+TEST(DirectoryGolden, AnOwnedHomesPageInEnglishAt2560By1080) {
+    testing_support::use_test_fonts();
+    marrowick::set_current_language(marrowick::UiLanguage::English);
+    const marrowick::Canvas canvas = paint(shipped_records(), owned_home_page(), {}, 2560, 1080);
+    testing_support::expect_golden(canvas, "directory_listing_en_2560x1080");
 }
 
 TEST(DirectoryGolden, MyHomesInJapaneseAt2160) {
