@@ -4,8 +4,9 @@
 // comes home the armchair's and the chair's copies stand at their saved spots while the game's
 // own are hidden, and the stool is hidden; when the owner sells the home from the editor the
 // copies go, the game's objects show again, the saved yard move is cleared and the outside
-// rows are removed. A copy that the game nudged off its spot is removed all the same, and a sold
-// place's row stays in the file until its copy could be taken back.
+// rows are removed. A copy that the game nudged off its spot is removed all the same, also on a
+// sold place at the first try, and a sold place's row stays in the file while its copy's handle
+// answers another model, until its copy could be taken back.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,37 @@ protected:
         return logged("home: opened 1a2b0001, 0 pieces");
     }
     void press_editor_key() { game.press_key('H'); }
+    // Frames until the stool is hidden and the chair moved.
+    bool outside_edits_in_effect() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto in_effect = [&] {
+            return !world.model_hides.is_drawn(kStool, kStoolAt) &&
+                   !world.model_hides.is_drawn(kChair, kChairAt);
+        };
+        while (!in_effect() && std::chrono::steady_clock::now() < deadline) {
+            game.game->thread.run_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return in_effect();
+    }
+    // Frames until the file holds the text.
+    bool frames_until_file(const std::string& path, const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (testing_support::read_text(path) != text &&
+               std::chrono::steady_clock::now() < deadline) {
+            game.game->thread.run_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return testing_support::read_text(path) == text;
+    }
+    // The sale from the open editor's settings.
+    void sell_from_editor() {
+        namespace action = marrowick::editor_action;
+        ASSERT_TRUE(testing_support::queue_editor_actions(
+            {marrowick::EditorAction{action::kToggleSettings},
+             marrowick::EditorAction{action::kOpenConfirmation, marrowick::confirmation::kSell},
+             marrowick::EditorAction{action::kConfirm, marrowick::confirmation::kSell}}));
+    }
 
     testing_support::GameFixture game;
     sim::World world;
@@ -182,36 +214,41 @@ TEST_F(YardEndToEnd, ACopyTheGameNudgedIsRemovedAndTheEditorOpensAgain) {
     EXPECT_TRUE(open_editor());
 }
 
-TEST_F(YardEndToEnd, ASoldPlaceWhoseCopyWasNudgedKeepsItsRowUntilTheUndoSucceeds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((world.model_hides.is_drawn(kStool, kStoolAt) ||
-            world.model_hides.is_drawn(kChair, kChairAt)) &&
-           std::chrono::steady_clock::now() < deadline) {
-        game.game->thread.run_frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+TEST_F(YardEndToEnd, ASoldPlaceWhoseCopyWasNudgedIsRestoredAtTheFirstTry) {
+    ASSERT_TRUE(outside_edits_in_effect());
     ASSERT_EQ(copies(kChair).size(), 1u);
     ASSERT_TRUE(open_editor());
     const std::string outside = game.save_folder + "/marrowick-outside.tsv";
     sim::Entity& chair = *copies(kChair)[0];
-    chair.position.x += 0.5f;  // pushed off its spot: no longer known as the program's copy
-    namespace action = marrowick::editor_action;
-    ASSERT_TRUE(testing_support::queue_editor_actions(
-        {marrowick::EditorAction{action::kToggleSettings},
-         marrowick::EditorAction{action::kOpenConfirmation, marrowick::confirmation::kSell},
-         marrowick::EditorAction{action::kConfirm, marrowick::confirmation::kSell}}));
+    chair.position.x += 0.5f;  // pushed off its spot: still known as the program's copy
+    sell_from_editor();
+    ASSERT_TRUE(frames_until("home: sold 1a2b0001, credit 385000"));
+    ASSERT_TRUE(frames_until_file(outside, "# marrowick outside 1\n"))
+        << fmt::format("{}", fmt::join(game.host.log_texts(), "\n"));
+    EXPECT_TRUE(chair.deleted);
+    EXPECT_TRUE(copies(kChair).empty());
+    EXPECT_TRUE(world.model_hides.is_drawn(kChair, kChairAt));
+    EXPECT_TRUE(world.model_hides.is_drawn(kStool, kStoolAt));
+    EXPECT_FALSE(logged("outside: 1a2b0001 outdoor copy changed, refusing to touch it"))
+        << "no undo failed on the way";
+}
+
+TEST_F(YardEndToEnd, ASoldPlaceWhoseCopyAnswersAnotherModelKeepsItsRowUntilTheUndoSucceeds) {
+    ASSERT_TRUE(outside_edits_in_effect());
+    ASSERT_EQ(copies(kChair).size(), 1u);
+    ASSERT_TRUE(open_editor());
+    const std::string outside = game.save_folder + "/marrowick-outside.tsv";
+    sim::Entity& chair = *copies(kChair)[0];
+    // Nudged, and its handle answering another model: no longer known as the program's copy.
+    chair.position.x += 0.5f;
+    chair.model = 0x1234;
+    sell_from_editor();
     ASSERT_TRUE(frames_until("home: sold 1a2b0001, credit 385000"));
     ASSERT_TRUE(frames_until("outside: 1a2b0001 outdoor copy changed, refusing to touch it"));
     // The stool's row goes with its hide; the chair's stays while its undo fails.
     const std::string kept =
         "# marrowick outside 1\n" + kOutside.substr(kOutside.find("1a2b0001\t00000000f5e2fc57"));
-    const auto stool_gone = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (testing_support::read_text(outside) != kept &&
-           std::chrono::steady_clock::now() < stool_gone) {
-        game.game->thread.run_frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(testing_support::read_text(outside), kept);
+    ASSERT_TRUE(frames_until_file(outside, kept));
     EXPECT_TRUE(world.model_hides.is_drawn(kStool, kStoolAt));
     struct stat before {};
     ASSERT_EQ(::stat(outside.c_str(), &before), 0);
@@ -224,16 +261,13 @@ TEST_F(YardEndToEnd, ASoldPlaceWhoseCopyWasNudgedKeepsItsRowUntilTheUndoSucceeds
     ASSERT_EQ(::stat(outside.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(testing_support::read_text(outside), kept);
-    EXPECT_EQ(copies(kChair).size(), 1u);
-    // Back on its spot, the copy goes at the next try, and then the row.
-    chair.position.x -= 0.5f;
-    const auto undone = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (testing_support::read_text(outside) != "# marrowick outside 1\n" &&
-           std::chrono::steady_clock::now() < undone) {
-        game.game->thread.run_frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(testing_support::read_text(outside), "# marrowick outside 1\n");
+    EXPECT_FALSE(chair.deleted);
+    EXPECT_FALSE(world.model_hides.is_drawn(kChair, kChairAt));
+    // Its own model again, the copy goes at the next try though it still stands off its spot,
+    // and then the row.
+    chair.model = kChair;
+    EXPECT_TRUE(frames_until_file(outside, "# marrowick outside 1\n"));
+    EXPECT_TRUE(chair.deleted);
     EXPECT_TRUE(copies(kChair).empty());
     EXPECT_TRUE(world.model_hides.is_drawn(kChair, kChairAt));
 }

@@ -212,19 +212,26 @@ Status check_yard_copy(EntityHandle copy, const YardSurvey& survey, const YardPo
     return {};
 }
 
-Status check_own_yard_copy(EntityHandle copy, const YardSurvey& survey, EntityHandle source_piece,
-                           EntityHandle neighbour) {
-    constexpr const char* kUnconfirmed = "unconfirmed copy identity or pose";
-    if (copy.is_none() || copy == source_piece || copy == neighbour) return fail(kUnconfirmed);
+Result<bool> is_own_copy(EntityHandle copy, uint64_t model,
+                         std::span<const EntityHandle> game_pieces) {
+    if (copy.is_none() || std::ranges::find(game_pieces, copy) != game_pieces.end()) return false;
     auto present = is_entity_present(copy);
     if (!present) return fail(present.error());
-    if (!*present) return fail(kUnconfirmed);
+    if (!*present) return false;
     auto object = is_entity_object(copy);
     if (!object) return fail(object.error());
-    if (!*object) return fail(kUnconfirmed);
-    auto model = get_entity_model(copy);
-    if (!model) return fail(model.error());
-    if (!is_same_model_hash(*model, survey.model)) return fail(kUnconfirmed);
+    if (!*object) return false;
+    auto copy_model = get_entity_model(copy);
+    if (!copy_model) return fail(copy_model.error());
+    return is_same_model_hash(*copy_model, model);
+}
+
+Status check_own_yard_copy(EntityHandle copy, const YardSurvey& survey, EntityHandle source_piece,
+                           EntityHandle neighbour) {
+    const EntityHandle game_pieces[] = {source_piece, neighbour};
+    auto own = is_own_copy(copy, survey.model, game_pieces);
+    if (!own) return fail(own.error());
+    if (!*own) return fail("unconfirmed copy identity or pose");
     return {};
 }
 

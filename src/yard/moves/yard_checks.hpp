@@ -2,14 +2,16 @@
 // survey are still those of start-up, the player may act and stands near the surveyed
 // furniture of the owned home, the piece found at a point is the approved furniture at its
 // surveyed pose, the ground under the source and the target is level and clear, and a copy is
-// what it should be; with the ground probe and the creation point they use. Each answers
-// acceptance or a short English text (a log text); a failed native call ends a check with the
-// call's text. Nothing here changes state, logs or touches an object.
+// what it should be or an edit's own; with the ground probe and the creation point they use.
+// Each answers acceptance or a short English text (a log text), `is_own_copy` whether the entity
+// is the copy; a failed native call ends a check with the call's text. Nothing here changes
+// state, logs or touches an object.
 // Threads: the script thread only (natives); `check_yard_tables` and `jitter_point` any thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "lib/result.hpp"
@@ -64,10 +66,16 @@ Result<FirstProbeHit> probe_ground_below(const Vector3& point, EntityHandle igno
 // or pose").
 Status check_yard_copy(EntityHandle copy, const YardSurvey& survey, const YardPose& expected);
 
-// The copy that an edit took from its creation, known by its identity whatever its pose, since
-// the game may have nudged it: the handle itself (its tag tells it from a later entity of the
-// same index), present, an object of the survey's model, and neither of the game's two pieces
-// ("unconfirmed copy identity or pose").
+// Whether the entity is the copy that an edit took from its creation, known by its identity
+// whatever its pose, since the game may have nudged it: the handle itself (its tag tells it from
+// a later entity of the same index), present, an object of the model, and none of the game's
+// own pieces that the edit works on. The yard move's removal and the outside edits' undo both
+// know their copies by it.
+Result<bool> is_own_copy(EntityHandle copy, uint64_t model,
+                         std::span<const EntityHandle> game_pieces);
+
+// `is_own_copy` with the survey's model, neither of the game's two pieces ("unconfirmed copy
+// identity or pose").
 Status check_own_yard_copy(EntityHandle copy, const YardSurvey& survey, EntityHandle source_piece,
                            EntityHandle neighbour);
 

@@ -28,6 +28,7 @@ struct AppliedOutsideEdit {
     std::optional<EntityHandle> copy;  // a move's
     OutsideEdit edit;
     ObjectBox box;
+    EntityHandle game_object;  // the game's own object that the edit hides
     // After a failed undo: the wait before the edit is visited again, doubled by each failure,
     // and when it ends.
     Duration undo_wait{};

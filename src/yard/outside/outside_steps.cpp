@@ -133,7 +133,9 @@ void end_step(OutsideState& state, OutsideStep& step, Instant at, const std::str
         if (!present) {
             cleared = fail(present.error());
         } else if (*present) {
-            cleared = check_outside_copy(step.edit, copy);
+            // Known by its handle, so that a copy the game nudged before its confirmation is not
+            // left standing beside the object shown again.
+            cleared = check_own_outside_copy(step.edit, copy, step.game_object);
             if (cleared) cleared = delete_entity(copy);
         }
         if (!cleared) {
@@ -228,7 +230,7 @@ StepOutcome apply_step(OutsideState& state, OutsideStep& step, Instant at) {
     if (!is_model_hidden_at(edit.model, edit.site.point()) || *still_hit) {
         return std::string("the game kept the original object");
     }
-    state.applied.push_back({step.copy, edit, step.box});
+    state.applied.push_back({step.copy, edit, step.box, step.game_object});
     return Done{};
 }
 
@@ -333,7 +335,12 @@ Status undo_applied_edit(const AppliedOutsideEdit& applied, bool show_object) {
         auto present = is_entity_present(copy);
         if (!present) return fail(present.error());
         if (*present) {
-            if (Status known = check_outside_copy(applied.edit, copy); !known) return known;
+            // Known by its handle even where the game nudged it off its destination: a copy
+            // that only its pose could confirm would stand beside the hidden object for good.
+            if (Status known = check_own_outside_copy(applied.edit, copy, applied.game_object);
+                !known) {
+                return known;
+            }
             if (Status deleted = delete_entity(copy); !deleted) return deleted;
         }
     }

@@ -26,8 +26,8 @@ void outside_step(bool busy);
 // How long after one visit the next: 200 ms for one edit, else 1200 / n ms, at least 120 ms.
 std::chrono::milliseconds outside_visit_interval(size_t edits);
 
-// Takes an applied edit back: a move's copy deleted once recognised, and with `show_object` the
-// game's object shown again.
+// Takes an applied edit back: a move's copy deleted once known as its own by its handle, and
+// with `show_object` the game's object shown again.
 Status undo_applied_edit(const AppliedOutsideEdit& applied, bool show_object);
 
 }  // namespace marrowick

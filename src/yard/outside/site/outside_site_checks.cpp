@@ -256,6 +256,17 @@ Status check_outside_copy(const OutsideEdit& edit, EntityHandle entity) {
     return {};
 }
 
+Status check_own_outside_copy(const OutsideEdit& edit, EntityHandle entity,
+                              EntityHandle game_object) {
+    constexpr const char* kChanged = "outdoor copy changed, refusing to touch it";
+    if (!edit.is_move()) return fail(kChanged);
+    const EntityHandle game_pieces[] = {game_object};
+    auto own = is_own_copy(entity, edit.model, game_pieces);
+    if (!own) return fail(own.error());
+    if (!*own) return fail(kChanged);
+    return {};
+}
+
 Result<bool> is_object_still_hit(const OutsideEdit& edit) {
     auto hit = probe_along_ray(edit);
     if (!hit) return fail(hit.error());

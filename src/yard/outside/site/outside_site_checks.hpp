@@ -72,8 +72,14 @@ bool is_near_door_or_bay(const Vector3& point, std::span<const ParkingSpace> spa
 bool is_on_surveyed_path(const OutsideEdit& edit, const Vector3& point, float radius);
 
 // The entity is the move's copy at its destination ("outdoor copy changed, refusing to touch
-// it").
+// it"): the confirmation of a copy just placed.
 Status check_outside_copy(const OutsideEdit& edit, EntityHandle entity);
+
+// The entity is the copy that the move took from its creation, known by its identity wherever
+// the game may have nudged it (`is_own_copy`), and not the game's object that the edit hides
+// ("outdoor copy changed, refusing to touch it"): what an undo asks before it deletes the copy.
+Status check_own_outside_copy(const OutsideEdit& edit, EntityHandle entity,
+                              EntityHandle game_object);
 
 // Whether the saved ray still meets the game's object of the edit at its site.
 Result<bool> is_object_still_hit(const OutsideEdit& edit);

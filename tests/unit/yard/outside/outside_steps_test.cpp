@@ -1,6 +1,7 @@
 // The outside edit steps in the game double: the visit interval, a saved hide and a saved move
-// made real on the owned lot and taken back when the place is sold, a failed restore that
-// writes its row back, and a copy never delivered.
+// made real on the owned lot and taken back when the place is sold, a copy the game nudged known
+// by its handle (before its confirmation and after the sale), a failed restore that writes its
+// row back, and a copy never delivered.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -133,19 +134,64 @@ TEST_F(OutsideSteps, AHeldStepGoesOnAtEveryTickThoughTheNextVisitIsNotDue) {
     EXPECT_TRUE(placed());
 }
 
+TEST_F(OutsideSteps, ASoldPlaceWhoseCopyWasNudgedIsRestoredAtTheFirstTry) {
+    load_rows(kMoveRow + "\n");
+    ASSERT_TRUE(
+        steps_until([&] { return planter_hidden() && !marrowick::is_outside_edit_under_way(); }));
+    sim::Entity& copy = *planter_copies()[0];
+    // Pushed 4 cm and turned a little by the game: off its saved pose, still the program's own.
+    copy.position.x += 0.04f;
+    copy.heading += 0.05f;
+    sell();
+    natives().clear_calls();
+    // One visit, well before a failed undo's first wait of 3 s would have ended.
+    ASSERT_TRUE(steps_until([&] { return copy.deleted; }, 4));
+    EXPECT_EQ(natives().calls_of(sim::native::kEntityDelete.hash).size(), 1u);
+    EXPECT_FALSE(planter_hidden()) << "the game's object is shown again";
+    EXPECT_THAT(planter_copies(), IsEmpty());
+    EXPECT_EQ(testing_support::read_text(outside_path()), "# marrowick outside 1\n");
+    EXPECT_THAT(outside_lines(), ElementsAre("outside: 1a2b0001 Restored original"));
+}
+
+TEST_F(OutsideSteps, ACopyNudgedBeforeItsConfirmationIsDeletedAndTheMoveMadeAgain) {
+    load_rows(kMoveRow + "\n");
+    const auto at_destination = [&] {
+        const std::vector<sim::Entity*> copies = planter_copies();
+        return copies.size() == 1 && copies[0]->position == sim::Vector3{104, 44, 10};
+    };
+    ASSERT_TRUE(steps_until(at_destination));
+    sim::Entity& nudged = *planter_copies()[0];
+    nudged.position.x += 0.04f;
+    ASSERT_TRUE(steps_until([&] { return !outside_lines().empty(); }));
+    EXPECT_THAT(outside_lines(),
+                ElementsAre("outside: 1a2b0001 outdoor copy changed, refusing to touch it"));
+    EXPECT_TRUE(nudged.deleted) << "not left standing beside the game's object";
+    EXPECT_FALSE(planter_hidden());
+    // Nothing blocks the moves: the edit is made again with a fresh copy.
+    ASSERT_TRUE(steps_until(
+        [&] { return planter_hidden() && !marrowick::is_outside_edit_under_way(); }, 80))
+        << fmt::format("{}", fmt::join(outside_lines(), "\n"));
+    ASSERT_EQ(planter_copies().size(), 1u);
+    EXPECT_NE(planter_copies()[0], &nudged);
+    EXPECT_EQ(planter_copies()[0]->position, (sim::Vector3{104, 44, 10}));
+    EXPECT_THAT(outside_lines(),
+                ElementsAre("outside: 1a2b0001 outdoor copy changed, refusing to touch it"));
+}
+
 TEST_F(OutsideSteps, AFailedRestoreWritesItsRowBack) {
     load_rows(kMoveRow + "\n");
     ASSERT_TRUE(steps_until([&] { return planter_hidden(); }));
     const std::string saved = testing_support::read_text(outside_path());
-    // The copy was moved by something else: the program no longer recognises it.
-    planter_copies()[0]->position.x += 1;
+    // The copy's handle now answers another model: the program no longer knows it as its own.
+    sim::Entity& copy = *planter_copies()[0];
+    copy.model = 0x1234;
     sell();
     for (int k = 0; k < 12; ++k)
         step(0.25);
     EXPECT_THAT(outside_lines(),
                 Contains("outside: 1a2b0001 outdoor copy changed, refusing to touch it"));
     EXPECT_EQ(testing_support::read_text(outside_path()), saved) << "the row is back";
-    EXPECT_EQ(planter_copies().size(), 1u) << "an unrecognised copy is never deleted";
+    EXPECT_FALSE(copy.deleted) << "an unrecognised copy is never deleted";
 }
 
 TEST_F(OutsideSteps, ASoldPlaceWhoseUndoFailsKeepsItsRowUntouchedAndTriesAgainLater) {
@@ -167,7 +213,7 @@ TEST_F(OutsideSteps, ASoldPlaceWhoseUndoFailsKeepsItsRowUntouchedAndTriesAgainLa
         }
         return count;
     };
-    copy.position.x += 1;  // moved by something else: no longer recognised
+    copy.model = 0x1234;  // its handle answers another model: no longer recognised
     sell();
     natives().clear_calls();
     // A minute of visits, one every 200 ms: the failing undo is tried at 0, 3, 9, 21 and 45 s.
@@ -181,12 +227,12 @@ TEST_F(OutsideSteps, ASoldPlaceWhoseUndoFailsKeepsItsRowUntouchedAndTriesAgainLa
     EXPECT_EQ(after.st_ino, before.st_ino) << "never removed and written back";
     EXPECT_EQ(testing_support::read_text(outside_path()), saved);
     EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-outside.tmp"));
-    EXPECT_EQ(planter_copies().size(), 1u) << "an unrecognised copy is never deleted";
+    EXPECT_FALSE(copy.deleted) << "an unrecognised copy is never deleted";
     EXPECT_TRUE(planter_hidden()) << "nor is the game's object shown beside it";
 
-    // Back in its place, the copy waits out the wait that the last failure set (48 s), then goes,
+    // Its own again, the copy waits out the wait that the last failure set (48 s), then goes,
     // and only then does the row.
-    copy.position.x -= 1;
+    copy.model = kPlanter;
     natives().clear_calls();
     for (int k = 0; k < 4 * 20; ++k)
         step(0.25);

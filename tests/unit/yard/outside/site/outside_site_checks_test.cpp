@@ -1,6 +1,7 @@
 // The outside site checks in the game double: a move's destination apart from the site, the
 // player near it but clear of it, its ground samples, solid and level ground, the yard's
-// surveyed pieces left alone, and an object that the saved ray no longer meets.
+// surveyed pieces left alone, an object that the saved ray no longer meets, and a move's copy
+// known by its identity wherever it stands.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +111,59 @@ TEST_F(OutsideSiteChecks, TheObjectStillThereAtItsSite) {
     EXPECT_EQ(verify(), "object changed, already hidden or obstructed");
     world.entities.find(handle)->position.x += 1;
     EXPECT_EQ(verify(), "object no longer present");
+}
+
+TEST_F(OutsideSiteChecks, TheMovesOwnCopyKnownByItsIdentityWhereverItStands) {
+    sim::Entity made;
+    made.type = sim::kObjectType;
+    made.model = kPlanter;
+    made.position = {104, 44, 10};
+    made.heading = 1.5707964f;
+    made.tint = 5;
+    made.tinted = true;
+    const sim::EntityHandle copy = world.entities.add(made).handle;
+    const marrowick::EntityHandle own{copy.index, copy.tag};
+    const marrowick::EntityHandle game_object{handle.index, handle.tag};
+    OutsideEdit hide = move;
+    hide.destination.reset();
+    sim::Entity& entity = *world.entities.find(copy);
+    constexpr const char* kChanged = "outdoor copy changed, refusing to touch it";
+    const auto own_check = [&](const OutsideEdit& edit, marrowick::EntityHandle entity_handle) {
+        std::string answer;
+        run([&] {
+            marrowick::Status known =
+                marrowick::check_own_outside_copy(edit, entity_handle, game_object);
+            answer = known ? "own" : known.error();
+        });
+        return answer;
+    };
+    const auto pose_check = [&] {
+        std::string answer;
+        run([&] {
+            marrowick::Status known = marrowick::check_outside_copy(move, own);
+            answer = known ? "placed" : known.error();
+        });
+        return answer;
+    };
+    EXPECT_EQ(own_check(move, own), "own");
+    EXPECT_EQ(pose_check(), "placed");
+    // Nudged and turned by the game: no longer where it was placed, still the move's own.
+    entity.position.x += 0.5f;
+    entity.heading += 0.2f;
+    EXPECT_EQ(own_check(move, own), "own");
+    EXPECT_EQ(pose_check(), kChanged);
+    // What is never the copy.
+    EXPECT_EQ(own_check(move, {}), kChanged);
+    EXPECT_EQ(own_check(move, game_object), kChanged) << "the game's own object";
+    EXPECT_EQ(own_check(hide, own), kChanged) << "a hide has no copy";
+    entity.model = 0x1234;
+    EXPECT_EQ(own_check(move, own), kChanged) << "the handle answers another model";
+    entity.model = kPlanter;
+    entity.type = sim::kPedType;
+    EXPECT_EQ(own_check(move, own), kChanged) << "not an object";
+    entity.type = sim::kObjectType;
+    entity.present = false;
+    EXPECT_EQ(own_check(move, own), kChanged) << "gone";
 }
 
 class OutsideSiteChecksBesideAYardMove : public OutsideSiteChecks {
