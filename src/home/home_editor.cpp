@@ -159,9 +159,13 @@ void close_editor(HomeState& state) {
         EditSession session = std::move(*state.session);
         state.session.reset();
         clear_pending_edit(session, state.game_image, state.world);
-        if (state.store && state.visit) {
-            add_furniture_charge(state.store->save_folder, state.visit->key, state.visit->name,
-                                 sum_added_prices(session, state.layout));
+        // The layout's saves bring the session's charges to the bill's file with the pieces;
+        // from now on they stand.
+        if (state.store) {
+            const uint32_t charged = keep_session_charges(*state.store);
+            if (state.visit) {
+                add_saved_furniture_charge(state.visit->key, state.visit->name, charged);
+            }
         }
         if (session.changed && state.visit) {
             state.saved_notice = SavedNotice{state.visit->key, state.visit->name};

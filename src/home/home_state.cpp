@@ -6,6 +6,7 @@
 #include "home/bill/furniture_bill.hpp"
 #include "home/browser/design_catalogue.hpp"
 #include "home/place/registry_rebuild.hpp"
+#include "home/session/furniture_charges.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "wyndrel/script_hook.hpp"
@@ -112,12 +113,13 @@ void open_home_state(HomeState& state) {
 
     const std::optional<std::string> folder = find_save_folder();
     std::expected<LayoutStore, LayoutError> opened =
-        folder ? start_layout_store(*folder)
+        folder ? start_layout_store(*folder, make_furniture_charge_writer(*folder))
                : std::expected<LayoutStore, LayoutError>(std::unexpected(LayoutError{}));
     if (opened) {
         logf("home: {} saved layouts in {}, home editor ready", opened->layouts.size(), *folder);
         state.last_layout_error.reset();
         state.store.emplace(std::move(*opened));
+        settle_left_furniture_charge(*state.store);
     } else {
         if (!(state.last_layout_error == opened.error())) {
             logf("home: editing disabled: {}", layout_error_log_text(opened.error()));

@@ -20,6 +20,7 @@
 #include "doors/doors_table.hpp"
 #include "home/bill/furniture_bill.hpp"
 #include "home/home_editor.hpp"
+#include "home/session/furniture_charges.hpp"
 #include "home/world/piece_moves.hpp"
 #include "home/world/world_upkeep.hpp"
 #include "interiors/set_switches.hpp"
@@ -548,6 +549,7 @@ void end_session_with(HomeState& state, std::string_view text) {
 
 void store_session_layout(HomeState& state) {
     if (!state.store) return;
+    update_session_charges(*state.store, *state.session, state.layout);
     store_home_layout(*state.store, state.layout);
     state.session->changed = true;
     if (state.visit && state.visit->identity.source == PropertySource::Home) {
@@ -638,7 +640,11 @@ void step_session(HomeState& state, Instant moment) {
 namespace {
 
 void step_closed_editor(HomeState& state, Instant moment) {
-    if (furniture_bill_outstanding() != 0 && check_free_roam(state)) furniture_bill_tick(moment);
+    // A payment waits for the layout's save that brings the editor's charges to the bill's file.
+    if (furniture_bill_outstanding() != 0 && (!state.store || are_charges_saved(*state.store)) &&
+        check_free_roam(state)) {
+        furniture_bill_tick(moment);
+    }
     const std::optional<EntityHandle> door = state.interrupted_door;
     state.interrupted_door.reset();
     if (moment < state.next_slow_step || state.world.pending_creation) return;

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -210,6 +213,11 @@ LayoutStore& LayoutStore::operator=(LayoutStore&& other) noexcept {
         revision = other.revision;
         status = other.status;
         file_changed_elsewhere = other.file_changed_elsewhere;
+        kept_charges = std::move(other.kept_charges);
+        session_charges = std::move(other.session_charges);
+        last_charge_serial = other.last_charge_serial;
+        charges_revision = other.charges_revision;
+        saved_revision = other.saved_revision;
     }
     return *this;
 }
@@ -228,7 +236,8 @@ void LayoutStore::close() {
     channels.reset();
 }
 
-std::expected<LayoutStore, LayoutError> start_layout_store(const std::string& save_folder) {
+std::expected<LayoutStore, LayoutError> start_layout_store(
+    const std::string& save_folder, std::shared_ptr<LayoutChargeWriter> charge_writer) {
     const std::string path = join_path(save_folder, kLayoutFileName);
     auto lock_fd = take_lock_file(path);
     if (!lock_fd) return std::unexpected(lock_fd.error());
@@ -241,8 +250,8 @@ std::expected<LayoutStore, LayoutError> start_layout_store(const std::string& sa
     LayoutStore store;
     store.channels = std::make_shared<LayoutChannels>();
     store.pending = std::make_shared<LayoutPendingSlot>();
-    LayoutSaverContext context{store.channels, path, std::move(opened->text), store.pending,
-                               *lock_fd};
+    LayoutSaverContext context{store.channels, path,     std::move(opened->text),
+                               store.pending,  *lock_fd, std::move(charge_writer)};
     Status started = start_named_thread(
         "Marrowick layouts", [context]() mutable { layout_saver_loop(std::move(context)); });
     if (!started) {
@@ -264,6 +273,26 @@ void store_home_layout(LayoutStore& store, HomeLayout layout) {
     queue_layout_snapshot(store);
 }
 
+void set_session_charges(LayoutStore& store, std::vector<ChargedPiece> charges) {
+    if (charges == store.session_charges) return;
+    store.session_charges = std::move(charges);
+    store.charges_revision = store.revision + 1;
+}
+
+uint32_t keep_session_charges(LayoutStore& store) {
+    uint64_t dollars = 0;
+    for (ChargedPiece& charge : store.session_charges) {
+        dollars += charge.dollars;
+        store.kept_charges.push_back(charge);
+    }
+    store.session_charges.clear();
+    return static_cast<uint32_t>(std::min<uint64_t>(dollars, std::numeric_limits<uint32_t>::max()));
+}
+
+bool are_charges_saved(const LayoutStore& store) {
+    return store.saved_revision >= store.charges_revision;
+}
+
 void poll_layout_store(LayoutStore& store, Instant now) {
     if (store.channels && has_reports(*store.channels)) {
         std::deque<LayoutSaveReport> reports;
@@ -277,6 +306,7 @@ void poll_layout_store(LayoutStore& store, Instant now) {
             store.file_changed_elsewhere = report.changed_on_disk;
             if (report.result) {
                 store.status = LayoutSaveStatus::Saved;
+                store.saved_revision = report.revision;
                 logf("home: layout revision {} saved", report.revision);
                 continue;
             }
@@ -298,7 +328,9 @@ void queue_layout_snapshot(LayoutStore& store) {
         store.status = LayoutSaveStatus::Unsaved;
         return;
     }
-    LayoutSnapshot snapshot{store.revision, store.layouts};
+    LayoutSnapshot snapshot{store.revision, store.layouts, store.kept_charges};
+    snapshot.charges.insert(snapshot.charges.end(), store.session_charges.begin(),
+                            store.session_charges.end());
     {
         std::lock_guard lock(store.pending->mutex);
         store.pending->snapshot = std::move(snapshot);
@@ -319,6 +351,21 @@ void queue_layout_snapshot(LayoutStore& store) {
 
 // ---- The saver thread ----
 
+namespace {
+
+// The snapshot's charges made before its layout file, and settled after it.
+Status save_with_charges(LayoutSaverContext& context, const LayoutSnapshot& snapshot) {
+    LayoutChargeWriter* charges = context.charge_writer.get();
+    if (charges != nullptr) {
+        if (Status charged = charges->before_layout(snapshot.charges); !charged) return charged;
+    }
+    Status result = save_layout_snapshot(context.path, context.last_written, snapshot.layouts);
+    if (charges != nullptr) charges->after_layout(result.has_value());
+    return result;
+}
+
+}  // namespace
+
 void layout_saver_loop(LayoutSaverContext context) {
     SaverEnd end{context};
     LayoutChannels& channels = *context.channels;
@@ -336,7 +383,7 @@ void layout_saver_loop(LayoutSaverContext context) {
             snapshot.swap(context.pending->snapshot);
         }
         if (!snapshot) continue;  // a later wake-up for a snapshot already taken
-        Status result = save_layout_snapshot(context.path, context.last_written, snapshot->layouts);
+        Status result = save_with_charges(context, *snapshot);
         const bool changed = !result && result.error() == format_changed_on_disk(context.path);
         {
             std::lock_guard lock(channels.mutex);

@@ -6,10 +6,14 @@
 //   3. Opening the bill and charging it
 //   4. The funds check
 //   5. The tick: a payment asked for and confirmed
+//   6. The charges made with the layout's saves
 #include "home/bill/furniture_bill.hpp"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <limits>
 #include <mutex>
 
@@ -272,6 +276,17 @@ void add_furniture_charge(const std::string& folder, uint32_t key, std::string_v
     }
 }
 
+void add_saved_furniture_charge(uint32_t key, std::string_view label, uint32_t amount) {
+    if (amount == 0) return;
+    FurnitureBill& bill = furniture_bill();
+    const auto lock = lock_bill(bill);
+    bill.due = add_dollars(bill.due, amount);
+    bill.last_key = key;
+    bill.last_label = std::string(label);
+    bill.next_attempt.reset();
+    logf("furniture: ${} added to the bill for {:08x}", amount, key);
+}
+
 uint32_t furniture_bill_outstanding() {
     return furniture_bill().outstanding.load(std::memory_order_acquire);
 }
@@ -392,6 +407,137 @@ void furniture_bill_tick(Instant now) {
     } else {
         attempt_payment(bill, now);
     }
+}
+
+// ---- 6. The charges made with the layout's saves ------------------------------------------
+
+std::string format_charge_note(const ChargeNote& note) {
+    std::string text =
+        fmt::format("{}\nbill\t{}\t{}\t{}\t{}\n", kFurnitureChargeHeader, note.before.due,
+                    note.before.asked, note.after.due, note.after.asked);
+    for (const ChargedRow& row : note.rows) {
+        text +=
+            fmt::format("{}\t{:08x}\t{}\n", row.added ? "add" : "take", row.key, row.instance_id);
+    }
+    return text;
+}
+
+std::optional<ChargeNote> parse_charge_note(std::string_view text) {
+    ChargeNote note;
+    size_t count = 0;
+    bool billed = false;
+    bool ended = false;
+    for (std::string_view line : line_feed_pieces_of(text)) {
+        // Only the piece after the last line feed may be empty, and it ends the note.
+        if (ended) return std::nullopt;
+        ++count;
+        if (count == 1) {
+            if (line != kFurnitureChargeHeader) return std::nullopt;
+            continue;
+        }
+        if (line.empty()) {
+            ended = true;
+            continue;
+        }
+        const std::vector<std::string_view> fields = split(line, '\t');
+        if (count == 2) {
+            if (fields.size() != 5 || fields[0] != "bill") return std::nullopt;
+            uint32_t amounts[4] = {};
+            for (size_t i = 0; i < 4; ++i) {
+                auto amount = parse_decimal<uint32_t>(fields[i + 1]);
+                if (!amount) return std::nullopt;
+                amounts[i] = *amount;
+            }
+            note.before = {amounts[0], amounts[1]};
+            note.after = {amounts[2], amounts[3]};
+            billed = true;
+            continue;
+        }
+        if (fields.size() != 3 || (fields[0] != "add" && fields[0] != "take")) return std::nullopt;
+        auto key = parse_hex<uint32_t>(fields[1]);
+        auto instance_id = parse_decimal<uint64_t>(fields[2]);
+        if (!key || !instance_id || *instance_id == 0) return std::nullopt;
+        note.rows.push_back(ChargedRow{*key, *instance_id, fields[0] == "add"});
+    }
+    if (!billed || !ended) return std::nullopt;
+    return note;
+}
+
+namespace {
+
+std::string note_path(const std::string& folder) {
+    return join_path(folder, kFurnitureChargeFileName);
+}
+
+// The note is gone once its save is settled; a note that is not there is as good.
+Status remove_note(const std::string& folder) {
+    if (::unlink(note_path(folder).c_str()) != 0 && errno != ENOENT) {
+        return fail(name_file_in(kFurnitureChargeFileName, system_error_text(errno)));
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<LayoutCharge> begin_layout_charge(const std::string& folder, int64_t dollars,
+                                         std::span<const ChargedRow> rows) {
+    auto lock = lock_state_file(bill_path(folder));
+    if (!lock) return fail(lock.error());
+    auto read = read_bill_text(folder);
+    if (!read) return fail(read.error());
+    // A bill that breaks the form counts as nothing owed, as the open bill's changes count it.
+    const BillAmounts before = read->value_or(BillAmounts{});
+    const BillAmounts after{changed_amount(before.due, dollars), before.asked};
+    const ChargeNote note{before, after, std::vector<ChargedRow>(rows.begin(), rows.end())};
+    if (Status noted = write_file_atomically(note_path(folder), format_charge_note(note)); !noted) {
+        return fail(name_file_in(kFurnitureChargeFileName, noted.error()));
+    }
+    if (Status written = write_bill_text(folder, after); !written) {
+        // The bill is as the note had it before: the note says nothing the next opening needs.
+        (void)remove_note(folder);
+        return fail(written.error());
+    }
+    return LayoutCharge{folder, before, std::move(*lock)};
+}
+
+Status settle_layout_charge(LayoutCharge charge, bool layout_replaced) {
+    if (!layout_replaced) {
+        if (Status back = write_bill_text(charge.folder, charge.before); !back) return back;
+    }
+    return remove_note(charge.folder);
+}
+
+void settle_left_layout_charge(
+    const std::string& folder,
+    const std::function<bool(uint32_t key, uint64_t instance_id)>& holds_piece) {
+    auto lock = lock_state_file(bill_path(folder));
+    if (!lock) return logf("furniture: {}", lock.error());
+    auto text = read_file_if_present(note_path(folder), FileKind::StateFile);
+    if (!text) return logf("furniture: {}", name_file_in(kFurnitureChargeFileName, text.error()));
+    if (!*text) return;
+    const std::optional<ChargeNote> note = parse_charge_note(**text);
+    if (!note) return logf("furniture: invalid {} is left as it is", kFurnitureChargeFileName);
+    const bool saved = std::all_of(
+        note->rows.begin(), note->rows.end(),
+        [&](const ChargedRow& row) { return holds_piece(row.key, row.instance_id) == row.added; });
+    if (!saved) {
+        // The layout file was not replaced: the bill goes back to its amounts before the change,
+        // unless it never reached the file.
+        auto bill = read_bill_text(folder);
+        if (bill && *bill && **bill == note->after && note->after != note->before) {
+            if (Status back = write_bill_text(folder, note->before); !back) {
+                return logf("furniture: {}", back.error());
+            }
+            if (note->after.due > note->before.due) {
+                logf("furniture: ${} charged for pieces that were not saved is taken back",
+                     note->after.due - note->before.due);
+            } else {
+                logf("furniture: ${} taken back for pieces that stayed saved is owed again",
+                     note->before.due - note->after.due);
+            }
+        }
+    }
+    if (Status removed = remove_note(folder); !removed) logf("furniture: {}", removed.error());
 }
 
 }  // namespace marrowick

@@ -13,11 +13,15 @@
 //     marrowick-purchase-child <mod folder> <save folder> <money file> buy <step>
 //     marrowick-purchase-child <mod folder> <save folder> <money file> finish <money before>
 //     marrowick-purchase-child <mod folder> <save folder> <money file> sell <step>
+//     marrowick-purchase-child <mod folder> <save folder> <money file> place <step>
 //     marrowick-purchase-child <mod folder> <save folder> <money file> start
 //
 // Selling, the owner stands on the lot of 14 Larkspur Rise, opens the editor with its key and
 // confirms the sale on its settings page (the program plays the editor's worker); it is killed
 // at a step of the owned file's or the layout file's rewrite: each file's backup or the file
+// itself flushed, or moved into place. Placing, the owner walks into the home's room, opens the
+// editor, picks the shelf's first design and places it; it is killed at a step of the save that
+// holds the piece: the furniture charge's note, the bill or the layout file's backup or the file
 // itself flushed, or moved into place. "start" only starts the game again and prints "started"
 // when start-up did not stop.
 //
@@ -45,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,6 +57,7 @@
 #include "buy/purchase.hpp"
 #include "game/game.hpp"
 #include "game/game_language.hpp"
+#include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "host/host_double.hpp"
 #include "host/library_symbols.hpp"
@@ -127,6 +133,12 @@ extern "C" int fsync(int fd) {
         } else if (path.find("/marrowick-layout.") != std::string::npos &&
                    ends_with(path, ".tmp")) {
             kill_at(++layout_flushes == 1 ? "layout backup flushed" : "layout file flushed");
+        } else if (path.find("/marrowick-furniture-charge.") != std::string::npos &&
+                   ends_with(path, ".tmp")) {
+            kill_at("charge note flushed");
+        } else if (path.find("/marrowick-furniture-bill.") != std::string::npos &&
+                   ends_with(path, ".tmp")) {
+            kill_at("bill flushed");
         }
     }
     return answer;
@@ -141,6 +153,10 @@ extern "C" int rename(const char* from, const char* to) {
     if (answer == 0 && ends_with(to, "/marrowick-owned.bak")) kill_at("owned backup in place");
     if (answer == 0 && ends_with(to, "/marrowick-layout.bak")) kill_at("layout backup in place");
     if (answer == 0 && ends_with(to, "/marrowick-layout.tsv")) kill_at("layout file in place");
+    if (answer == 0 && ends_with(to, "/marrowick-furniture-charge.tsv")) {
+        kill_at("charge note in place");
+    }
+    if (answer == 0 && ends_with(to, "/marrowick-furniture-bill.tsv")) kill_at("bill in place");
     return answer;
 }
 
@@ -231,10 +247,19 @@ int main(int argc, char** argv) {
         }
     });
     game.natives.write_table(mod_folder);
+    if (mode == "place") {
+        // The home's room with its pieces, a floor under it, and the objects that the editor
+        // makes, which the game settles over a few frames.
+        sim::add_shipped_interiors(world, game.interiors);
+        game.creation.set_object_script();
+        world.entities.object_move_frames = 3;
+    }
 
     // A first start writes the ledger's header: the steps count from there.
-    armed = mode == "buy" || mode == "sell";
+    armed = mode == "buy" || mode == "sell" || mode == "place";
     sim::HostDouble host;
+    // The editor's objects are made in the context of a game script, on the thread that runs it.
+    if (mode == "place") host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
     host.set_mod_folder(mod_folder);
     host.set_save_folder(save_folder);
     host.set_near_region(game.image.near_region(), game.image.near_region_size());
@@ -288,6 +313,75 @@ int main(int argc, char** argv) {
         std::printf("end\n");
         std::fflush(stdout);
         ::_exit(host.has_logged("home: layout revision 1 saved") ? 0 : 3);
+    }
+    if (mode == "place") {
+        if (!testing_support::hand_worker_double_to(path, library.entry())) return 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto frames_until = [&](const std::function<bool()>& done) {
+            while (!done() && std::chrono::steady_clock::now() < deadline) {
+                game.thread.run_frames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return done();
+        };
+        auto logged = [&](const std::string& start) {
+            return [&host, start] {
+                for (const std::string& line : host.log_texts()) {
+                    if (line.starts_with(start)) return true;
+                }
+                return false;
+            };
+        };
+        auto tell_home_log = [&] {
+            for (const std::string& line : host.log_texts()) {
+                if (line.starts_with("home: ") || line.starts_with("furniture: ") ||
+                    line.starts_with("making: ")) {
+                    std::printf("log: %s\n", line.c_str());
+                }
+            }
+            std::printf("end\n");
+            std::fflush(stdout);
+        };
+        const sim::ShippedPlace& home = sim::shipped_place(kHome);
+        const sim::Vector3 room = home.rooms.at(0);
+        world.probes.patches.push_back(
+            {room.x - 6, room.y - 6, room.x + 6, room.y + 6, room.z - 1});
+        world.entities.player().position = {home.entrance.x, home.entrance.y - 30, home.entrance.z};
+        game.thread.run_frames(2);
+        world.walk_player_to(room, 3);
+        game.thread.run_until([&] { return !world.is_player_walking(); }, 400);
+        game.thread.run_frames(2);
+        host.set_key_down('H', true);
+        game.thread.run_frames(2);
+        host.set_key_down('H', false);
+        namespace action = marrowick::editor_action;
+        uint64_t model = 0;
+        const bool shelf_shown =
+            frames_until(logged("home: opened 1a2b0001")) &&
+            testing_support::queue_editor_actions(
+                {marrowick::make_editor_action(action::kToggleShelf)}) &&
+            frames_until([&] {
+                std::shared_ptr<marrowick::EditorWindow> window =
+                    testing_support::last_worker_window();
+                if (!window) return false;
+                std::lock_guard lock(window->mutex);
+                if (!window->view || !window->view->third) return false;
+                if (const auto* shelf = std::get_if<marrowick::ShelfView>(&*window->view->third)) {
+                    if (shelf->shelf && !shelf->shelf->rows.empty()) {
+                        model = shelf->shelf->rows[0].model;
+                    }
+                }
+                return model != 0;
+            });
+        const bool placed = shelf_shown &&
+                            testing_support::queue_editor_actions(
+                                {marrowick::make_id_action(action::kPickDesign, model)}) &&
+                            frames_until(logged("home: preview ")) &&
+                            testing_support::queue_editor_actions(
+                                {marrowick::make_editor_action(action::kPlace)}) &&
+                            frames_until(logged("home: layout revision 1 saved"));
+        tell_home_log();
+        ::_exit(placed ? 0 : 3);
     }
     auto buy_address = sim::find_library_symbol(path, library.entry(), sim::kBuyListingSymbol);
     auto busy_address =

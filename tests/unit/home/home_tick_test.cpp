@@ -19,6 +19,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "game/game_build.hpp"
+#include "home/bill/furniture_bill.hpp"
 #include "home/home_tick.hpp"
 #include "layouts/home_registry.hpp"
 #include "lib/activity_board.hpp"
@@ -28,6 +29,7 @@
 #include "pets/pets_table.hpp"
 #include "settings/settings.hpp"
 #include "support/held_lock.hpp"
+#include "support/temp_dir.hpp"
 #include "support/unit/home_state_world.hpp"
 #include "support/unit/queued_notices.hpp"
 
@@ -368,26 +370,62 @@ TEST_F(HomeTick, ABlockedPetRefusesTheOpening) {
     EXPECT_THAT(home_lines(), Contains("home: Pet cleanup unconfirmed. Restart before editing."));
 }
 
-TEST_F(HomeTick, ClosingBillsThePiecesAddedInTheSession) {
+// The pieces that the session added are charged to the bill's file with the layout save that
+// holds them, while the editor is still open; an undo takes the charge back with the save that
+// drops the piece, and the close leaves the charges as they are on the file.
+TEST_F(HomeTick, AddedPiecesAreChargedWithTheLayoutThatHoldsThemAndTheCloseBillsThem) {
     start();
     stand_at(kRoom);
     tick();
     press();
     ASSERT_TRUE(is_open());
-    EXPECT_TRUE(marrowick::with_home_state([](HomeState& state) {
-        marrowick::LayoutRow added;
-        added.key.instance_id = 7;
-        added.key.model = kTable;
-        added.target = marrowick::Pose{};
-        state.layout.rows.push_back(added);
-        state.session->added_prices = {{7, 450}, {8, 900}};  // 8 was taken away again
-    }));
+    const std::string bill = save.file("marrowick-furniture-bill.tsv");
+    const std::string layout = save.file("marrowick-layout.tsv");
+    const std::string header = "# marrowick furniture bill 1: due, asked\n";
+    // A piece's row put in or taken out, as a placement and its undo leave the layout, and a
+    // change of the home that stores it.
+    auto change = [&](bool with_piece, std::vector<EditorAction> actions) {
+        EXPECT_TRUE(marrowick::with_home_state([&](HomeState& state) {
+            std::erase_if(state.layout.rows,
+                          [](const marrowick::LayoutRow& row) { return row.key.instance_id == 7; });
+            if (with_piece) {
+                marrowick::LayoutRow added;
+                added.key.instance_id = 7;
+                added.key.model = kTable;
+                added.key.room_point = kRoom;
+                added.target = marrowick::Pose{kRoom, 0};
+                added.key.position = kRoom;
+                state.layout.rows.push_back(added);
+            }
+            state.session->added_prices = {{7, 450}, {8, 900}};  // 8 was taken away again
+        }));
+        queue(std::move(actions));
+        tick();
+        EXPECT_TRUE(wait_until_saved());
+    };
+    change(true, {EditorAction{action::kToggleSettings}, EditorAction{action::kLockDoors}});
+    ASSERT_TRUE(is_open());
+    EXPECT_THAT(testing_support::read_text(layout), HasSubstr("\nadd\t7\t"));
+    EXPECT_EQ(testing_support::read_text(bill), header + "450\t0\n")
+        << "on the file with the layout that holds the piece";
+    EXPECT_FALSE(std::filesystem::exists(save.file("marrowick-furniture-charge.tsv")));
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 0u)
+        << "the open session's pieces count apart until it closes";
+
+    change(false, {EditorAction{action::kLockDoors}});
+    EXPECT_THAT(testing_support::read_text(layout), Not(HasSubstr("\nadd\t7\t")));
+    EXPECT_EQ(testing_support::read_text(bill), header + "0\t0\n") << "the undo takes it back";
+    change(true, {EditorAction{action::kLockDoors}});
+    EXPECT_EQ(testing_support::read_text(bill), header + "450\t0\n") << "the redo charges again";
+
     queue({EditorAction{action::kClose}});
     tick();
     EXPECT_EQ(closings(), 0u) << "the close is asked for, and made at the next step";
     tick();
     EXPECT_EQ(closings(), 1u);
     EXPECT_THAT(game.host.log_texts(), Contains("furniture: $450 added to the bill for 1a2b0001"));
+    EXPECT_EQ(marrowick::furniture_bill_outstanding(), 450u);
+    EXPECT_EQ(testing_support::read_text(bill), header + "450\t0\n") << "charged once";
     EXPECT_FALSE(marrowick::is_home_editor_open());
     ASSERT_EQ(windows().size(), 1u);
     std::lock_guard lock(windows().front()->mutex);

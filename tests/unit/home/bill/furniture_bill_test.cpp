@@ -6,6 +6,7 @@
 //   2. Opening and charging
 //   3. Payments
 //   4. The funds check
+//   5. The charges made with the layout's saves
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -450,6 +451,135 @@ TEST_F(FurnitureBill, TheFundsCheckCountsTheBillAndBothNewCharges) {
     world.inventories.played = 0x1234;
     run([&] { funds = marrowick::check_furniture_funds(0, 0); });
     EXPECT_EQ(show(funds), "error: Checking is unavailable. Try again.");
+}
+
+// ---- 5. The charges made with the layout's saves -------------------------------------------
+
+const std::string kNoteHeader =
+    "# marrowick furniture charge 1: the bill before and after, the pieces added and taken back\n";
+
+TEST(FurnitureChargeNote, TheNoteAndItsText) {
+    const marrowick::ChargeNote note{
+        {10, 4}, {460, 4}, {{0x1a2b0001, 7, true}, {0x1a2b0002, 18446744073709551615u, false}}};
+    const std::string text = kNoteHeader +
+                             "bill\t10\t4\t460\t4\n"
+                             "add\t1a2b0001\t7\n"
+                             "take\t1a2b0002\t18446744073709551615\n";
+    EXPECT_EQ(marrowick::format_charge_note(note), text);
+    struct Case {
+        std::string text;
+        std::optional<marrowick::ChargeNote> read;
+    };
+    const Case cases[] = {
+        {text, note},
+        {kNoteHeader + "bill\t0\t0\t5\t0\n", marrowick::ChargeNote{{0, 0}, {5, 0}, {}}},
+        {"# marrowick furniture charge 1: the bill before and after, the pieces added and taken "
+         "back\r\nbill\t0\t0\t5\t0\r\n",
+         marrowick::ChargeNote{{0, 0}, {5, 0}, {}}},
+        // Cut short, or broken: none of these says what a save did.
+        {kNoteHeader + "bill\t0\t0\t5\t0", std::nullopt},
+        {kNoteHeader, std::nullopt},
+        {kNoteHeader + "add\t1a2b0001\t7\n", std::nullopt},
+        {kNoteHeader + "bill\t0\t0\t5\n", std::nullopt},
+        {kNoteHeader + "bill\t0\t0\t4294967296\t0\n", std::nullopt},
+        {kNoteHeader + "bill\t0\t0\t5\t0\nadd\t1a2b0001\t0\n", std::nullopt},
+        {kNoteHeader + "bill\t0\t0\t5\t0\nmove\t1a2b0001\t7\n", std::nullopt},
+        {kNoteHeader + "bill\t0\t0\t5\t0\nadd\t1a2b0001\n", std::nullopt},
+        {kNoteHeader + "bill\t0\t0\t5\t0\n\nadd\t1a2b0001\t7\n", std::nullopt},
+        {"# marrowick furniture charge 2\nbill\t0\t0\t5\t0\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(marrowick::parse_charge_note(c.text), c.read) << c.text;
+    }
+}
+
+TEST_F(FurnitureBill, ALayoutChargeIsNotedBeforeTheBillAndTakenBackWhenTheLayoutDoesNotFollow) {
+    write_bill("10\t4\n");
+    const std::string note = save.file("marrowick-furniture-charge.tsv");
+    const std::vector<marrowick::ChargedRow> rows{{kHome, 7, true}};
+    {
+        auto charge = marrowick::begin_layout_charge(save.path(), 450, rows);
+        ASSERT_TRUE(charge) << charge.error();
+        EXPECT_EQ(read_text(note), kNoteHeader + "bill\t10\t4\t460\t4\nadd\t1a2b0001\t7\n");
+        EXPECT_EQ(bill_text(), kHeader + "460\t4\n");
+        EXPECT_EQ(show(marrowick::write_furniture_bill(save.path(), {1, 1})),
+                  "error: marrowick-furniture-bill.tsv is being written by another game")
+            << "nothing else changes the bill until the charge is settled";
+        EXPECT_EQ(show(marrowick::settle_layout_charge(std::move(*charge), true)), "ok");
+    }
+    EXPECT_EQ(bill_text(), kHeader + "460\t4\n") << "the layout followed: the charge stands";
+    EXPECT_FALSE(std::filesystem::exists(note));
+
+    // A take-back whose layout did not follow: the bill goes back.
+    auto charge = marrowick::begin_layout_charge(save.path(), -500, rows);
+    ASSERT_TRUE(charge) << charge.error();
+    EXPECT_EQ(bill_text(), kHeader + "0\t4\n") << "held at 0";
+    EXPECT_EQ(show(marrowick::settle_layout_charge(std::move(*charge), false)), "ok");
+    EXPECT_EQ(bill_text(), kHeader + "460\t4\n");
+    EXPECT_FALSE(std::filesystem::exists(note));
+    EXPECT_EQ(show(marrowick::write_furniture_bill(save.path(), {1, 1})), "ok")
+        << "the settling let the lock go";
+
+    // A bill that cannot be written fails the charge and leaves no note.
+    testing_support::put_bad_file(save.file("marrowick-furniture-bill.tsv"),
+                                  testing_support::BadFile::Folder, 0);
+    auto refused = marrowick::begin_layout_charge(save.path(), 450, rows);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "marrowick-furniture-bill.tsv: Is a directory");
+    EXPECT_FALSE(std::filesystem::exists(note));
+}
+
+// A note left by a game killed within a layout save: the layout file as it was read tells
+// whether the save got to it, and the bill follows.
+TEST_F(FurnitureBill, ANoteLeftByAKilledGameIsSettledByTheLayoutFile) {
+    struct Case {
+        const char* what;
+        std::string note;
+        std::string bill;
+        bool layout_holds;  // the piece of the note
+        std::string bill_after;
+        std::optional<std::string> line;
+    };
+    const std::string add = "add\t1a2b0001\t7\n";
+    const std::string take = "take\t1a2b0001\t7\n";
+    const Case cases[] = {
+        {"charged, saved", "bill\t10\t0\t460\t0\n" + add, "460\t0\n", true, "460\t0\n",
+         std::nullopt},
+        {"charged, not saved", "bill\t10\t0\t460\t0\n" + add, "460\t0\n", false, "10\t0\n",
+         "furniture: $450 charged for pieces that were not saved is taken back"},
+        {"noted, not charged", "bill\t10\t0\t460\t0\n" + add, "10\t0\n", false, "10\t0\n",
+         std::nullopt},
+        {"taken back, saved", "bill\t460\t0\t10\t0\n" + take, "10\t0\n", false, "10\t0\n",
+         std::nullopt},
+        {"taken back, not saved", "bill\t460\t0\t10\t0\n" + take, "10\t0\n", true, "460\t0\n",
+         "furniture: $450 taken back for pieces that stayed saved is owed again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t logged = furniture_lines().size();
+        write_bill(c.bill);
+        save.write("marrowick-furniture-charge.tsv", kNoteHeader + c.note);
+        std::vector<std::pair<uint32_t, uint64_t>> asked;
+        marrowick::settle_left_layout_charge(save.path(), [&](uint32_t key, uint64_t id) {
+            asked.emplace_back(key, id);
+            return c.layout_holds;
+        });
+        EXPECT_THAT(asked, ElementsAre(std::pair<uint32_t, uint64_t>{kHome, 7}));
+        EXPECT_EQ(bill_text(), kHeader + c.bill_after);
+        EXPECT_FALSE(std::filesystem::exists(save.file("marrowick-furniture-charge.tsv")));
+        const std::vector<std::string> lines = furniture_lines();
+        EXPECT_EQ(
+            std::vector<std::string>(lines.begin() + static_cast<ptrdiff_t>(logged), lines.end()),
+            c.line ? std::vector<std::string>{*c.line} : std::vector<std::string>{});
+    }
+
+    // A note that does not read is left for the owner to look at; the bill is not touched.
+    save.write("marrowick-furniture-charge.tsv", kNoteHeader + "bill\t1\n");
+    marrowick::settle_left_layout_charge(save.path(), [](uint32_t, uint64_t) { return false; });
+    EXPECT_EQ(furniture_lines().back(),
+              "furniture: invalid marrowick-furniture-charge.tsv is left as it is");
+    EXPECT_TRUE(std::filesystem::exists(save.file("marrowick-furniture-charge.tsv")));
 }
 
 }  // namespace
