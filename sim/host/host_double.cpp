@@ -203,6 +203,16 @@ bool HostDouble::wait_for_log(const std::function<bool(const std::string&)>& tes
     }
 }
 
+bool is_start_up_end(const std::string& line) {
+    return line.starts_with("Marrowick stopped") ||
+           line.starts_with("no image of the game's build") ||
+           line.starts_with("script tick installed") || line.starts_with("script tick: gave up");
+}
+
+bool HostDouble::wait_for_start_up_end(double seconds) const {
+    return wait_for_log(is_start_up_end, seconds);
+}
+
 std::vector<CaptureCall> HostDouble::capture_calls() const {
     std::lock_guard lock(mutex_);
     return capture_calls_;

@@ -92,6 +92,8 @@ public:
     bool has_logged(const std::string& text) const;
     // Waits (real time) until a line satisfies the test, at most `seconds`.
     bool wait_for_log(const std::function<bool(const std::string&)>& test, double seconds) const;
+    // Waits (real time) for the line after which start-up starts nothing more.
+    bool wait_for_start_up_end(double seconds) const;
     std::vector<CaptureCall> capture_calls() const;
     // Runs after each input-capture call is recorded, on the mod's thread and outside the
     // double's lock, as a host that reacts to the call at once would.
@@ -210,5 +212,8 @@ private:
     size_t near_used_ = 0;
     size_t near_allocations_ = 0;
 };
+
+// Whether a log line is one of the mod's lines after which start-up starts nothing more.
+bool is_start_up_end(const std::string& line);
 
 }  // namespace sim

@@ -62,14 +62,8 @@ void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::stri
     sim::add_shipped_interiors(world, game.game->interiors);
 }
 
-bool is_start_up_end(const std::string& line) {
-    return line.starts_with("Marrowick stopped") ||
-           line.starts_with("no image of the game's build") ||
-           line.starts_with("script tick installed") || line.starts_with("script tick: gave up");
-}
-
 bool GameFixture::wait_for_start_up_end(double seconds) const {
-    return host.wait_for_log(is_start_up_end, seconds);
+    return host.wait_for_start_up_end(seconds);
 }
 
 void GameFixture::press_key(uint8_t key) {

@@ -50,7 +50,4 @@ struct GameFixture {
 // tests stand in.
 void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::string& data_folder);
 
-// Whether a log line is one of the lines after which start-up starts nothing more.
-bool is_start_up_end(const std::string& line);
-
 }  // namespace testing_support
