@@ -28,6 +28,8 @@
 //   - PurchaseFrames: a press of the prompt and the frames until the home is owned, with the
 //     longest frame road of the purchase (its longest stall of the script thread) against the
 //     longest idle one;
+//   - SaleFrames: the same home sold from the editor's settings page, with the longest frame
+//     road of the sale from its confirmation to its end against the longest idle one;
 //   - SaleScan/N: the sale step's scan over N listings with N signs, a few of them near the
 //     player, and its time per listing against that of 100 listings;
 //   - IdleSyscalls: the shipped tables back, the player at another home's sign with its prop
@@ -58,6 +60,8 @@
 #include "game/call_timing.hpp"
 #include "game/game.hpp"
 #include "game/world/world.hpp"
+#include "home/paint/editor_views.hpp"
+#include "home/paint/home_worker.hpp"
 #include "host/host_double.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/host.hpp"
@@ -70,6 +74,7 @@
 #include "sale/sale_tick.hpp"
 #include "sale/signs_table.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/editor_worker_double.hpp"
 #include "support/lock_counter.hpp"
 #include "support/syscall_counter.hpp"
 #include "support/temp_dir.hpp"
@@ -188,6 +193,8 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
     world.drawables.recording = false;
     game.natives.set_timing(true);
     check(marrowick::claim_host(&host.table()), "the host slot is taken");
+    // The editor's worker is the bench's: a window that the sale's actions are queued into.
+    marrowick::replace_home_worker_start(testing_support::start_worker_double);
     marrowick::start_up(mod_folder);
     check(host.has_logged("script tick installed: runs after the game's script update"),
           "start-up did not install the tick");
@@ -485,6 +492,49 @@ void PurchaseFrames(benchmark::State& state) {
     }
 }
 BENCHMARK(PurchaseFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The home bought above sold from the editor's settings page: the editor opened on its lot and
+// its frames run first, then the sale's confirmation and the frames until the sale has ended,
+// and a few after it, with the longest frame road of the sale (its longest stall of the script
+// thread) against the longest idle one.
+void SaleFrames(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    for (auto _ : state) {
+        // The entrance of 14 Larkspur Rise, inside its lot outline.
+        w.world.entities.player().position = {-1196.80f, -337.90f, 38.40f};
+        (void)run_paced(w, 1.0, [] { return false; });
+        w.host.set_key_down('H', true);
+        (void)run_paced(w, 0.1, [] { return false; });
+        w.host.set_key_down('H', false);
+        (void)run_paced(w, 1.0, [] { return false; });
+        w.check(marrowick::is_home_editor_open(), "the editor did not open on the lot");
+        const std::vector<FrameCost> idle = run_paced(w, 1.0, [] { return false; });
+        namespace action = marrowick::editor_action;
+        w.check(testing_support::queue_editor_actions(
+                    {marrowick::EditorAction{action::kToggleSettings},
+                     marrowick::EditorAction{action::kOpenConfirmation, 1},
+                     marrowick::EditorAction{action::kConfirm, 1}}),
+                "no editor window to queue the sale in");
+        bool started = false;
+        std::vector<FrameCost> costs = run_paced(w, 30.0, [&] {
+            if (marrowick::is_home_sale_under_way()) started = true;
+            return started && !marrowick::is_home_sale_under_way();
+        });
+        w.check(started, "the sale did not start");
+        for (const FrameCost& cost : run_paced(w, 0.5, [] { return false; }))
+            costs.push_back(cost);
+        auto owned = marrowick::is_key_owned(kHome);
+        w.check(owned && !*owned, "the home was not sold");
+        w.check(!marrowick::is_home_editor_open(), "the editor stayed open");
+        const double longest = longest_road(costs);
+        state.SetIterationTime(longest / 1e9);
+        state.counters["frames"] = static_cast<double>(costs.size());
+        state.counters["longest_stall_ms"] = longest / 1e6;
+        state.counters["idle_longest_ms"] = longest_road(idle) / 1e6;
+        state.counters["ratio"] = longest / std::max(longest_road(idle), 1.0);
+    }
+}
+BENCHMARK(SaleFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // N listed homes with N signs on a grid 40 m apart, 100 to a row, the player at the first.
 double scan_time_per_listing(FrameWorld& w, int listings) {

@@ -157,7 +157,7 @@ bool is_game_paused() {
 
 bool is_player_clear() {
     return !is_fixture_action_under_way() && !is_gym_in_use() && !is_home_editor_open() &&
-           !is_landing_under_way() && !is_trip_under_way();
+           !is_home_sale_under_way() && !is_landing_under_way() && !is_trip_under_way();
 }
 
 bool is_free_roam(uint64_t mission_flag) {

@@ -1,4 +1,5 @@
-// Sections: free roam and the checks of the home; opening and closing the editor; the sale.
+// Sections: free roam and the checks of the home; opening and closing the editor; the sale and
+// its end once the writer has changed the owned file.
 #include "home/home_editor.hpp"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "ledger/ledger_gates.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/log.hpp"
+#include "lib/writer.hpp"
 #include "lots/lot_geometry.hpp"
 #include "lots/lots_table.hpp"
 #include "natives/entity_queries.hpp"
@@ -181,8 +183,9 @@ void close_editor(HomeState& state) {
 // ---- The sale ----
 
 Status sell_home(HomeState& state) {
+    if (state.pending_sale) return refuse(tr("Finish the current activity first"));
     if (Status selected = check_home_selected(state); !selected) return selected;
-    const HomeVisit visit = *state.visit;
+    const HomeVisit& visit = *state.visit;
     if (visit.identity.source != PropertySource::Home) {
         return refuse(tr("Only homes can be sold here"));
     }
@@ -196,9 +199,28 @@ Status sell_home(HomeState& state) {
     const uint64_t percent = read_settings()->sale_credit_percent;
     const auto credit = static_cast<uint32_t>(uint64_t{price} * percent / 100);
     if (Status allowed = check_sale_allowed(visit.key); !allowed) return allowed;
-    if (Status sold = record_home_sale(visit.key, receipt_time, price); !sold) {
-        return sold;
+    // The owned file's change (its re-read, backup and rename) is the writer's; the home tick
+    // carries out the rest once the change is answered.
+    const uint64_t ticket = hand_to_writer([key = visit.key, receipt_time, price] {
+        return record_home_sale(key, receipt_time, price);
+    });
+    state.pending_sale = PendingSale{ticket, visit, credit};
+    publish_home_sale(true);
+    return {};
+}
+
+bool step_home_sale(HomeState& state) {
+    if (!state.pending_sale) return false;
+    std::optional<Status> sold = take_written(state.pending_sale->ticket);
+    if (!sold) return true;
+    const PendingSale sale = std::move(*state.pending_sale);
+    state.pending_sale.reset();
+    if (!*sold) {
+        show_home_message(state, sold->error());
+        publish_home_sale(false);
+        return false;
     }
+    const HomeVisit& visit = sale.visit;
 
     // The home is no longer the player's.
     close_editor(state);
@@ -210,8 +232,10 @@ Status sell_home(HomeState& state) {
     HomeLayout emptied;
     emptied.key = visit.key;
     state.layout = emptied;
-    store_home_layout(*state.store, std::move(emptied));
-    rebuild_home_registry(&*state.store);
+    if (state.store) {
+        store_home_layout(*state.store, std::move(emptied));
+        rebuild_home_registry(&*state.store);
+    }
     mark_properties_changed();
 
     if (Status doors = home_neighbours().restore_home_doors(visit.key); !doors) {
@@ -221,9 +245,10 @@ Status sell_home(HomeState& state) {
         logf("home: sale cleanup: {}", looks.error());
     }
     post_notice_owned(NoticeKind::Sold, visit.key, visit.name,
-                      tr_format("{} added to your Marrowick credit.", format_money(credit)));
-    logf("home: sold {:08x}, credit {}", visit.key, credit);
-    return {};
+                      tr_format("{} added to your Marrowick credit.", format_money(sale.credit)));
+    logf("home: sold {:08x}, credit {}", visit.key, sale.credit);
+    publish_home_sale(false);
+    return false;
 }
 
 }  // namespace marrowick

@@ -34,9 +34,17 @@ Status check_home_selected(HomeState& state);
 // property", or a failure.
 Status check_left_home(HomeState& state, uint32_t interior);
 
-// Sells the visit's home for its sale credit: the owned row retired and the credit added, the
-// editor closed, the home's layout emptied, the registry rebuilt and the signs refreshed, its
-// doors and looks given back, the Sold notice posted. A refusal changes nothing.
+// Sells the visit's home for its sale credit: the owned row's retirement and the credit are handed
+// to the writer thread (`lib/writer.hpp`), and the sale is under way (`state.pending_sale`, and
+// on the activity board) until `step_home_sale` carries out the answer. A refusal ("Finish the
+// current activity first" while a sale is under way) changes nothing.
 Status sell_home(HomeState& state);
+
+// The sale under way, once the writer has answered: after the change the editor is closed, the
+// home's layout emptied, the registry rebuilt and the signs refreshed, its doors and looks given
+// back and the Sold notice posted; a failed change is shown as the sale's refusal and changes
+// nothing else. True while the sale still waits for the writer (the home tick then does nothing
+// else); false once it ended, and when no sale is under way.
+bool step_home_sale(HomeState& state);
 
 }  // namespace marrowick

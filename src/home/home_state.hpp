@@ -10,7 +10,8 @@
 // read locks are each taken briefly, never the other way round.
 //
 // The editor's open flag is the activity board's (`is_home_editor_open`, also called
-// `home_editor_open`): the home state publishes it when the editor opens and closes.
+// `home_editor_open`): the home state publishes it when the editor opens and closes, and the
+// sale under way (`is_home_sale_under_way`) from its hand-over to the writer to its end.
 // Threads: the script thread only (natives), but `init_home` the start thread.
 #pragma once
 
@@ -69,6 +70,15 @@ struct SavedNotice {
     std::optional<std::string> name;
 };
 
+// A sale whose owned-file change the writer makes: its ticket, the home sold and its credit.
+// Until its answer is carried out the home tick does nothing else, so that neither a second
+// sale nor an editor's opening meets the half-sold home.
+struct PendingSale {
+    uint64_t ticket = 0;
+    HomeVisit visit;
+    uint32_t credit = 0;
+};
+
 struct HomeState {
     // The door of a fridge whose action was interrupted; the tick takes it.
     std::optional<EntityHandle> interrupted_door;
@@ -84,6 +94,7 @@ struct HomeState {
     // The keys that had their place notice since the store was last opened.
     std::vector<PropertyKey> noticed_keys;
     std::optional<HomeVisit> visit;
+    std::optional<PendingSale> pending_sale;
     SavedNotice saved_notice;
     // The error of the last failed opening of the store, logged once.
     std::optional<LayoutError> last_layout_error;

@@ -712,6 +712,11 @@ void step_closed_editor(HomeState& state, Instant moment) {
 namespace {
 
 void run_home_tick(HomeState& state) {
+    // A sale under way holds the rest of the tick until its end is carried out.
+    if (state.pending_sale) {
+        (void)step_home_sale(state);
+        return;
+    }
     const Instant moment = tick_now();
     const bool copy_was_pending = state.world.pending_creation.has_value();
     if (Status confirmed = confirm_piece_copies(state.world); !confirmed) {

@@ -66,6 +66,8 @@ std::string_view activity_name(Activity activity) {
             return "a creation";
         case Activity::DirectoryChoice:
             return "a directory choice";
+        case Activity::HomeSale:
+            return "a home sale";
     }
     return "an activity";
 }
@@ -119,6 +121,10 @@ void publish_partner_walk(bool under_way) {
 
 void publish_creation_busy(bool busy) {
     store_flag(Activity::Creation, busy);
+}
+
+void publish_home_sale(bool under_way) {
+    store_flag(Activity::HomeSale, under_way);
 }
 
 void publish_directory_selection(uint64_t until) {
@@ -185,6 +191,10 @@ bool is_home_editor_open() {
 
 bool is_partner_walking() {
     return is_set(Activity::PartnerWalk);
+}
+
+bool is_home_sale_under_way() {
+    return is_set(Activity::HomeSale);
 }
 
 uint64_t directory_selected_until() {

@@ -1,10 +1,10 @@
 // The activity board: what each feature has under way that the others hold back for (a
-// purchase, a landing, the open furniture editor, a fixture's activity and the rest). Each
-// activity has one owner, which publishes it here at each change of its phase, under its own
-// lock and after the change; every other feature asks the board through the one-line predicates
-// below instead of the owner's state, so that no feature includes another one's headers, and no
-// flag lives outside its owner, only to be read. The board is one word per activity, an atomic
-// read without a lock.
+// purchase, a home's sale, a landing, the open furniture editor, a fixture's activity and the
+// rest). Each activity has one owner, which publishes it here at each change of its phase, under
+// its own lock and after the change; every other feature asks the board through the one-line
+// predicates below instead of the owner's state, so that no feature includes another one's
+// headers, and no flag lives outside its owner, only to be read. The board is one word per
+// activity, an atomic read without a lock.
 //
 // For each predicate its comment says whether the answer can differ from a read of the owner's
 // own state under the owner's mutex. The rule that keeps them together: the owner publishes
@@ -47,8 +47,9 @@ enum class Activity : uint8_t {
     PartnerWalk,      // the visiting partner walks to a guest chair
     Creation,         // a creation task waits for a game script or is being built
     DirectoryChoice,  // a choice in the directory less than 4 s old
+    HomeSale,         // a home's sale whose owned-file change the writer has not answered yet
 };
-inline constexpr size_t kActivityCount = 13;
+inline constexpr size_t kActivityCount = 14;
 
 // The activity in the log's words ("a purchase", "the furniture editor").
 std::string_view activity_name(Activity activity);
@@ -118,6 +119,10 @@ void publish_partner_walk(bool under_way);
 // Entity creation (making/creation_tasks.hpp), on the script thread: true when a task is
 // stored, then after each making tick its `is_creation_busy`.
 void publish_creation_busy(bool busy);
+// The sale of a home (home/home_editor.hpp), under the home state's lock, on the script thread:
+// true from the sale's hand-over to the writer until its last step (the credit's notice) is
+// done, or its refusal shown.
+void publish_home_sale(bool under_way);
 // The directory (`select_directory`), on any thread (the pause-menu detours run on game
 // threads): the moment, in milliseconds of `program_millis`, until which a choice counts as
 // just made; 0 clears it.
@@ -172,6 +177,10 @@ uint32_t workout_thread();
 bool is_home_editor_open();
 // Whether the visiting partner walks to a guest chair.
 bool is_partner_walking();
+// Whether a home's sale is under way: its owned-file change is with the writer, or its answer
+// not yet carried out. The home state's own flag (its pending sale), published under its lock,
+// so on the script thread this answers as a read under that lock.
+bool is_home_sale_under_way();
 // The moment until which a directory choice counts as just made, in milliseconds of
 // `program_millis`; 0 while none was made. The directory's own word, so every read is as the
 // directory's.
@@ -211,7 +220,7 @@ struct BusyCheck {
 inline constexpr BusyCheck kFreeRoamBusy{
     {Activity::FixtureActivity, Activity::Workout, Activity::Landing, Activity::Trip,
      Activity::ReturnHome, Activity::Styling, Activity::YardMove, Activity::OutsideEdit,
-     Activity::Purchase},
+     Activity::Purchase, Activity::HomeSale},
     "Finish the current activity first"};
 // The quick warp's check of its request; the refusal is translated with the warp's other
 // refusals.

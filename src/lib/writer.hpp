@@ -1,11 +1,12 @@
 // The writer thread "Marrowick writer": the writes that must not hold up a game frame (the
-// payment ledger's lines, the owned file's changes) run there one after the other, in the order
-// they were handed over, and each one's answer waits until its asker takes it, on a later tick.
+// payment ledger's lines, the owned file's changes of a purchase and of a home's sale, the
+// return home's stop marker) run there one after the other, in the order they were handed over,
+// and each one's answer waits until its asker takes it, on a later tick.
 // The thread starts with the first job; when it cannot be started, a job runs where it is handed
 // over and its answer waits all the same.
-// Threads: `hand_to_writer`, `take_written` and `writes_in_flight` any thread (the purchase
-// hands over and takes on the script thread); the jobs run on the writer thread;
-// `wait_for_writer` any thread but the writer's.
+// Threads: `hand_to_writer`, `take_written` and `writes_in_flight` any thread (the purchase, the
+// sale and the return home hand over and take on the script thread); the jobs run on the writer
+// thread; `wait_for_writer` any thread but the writer's.
 #pragma once
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // "# retired" line for each home sold. The reads validate it; every change re-reads it, refuses
 // when it is not the text this program last read or wrote there, keeps the text it replaces in
 // marrowick-owned.bak and replaces the file atomically.
-// Threads: any thread; the changes are the writer thread's (a purchase's row) and the script
-// thread's.
+// Threads: any thread; the program's changes are the writer thread's (a purchase's row, a
+// credit purchase, a home's sale).
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -24,6 +25,7 @@
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
 #include "lib/text.hpp"
+#include "lib/writer.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/ped_wrappers.hpp"
 #include "wyndrel/gamepad.hpp"
@@ -62,8 +64,12 @@ struct ReturnState {
     std::optional<Vector3> start_position;  // where the player first stood once playable
     Instant started{};                      // when the ticket was read
     Instant next_due{};
-    // The marker's line as it was last written, so that an unchanged line is not written again.
+    // The marker's line as it was last handed to the writer, so that an unchanged line is not
+    // written again, and the writer's ticket of that write while its answer is not taken.
     std::optional<std::string> written;
+    std::optional<uint64_t> marker_ticket;
+    // The line that waits for the write before it to be answered; none when none waits.
+    std::optional<std::string> wanted;
 };
 
 ReturnState& return_state() {
@@ -172,35 +178,64 @@ std::string format_logout_sample(const std::optional<LogoutSample>& sample) {
 namespace {
 
 // The marker's one line, written whole through a temporary file so that the launcher never
-// reads a torn line; a line that is already there is not written again.
-Status write_marker(ReturnState& state, const ReturnSession& session, const std::string& text) {
-    std::string line = fmt::format("{} {}\n", session.session_id, text);
-    if (state.written == line) return {};
-    if (Status written = write_file_atomically(join_path(session.folder, kStopMarkerName), line);
-        !written) {
-        return written;
+// reads a torn line; a line that is already there is not written again. The writer thread
+// (lib/writer.hpp) makes the writes, one at a time: a line wanted while the one before is still
+// with the writer waits for that one's answer, so that the last line wanted is the last written.
+void hand_marker_line(ReturnState& state, const ReturnSession& session, std::string line) {
+    if (state.marker_ticket) {
+        if (state.written == line) {
+            state.wanted.reset();
+        } else {
+            state.wanted = std::move(line);
+        }
+        return;
     }
+    if (state.written == line) return;
+    state.marker_ticket = hand_to_writer([path = join_path(session.folder, kStopMarkerName), line] {
+        return write_file_atomically(path, line);
+    });
     state.written = std::move(line);
+}
+
+void write_marker(ReturnState& state, const ReturnSession& session, std::string_view text) {
+    hand_marker_line(state, session, fmt::format("{} {}\n", session.session_id, text));
+}
+
+// The answer of the marker's write, once the writer has it; then the line that waited for it is
+// handed over. A failure is the write's.
+Status take_marker_write(ReturnState& state, const ReturnSession& session) {
+    if (!state.marker_ticket) return {};
+    std::optional<Status> written = take_written(*state.marker_ticket);
+    if (!written) return {};
+    state.marker_ticket.reset();
+    std::optional<std::string> wanted = std::exchange(state.wanted, std::nullopt);
+    if (!*written) {
+        // What the disk holds is not the line handed over.
+        state.written.reset();
+        return std::move(*written);
+    }
+    if (wanted) hand_marker_line(state, session, std::move(*wanted));
     return {};
 }
 
 // A sample near the last one makes the last one the steady sample (the first of the steady
 // run); anything else forgets the steady sample and, when there was one, writes "-".
-Status write_stop_marker(ReturnState& state, const ReturnSession& session,
-                         const std::optional<LogoutSample>& sample) {
+void write_stop_marker(ReturnState& state, const ReturnSession& session,
+                       const std::optional<LogoutSample>& sample) {
     if (sample && state.last_sample && is_near_sample(*sample, *state.last_sample)) {
         const bool unchanged = state.steady_sample == state.last_sample;
         state.steady_sample = state.last_sample;
         const std::string text = format_logout_sample(state.steady_sample);
         if (!unchanged) logf("return: stop {}", text);
-        return write_marker(state, session, text);
+        write_marker(state, session, text);
+        return;
     }
     state.last_sample = sample;
     const bool had_steady = state.steady_sample.has_value();
     state.steady_sample.reset();
-    if (!had_steady) return {};
+    if (!had_steady) return;
     log_line("return: stop -");
-    return write_marker(state, session, "-");
+    write_marker(state, session, "-");
 }
 
 // ---- 4. Sampling while idle ----------------------------------------------------------------
@@ -239,10 +274,7 @@ void run_idle(ReturnState& state, const ReturnSession& session, Instant now, boo
         state.next_sample = now + kSampleInterval;
         sample = take_sample(state);
     }
-    if (Status written = write_stop_marker(state, session, sample); !written) {
-        enter_phase(state, ReturnPhase::Off);
-        logf("return: write failed: {}", written.error());
-    }
+    write_stop_marker(state, session, sample);
 }
 
 // ---- 5. The return, and the waits for a steady player --------------------------------------
@@ -373,6 +405,12 @@ void return_home_tick() {
     ReturnState& state = return_state();
     std::lock_guard lock(state.mutex);
     if (!state.created) create_state(state, *session, now);
+    // A failed write of the marker ends the sampling for the run: the launcher would restore a
+    // spot the marker no longer holds.
+    if (Status written = take_marker_write(state, *session); !written) {
+        enter_phase(state, ReturnPhase::Off);
+        logf("return: write failed: {}", written.error());
+    }
     if (state.phase == ReturnPhase::Off) return;
 
     const bool other_action = first_under_way(kOtherActions).has_value();

@@ -79,9 +79,9 @@ Result<PropertyKey> find_owned_listing_at(Vector3 at) {
     }
     if (covering.empty()) return fail("the saved position is outside every owned listing");
     if (covering.size() > 1) return fail("several owned listings cover the saved position");
-    auto still_owned = is_key_owned(covering.front());
-    if (!still_owned) return fail(still_owned.error());
-    if (!*still_owned) return fail("home no longer owned");
+    // The shared read holds what the file held at most a second ago and the program's own
+    // writes at once: the return asks on every step of its wait and its landing, and reads no
+    // file for it.
     return covering.front();
 }
 

@@ -52,9 +52,10 @@ struct LogoutSample {
 Status check_logout_sample(const LogoutSample& sample);
 
 // The owned home (a listed home among the owned keys, Key Lento left out while it is
-// unavailable) whose lot holds the point with a margin of 0.2 m, still owned when the owned
-// file is read afresh ("home no longer owned"); "the saved position is outside every owned
-// listing" without one, "several owned listings cover the saved position" with more.
+// unavailable) whose lot holds the point with a margin of 0.2 m; "the saved position is outside
+// every owned listing" without one, "several owned listings cover the saved position" with more.
+// The owned keys are the shared read (owned/owned_keys.hpp): no file is read while it is
+// confirmed.
 Result<PropertyKey> find_owned_listing_at(Vector3 at);
 
 // The played character as the return tells characters apart: its inventory handle, known only

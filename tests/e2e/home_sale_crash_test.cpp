@@ -1,8 +1,10 @@
 // A sale cut short by the game's death: a game process with the real library sells 14 Larkspur
 // Rise from the editor's settings page and is killed with SIGKILL at one write of the sale (the
-// owned file's backup or the file itself flushed or moved into place, then the same of the
-// layout file). At the kill the owned file and the layout file are each whole, the old text or
-// the new, and the credit is never there without the sale; started again, the game starts.
+// owned file's backup or the file itself flushed or moved into place, the writer thread done
+// with the owned file before the sale hears of it, then the same writes of the layout file). At
+// the kill the owned file and the layout file are each whole, the old text or the new, and the
+// credit is never there without the sale; no flush or rename of the sale is made on the game's
+// script thread; started again, the game starts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -94,6 +96,7 @@ TEST_P(HomeSaleCrash, TheOwnedFileAndTheLayoutFileStayWholeAndAgree) {
     const ChildRun killed = run_child({mods, save, money, "sell", step.name});
     ASSERT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGKILL)
         << "status " << killed.status << ": " << killed.output;
+    EXPECT_THAT(killed.output, ::testing::Not(::testing::HasSubstr("on the script thread")));
 
     const std::string owned = read_text(save + "/marrowick-owned.tsv");
     const std::string layout = read_text(save + "/marrowick-layout.tsv");
@@ -124,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(AtEachWrite, HomeSaleCrash,
                                            Step{"owned backup in place", false, false},
                                            Step{"owned file flushed", false, false},
                                            Step{"owned file in place", true, false},
+                                           Step{"owned file unreported", true, false},
                                            Step{"layout backup flushed", true, false},
                                            Step{"layout backup in place", true, false},
                                            Step{"layout file flushed", true, false},
@@ -147,6 +151,7 @@ TEST(HomeSale, AGameThatIsNotKilledSellsTheHomeAndSavesTheLayout) {
     const std::string money = root.write("money", "0\n");
     const ChildRun sold = run_child({mods, save, money, "sell", "nowhere"});
     ASSERT_TRUE(WIFEXITED(sold.status) && WEXITSTATUS(sold.status) == 0) << sold.output;
+    EXPECT_THAT(sold.output, ::testing::Not(::testing::HasSubstr("on the script thread")));
     EXPECT_THAT(sold.output, ::testing::HasSubstr("log: home: sold 1a2b0001, credit 385000"));
     EXPECT_TRUE(is_sold(read_text(save + "/marrowick-owned.tsv")));
     EXPECT_EQ(read_text(save + "/marrowick-layout.tsv"), kLayoutAfter);

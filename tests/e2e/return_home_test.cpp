@@ -150,11 +150,15 @@ TEST_F(ReturnHome, ALoadedSaveBringsThePlayerHomeOntoItsFloor) {
                     "land: landed: the player stands at -1193.5 -331.0 39.6, interior 0x5a100, "
                     "0.0 m from where put, no fall"));
 
-    // Standing there, the player is the stop marker's sample.
+    // Standing there, the player is the stop marker's sample, which the library's writer thread
+    // writes a moment later.
     for (int i = 0; i < 10; ++i)
         frame();
-    EXPECT_EQ(launcher.read_stop_marker(game.mod_folder),
-              launcher.session() + " " + sim::sample_line(kCharacter, kHome, kSaved) + "\n");
+    const std::string sample =
+        launcher.session() + " " + sim::sample_line(kCharacter, kHome, kSaved) + "\n";
+    for (int i = 0; i < 1000 && launcher.read_stop_marker(game.mod_folder) != sample; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(launcher.read_stop_marker(game.mod_folder), sample);
 }
 
 }  // namespace

@@ -19,11 +19,12 @@
 // Selling, the owner stands on the lot of 14 Larkspur Rise, opens the editor with its key and
 // confirms the sale on its settings page (the program plays the editor's worker); it is killed
 // at a step of the owned file's or the layout file's rewrite: each file's backup or the file
-// itself flushed, or moved into place. Placing, the owner walks into the home's room, opens the
-// editor, picks the shelf's first design and places it; it is killed at a step of the save that
-// holds the piece: the furniture charge's note, the bill or the layout file's backup or the file
-// itself flushed, or moved into place. "start" only starts the game again and prints "started"
-// when start-up did not stop.
+// itself flushed, or moved into place, or when the writer lets go of the owned file's lock (the
+// sold file in place, the sale not told yet). Placing, the owner walks into the home's room,
+// opens the editor, picks the shelf's first design and places it; it is killed at a step of the
+// save that holds the piece: the furniture charge's note, the bill or the layout file's backup or
+// the file itself flushed, or moved into place. "start" only starts the game again and prints
+// "started" when start-up did not stop.
 //
 // The player who finishes remembers the balance before the first purchase, and answers the
 // review by it.
@@ -82,6 +83,9 @@ pthread_t script_thread;
 // Set on the thread that flushed the first ledger line, for the step "ledger line 1
 // unreported": the release of the ledger's lock, the append's last call, kills the process.
 thread_local bool kill_at_ledger_unlock = false;
+// Set on the thread that moved the sold owned file into place, for the step "owned file
+// unreported": the release of the owned file's lock, the change's last call, kills the process.
+thread_local bool kill_at_owned_unlock = false;
 
 void kill_at(const std::string& step) {
     if (!armed.load() || step != kill_step) return;
@@ -149,7 +153,10 @@ extern "C" int rename(const char* from, const char* to) {
         reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
     const int answer = real(from, to);
     if (armed.load()) tell_if_on_script_thread("a rename", to);
-    if (answer == 0 && ends_with(to, "/marrowick-owned.tsv")) kill_at("owned file in place");
+    if (answer == 0 && ends_with(to, "/marrowick-owned.tsv")) {
+        if (kill_step == "owned file unreported") kill_at_owned_unlock = true;
+        kill_at("owned file in place");
+    }
     if (answer == 0 && ends_with(to, "/marrowick-owned.bak")) kill_at("owned backup in place");
     if (answer == 0 && ends_with(to, "/marrowick-layout.bak")) kill_at("layout backup in place");
     if (answer == 0 && ends_with(to, "/marrowick-layout.tsv")) kill_at("layout file in place");
@@ -165,6 +172,11 @@ extern "C" int close(int fd) {
     if (kill_at_ledger_unlock && ends_with(path_of(fd), "/marrowick-ledger.lock")) {
         const int answer = real(fd);
         kill_at("ledger line 1 unreported");
+        return answer;
+    }
+    if (kill_at_owned_unlock && ends_with(path_of(fd), "/marrowick-owned.lock")) {
+        const int answer = real(fd);
+        kill_at("owned file unreported");
         return answer;
     }
     return real(fd);

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <mutex>
 
 #include "catalogue/catalogue.hpp"
 #include "home/home_editor.hpp"
 #include "layouts/home_registry.hpp"
 #include "lib/activity_board.hpp"
+#include "lib/writer.hpp"
 #include "lots/lots_table.hpp"
 #include "settings/settings.hpp"
 #include "support/held_lock.hpp"
@@ -40,16 +42,32 @@ protected:
     std::string owned_text() {
         return testing_support::read_text(save.file("marrowick-owned.tsv"));
     }
-    // sell_home in a tick, as the session's outcome runs it.
-    std::string sell() {
+    // sell_home in a tick: its refusal, or nothing when the sale went to the writer.
+    std::string hand_over_sale() {
         std::string answer;
         in_tick([&] {
             EXPECT_TRUE(marrowick::with_home_state([&](HomeState& state) {
                 marrowick::Status sold = marrowick::sell_home(state);
-                answer = sold ? "sold" : sold.error();
+                answer = sold ? "" : sold.error();
             }));
         });
         return answer;
+    }
+    // The sale handed to the writer in the tick before: its end, at the first tick after the
+    // writer's answer.
+    void finish_sale() {
+        EXPECT_TRUE(marrowick::is_home_sale_under_way());
+        marrowick::wait_for_writer();
+        tick();
+        EXPECT_FALSE(marrowick::is_home_sale_under_way());
+    }
+    // sell_home in a tick, as the session's outcome runs it, and the sale's end: "sold", the
+    // refusal, or the failed change as the editor's status shows it.
+    std::string sell() {
+        const std::string answer = hand_over_sale();
+        if (!answer.empty()) return answer;
+        finish_sale();
+        return is_open() ? status() : "sold";
     }
 };
 
@@ -68,6 +86,7 @@ TEST_F(HomeEditor, AHomeSoldFromItsLotIsCreditedAndPutBackOnSale) {
     // The settings page is open already.
     queue({kSell.begin() + 1, kSell.end()});
     tick();
+    finish_sale();
     EXPECT_FALSE(is_open());
     EXPECT_FALSE(marrowick::is_home_editor_open());
     EXPECT_THAT(owned_text(), HasSubstr("# retired\t"));
@@ -90,6 +109,47 @@ TEST_F(HomeEditor, AHomeSoldFromItsLotIsCreditedAndPutBackOnSale) {
         << "the sold home's changes are no longer saved for the player";
 }
 
+// The owned file's change is the writer's: while the writer has not answered, the home is as it
+// was, the home tick acts on nothing else (an action queued, the player walking in), and a
+// second sale is refused; the sale ends at the tick after the answer.
+TEST_F(HomeEditor, WhileTheWriterHasTheSaleTheHalfSoldHomeStaysAsItWas) {
+    start();
+    stand_at(kEntrance);
+    tick();
+    press();
+    ASSERT_TRUE(is_open());
+    const std::string before = owned_text();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    (void)marrowick::hand_to_writer([released] {
+        released.wait();
+        return marrowick::Status{};
+    });
+
+    queue(kSell);
+    tick();
+    EXPECT_TRUE(marrowick::is_home_sale_under_way());
+    queue({EditorAction{action::kClose}});
+    stand_at(kRoom);
+    tick();
+    tick();
+    EXPECT_TRUE(is_open()) << "the queued close and the walk in wait for the sale";
+    EXPECT_EQ(hand_over_sale(), "Finish the current activity first");
+    EXPECT_EQ(owned_text(), before) << "the script thread does not write the owned file";
+    EXPECT_THAT(doors_given_back(), IsEmpty());
+    EXPECT_THAT(testing_support::queued_notice_lines(), Not(Contains(HasSubstr("Sold"))));
+    EXPECT_TRUE(look<bool>([](const HomeState& state) { return state.visit.has_value(); }));
+
+    release.set_value();
+    finish_sale();
+    EXPECT_FALSE(is_open());
+    EXPECT_THAT(home_lines(), Contains("home: sold 1a2b0001, credit 385000"));
+    EXPECT_THAT(doors_given_back(), ElementsAre(kHome));
+    const std::string after = owned_text();
+    EXPECT_EQ(after.find("# retired\t"), after.rfind("# retired\t")) << "sold once";
+    EXPECT_THAT(after, HasSubstr("# credit\t385000\n"));
+}
+
 TEST_F(HomeEditor, TheCreditIsThePriceTimesThePercentageRoundedDown) {
     save.write("marrowick-owned.tsv",
                "# marrowick owned 1: time, key, price, name\n"
@@ -103,6 +163,7 @@ TEST_F(HomeEditor, TheCreditIsThePriceTimesThePercentageRoundedDown) {
     press();
     queue(kSell);
     tick();
+    finish_sale();
     EXPECT_THAT(home_lines(), Contains("home: sold 1a2b0001, credit 3960000000"));
     EXPECT_THAT(testing_support::queued_notice_lines(),
                 Contains("Sold 1a2b0001: Home / $3,960,000,000 added to your Marrowick credit."));

@@ -69,6 +69,7 @@ TEST(ActivityBoard, EachOwnerPublishesItsOwnActivityAndNoOther) {
              marrowick::publish_directory_selection(on ? marrowick::program_millis() + 4000 : 0);
          },
          marrowick::is_directory_selected_recently},
+        {Activity::HomeSale, marrowick::publish_home_sale, marrowick::is_home_sale_under_way},
     };
     ASSERT_EQ(std::size(cases), kActivityCount);
     EXPECT_THAT(activities_under_way(), ::testing::IsEmpty()) << "all idle at the start";
@@ -166,6 +167,14 @@ TEST(ActivityBoard, AChecksRefusalIsTheFirstOfItsOwnActivitiesWithItsOwnWords) {
     expect({{&marrowick::kFreeRoamBusy, Activity::Landing},
             {&marrowick::kQuickWarpBusy, Activity::Purchase},
             {&marrowick::kYardPlayerBusy, Activity::Landing}});
+    marrowick::publish_purchase(marrowick::PurchasePhase::None, 0);
+    marrowick::publish_landing(false);
+
+    // A home's sale holds back the editor's and the pets' free-roam check only.
+    marrowick::publish_home_sale(true);
+    expect({{&marrowick::kFreeRoamBusy, Activity::HomeSale},
+            {&marrowick::kQuickWarpBusy, std::nullopt},
+            {&marrowick::kYardPlayerBusy, std::nullopt}});
 }
 
 }  // namespace

@@ -19,11 +19,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 
 #include "host/launcher.hpp"
 #include "landing/landing.hpp"
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
+#include "lib/writer.hpp"
 #include "resume/return_home.hpp"
 #include "return_session/return_session.hpp"
 #include "support/unit/owned_home_world.hpp"
@@ -68,13 +70,18 @@ protected:
         tick(return_and_land);
         world.gates.player_blocked = false;
     }
-    // Ticks every 0.1 s for that many seconds.
+    // Ticks every 0.1 s for that many seconds; the writer makes the marker's write between
+    // them, as between the game's frames.
     void play(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i)
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
             tick_after(0.1, return_and_land);
+            marrowick::wait_for_writer();
+        }
     }
     std::string marker_path() const { return game.mod_folder + "/return-home.stop"; }
+    // The marker once the writer has made the writes handed to it.
     std::string marker() const {
+        marrowick::wait_for_writer();
         return launcher.read_stop_marker(game.mod_folder).value_or("none");
     }
     std::string marker_line(const std::string& sample) const {
@@ -252,6 +259,33 @@ TEST_F(ReturnHome, TheMarkerIsReplacedWholeAndOnlyWhenItsLineChanges) {
     EXPECT_NE(inode_of(marker_path()), first) << "replaced, not written over in place";
     EXPECT_THAT(testing_support::folder_entries(game.mod_folder),
                 ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
+}
+
+// The marker's writes are the writer thread's: while the writer is busy the tick writes nothing,
+// and a line wanted while another is with the writer follows it, so the last line wanted is the
+// marker's.
+TEST_F(ReturnHome, TheWriterWritesTheMarkerAndTheLastLineWantedIsTheLast) {
+    leave_ticket("-");
+    load_the_save();
+    player().position = kSaved;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    (void)marrowick::hand_to_writer([released] {
+        released.wait();
+        return marrowick::Status{};
+    });
+    for (int i = 0; i < 30; ++i)
+        tick_after(0.1, return_and_land);
+    player().position = kStart;
+    for (int i = 0; i < 10; ++i)
+        tick_after(0.1, return_and_land);
+    EXPECT_FALSE(std::filesystem::exists(marker_path())) << "written on the script thread";
+    EXPECT_THAT(lines("return: "), ElementsAre("return: matched copy, pending false",
+                                               "return: stop " + saved_sample(), "return: stop -"));
+
+    release.set_value();
+    play(1);
+    EXPECT_EQ(marker(), marker_line("-"));
 }
 
 TEST_F(ReturnHome, AMarkerThatCannotBeWrittenSwitchesTheReturnOff) {

@@ -122,9 +122,11 @@ TEST_F(ReturnSession, TwoOwnedLotsOverAPointOrAHomeSoldMeanwhileAreRefused) {
     own("1767225600\t1a2b0001\t385000\tRise\n1767225700\t1a2b0002\t212000\tCottage\n");
     EXPECT_EQ(owned_at({105, 50, 11}), "several owned listings cover the saved position");
     EXPECT_EQ(owned_at({95, 50, 11}), "1a2b0001");
-    // Sold on disk while the owned keys are still kept: the file is read afresh.
+    // Sold on disk from outside: seen once the kept owned keys are looked at again, a second
+    // later at most, with no read of the file on the asks in between.
     own("1767225700\t1a2b0002\t212000\tCottage\n");
-    EXPECT_EQ(owned_at({95, 50, 11}), "home no longer owned");
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_EQ(owned_at({95, 50, 11}), "the saved position is outside every owned listing");
 }
 
 TEST(ReturnSessionCheck, TheSameCharacterAndTheSameHome) {
