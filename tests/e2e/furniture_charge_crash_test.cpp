@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/child_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -28,38 +28,10 @@ const std::string kOwned =
 const std::string kLayoutBefore = "# marrowick layout 1\nend\n";
 const std::string kBillHeader = "# marrowick furniture bill 1: due, asked\n";
 
-struct ChildRun {
-    int status = 0;
-    std::string output;
-};
+using testing_support::ChildRun;
 
 ChildRun run_child(const std::vector<std::string>& arguments) {
-    int out[2];
-    if (::pipe(out) != 0) return {-1, "no pipe"};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        ::close(out[0]);
-        std::vector<char*> argv;
-        std::string program = MARROWICK_PURCHASE_CHILD;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ChildRun run;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
-        run.output.append(buffer, static_cast<size_t>(n));
-    ::close(out[0]);
-    ::waitpid(child, &run.status, 0);
-    return run;
+    return testing_support::run_child(MARROWICK_PURCHASE_CHILD, arguments);
 }
 
 // The save folder of one run: the owned home, its layout without edits, money in checking.

@@ -1,0 +1,37 @@
+#include "support/child_run.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+ChildRun run_child(const std::string& program, const std::vector<std::string>& arguments) {
+    int out[2];
+    if (::pipe(out) != 0) return {-1, "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        std::vector<char*> argv;
+        std::string path = program;
+        argv.push_back(path.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ChildRun run;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+        run.output.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    ::waitpid(child, &run.status, 0);
+    return run;
+}
+
+}  // namespace testing_support
