@@ -88,18 +88,12 @@ protected:
         ASSERT_TRUE(game.wait_for_start_up_end());
         ASSERT_THAT(game.host.log_texts(),
                     Contains("script tick installed: runs after the game's script update"));
-        buy_listing = symbol<BuyListing>(sim::kBuyListingSymbol);
-        is_purchase_under_way = symbol<IsPurchaseUnderWay>(sim::kIsPurchaseUnderWaySymbol);
+        buy_listing = library.symbol<BuyListing>(sim::kBuyListingSymbol);
+        is_purchase_under_way = library.symbol<IsPurchaseUnderWay>(sim::kIsPurchaseUnderWaySymbol);
     }
     void TearDown() override {
         EXPECT_THAT(world.problems.list(), IsEmpty());
         EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
-    }
-    template <class T>
-    T symbol(const char* name) {
-        auto address = sim::find_library_symbol(built_library_path(), library.entry(), name);
-        if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
-        return address ? reinterpret_cast<T>(*address) : nullptr;
     }
     // The game runs its frames until the test holds or 20 s pass (real time: the library's
     // clock is the system's, and the map's runs are 5 s apart).

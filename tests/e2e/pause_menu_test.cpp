@@ -40,13 +40,8 @@ TEST(PauseMenu, ThePlayerChoosesOurRowInTheGamesPauseMenu) {
     ASSERT_THAT(game.host.log_texts(), Contains("directory: native menu installed"));
     game.game->thread.run_frames(2);
 
-    auto symbol = [&](const char* name) {
-        auto address = sim::find_library_symbol(built_library_path(), library.entry(), name);
-        if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
-        return address.value_or(0);
-    };
     using Moment = uint64_t (*)();
-    auto selected_until = reinterpret_cast<Moment>(symbol(sim::kDirectorySelectedUntilSymbol));
+    auto selected_until = library.symbol<Moment>(sim::kDirectorySelectedUntilSymbol);
     ASSERT_NE(selected_until, nullptr);
 
     // The game loads its pause menu: the tree it gets holds our row before the counter.

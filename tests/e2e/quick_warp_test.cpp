@@ -75,7 +75,7 @@ protected:
         game.host.set_screen_size(640, 360);
         game.write_natives();
 
-        symbol<ReplaceClock>(sim::kReplaceClockSymbol)(clock);
+        library.symbol<ReplaceClock>(sim::kReplaceClockSymbol)(clock);
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
         ASSERT_TRUE(game.wait_for_start_up_end());
         ASSERT_THAT(game.host.log_texts(),
@@ -86,12 +86,6 @@ protected:
         EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
     }
     static const sim::ShippedPlace& home() { return sim::shipped_place(kHome); }
-    template <class T>
-    T symbol(const char* name) {
-        auto address = sim::find_library_symbol(built_library_path(), library.entry(), name);
-        if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
-        return address ? reinterpret_cast<T>(*address) : nullptr;
-    }
     std::vector<std::string> lines(std::string_view prefix) const {
         std::vector<std::string> found;
         for (const std::string& line : game.host.log_texts()) {

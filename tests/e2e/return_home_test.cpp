@@ -84,8 +84,8 @@ protected:
         game.write_natives();
 
         // The library's clock before its entry, and the launcher's run.
-        symbol<ReplaceClock>(sim::kReplaceClockSymbol)(clock);
-        launcher.start_run(symbol<PickDataDirVariable>(sim::kPickDataDirVariableSymbol)(),
+        library.symbol<ReplaceClock>(sim::kReplaceClockSymbol)(clock);
+        launcher.start_run(library.symbol<PickDataDirVariable>(sim::kPickDataDirVariableSymbol)(),
                            game.save_folder);
         launcher.leave_ticket(game.mod_folder, game.save_folder,
                               sim::sample_line(kCharacter, kHome, kSaved));
@@ -98,12 +98,6 @@ protected:
     void TearDown() override {
         EXPECT_THAT(world.problems.list(), IsEmpty());
         EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
-    }
-    template <class T>
-    T symbol(const char* name) {
-        auto address = sim::find_library_symbol(built_library_path(), library.entry(), name);
-        if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
-        return address ? reinterpret_cast<T>(*address) : nullptr;
     }
     std::vector<std::string> lines(std::string_view prefix) const {
         std::vector<std::string> found;

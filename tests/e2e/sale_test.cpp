@@ -58,23 +58,17 @@ protected:
         ASSERT_THAT(game.host.log_texts(), Contains("signs: 2 custom sign positions"));
         ASSERT_THAT(game.host.log_texts(),
                     Contains("script tick installed: runs after the game's script update"));
-        copy_sign_props = symbol<CopySignProps>(sim::kCopySignPropsSymbol);
-        mark_properties_changed = symbol<NoArguments>(sim::kMarkPropertiesChangedSymbol);
-        program_millis = symbol<ProgramMillis>(sim::kProgramMillisSymbol);
-        is_purchase_under_way = symbol<IsPurchaseUnderWay>(sim::kIsPurchaseUnderWaySymbol);
-        publish_home_editor = symbol<PublishHomeEditor>(sim::kPublishHomeEditorSymbol);
+        copy_sign_props = library.symbol<CopySignProps>(sim::kCopySignPropsSymbol);
+        mark_properties_changed = library.symbol<NoArguments>(sim::kMarkPropertiesChangedSymbol);
+        program_millis = library.symbol<ProgramMillis>(sim::kProgramMillisSymbol);
+        is_purchase_under_way = library.symbol<IsPurchaseUnderWay>(sim::kIsPurchaseUnderWaySymbol);
+        publish_home_editor = library.symbol<PublishHomeEditor>(sim::kPublishHomeEditorSymbol);
         publish_directory_selection =
-            symbol<PublishDirectorySelection>(sim::kPublishDirectorySelectionSymbol);
+            library.symbol<PublishDirectorySelection>(sim::kPublishDirectorySelectionSymbol);
     }
     void TearDown() override {
         EXPECT_THAT(world.problems.list(), IsEmpty());
         EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
-    }
-    template <class T>
-    T symbol(const char* name) {
-        auto address = sim::find_library_symbol(built_library_path(), library.entry(), name);
-        if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
-        return address ? reinterpret_cast<T>(*address) : nullptr;
     }
 
     // Ticks, each with a scan, until the props tick stands a shown prop at every wanted sign

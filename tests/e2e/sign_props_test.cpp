@@ -66,20 +66,14 @@ protected:
         ASSERT_TRUE(game.wait_for_start_up_end());
         ASSERT_THAT(game.host.log_texts(),
                     Contains("script tick installed: runs after the game's script update"));
-        copy_sign_props = symbol<CopySignProps>(sim::kCopySignPropsSymbol);
-        mark_properties_changed = symbol<NoArguments>(sim::kMarkPropertiesChangedSymbol);
-        is_purchase_under_way = symbol<IsPurchaseUnderWay>(sim::kIsPurchaseUnderWaySymbol);
+        copy_sign_props = library.symbol<CopySignProps>(sim::kCopySignPropsSymbol);
+        mark_properties_changed = library.symbol<NoArguments>(sim::kMarkPropertiesChangedSymbol);
+        is_purchase_under_way = library.symbol<IsPurchaseUnderWay>(sim::kIsPurchaseUnderWaySymbol);
         ASSERT_TRUE(copy_sign_props && mark_properties_changed && is_purchase_under_way);
     }
     void TearDown() override {
         EXPECT_THAT(world.problems.list(), IsEmpty());
         EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
-    }
-    template <class T>
-    T symbol(const char* name) {
-        auto address = sim::find_library_symbol(built_library_path(), library.entry(), name);
-        if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
-        return address ? reinterpret_cast<T>(*address) : nullptr;
     }
     // Game frames, each with a scan of the sale tick, until the condition holds; false after
     // some seconds.

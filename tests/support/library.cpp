@@ -1,8 +1,11 @@
 #include "support/library.hpp"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "host/library_symbols.hpp"
 
 namespace testing_support {
 
@@ -14,7 +17,7 @@ std::string built_library_path() {
 #endif
 }
 
-LoadedLibrary::LoadedLibrary(const std::string& path) {
+LoadedLibrary::LoadedLibrary(const std::string& path) : path_(path) {
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) throw std::runtime_error(dlerror());
     entry_ = reinterpret_cast<Entry>(dlsym(handle_, "wyndrel_mod_entry"));
@@ -23,6 +26,12 @@ LoadedLibrary::LoadedLibrary(const std::string& path) {
 
 // The library stays mapped: its threads and the game's patched code may still run in it.
 LoadedLibrary::~LoadedLibrary() = default;
+
+uintptr_t LoadedLibrary::symbol_address(const char* name) const {
+    const std::optional<uintptr_t> address = sim::find_library_symbol(path_, entry(), name);
+    if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
+    return address.value_or(0);
+}
 
 uint8_t LoadedLibrary::enter(sim::HostTable* host, sim::HostCallbacks* callbacks) const {
     return entry_(host, callbacks);

@@ -18,8 +18,16 @@ public:
     uint8_t enter(sim::HostTable* host, sim::HostCallbacks* callbacks) const;
     // The library's one export.
     void* entry() const { return reinterpret_cast<void*>(entry_); }
+    // A function or variable of the library by its name in the library's symbol table (the
+    // library exports nothing but its entry): 0, and the test failed, when the table has none.
+    uintptr_t symbol_address(const char* name) const;
+    template <class T>
+    T symbol(const char* name) const {
+        return reinterpret_cast<T>(symbol_address(name));
+    }
 
 private:
+    std::string path_;
     void* handle_ = nullptr;
     using Entry = uint8_t (*)(sim::HostTable* host, sim::HostCallbacks* callbacks);
     Entry entry_ = nullptr;
