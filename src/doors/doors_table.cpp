@@ -49,9 +49,10 @@ Result<DoorRecord> parse_fields(const std::vector<std::string_view>& fields) {
     record.place = *place;
     record.door = *door;
     if (n >= 6) {
-        auto x = door_number(fields[3]);
-        auto y = door_number(fields[4]);
-        auto z = door_number(fields[5]);
+        // A position that is not finite is none; the reach and the ratio have their own checks.
+        auto x = parse_finite_float(trim(fields[3]));
+        auto y = parse_finite_float(trim(fields[4]));
+        auto z = parse_finite_float(trim(fields[5]));
         if (x && y && z) record.position = Vector3{*x, *y, *z};
     }
     std::optional<float> open_within;

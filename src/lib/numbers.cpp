@@ -95,6 +95,16 @@ std::optional<float> parse_float_text(std::string_view text) {
     return negative ? -value : value;
 }
 
+std::optional<float> parse_finite_float(std::string_view text) {
+    const std::optional<float> value = parse_float_text(text);
+    if (!value || std::isnan(*value)) return std::nullopt;
+    if (!std::isinf(*value)) return value;
+    // An infinity written as a word is refused; one that only stands for a large number is the
+    // largest float.
+    if (text.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
+    return std::copysign(std::numeric_limits<float>::max(), *value);
+}
+
 std::string format_plain_float(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";

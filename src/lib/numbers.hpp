@@ -16,6 +16,12 @@ namespace marrowick {
 // one as zero.
 std::optional<float> parse_float_text(std::string_view text);
 
+// A float column of a table or a state file: read as `parse_float_text` reads it, but "inf",
+// "infinity" and "nan" are refused, and a number too large for a float reads as the largest
+// float of its sign, so that no row holds a value that is not finite and no row fails only
+// for its magnitude.
+std::optional<float> parse_finite_float(std::string_view text);
+
 // The shortest decimal text that reads back as the same float, in positional notation without
 // an exponent and without a trailing ".0": "12.5", "3", "-0.25", "-0", "0.00001". NaN is "NaN",
 // the infinities are "inf" and "-inf".

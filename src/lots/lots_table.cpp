@@ -29,7 +29,7 @@ std::optional<PropertyKey> lot_key(std::string_view field) {
 }
 
 std::optional<float> lot_number(std::string_view field) {
-    return parse_float_text(trim(field));
+    return parse_finite_float(trim(field));
 }
 
 Result<LotRow> parse_stay_or_away_row(const std::vector<std::string_view>& fields) {

@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "lib/folders.hpp"
+#include "lib/numbers.hpp"
 #include "lib/optional_table.hpp"
 #include "lib/text.hpp"
 
@@ -31,7 +32,7 @@ std::optional<MarkRow> parse_mark_row(std::string_view line) {
     const std::vector<std::string_view> fields = split(line, '\t');
     if (fields.size() < 2) return std::nullopt;
     auto hash = parse_hex<uint32_t>(trim(fields[0]));
-    auto fill = parse_float(trim(fields[1]));
+    auto fill = parse_finite_float(trim(fields[1]));
     // Written so that a NaN fails too.
     if (!hash || !fill || !(*fill > 0.0f && *fill <= 1.0f)) return std::nullopt;
     return MarkRow{*hash, *fill};

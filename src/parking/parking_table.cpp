@@ -6,6 +6,7 @@
 
 #include "lib/folders.hpp"
 #include "lib/game_image.hpp"
+#include "lib/numbers.hpp"
 #include "lib/optional_table.hpp"
 #include "lib/text.hpp"
 #include "lib/vector3.hpp"
@@ -38,9 +39,9 @@ bool parse_bay_sizes(std::string_view text, ParkingSpace& space) {
     const std::string_view sizes = text.substr(0, at);
     const size_t by = sizes.find('x');
     if (by == std::string_view::npos) return false;
-    auto width = parse_float(sizes.substr(0, by));
-    auto length = parse_float(sizes.substr(by + 1));
-    auto heading = parse_float(text.substr(at + 1));
+    auto width = parse_finite_float(sizes.substr(0, by));
+    auto length = parse_finite_float(sizes.substr(by + 1));
+    auto heading = parse_finite_float(text.substr(at + 1));
     if (!is_bay_size(width) || !is_bay_size(length) || !heading || !std::isfinite(*heading)) {
         return false;
     }
@@ -93,9 +94,9 @@ Result<ParkingSpace> parse_parking_row(std::string_view line) {
     std::optional<float> x, y, z;
     if (columns.size() >= 4) {
         place = parse_hex<uint32_t>(columns[0]);
-        x = parse_float(columns[1]);
-        y = parse_float(columns[2]);
-        z = parse_float(columns[3]);
+        x = parse_finite_float(columns[1]);
+        y = parse_finite_float(columns[2]);
+        z = parse_finite_float(columns[3]);
     }
     if (!place || !x || !y || !z) return fail("not a place key and x, y, z");
     space.place = *place;

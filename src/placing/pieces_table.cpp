@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "lib/folders.hpp"
+#include "lib/numbers.hpp"
 #include "lib/optional_table.hpp"
 #include "lib/text.hpp"
 
@@ -20,9 +21,9 @@ constexpr size_t kAddColumns = 9;
 constexpr size_t kMoveColumns = 13;
 
 std::optional<Vector3> parse_point(std::string_view x, std::string_view y, std::string_view z) {
-    auto px = parse_float(x);
-    auto py = parse_float(y);
-    auto pz = parse_float(z);
+    auto px = parse_finite_float(x);
+    auto py = parse_finite_float(y);
+    auto pz = parse_finite_float(z);
     if (!px || !py || !pz) return std::nullopt;
     return Vector3{*px, *py, *pz};
 }
@@ -33,14 +34,14 @@ std::optional<PieceAction> parse_action(const std::vector<std::string_view>& col
     if (word == "move") {
         if (columns.size() < kMoveColumns) return std::nullopt;
         auto offset = parse_point(columns[8], columns[9], columns[10]);
-        auto built_heading = parse_float(columns[11]);
-        auto heading = parse_float(columns[12]);
+        auto built_heading = parse_finite_float(columns[11]);
+        auto heading = parse_finite_float(columns[12]);
         if (!offset || !built_heading || !heading) return std::nullopt;
         return PieceMove{*offset, *built_heading, *heading};
     }
     if (word == "add") {
         if (columns.size() < kAddColumns) return std::nullopt;
-        auto heading = parse_float(columns[8]);
+        auto heading = parse_finite_float(columns[8]);
         std::optional<uint32_t> tint = 0;
         if (columns.size() > kAddColumns) tint = parse_decimal<uint32_t>(columns[9]);
         if (!heading || !tint) return std::nullopt;

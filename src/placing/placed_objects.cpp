@@ -47,9 +47,17 @@ constexpr std::array<float, 3> kSearchDistances{0.025f, 0.05f, 0.1f};
 constexpr uint64_t kStepsTowardPlayer = 3;
 constexpr float kShortestDirection = 0.001f;
 
+// How long the game may still deliver an object after it was asked for: the making side gives
+// up a task that no game script picked up within 10 s, and one the game did not build within
+// 5 s after that.
+constexpr Duration kMayStillArrive = std::chrono::seconds(30);
+
 struct PlacedObjects {
     std::mutex mutex;
     std::vector<PlacedObject> list;
+    // The records that no look wanted any more before the game delivered their objects: what
+    // arrives for one of them and for no record of the list is deleted.
+    std::vector<PlacedObject> dropped;
     // Whether a record waits for the game's object: written under the mutex at the end of every
     // change of the list (`change_placed_objects`), so that the tick that finds none waiting
     // without the lock finds what it would under it.
@@ -65,8 +73,9 @@ PlacedObjects& placed_objects() {
 auto change_placed_objects(PlacedObjects& objects) {
     return PublishingLock(objects.mutex, [&objects] {
         objects.awaits_object.store(
-            std::any_of(objects.list.begin(), objects.list.end(),
-                        [](const PlacedObject& object) { return !object.entity; }),
+            !objects.dropped.empty() ||
+                std::any_of(objects.list.begin(), objects.list.end(),
+                            [](const PlacedObject& object) { return !object.entity; }),
             std::memory_order_release);
     });
 }
@@ -148,6 +157,9 @@ Result<std::vector<std::string>> sync_preset_objects(PropertyKey key,
             }
             // The furniture's receiver recorded the heading it turned the object to.
             untrack_heading(*record.entity);
+        } else {
+            // Still on its way: deleted when it arrives.
+            objects.dropped.push_back(record);
         }
         lines.push_back(fmt::format("{} taken away", find_furniture_name(record.model)));
     }
@@ -238,6 +250,23 @@ void take_made_objects() {
             }
         }
     }
+    // What arrives for a record that no look wants is deleted; a record the game can no longer
+    // deliver for is forgotten.
+    const Instant moment = tick_now();
+    std::erase_if(objects.dropped, [&](const PlacedObject& object) {
+        const std::optional<EntityHandle> made =
+            take_object_creation(object.model, object.asked_position);
+        if (!made) return moment - object.asked_at > kMayStillArrive;
+        const std::string name = find_furniture_name(object.model);
+        if (Status deleted = delete_entity(*made); !deleted) {
+            logf("placing: {} came after its look no longer added it and is not deleted: {}", name,
+                 deleted.error());
+            return true;
+        }
+        untrack_heading(*made);
+        logf("placing: {} came after its look no longer added it: deleted", name);
+        return true;
+    });
 }
 
 // A spot of the search: toward the player first, then on rings around the wanted spot.

@@ -52,8 +52,9 @@ struct PlacedObject {
 };
 
 // Brings the place's objects in line with the look's `Add` changes: an object no change adds is
-// deleted ("{} taken away"), a change without an object asks for one ("{} asked for"), an
-// object that never came or vanished is asked for again after 15 s, three times at most ("{}
+// deleted ("{} taken away"; one still on its way is deleted by the placing tick when it arrives
+// and no record waits for it), a change without an object asks for one ("{} asked for"),
+// an object that never came or vanished is asked for again after 15 s, three times at most ("{}
 // asked for again"). The lines in order, or the first failure of a native ("no image" while the
 // furniture table's game image is not known). A failed delete leaves every record not yet taken
 // away in the list; a creation that does not start is tried again at the next call.
@@ -61,8 +62,9 @@ Result<std::vector<std::string>> sync_preset_objects(PropertyKey key,
                                                      std::span<const PieceChange> changes);
 
 // One tick: the finished creations of the waiting objects are taken and put where they are
-// wanted; every 0.3 s the objects' rooms are checked and the search moves on. A failing native
-// pauses the checks for 30 s with one log line.
+// wanted, and those of objects no look wants any more are deleted ("placing: {} came after its
+// look no longer added it: deleted"); every 0.3 s the objects' rooms are checked and the search
+// moves on. A failing native pauses the checks for 30 s with one log line.
 void placing_tick();
 
 // The model and entity of every object of the place that stands settled in a room.

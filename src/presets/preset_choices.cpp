@@ -1,7 +1,9 @@
 #include "presets/preset_choices.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -10,6 +12,7 @@
 #include "interiors/set_switches.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
+#include "lib/log.hpp"
 #include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "lib/text_files.hpp"
@@ -21,10 +24,52 @@
 namespace marrowick {
 namespace {
 
-// The key of a choice's line: its second column, read between the tabs without trimming.
-std::optional<PropertyKey> choice_key(const std::vector<std::string_view>& columns) {
-    if (columns.size() < 2) return std::nullopt;
-    return parse_hex<uint32_t>(columns[1]);
+// The choice of a line that is neither a comment nor blank: the key of its second column, read
+// between the tabs without trimming, and the name of its third, trimmed; none when the line is
+// no choice.
+std::optional<std::pair<PropertyKey, std::string_view>> parse_choice_line(std::string_view line) {
+    const std::vector<std::string_view> columns = split(line, '\t');
+    if (columns.size() < 3) return std::nullopt;
+    const std::optional<PropertyKey> key = parse_hex<uint32_t>(columns[1]);
+    const std::string_view name = trim(columns[2]);
+    if (!key || name.empty()) return std::nullopt;
+    return std::pair{*key, name};
+}
+
+bool is_passed_over(std::string_view line) {
+    return line.starts_with('#') || is_blank(line);
+}
+
+// The bad lines of the choices file that were last logged, so that each is logged once.
+struct LoggedBadLines {
+    std::mutex mutex;
+    std::string path;
+    std::vector<BadChoiceLine> lines;
+};
+
+LoggedBadLines& logged_bad_lines() {
+    static auto* logged = new LoggedBadLines();
+    return *logged;
+}
+
+// Logs the bad lines that the last read of the file did not find.
+void log_new_bad_lines(const std::string& path, std::vector<BadChoiceLine> lines) {
+    LoggedBadLines& logged = logged_bad_lines();
+    std::vector<size_t> new_lines;
+    {
+        std::lock_guard lock(logged.mutex);
+        if (logged.path == path && logged.lines == lines) return;
+        for (const BadChoiceLine& line : lines) {
+            const bool seen =
+                logged.path == path &&
+                std::find(logged.lines.begin(), logged.lines.end(), line) != logged.lines.end();
+            if (!seen) new_lines.push_back(line.number);
+        }
+        logged.path = path;
+        logged.lines = std::move(lines);
+    }
+    for (size_t number : new_lines)
+        logf("presets: {} line {}: not a time, a key and a preset; passed over", path, number);
 }
 
 // The rows of the place leave the file, under its lock; the choices as they were read come
@@ -37,9 +82,10 @@ Result<std::optional<PresetChoices>> remove_rows_of(const std::string& path, Pro
     auto text = read_text_file_if_present(path, FileKind::StateFile);
     if (!text) return fail(name_file_in(path, text.error()));
     if (!*text) return std::optional<PresetChoices>();
-    auto choices = parse_preset_choices(**text, path);
-    if (!choices) return fail(choices.error());
-    if (!choices->contains(key)) return std::optional<PresetChoices>();
+    PresetChoiceLines read = parse_preset_choices(**text);
+    log_new_bad_lines(path, std::move(read.bad_lines));
+    PresetChoices& choices = read.choices;
+    if (!choices.contains(key)) return std::optional<PresetChoices>();
     const std::string rewritten = remove_preset_choice(**text, key);
     // The rows come from outside the program: one written since the read is not replaced.
     auto again = read_text_file_if_present(path, FileKind::StateFile);
@@ -49,7 +95,7 @@ Result<std::optional<PresetChoices>> remove_rows_of(const std::string& path, Pro
     if (Status written = write_file_atomically(path, rewritten); !written) {
         return fail(written.error());
     }
-    return std::optional<PresetChoices>(std::move(*choices));
+    return std::optional<PresetChoices>(std::move(choices));
 }
 
 // The sets of the interior that the place's looks govern, back as the interior was found.
@@ -74,35 +120,39 @@ Status restore_governed_sets(std::span<const Preset> presets, PropertyKey key, u
 
 }  // namespace
 
-Result<PresetChoices> parse_preset_choices(std::string_view text, std::string_view path) {
-    PresetChoices choices;
+PresetChoiceLines parse_preset_choices(std::string_view text) {
+    PresetChoiceLines read;
     size_t number = 0;
     for (std::string_view line : lines_of(text)) {
         ++number;
-        if (line.starts_with('#') || is_blank(line)) continue;
-        const std::vector<std::string_view> columns = split(line, '\t');
-        const std::optional<PropertyKey> key = choice_key(columns);
-        const std::string_view name = columns.size() >= 3 ? trim(columns[2]) : std::string_view();
-        if (!key || name.empty()) {
-            return failf("{} line {}: not a time, a key and a preset", path, number);
+        if (is_passed_over(line)) continue;
+        const auto choice = parse_choice_line(line);
+        if (!choice) {
+            read.bad_lines.push_back({number, std::string(line)});
+            continue;
         }
-        choices[*key] = std::string(name);
+        read.choices[choice->first] = std::string(choice->second);
     }
-    return choices;
+    return read;
 }
 
 Result<PresetChoices> read_preset_choices(const std::string& path) {
     auto text = read_text_file_if_present(path, FileKind::StateFile);
     if (!text) return fail(name_file_in(path, text.error()));
     if (!*text) return PresetChoices{};
-    return parse_preset_choices(**text, path);
+    PresetChoiceLines read = parse_preset_choices(**text);
+    log_new_bad_lines(path, std::move(read.bad_lines));
+    return std::move(read.choices);
 }
 
 std::string remove_preset_choice(std::string_view text, PropertyKey key) {
     std::string kept;
     kept.reserve(text.size());
     for (std::string_view line : lines_of(text)) {
-        if (!line.starts_with('#') && choice_key(split(line, '\t')) == key) continue;
+        if (!is_passed_over(line)) {
+            const auto choice = parse_choice_line(line);
+            if (choice && choice->first == key) continue;
+        }
         kept += line;
         kept += '\n';
     }

@@ -275,6 +275,13 @@ void presets_tick() {
         PresetsTable& table = presets_table();
         std::shared_lock table_lock(table.lock);
         if (table.rows.empty()) return;
+        // No owned place has a look: nothing to read or ask for. The owned keys' answer makes
+        // no system call and allocates nothing; a failure is the pass's to report.
+        if (auto owned = visible_owned_keys();
+            owned && std::none_of(table.rows.begin(), table.rows.end(),
+                                  [&](const Preset& row) { return owned->contains(row.key); })) {
+            return;
+        }
     }
 
     PassLines lines;

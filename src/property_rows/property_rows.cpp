@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "lib/folders.hpp"
+#include "lib/numbers.hpp"
 #include "lib/optional_table.hpp"
 #include "lib/text.hpp"
 
@@ -58,9 +59,9 @@ Result<Property> parse_row(std::string_view line, const RowRule& rule) {
     if (!rule.kind_and_item_allowed(*kind, *item)) return fail("wrong property kind or item");
     auto key = parse_hex_column(fields[0]);
     if (!key) return fail("key");
-    auto x = parse_float(fields[3]);
-    auto y = x ? parse_float(fields[4]) : std::nullopt;
-    auto z = y ? parse_float(fields[5]) : std::nullopt;
+    auto x = parse_finite_float(fields[3]);
+    auto y = x ? parse_finite_float(fields[4]) : std::nullopt;
+    auto z = y ? parse_finite_float(fields[5]) : std::nullopt;
     if (!z) return fail("position");
     std::optional<uint32_t> price;
     if (!fields[6].empty()) {

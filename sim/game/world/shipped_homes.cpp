@@ -31,8 +31,16 @@ const std::vector<ShippedPlace>& shipped_places() {
          {2215.70f, 3302.40f, 44.90f},
          {{2219.20f, 3306.80f, 45.50f}},
          0},
-        {0x1a2b0003, "Ridgeview Lock-Up", {-91.20f, 605.40f, 205.40f}, {}, 0x242f09fb},
-        {0x1a2b0004, "Pier Nine Garage", {1504.60f, -2211.30f, 6.80f}, {}, 0x3a65e599},
+        {0x1a2b0003,
+         "Ridgeview Lock-Up",
+         {-91.20f, 605.40f, 205.40f},
+         {{-88.00f, 612.00f, 206.30f}},
+         0x242f09fb},
+        {0x1a2b0004,
+         "Pier Nine Garage",
+         {1504.60f, -2211.30f, 6.80f},
+         {{1505.00f, -2204.50f, 7.80f}},
+         0x3a65e599},
     };
     return places;
 }
@@ -42,6 +50,14 @@ const ShippedPlace& shipped_place(uint32_t key) {
         if (place.key == key) return place;
     }
     throw std::out_of_range("no shipped place of that key");
+}
+
+const std::vector<ShippedSet>& shipped_sets() {
+    static const std::vector<ShippedSet> sets{
+        {0x1a2b0006, 0x6c1e0a01, true},   // plain walls
+        {0x1a2b0006, 0x6c1e0a02, false},  // panelled walls
+    };
+    return sets;
 }
 
 const std::vector<ShippedPiece>& shipped_pieces() {
@@ -85,6 +101,11 @@ std::vector<ShippedInterior> add_shipped_interiors(World& world, InteriorPool& p
         for (const Vector3& at : place.rooms) {
             PoolInterior interior;
             interior.position = at;
+            for (const ShippedSet& set : shipped_sets()) {
+                if (set.key != place.key) continue;
+                interior.defined.push_back({set.hash, 0});
+                if (set.on) interior.active.push_back(set.hash);
+            }
             std::vector<ShippedPiece> pieces = shipped_pieces();
             if (with_lamps) {
                 const auto& lamps = shipped_lamp_pieces();

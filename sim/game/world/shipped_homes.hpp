@@ -1,9 +1,9 @@
 // The homes and garages of the shipped tables as the game's world has them: each one's entrance
 // (data/listings.tsv, data/safehouses.tsv, the pack's homes) and the room points of its
-// interiors (data/lots.tsv). `add_shipped_interiors` lays an interior out in the interiors pool
-// at each room point, with three built pieces of the shipped furnishings (and, when asked for,
-// two lamps and a light switch standing in the world with their lights), gives it a zone of the
-// world and a room, so that a player who walks in stands in that interior and that room. The
+// interiors (data/lots.tsv), the garages' too. `add_shipped_interiors` lays an interior out in the
+// interiors pool at each room point, with three built pieces of the shipped furnishings (and, when
+// asked for, two lamps and a light switch standing in the world with their lights), gives it a zone
+// of the world and a room, so that a player who walks in stands in that interior and that room. The
 // doors of the shipped homes (data/doors.tsv) stand in the game's door table.
 // The double keeps its own copy of the tables' numbers; tests/unit/support/game_double_test.cpp
 // holds it against the files.
@@ -28,6 +28,17 @@ struct ShippedPlace {
 
 const std::vector<ShippedPlace>& shipped_places();
 const ShippedPlace& shipped_place(uint32_t key);
+
+// The entity sets of the shipped interiors (data/presets.tsv and data/set-labels.tsv name them):
+// each is defined in the interior of its place's room, and on there when the interior is laid
+// out if `on` says so. The interiors are laid out in the order of the places' rooms, so that
+// each has the id that the shipped tables name when the pool held none before.
+struct ShippedSet {
+    uint32_t key;
+    uint32_t hash;
+    bool on;
+};
+const std::vector<ShippedSet>& shipped_sets();
 
 // The built pieces of each shipped interior: models of data/furnishings.tsv at these offsets
 // from the room point.

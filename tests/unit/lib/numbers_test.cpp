@@ -11,6 +11,7 @@
 namespace {
 
 using marrowick::format_plain_float;
+using marrowick::parse_finite_float;
 using marrowick::parse_float_text;
 
 TEST(Numbers, TheGrammarOfAFloat) {
@@ -59,6 +60,34 @@ TEST(Numbers, TheGrammarOfAFloat) {
     // The float nearest to the text, not the float of the nearest double.
     EXPECT_EQ(parse_float_text("16777217"), 16777216.0f);
     EXPECT_EQ(parse_float_text("1.00000005960464477539062500001"), 1.0000001f);
+}
+
+TEST(Numbers, ATablesFloatIsFiniteAndNeverRefusedForItsMagnitudeAlone) {
+    const float most = std::numeric_limits<float>::max();
+    struct Case {
+        const char* text;
+        std::optional<float> value;
+    };
+    const Case cases[] = {
+        {"12.5", 12.5f},
+        {"+5", 5},
+        {"-0.25", -0.25f},
+        {"1e38", 1e38f},
+        {"1e39", most},
+        {"-1e50", -most},
+        {"1e-50", 0},
+        {"inf", std::nullopt},
+        {"-inf", std::nullopt},
+        {"+Infinity", std::nullopt},
+        {"nan", std::nullopt},
+        {"-NaN", std::nullopt},
+        {"", std::nullopt},
+        {"1e", std::nullopt},
+        {"nan(1)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_finite_float(c.text), c.value) << c.text;
+    }
 }
 
 TEST(Numbers, PlainWritingWithoutAnExponent) {

@@ -68,7 +68,9 @@ TEST(LotsFile, TheRowsAndTheDetailOfEachBadOne) {
         {"1a2b0001\troom\t1\t2\t3", "1a2b0001 0 1 2 3"},
         {"1a2b0001\tcorner\t -1.5 \t\t2e1\t3", "line 2: position"},
         {"1a2b0001\tcorner\t -1.5 \t+2e1\t.5 \tmore", "1a2b0001 1 -1.5 20 0.5"},
-        {"+A\tneighbourhood\tinf\tnan\t-0", "0000000a 2 inf nan -0"},
+        {"+A\tneighbourhood\t1e39\t1e-50\t-0", "0000000a 2 3.4028235e+38 0 -0"},
+        {"+A\tneighbourhood\tinf\t1\t-0", "line 2: position"},
+        {"+A\tneighbourhood\t1\tnan\t-0", "line 2: position"},
         {"00000000000a\troom\t1\t2\t3", "0000000a 0 1 2 3"},
         {"100000000\troom\t1\t2\t3", "line 2: not a place key"},
         {" 1\troom\t1\t2\t3", "line 2: not a place key"},
@@ -215,7 +217,7 @@ TEST(ShippedLots, EachLotHoldsItsEntranceAndItsBays) {
               "1 places, 3 listings, pack homes: 2, safehouses: 2");
     ASSERT_TRUE(marrowick::load_parking_table(data, 0x140000000));
     ASSERT_EQ(marrowick::load_lots_table(data).value(),
-              "5 rooms, 26 lot corners, 4 neighbourhood corners, owned homes clear residents and "
+              "7 rooms, 26 lot corners, 4 neighbourhood corners, owned homes clear residents and "
               "their parked cars");
     const std::vector<marrowick::Property> table = marrowick::copy_property_table();
     const std::vector<marrowick::ParkingSpace> spaces = marrowick::snapshot_parking_spaces();

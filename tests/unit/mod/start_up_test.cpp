@@ -87,13 +87,13 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "catalogue: 1 places, 3 listings, pack homes: 2, safehouses: 2",
                     "signs: 2 custom sign positions", "doors kept open for owners: 7 doors",
                     "rooms' built pieces: 7 models of built pieces to offer, and 2 of clutter",
-                    "homes' rooms and lots: 5 rooms, 26 lot corners, 4 neighbourhood corners, "
+                    "homes' rooms and lots: 7 rooms, 26 lot corners, 4 neighbourhood corners, "
                     "owned homes clear residents and their parked cars",
-                    "interior presets: 0 presets for 0 places", "parking at kept places: 4 spots",
-                    "marking: 2 paints to line a spot's bounds with", "placing: 0 models to place",
-                    "pieces: 0 pieces changed by looks", "outside: 0 saved outdoor edits",
+                    "interior presets: 2 presets for 1 places", "parking at kept places: 4 spots",
+                    "marking: 2 paints to line a spot's bounds with", "placing: 1 models to place",
+                    "pieces: 2 pieces changed by looks", "outside: 0 saved outdoor edits",
                     "yard: survey for 1a2b0001, saved move false",
-                    "styling: 0 set labels for 0 interiors, 0 of them typed",
+                    "styling: 2 set labels for 1 interiors, 1 of them typed",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
                     "home: 44 designs, 60 furniture models",
                     "home: 0 saved layouts in " + game.save_folder + ", home editor ready",

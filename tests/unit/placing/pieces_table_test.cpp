@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <mutex>
 
 #include "placing/pieces_table.hpp"
@@ -76,6 +78,30 @@ TEST(PiecesFile, ABadRowNamesItsLine) {
                                                        "\n")
                     .error()
                     .starts_with("line 2: "));
+}
+
+TEST(PiecesFile, NoNumberOfARowIsLeftNotFinite) {
+    // Each float column in turn: the position, the move's offset and headings, the add's heading.
+    const std::string columns[] = {"1",    "look", "2", "3", "0", "0", "0",
+                                   "move", "0",    "0", "0", "0", "0"};
+    for (size_t column : {4, 5, 6, 8, 9, 10, 11, 12}) {
+        for (const char* value : {"nan", "inf", "-Infinity"}) {
+            std::string row;
+            for (size_t i = 0; i < std::size(columns); ++i)
+                row += (i == 0 ? "" : "\t") + (i == column ? std::string(value) : columns[i]);
+            auto rows = marrowick::parse_pieces_text(kHeader + row + "\n");
+            EXPECT_EQ(rows ? "loaded" : rows.error(), "line 2: " + kRowError)
+                << value << " in column " << column;
+        }
+    }
+    auto add = marrowick::parse_pieces_text(kHeader + "1\tlook\t2\t3\t0\t0\t0\tadd\tnan\n");
+    EXPECT_FALSE(add) << "an add's heading";
+
+    // A magnitude beyond a float's is no reason to refuse the table.
+    auto rows = marrowick::parse_pieces_text(kHeader + "1\tlook\t2\t3\t1e39\t-1e39\t1e-50\thide\n");
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_EQ(rows->at(0).change.at, (marrowick::Vector3{std::numeric_limits<float>::max(),
+                                                         -std::numeric_limits<float>::max(), 0}));
 }
 
 TEST(PiecesFile, TheHeaderIsTheFirstLine) {

@@ -132,6 +132,31 @@ TEST_F(PlacedObjects, ALookWithoutItsAddTakesTheObjectAwayAlsoWhenItNeverArrived
     EXPECT_TRUE(object(0).entity);
 }
 
+TEST_F(PlacedObjects, AnObjectThatArrivesAfterItsLookDroppedItIsDeleted) {
+    EXPECT_EQ(sync(kHome, {kAddVase}), "piece 000a5e asked for");
+    EXPECT_EQ(sync(kHome, {}), "piece 000a5e taken away") << "before the game made it";
+    make();
+    ASSERT_EQ(world.creations.requests.size(), 1u);
+    size_t made_objects = 0;
+    for (const sim::Entity& entity : world.entities.all()) {
+        if (entity.model_hash != kVase) continue;
+        ++made_objects;
+        EXPECT_TRUE(entity.deleted) << "no record wants it: it does not stay in the world";
+    }
+    EXPECT_EQ(made_objects, 1u);
+    EXPECT_THAT(
+        placing_lines(),
+        ElementsAre("placing: piece 000a5e came after its look no longer added it: deleted"));
+    EXPECT_THAT(marrowick::copy_placed_objects(), IsEmpty());
+
+    // Wanted again: the object that comes now is the look's.
+    EXPECT_EQ(sync(kHome, {kAddVase}), "piece 000a5e asked for");
+    make();
+    ASSERT_TRUE(object().entity);
+    EXPECT_FALSE(entity_of(object()).deleted);
+    EXPECT_EQ(placing_lines().size(), 1u);
+}
+
 TEST_F(PlacedObjects, AFailingDeleteKeepsEveryObjectNotYetTakenAway) {
     break_native(sim::native::kEntityClaim.hash);
     EXPECT_EQ(sync(kHome, {kAddVase, kAddBowl}), "piece 000a5e asked for")

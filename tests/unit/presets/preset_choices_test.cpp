@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -25,27 +26,34 @@ using testing::IsEmpty;
 using testing_support::read_text;
 
 TEST(PresetChoicesFile, EachPlacesChoiceWithTheLastRowWinning) {
-    auto choices = marrowick::parse_preset_choices(
+    auto read = marrowick::parse_preset_choices(
         "# time\tkey\tpreset\n"
         "1\t1a2b0001\tWarm\n"
         "\n"
         "\tFFFFFFFF\t Cool Blue \tmore\r\n"
-        "later\t+1a2b0001\tBright\n",
-        "choices");
-    ASSERT_TRUE(choices) << choices.error();
-    EXPECT_EQ(*choices, (PresetChoices{{0x1a2b0001, "Bright"}, {0xffffffff, "Cool Blue"}}));
+        "later\t+1a2b0001\tBright\n");
+    EXPECT_EQ(read.choices, (PresetChoices{{0x1a2b0001, "Bright"}, {0xffffffff, "Cool Blue"}}));
+    EXPECT_THAT(read.bad_lines, IsEmpty());
+}
 
+TEST(PresetChoicesFile, ABadLineIsPassedOverWithItsNumberAndTheOtherRowsStand) {
     struct Case {
         const char* line;
-        bool read;
+        bool choice;
     };
     for (const Case& c : {Case{"1\t 1a2b0001\tWarm", false}, Case{"1\t1a2b0001\t \t", false},
                           Case{"1\t1a2b0001", false}, Case{"1\t100000000\tWarm", false},
                           Case{"1\t1a2b0001\tWarm\t\t", true}}) {
-        auto read = marrowick::parse_preset_choices(std::string("# a\n\n") + c.line + "\n", "f");
-        EXPECT_EQ(read ? "read" : read.error(),
-                  c.read ? "read" : "f line 3: not a time, a key and a preset")
-            << c.line;
+        auto read = marrowick::parse_preset_choices(std::string("# a\n\n") + c.line +
+                                                    "\r\n2\t1a2b0002\tCool\n");
+        EXPECT_EQ(read.choices.at(0x1a2b0002), "Cool") << c.line;
+        if (c.choice) {
+            EXPECT_EQ(read.choices.at(0x1a2b0001), "Warm") << c.line;
+            EXPECT_THAT(read.bad_lines, IsEmpty()) << c.line;
+        } else {
+            EXPECT_FALSE(read.choices.contains(0x1a2b0001)) << c.line;
+            EXPECT_THAT(read.bad_lines, ElementsAre(marrowick::BadChoiceLine{3, c.line})) << c.line;
+        }
     }
 }
 
@@ -55,9 +63,11 @@ TEST(PresetChoicesFile, APlacesRowsLeaveTheTextAndEveryOtherLineStays) {
                                               "2\t1a2b0002\tCool\r\n"
                                               "\n"
                                               "3\t+1A2B0001\tBright\n"
+                                              "bad\t1a2b0001\t \r\n"
                                               "4\t1a2b0003\tLast",
                                               0x1a2b0001),
-              "# keep\t1a2b0001\tme\n2\t1a2b0002\tCool\n\n4\t1a2b0003\tLast\n");
+              "# keep\t1a2b0001\tme\n2\t1a2b0002\tCool\n\nbad\t1a2b0001\t \n4\t1a2b0003\tLast\n")
+        << "a bad line of the place's key is no choice of it: it stays as it is";
 }
 
 class HomeSale : public testing_support::PresetsWorld {
@@ -102,8 +112,9 @@ TEST_F(HomeSale, ItsRowsLeaveTheFileAndItsLookIsTakenBack) {
     });
     active.push_back(kFirstSet);
     game.game->interiors.set_active(interior, active);
-    const std::string path =
-        choose("# time\tkey\tpreset\n1\t1a2b0001\tWarm\r\n2\t1a2b0002\tCool\n3\t1a2b0001\tWarm\n");
+    const std::string path = choose(
+        "# time\tkey\tpreset\n1\t1a2b0001\tWarm\r\n2\t1a2b0002\tCool\n3\t1a2b0001\tWarm\n"
+        "a line of no choice\t1a2b0001\n");
 
     {
         const testing_support::LockHeldElsewhere other(save.file("marrowick-presets.lock"));
@@ -112,7 +123,14 @@ TEST_F(HomeSale, ItsRowsLeaveTheFileAndItsLookIsTakenBack) {
         EXPECT_THAT(read_text(path), testing::HasSubstr("1a2b0001"));
     }
     EXPECT_EQ(sell(), "ok");
-    EXPECT_EQ(read_text(path), "# time\tkey\tpreset\n2\t1a2b0002\tCool\n");
+    EXPECT_EQ(read_text(path),
+              "# time\tkey\tpreset\n2\t1a2b0002\tCool\na line of no choice\t1a2b0001\n")
+        << "the bad line stays as it is";
+    const std::vector<std::string> log = game.host.log_texts();
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(),
+                   "presets: " + path + " line 5: not a time, a key and a preset; passed over"),
+        1);
     EXPECT_THAT(world.world_parts.set_switches,
                 ElementsAre(sim::SetSwitch{interior, kFirstSet, false}))
         << "back as the interior was found";

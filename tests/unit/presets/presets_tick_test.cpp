@@ -115,21 +115,40 @@ TEST_F(PresetsTick, WhatKeepsALookFromBeingGivenIsLoggedOnceWhileItStaysTheSame)
     pass();
     marrowick::publish_styling(std::nullopt);
     pass();
-    choose("1\t1a2b0001\tWarm\nbad line\n");
-    pass();
     const std::string missing =
         "presets: not given: Home: the chosen preset {} is not in presets.tsv";
     const std::string does_not_hold = fmt::format(
         "presets: not given: Home: preset Warm names sets interior {:#x} does not hold: 00000099",
         interior);
-    EXPECT_THAT(
-        presets_lines(),
-        ElementsAre(fmt::format(fmt::runtime(missing), "Nope"),
-                    fmt::format(fmt::runtime(missing), "Gone"),
-                    fmt::format(fmt::runtime(missing), "Nope"), does_not_hold, does_not_hold,
-                    "presets: not given: " + save.file("marrowick-presets.tsv") +
-                        " line 2: not a time, a key and a preset"));
+    EXPECT_THAT(presets_lines(), ElementsAre(fmt::format(fmt::runtime(missing), "Nope"),
+                                             fmt::format(fmt::runtime(missing), "Gone"),
+                                             fmt::format(fmt::runtime(missing), "Nope"),
+                                             does_not_hold, does_not_hold));
     EXPECT_THAT(world.world_parts.set_switches, IsEmpty());
+}
+
+TEST_F(PresetsTick, ABadLineOfTheChoicesIsLoggedOnceAndTheOtherRowsStillChoose) {
+    set_presets({{"Warm", {kFirstSet}, {}, kHome, interior}});
+    let_the_game_switch_sets();
+    choose("bad line\n1\t1a2b0001\tWarm\n2\t1a2b0009\t\n");
+    pass();
+    pass();
+    pass();
+    EXPECT_THAT(world.world_parts.set_switches, ElementsAre(SetSwitch{interior, kFirstSet, true}));
+    const std::string path = save.file("marrowick-presets.tsv");
+    const std::string bad =
+        "presets: " + path + " line {}: not a time, a key and a preset; passed over";
+    std::vector<std::string> lines = presets_lines();
+    std::erase_if(lines,
+                  [](const std::string& line) { return line.find("switched") != line.npos; });
+    EXPECT_THAT(lines,
+                ElementsAre(fmt::format(fmt::runtime(bad), 1), fmt::format(fmt::runtime(bad), 3)))
+        << "once, however many passes read them";
+    choose("1\t1a2b0001\tWarm\nbad line\n");
+    pass();
+    lines = presets_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), fmt::format(fmt::runtime(bad), 2)) << "the file's bad lines changed";
 }
 
 }  // namespace

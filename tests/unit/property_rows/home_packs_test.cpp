@@ -87,6 +87,7 @@ TEST(HomePacks, EachHomeIsChecked) {
     struct Case {
         std::string row;
         bool accepted;
+        const char* refusal = nullptr;  // none: "invalid home {}"
     };
     const std::string long_name(65, 'n');
     const Case cases[] = {
@@ -97,8 +98,8 @@ TEST(HomePacks, EachHomeIsChecked) {
         {home_row("e0010001", "100\t200\t30", "0"), false},
         {home_row("e0010001", "100\t200\t30", "2147483647"), true},
         {home_row("e0010001", "100\t200\t30", "2147483648"), false},
-        {home_row("e0010001", "inf\t200\t30"), false},
-        {home_row("e0010001", "100\tnan\t30"), false},
+        {home_row("e0010001", "inf\t200\t30"), false, "line 2: position"},
+        {home_row("e0010001", "100\tnan\t30"), false, "line 2: position"},
         {home_row("e0010001", "100\t200\t-99999.9"), true},
         {home_row("e0010001", "100\t200\t-100000"), false},
         {home_row("e0010001", "100\t200\t30", "1", " \xE3\x80\x80"), false},
@@ -109,8 +110,9 @@ TEST(HomePacks, EachHomeIsChecked) {
     };
     for (const Case& c : cases) {
         const std::string key = c.row.substr(0, 8);
-        EXPECT_EQ(pack_outcome("e001", kHeader + c.row),
-                  c.accepted ? "ok 1" : "invalid home " + key)
+        EXPECT_EQ(pack_outcome("e001", kHeader + c.row), c.accepted  ? "ok 1"
+                                                         : c.refusal ? std::string(c.refusal)
+                                                                     : "invalid home " + key)
             << c.row;
     }
 }

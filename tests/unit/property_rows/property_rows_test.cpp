@@ -64,7 +64,9 @@ TEST(PropertyRows, TheFirstBadFieldInTheirOrderIsTheRowsFailure) {
         {"-1\t5\t0\t1\t2\t3\t\tHome", "line 2: key"},
         {"0x1a2b\t5\t0\t1\t2\t3\t\tHome", "line 2: key"},
         {"000001a2b\t5\t0\t1\t2\t3\t\tHome", "line 2: key"},
-        {"FFFFFFFF\t+5\t+0\t-1e3\tinf\tNaN\t+0\tHome", "ok"},
+        {"FFFFFFFF\t+5\t+0\t-1e3\t1e39\t-1e-50\t+0\tHome", "ok"},
+        {"1a2b\t5\t0\t1\tinf\t3\t\tHome", "line 2: position"},
+        {"1a2b\t5\t0\t1\t2\tNaN\t\tHome", "line 2: position"},
         // Eight columns, split at every tab.
         {"1a2b\t5\t0\t1\t2\t3\t\tHome\t", "line 2: not eight columns"},
         {"1a2b\t5\t0\t1\t2\t3\tHome", "line 2: not eight columns"},
