@@ -1,7 +1,6 @@
 #include "support/library.hpp"
 
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -29,8 +28,9 @@ LoadedLibrary::~LoadedLibrary() = default;
 
 uintptr_t LoadedLibrary::symbol_address(const char* name) const {
     const std::optional<uintptr_t> address = sim::find_library_symbol(path_, entry(), name);
-    if (!address) ADD_FAILURE() << "the library's symbol table has no " << name;
-    return address.value_or(0);
+    if (!address)
+        throw std::runtime_error(std::string("the library's symbol table has no ") + name);
+    return *address;
 }
 
 uint8_t LoadedLibrary::enter(sim::HostTable* host, sim::HostCallbacks* callbacks) const {

@@ -19,7 +19,7 @@ public:
     // The library's one export.
     void* entry() const { return reinterpret_cast<void*>(entry_); }
     // A function or variable of the library by its name in the library's symbol table (the
-    // library exports nothing but its entry): 0, and the test failed, when the table has none.
+    // library exports nothing but its entry); throws when the table has none, which fails the test.
     uintptr_t symbol_address(const char* name) const;
     template <class T>
     T symbol(const char* name) const {
