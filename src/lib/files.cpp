@@ -77,6 +77,14 @@ private:
     int fd_;
 };
 
+// "{} is larger than {}" with the limit in MiB, or in KiB below one MiB.
+std::string too_large_text(const std::string& path, uint64_t limit) {
+    if (limit < (uint64_t{1} << 20)) {
+        return fmt::format("{} is larger than {} KiB", file_name_of(path), limit >> 10);
+    }
+    return fmt::format("{} is larger than {} MiB", file_name_of(path), limit >> 20);
+}
+
 // Reads to the end, refusing a file that turns out longer than `limit` (a file that grows, or
 // one whose size the system does not report, as in /proc).
 Result<std::string> read_all(int fd, uint64_t expected_size, uint64_t limit,
@@ -92,7 +100,7 @@ Result<std::string> read_all(int fd, uint64_t expected_size, uint64_t limit,
         }
         if (n == 0) return bytes;
         if (bytes.size() + static_cast<size_t>(n) > limit) {
-            return failf("{} is larger than {} MiB", file_name_of(path), limit >> 20);
+            return fail(too_large_text(path, limit));
         }
         bytes.append(buffer, static_cast<size_t>(n));
     }
@@ -241,6 +249,8 @@ uint64_t size_limit_of(FileKind kind) {
             return 64 * kMiB;
         case FileKind::Picture:
             return 256 * kMiB;
+        case FileKind::Ticket:
+            return 8 << 10;
     }
     return 1 * kMiB;
 }
@@ -294,7 +304,7 @@ Result<std::string> read_open_file(int fd, const std::string& path, FileKind kin
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail(system_error_text(errno));
     const auto size = static_cast<uint64_t>(info.st_size);
-    if (size > limit) return failf("{} is larger than {} MiB", file_name_of(path), limit >> 20);
+    if (size > limit) return fail(too_large_text(path, limit));
     return catch_no_memory(file_name_of(path), [&] { return read_all(fd, size, limit, path); });
 }
 
