@@ -118,12 +118,24 @@ Status write_all(int fd, std::span<const char> bytes) {
     return {};
 }
 
+// Flushes the open file's bytes to the disk; fsync's answer. The fuzz build skips it: its
+// targets write thousands of files a second into a temporary folder that no crash has to leave
+// whole, and a flush would be most of each run.
+int flush_to_disk(int fd) {
+#ifdef MARROWICK_FUZZ
+    (void)fd;
+    return 0;
+#else
+    return ::fsync(fd);
+#endif
+}
+
 // Flushes the folder that holds `path`, so that a rename in it survives a power loss.
 void flush_parent_folder(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    (void)flush_to_disk(fd);  // best effort: the file itself is already on the disk
     ::close(fd);
 }
 
@@ -354,7 +366,7 @@ Status write_file_atomically(const std::string& path, std::span<const char> byte
     if (written) {
         if (int fault = injected_write_fault(WriteStep::Flush, path)) {
             written = fail(system_error_text(fault));
-        } else if (::fsync(fd) != 0) {
+        } else if (flush_to_disk(fd) != 0) {
             written = fail(system_error_text(errno));
         }
     }
@@ -405,7 +417,7 @@ Status write_file_through(const std::string& path, std::span<const char> bytes,
     if (int fault = injected_write_fault(WriteStep::Flush, path)) {
         return fail(system_error_text(fault));
     }
-    if (::fsync(fd.get()) != 0) return fail(system_error_text(errno));
+    if (flush_to_disk(fd.get()) != 0) return fail(system_error_text(errno));
     if (::close(fd.release()) != 0) return fail(system_error_text(errno));
     if (Status replaceable = check_replaceable(*target, path); !replaceable) return replaceable;
     if (int fault = injected_write_fault(WriteStep::Rename, path)) {
