@@ -58,6 +58,10 @@ constexpr Duration kPollInterval = seconds_f(0.2);
 constexpr Duration kConfirmWait = std::chrono::seconds(10);
 // A poll later than this after its time moves the wait's deadline by as much.
 constexpr Duration kMostLateness = std::chrono::seconds(1);
+// How long the writer asks again for the owned file's lock that another game holds, for a row
+// whose money is already taken: its write takes milliseconds, so only a game that is stuck
+// keeps the purchase from its row.
+constexpr Duration kPaidRowLockPatience = std::chrono::seconds(3);
 // The one home whose announcement asks the player to park in its driveway.
 constexpr PropertyKey kDrivewayHomeKey = 0xFDBE4EB2;
 // The listing is always picked by its key, so the distance in the log lines is 0.
@@ -152,11 +156,21 @@ void write_line(PurchaseRecord& record, PurchaseEvent event, Awaited awaited,
 
 // Hands the home's row to the writer; the purchase waits for it as `Awaited::OwnedRow`.
 void write_owned_row(PurchaseRecord& record, RowPaid paid) {
-    record.ticket = hand_to_writer(
-        [paid, key = record.subject.key, price = record.subject.price, name = record.name] {
-            return paid == RowPaid::ByCredit ? record_credit_purchase(key, price, name)
-                                             : record_purchase(key, price, name);
-        });
+    record.ticket = hand_to_writer([paid, key = record.subject.key, price = record.subject.price,
+                                    name = record.name]() -> Status {
+        switch (paid) {
+            case RowPaid::Before:
+                // Only the writer thread waits: a job run where it was handed over is on
+                // the script thread.
+                return record_purchase(
+                    key, price, name, is_writer_thread() ? kPaidRowLockPatience : Duration::zero());
+            case RowPaid::Free:
+                return record_purchase(key, price, name);
+            case RowPaid::ByCredit:
+                return record_credit_purchase(key, price, name);
+        }
+        return fail("unknown way of paying");
+    });
     record.awaited = Awaited::OwnedRow;
     record.row_paid = paid;
 }

@@ -112,6 +112,7 @@ DirectoryRecordsHandle refresh_directory_records(const HomesMap& homes) {
         records.pets = std::move(*pets);
     } else {
         logf("pets: records unavailable ({})", pets.error());
+        records.pets_missing_file = find_pet_file_missing_beside_backup();
     }
     return std::make_shared<const DirectoryRecords>(std::move(records));
 }

@@ -77,6 +77,14 @@ private:
     int fd_;
 };
 
+// "{} is larger than {}" with the limit in MiB, or in KiB below one MiB.
+std::string too_large_text(const std::string& path, uint64_t limit) {
+    if (limit < (uint64_t{1} << 20)) {
+        return fmt::format("{} is larger than {} KiB", file_name_of(path), limit >> 10);
+    }
+    return fmt::format("{} is larger than {} MiB", file_name_of(path), limit >> 20);
+}
+
 // Reads to the end, refusing a file that turns out longer than `limit` (a file that grows, or
 // one whose size the system does not report, as in /proc).
 Result<std::string> read_all(int fd, uint64_t expected_size, uint64_t limit,
@@ -92,7 +100,7 @@ Result<std::string> read_all(int fd, uint64_t expected_size, uint64_t limit,
         }
         if (n == 0) return bytes;
         if (bytes.size() + static_cast<size_t>(n) > limit) {
-            return failf("{} is larger than {} MiB", file_name_of(path), limit >> 20);
+            return fail(too_large_text(path, limit));
         }
         bytes.append(buffer, static_cast<size_t>(n));
     }
@@ -110,12 +118,24 @@ Status write_all(int fd, std::span<const char> bytes) {
     return {};
 }
 
+// Flushes the open file's bytes to the disk; fsync's answer. The fuzz build skips it: its
+// targets write thousands of files a second into a temporary folder that no crash has to leave
+// whole, and a flush would be most of each run.
+int flush_to_disk(int fd) {
+#ifdef MARROWICK_FUZZ
+    (void)fd;
+    return 0;
+#else
+    return ::fsync(fd);
+#endif
+}
+
 // Flushes the folder that holds `path`, so that a rename in it survives a power loss.
 void flush_parent_folder(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    (void)flush_to_disk(fd);  // best effort: the file itself is already on the disk
     ::close(fd);
 }
 
@@ -241,6 +261,8 @@ uint64_t size_limit_of(FileKind kind) {
             return 64 * kMiB;
         case FileKind::Picture:
             return 256 * kMiB;
+        case FileKind::Ticket:
+            return 8 << 10;
     }
     return 1 * kMiB;
 }
@@ -294,7 +316,7 @@ Result<std::string> read_open_file(int fd, const std::string& path, FileKind kin
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail(system_error_text(errno));
     const auto size = static_cast<uint64_t>(info.st_size);
-    if (size > limit) return failf("{} is larger than {} MiB", file_name_of(path), limit >> 20);
+    if (size > limit) return fail(too_large_text(path, limit));
     return catch_no_memory(file_name_of(path), [&] { return read_all(fd, size, limit, path); });
 }
 
@@ -344,7 +366,7 @@ Status write_file_atomically(const std::string& path, std::span<const char> byte
     if (written) {
         if (int fault = injected_write_fault(WriteStep::Flush, path)) {
             written = fail(system_error_text(fault));
-        } else if (::fsync(fd) != 0) {
+        } else if (flush_to_disk(fd) != 0) {
             written = fail(system_error_text(errno));
         }
     }
@@ -395,7 +417,7 @@ Status write_file_through(const std::string& path, std::span<const char> bytes,
     if (int fault = injected_write_fault(WriteStep::Flush, path)) {
         return fail(system_error_text(fault));
     }
-    if (::fsync(fd.get()) != 0) return fail(system_error_text(errno));
+    if (flush_to_disk(fd.get()) != 0) return fail(system_error_text(errno));
     if (::close(fd.release()) != 0) return fail(system_error_text(errno));
     if (Status replaceable = check_replaceable(*target, path); !replaceable) return replaceable;
     if (int fault = injected_write_fault(WriteStep::Rename, path)) {

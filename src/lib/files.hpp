@@ -26,6 +26,8 @@ enum class FileKind : uint8_t {
     Table,       // the data tables of the mod: 16 MiB
     SystemText,  // what the system writes of the process (its map of mapped files): 64 MiB
     Picture,     // pictures and fonts: 256 MiB
+    Ticket,      // a few lines that the launcher leaves for a run (the return home's boot
+                 // ticket: an id, a folder, a sample): 8 KiB
 };
 
 uint64_t size_limit_of(FileKind kind);

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -77,16 +78,28 @@ Result<std::optional<StateFileLock>> try_lock_state_file(const std::string& path
 }
 
 Result<StateFileLock> lock_state_file(const std::string& path) {
-    auto lock = try_lock_state_file(path);
-    if (!lock) {
-        return fail(name_file_in(std::filesystem::path(lock_path_for(path)).filename().string(),
-                                 lock.error()));
+    return lock_state_file_within(path, Duration::zero());
+}
+
+Result<StateFileLock> lock_state_file_within(const std::string& path, Duration patience) {
+    // Another game holds its lock for the few milliseconds of one write.
+    constexpr Duration kRetryPause = std::chrono::milliseconds(20);
+    std::optional<Instant> give_up;
+    for (;;) {
+        auto lock = try_lock_state_file(path);
+        if (!lock) {
+            return fail(name_file_in(std::filesystem::path(lock_path_for(path)).filename().string(),
+                                     lock.error()));
+        }
+        if (*lock) return std::move(**lock);
+        if (patience <= Duration::zero()) break;
+        const Instant at = now();
+        if (!give_up) give_up = at + patience;
+        if (at >= *give_up) break;
+        sleep_for(std::min(kRetryPause, *give_up - at));
     }
-    if (!*lock) {
-        return failf("{} is being written by another game",
-                     std::filesystem::path(path).filename().string());
-    }
-    return std::move(**lock);
+    return failf("{} is being written by another game",
+                 std::filesystem::path(path).filename().string());
 }
 
 }  // namespace marrowick

@@ -3,13 +3,15 @@
 // file beside it that keeps two writers (two games on one profile) from losing each other's
 // changes.
 // Threads: any thread (one mutex guards the record; a lock is held by its open file, so two
-// threads of one process exclude each other as two processes do).
+// threads of one process exclude each other as two processes do); `lock_state_file_within` a
+// thread that may wait, never the script thread.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "lib/clock.hpp"
 #include "lib/result.hpp"
 
 namespace marrowick {
@@ -55,5 +57,11 @@ Result<std::optional<StateFileLock>> try_lock_state_file(const std::string& path
 // filled with the state file's name, and the system's texts as "{}: {}" with the lock file's
 // name.
 Result<StateFileLock> lock_state_file(const std::string& path);
+
+// The same, asked again through the clock's sleep while another writer holds the lock, until
+// `patience` has passed: for a change that must not be given up for a lock that another game
+// holds for a moment (a row whose money is already taken). A thread that may wait: never the
+// script thread.
+Result<StateFileLock> lock_state_file_within(const std::string& path, Duration patience);
 
 }  // namespace marrowick

@@ -32,6 +32,8 @@ struct Writer {
     bool started = false;
 };
 
+constinit thread_local bool on_writer_thread = false;
+
 Writer& writer() {
     static auto* made = new Writer();
     return *made;
@@ -58,6 +60,7 @@ void post(Writer& w, uint64_t ticket, Status answer) {
 }
 
 void write_loop() {
+    on_writer_thread = true;
     Writer& w = writer();
     while (true) {
         Queued next;
@@ -116,6 +119,10 @@ void wait_for_writer() {
     std::unique_lock lock(w.mutex);
     const uint64_t last = w.next_ticket - 1;
     w.ran.wait(lock, [&] { return w.last_run >= last; });
+}
+
+bool is_writer_thread() {
+    return on_writer_thread;
 }
 
 }  // namespace marrowick

@@ -4,9 +4,9 @@
 // and each one's answer waits until its asker takes it, on a later tick.
 // The thread starts with the first job; when it cannot be started, a job runs where it is handed
 // over and its answer waits all the same.
-// Threads: `hand_to_writer`, `take_written` and `writes_in_flight` any thread (the purchase, the
-// sale and the return home hand over and take on the script thread); the jobs run on the writer
-// thread; `wait_for_writer` any thread but the writer's.
+// Threads: `hand_to_writer`, `take_written`, `writes_in_flight` and `is_writer_thread` any
+// thread (the purchase, the sale and the return home hand over and take on the script thread);
+// the jobs run on the writer thread; `wait_for_writer` any thread but the writer's.
 #pragma once
 
 #include <cstddef>
@@ -32,5 +32,9 @@ size_t writes_in_flight();
 
 // Waits until every job handed over so far has run.
 void wait_for_writer();
+
+// Whether this is the writer thread: false in a job that runs where it was handed over, which
+// must then not wait.
+bool is_writer_thread();
 
 }  // namespace marrowick

@@ -112,7 +112,9 @@ struct PricedHome {
 
 struct DirectoryRecords {
     Settings settings = make_default_settings();
-    std::optional<ResidentRecords> pets;     // none: unavailable
+    std::optional<ResidentRecords> pets;  // none: unavailable
+    // While `pets` is unavailable because a pet file is missing beside its backup: its name.
+    std::optional<std::string> pets_missing_file;
     std::optional<PartnerRecords> partner;   // none: unreadable
     std::vector<DirectoryListing> listings;  // in the property table's order
     std::vector<PricedHome> priced_homes;

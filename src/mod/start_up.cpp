@@ -58,6 +58,7 @@
 #include "placing/pieces_table.hpp"
 #include "presets/presets_table.hpp"
 #include "props/furnishings.hpp"
+#include "resume/return_home.hpp"
 #include "return_session/return_session.hpp"
 #include "sale/signs_table.hpp"
 #include "settings/settings.hpp"
@@ -272,6 +273,8 @@ Next load_the_native_table(StartRun& run) {
 // Silent without a launcher's session; the step logs its own refusal.
 Next start_the_return_session(StartRun& run) {
     init_return_session(run.data_folder, run.image_base);
+    // The launcher left its ticket before the game started: read here, never in a tick.
+    read_boot_ticket_at_start();
     return Next::GoOn;
 }
 

@@ -347,10 +347,11 @@ Status commit_ownership_change(const std::string& path, PropertyKey key,
     return write_owned_locked(path, old_text, text);
 }
 
-Status record_purchase(PropertyKey key, uint32_t price, std::string_view name) {
+Status record_purchase(PropertyKey key, uint32_t price, std::string_view name,
+                       Duration lock_patience) {
     auto path = make_save_path(kOwnedFileName);
     if (!path) return fail(path.error());
-    auto lock = lock_state_file(*path);
+    auto lock = lock_state_file_within(*path, lock_patience);
     if (!lock) return fail(lock.error());
     auto read = read_owned_text(*path);
     if (!read) return fail(read.error());

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "property_rows/property.hpp"
 
@@ -81,8 +82,10 @@ Status commit_ownership_change(const std::string& path, PropertyKey key,
 
 // The changes of the save folder's owned file. After a success the next `owned_keys` reads the
 // file again; a failure leaves the file as it was.
-// A home paid from checking or claimed for free.
-Status record_purchase(PropertyKey key, uint32_t price, std::string_view name);
+// A home paid from checking or claimed for free. A row whose money is already taken asks for the
+// file's lock again while another game holds it, for up to `lock_patience`, on the writer thread.
+Status record_purchase(PropertyKey key, uint32_t price, std::string_view name,
+                       Duration lock_patience = Duration::zero());
 Status record_credit_purchase(PropertyKey key, uint32_t price, std::string_view name);
 Status record_home_sale(PropertyKey key, uint64_t receipt_time, uint32_t receipt_price);
 

@@ -120,12 +120,19 @@ Result<std::optional<PetRow>> read_pets_file(const std::string& path, bool farm_
     auto bytes = read_file_if_present(path, FileKind::StateFile);
     if (!bytes) return fail(bytes.error());
     if (!*bytes) {
-        // A missing file with its backup beside it is a rewrite that did not finish, not an
-        // empty slot.
+        // A missing file with its backup beside it is a rewrite that did not finish, or a file
+        // deleted by hand, not an empty slot.
         int error = 0;
-        if (!path_exists(backup_path_for(path), error) && error == ENOENT) {
-            return std::optional<PetRow>{};
+        const std::string backup = backup_path_for(path);
+        if (path_exists(backup, error)) {
+            const std::string name = std::filesystem::path(path).filename().string();
+            const std::string backup_name = std::filesystem::path(backup).filename().string();
+            return failf(
+                "{} is missing beside its backup: rename {} to {} to restore the animal, or "
+                "delete it to leave the slot empty",
+                name, backup_name, name);
         }
+        if (error == ENOENT) return std::optional<PetRow>{};
         return fail(system_error_text(ENOENT));
     }
     auto row = parse_pet_row(**bytes, farm_file);
@@ -138,6 +145,22 @@ Result<std::optional<PetRow>> open_pets_file(bool farm_file) {
     if (!path) return fail(path.error());
     if (!path->starts_with('/')) return fail("no launcher profile");
     return read_pets_file(*path, farm_file);
+}
+
+bool is_missing_beside_backup(const std::string& path) {
+    int error = 0;
+    return !path_exists(path, error) && error == ENOENT &&
+           path_exists(backup_path_for(path), error);
+}
+
+std::optional<std::string> find_pet_file_missing_beside_backup() {
+    for (std::string_view name : {kPetsFileName, kFarmFileName}) {
+        auto path = make_save_path(name);
+        if (path && path->starts_with('/') && is_missing_beside_backup(*path)) {
+            return std::string(name);
+        }
+    }
+    return std::nullopt;
 }
 
 std::string pet_file_companion(const std::string& path, std::string_view extension) {

@@ -47,11 +47,20 @@ std::string format_pet_row(const PetRow& row);
 std::optional<PetRow> parse_pet_row(std::string_view bytes, bool farm_file);
 
 // A row, none for no animal, or a failure: a missing file is no animal unless its backup is
-// there; a file that does not read as a row is "damaged or unknown pet file".
+// there, which the failure names with its two ways out (the backup renamed back, or deleted); a
+// file that does not read as a row is "damaged or unknown pet file".
 Result<std::optional<PetRow>> read_pets_file(const std::string& path, bool farm_file);
 
 // The pets or farm file of the save folder.
 Result<std::optional<PetRow>> open_pets_file(bool farm_file);
+
+// Whether the file is missing while its backup is there: a rewrite cut short, or a file that
+// the player deleted by hand. Every read refuses it until the backup is renamed back or deleted.
+bool is_missing_beside_backup(const std::string& path);
+
+// The name of the save folder's pets or farm file (the pets file first) that is missing beside
+// its backup; none when neither is.
+std::optional<std::string> find_pet_file_missing_beside_backup();
 
 // The pet file's path with its extension replaced ("bak" for the backup, "lock").
 std::string pet_file_companion(const std::string& path, std::string_view extension);

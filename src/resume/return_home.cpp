@@ -24,6 +24,7 @@
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
+#include "lib/once_cell.hpp"
 #include "lib/text.hpp"
 #include "lib/writer.hpp"
 #include "natives/entity_queries.hpp"
@@ -101,6 +102,9 @@ bool is_near_sample(const LogoutSample& a, const LogoutSample& b) {
 
 // ---- 2. The boot ticket --------------------------------------------------------------------
 
+// The ticket's text as start-up read it; none when there was none to read.
+OnceCell<std::optional<std::string>> boot_ticket_text;
+
 // Five fields separated by single blanks: the character and the home in hexadecimal, then the
 // three coordinates; a valid sample or none.
 std::optional<LogoutSample> parse_logout_sample(std::string_view text) {
@@ -122,8 +126,8 @@ std::optional<LogoutSample> parse_logout_sample(std::string_view text) {
 Result<std::optional<LogoutSample>> read_boot_ticket(const ReturnSession& session) {
     const char* variable = std::getenv(pick_data_dir_variable().c_str());
     if (variable == nullptr) return fail("no save-folder variable");
-    auto read = read_file_if_present(join_path(session.folder, kBootTicketName), FileKind::Table);
-    if (!read || !*read) return fail("no ticket");
+    const std::optional<std::string>* read = boot_ticket_text.get();
+    if (read == nullptr || !*read) return fail("no ticket");
     std::string_view text = **read;
     if (!text.ends_with('\n')) return fail("no last line feed");
     text.remove_suffix(1);
@@ -165,9 +169,17 @@ void create_state(ReturnState& state, const ReturnSession& session, Instant now)
     }
 }
 
-// ---- 3. The stop marker --------------------------------------------------------------------
-
 }  // namespace
+
+void read_boot_ticket_at_start() {
+    const ReturnSession* session = return_session();
+    if (session == nullptr) return;
+    // Refused by its size before a byte is read: a ticket is three short lines.
+    auto read = read_file_if_present(join_path(session->folder, kBootTicketName), FileKind::Ticket);
+    boot_ticket_text.set(read ? std::move(*read) : std::nullopt);
+}
+
+// ---- 3. The stop marker --------------------------------------------------------------------
 
 std::string format_logout_sample(const std::optional<LogoutSample>& sample) {
     if (!sample) return "-";

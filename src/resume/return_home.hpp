@@ -2,10 +2,10 @@
 // the data folder up to date with where the player last stood steady inside an owned home (the
 // logout sample). When the launcher starts the game again it sets MARROWICK_SESSION and leaves
 // "return-home.boot", a ticket that repeats the launch's id and carries the sample it wants
-// restored; the first tick reads the ticket once, waits until the loaded game is playable,
-// stable and unchanged, and then lands the player on the saved floor (landing/landing.hpp). A run
-// returns home at most once, right after its start.
-// Threads: the script thread only (natives).
+// restored; start-up reads the ticket once, and the first tick checks it, waits until the loaded
+// game is playable, stable and unchanged, and then lands the player on the saved floor
+// (landing/landing.hpp). A run returns home at most once, right after its start.
+// Threads: the script thread only (natives); `read_boot_ticket_at_start` the start thread.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,12 @@ enum class ReturnPhase : uint8_t {
     Returning = 1,  // a return is under way
     Off = 2,        // nothing more this run
 };
+
+// Start-up's step, after the return session: reads the boot ticket that the launcher left
+// before the game started, once, so that the first tick only checks the text and never waits on
+// the disk. Nothing without a session; a ticket that cannot be read, or larger than its few
+// KiB, is no ticket.
+void read_boot_ticket_at_start();
 
 // Step 27 of the tick: every 0.2 s while sampling, every 0.1 s while returning, at once while
 // another activity holds the player; under the return state's mutex for the whole step.

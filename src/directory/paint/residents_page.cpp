@@ -95,6 +95,7 @@ std::string breed_line(const ResidentForm& form) {
 
 struct Overview {
     const ResidentRecords* pets;
+    const std::optional<std::string>& missing_file;  // the records' `pets_missing_file`
     ResidentSlot slot;
     PropertyKey key;
     uint8_t code;
@@ -103,9 +104,16 @@ struct Overview {
 void paint_status(DirectoryPainter& painter, const Overview& page) {
     std::string status;
     std::string_view detail;
+    std::string detail_text;  // a detail made from a template
     const std::optional<PetRow>* animal = page.pets ? &slot_animal(*page.pets, page.slot) : nullptr;
     const bool yard = page.slot == ResidentSlot::Yard;
-    if (!page.pets) {
+    if (!page.pets && page.missing_file) {
+        // The way out is the player's: the program never picks between the backup and nothing.
+        status = tr_format("{} is missing beside its backup", *page.missing_file);
+        detail_text = tr_format("Rename the backup to {} to keep the animal, or delete the backup.",
+                                *page.missing_file);
+        detail = detail_text;
+    } else if (!page.pets) {
         status = tr("Pet records unavailable");
         detail = tr("Check your profile and saved pet file.");
     } else if (!*animal) {
@@ -178,7 +186,7 @@ void paint_overview(DirectoryPainter& painter, uint64_t listing) {
     const ResidentSlot slot = shown_slot(form);
     const ResidentRecords* pets = records.pets ? &*records.pets : nullptr;
     const Overview page{
-        pets, slot, home.key,
+        pets, records.pets_missing_file, slot, home.key,
         pets ? classify_resident_choice(*pets, home.key, slot) : resident_code::kNothing};
     const bool animal = pets && slot_animal(*pets, slot).has_value();
 

@@ -19,14 +19,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "buy/ledger_checks.hpp"
@@ -46,6 +49,7 @@
 #include "parking/parking_table.hpp"
 #include "settings/settings.hpp"
 #include "support/fake_clock.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/queued_notices.hpp"
 #include "support/unit/world_test.hpp"
@@ -566,6 +570,59 @@ TEST_F(Purchase, AHomePaidBeforeIsWrittenAsOwnedWithoutPayingAgain) {
     EXPECT_THAT(world.inventories.spends, IsEmpty());
     EXPECT_THAT(events(kRise), ElementsAre("paid", "added"));
     EXPECT_THAT(marrowick::parse_owned(owned_text()).value(), ElementsAre(kRise));
+}
+
+// Another game holds the owned file's lock while a home paid from checking writes its row: the
+// writer thread (never the script thread) asks again until the other lets go, and the purchase
+// ends owned.
+TEST_F(Purchase, APaidRowWaitsOnTheWriterForTheLockOfAnotherGame) {
+    auto other = std::make_unique<testing_support::LockHeldElsewhere>(game.save_folder +
+                                                                      "/marrowick-owned.lock");
+    ASSERT_TRUE(other->held());
+    const auto script_thread = std::this_thread::get_id();
+    std::atomic<int> script_sleeps{0};
+    std::optional<double> first_writer_sleep;
+    clock.on_sleep([&] {
+        if (std::this_thread::get_id() == script_thread) {
+            ++script_sleeps;
+            return;
+        }
+        if (!first_writer_sleep) first_writer_sleep = clock.seconds();
+        if (other && clock.seconds() - *first_writer_sleep >= 1.0) other.reset();
+    });
+    ASSERT_TRUE(buy(kRise));
+    poll_to_the_end();
+    clock.on_sleep({});
+    EXPECT_FALSE(other) << "the writer waited for the other game";
+    EXPECT_EQ(script_sleeps.load(), 0);
+    EXPECT_THAT(events(kRise), ElementsAre("asked to pay", "paid", "added"));
+    EXPECT_THAT(marrowick::parse_owned(owned_text()).value(), ElementsAre(kRise));
+    EXPECT_EQ(balance(), 500);
+}
+
+// A lock that another game keeps past the writer's few seconds ends a paid purchase paid and not
+// written as owned, with the way to own it; a free claim, with no money taken, is refused at once.
+TEST_F(Purchase, ALockHeldPastThePatienceEndsAPaidRowNotOwnedAndAClaimAtOnce) {
+    std::ofstream(ledger_path(), std::ios::app)
+        << fmt::format("1\t{}\t1a2b0001\t00000000\t500\t1100\tpaid\t\n", game.save_folder);
+    const testing_support::LockHeldElsewhere other(game.save_folder + "/marrowick-owned.lock");
+    ASSERT_TRUE(other.held());
+    double start = clock.seconds();
+    ASSERT_TRUE(buy(kRise));
+    EXPECT_GE(clock.seconds() - start, 3.0);
+    EXPECT_LT(clock.seconds() - start, 3.1) << "a bounded moment";
+    EXPECT_EQ(buy_lines().back(),
+              "buy: Rise: paid $500 and not written as owned (marrowick-owned.tsv is being written "
+              "by another game); `buy 1a2b0001` owns it without paying");
+    EXPECT_THAT(events(kRise), ElementsAre("paid", "not added"));
+    EXPECT_FALSE(std::filesystem::exists(game.save_folder + "/marrowick-owned.tsv"));
+
+    start = clock.seconds();
+    EXPECT_EQ(testing_support::show(buy(kCottage)),
+              "Cottage: its row in the owned file is being written");
+    EXPECT_EQ(clock.seconds(), start) << "a claim does not wait";
+    EXPECT_EQ(buy_lines().back(),
+              "buy: Cottage not bought: marrowick-owned.tsv is being written by another game");
 }
 
 // ---- 4. Refusals, in their order -----------------------------------------------------------

@@ -291,6 +291,27 @@ TEST_F(RecordsRefresh, TheUnreadablePartsAreLoggedAndLeftOutOfAnOtherwiseWholeSn
                 ElementsAre("pets: records unavailable (damaged or unknown pet file)"));
 }
 
+// A pet file that the player deleted by hand beside its backup: the records name it for the
+// page, and only that case does (a damaged file is another one).
+TEST_F(RecordsRefresh, APetFileMissingBesideItsBackupIsNamedForThePage) {
+    own("1767225600\t1a2b0001\t500\tRise\n");
+    EXPECT_EQ(refresh()->pets_missing_file, std::nullopt) << "no pet files at all";
+    std::ofstream(game.save_folder + "/marrowick-farm.bak") << "farm1\n";
+    DirectoryRecordsHandle records = refresh();
+    EXPECT_EQ(records->pets, std::nullopt);
+    EXPECT_EQ(records->pets_missing_file, "marrowick-farm.tsv");
+    EXPECT_THAT(lines_starting("pets: "),
+                ElementsAre("pets: records unavailable (marrowick-farm.tsv is missing beside its "
+                            "backup: rename marrowick-farm.bak to marrowick-farm.tsv to restore "
+                            "the animal, or delete it to leave the slot empty)"));
+    std::filesystem::remove(game.save_folder + "/marrowick-farm.bak");
+    std::ofstream(game.save_folder + "/marrowick-pets.tsv") << "pets1\tnot a row\n";
+    std::ofstream(game.save_folder + "/marrowick-pets.bak") << "pets1\n";
+    records = refresh();
+    EXPECT_EQ(records->pets, std::nullopt);
+    EXPECT_EQ(records->pets_missing_file, std::nullopt) << "a damaged file is not missing";
+}
+
 TEST_F(RecordsRefresh, AGarageWhoseHeldItemCannotBeReadIsLeftOut) {
     break_native(sim::native::kItemHeld.hash);
     expect_faults = true;

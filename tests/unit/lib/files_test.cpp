@@ -90,6 +90,7 @@ TEST(ReadFile, EachKindHasItsOwnLimit) {
         {FileKind::Table, "big is larger than 16 MiB"},
         {FileKind::SystemText, "big is larger than 64 MiB"},
         {FileKind::Picture, "big is larger than 256 MiB"},
+        {FileKind::Ticket, "big is larger than 8 KiB"},
     };
     for (const auto& [kind, refusal] : refusals) {
         put_bad_file(path, BadFile::Oversized, size_limit_of(kind));

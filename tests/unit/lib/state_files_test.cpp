@@ -1,14 +1,17 @@
 // The lock file beside a state file: one writer at a time, in this process or another, taken
-// without waiting, and a FIFO or a device in its place a failure at once.
+// without waiting or asked again for a bounded moment through the clock, and a FIFO or a device
+// in its place a failure at once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "lib/state_files.hpp"
 #include "support/bad_files.hpp"
+#include "support/fake_clock.hpp"
 #include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 
@@ -78,6 +81,47 @@ TEST(StateFileLock, ALockFileThatCannotBeOpenedFailsAtOnce) {
     }
     EXPECT_EQ(lock_state_file(folder.file("missing/marrowick-owned.tsv")).error(),
               "marrowick-owned.lock: No such file or directory");
+}
+
+// Asked again while another game holds the lock: taken once the other lets go, the failure of
+// a busy lock only after the patience has passed on the clock (and no later), and a lock file
+// that cannot be opened a failure at once, without a wait.
+TEST(StateFileLock, WithPatienceTheLockIsAskedAgainUntilTheMomentHasPassed) {
+    testing_support::FakeClock clock;
+    TempDir folder;
+    const std::string owned = folder.file("marrowick-owned.tsv");
+    constexpr auto kPatience = std::chrono::seconds(3);
+
+    auto other =
+        std::make_unique<testing_support::LockHeldElsewhere>(folder.file("marrowick-owned.lock"));
+    ASSERT_TRUE(other->held());
+    double start = clock.seconds();
+    clock.on_sleep([&] {
+        if (clock.seconds() - start >= 1.0) other.reset();
+    });
+    auto taken = marrowick::lock_state_file_within(owned, kPatience);
+    ASSERT_TRUE(taken) << taken.error();
+    EXPECT_GE(clock.seconds() - start, 1.0);
+    EXPECT_LT(clock.seconds() - start, 1.1) << "asked again a few times a second";
+    clock.on_sleep({});
+    *taken = marrowick::StateFileLock(-1);
+
+    {
+        const testing_support::LockHeldElsewhere held(folder.file("marrowick-owned.lock"));
+        ASSERT_TRUE(held.held());
+        start = clock.seconds();
+        EXPECT_EQ(marrowick::lock_state_file_within(owned, kPatience).error(), kBusy);
+        EXPECT_DOUBLE_EQ(clock.seconds() - start, 3.0) << "the patience, and no longer";
+        start = clock.seconds();
+        EXPECT_EQ(lock_state_file(owned).error(), kBusy);
+        EXPECT_EQ(clock.seconds(), start) << "without patience, no wait";
+    }
+
+    testing_support::put_bad_file(folder.file("marrowick-owned.lock"), BadFile::Fifo, 0);
+    start = clock.seconds();
+    EXPECT_EQ(marrowick::lock_state_file_within(owned, kPatience).error(),
+              "marrowick-owned.lock is not a regular file");
+    EXPECT_EQ(clock.seconds(), start);
 }
 
 }  // namespace

@@ -162,11 +162,17 @@ TEST_F(PetFiles, MissingFilesAndDamagedFiles) {
     TempDir save;
     const std::string pets = save.file("marrowick-pets.tsv");
     EXPECT_EQ(row_of(marrowick::read_pets_file(pets, false)), std::nullopt) << "no animal";
+    EXPECT_FALSE(marrowick::is_missing_beside_backup(pets));
+    // A file deleted by hand beside its backup: the failure names the case and its ways out.
     save.write("marrowick-pets.bak", marrowick::format_pet_row(dog_row()));
     auto half_done = marrowick::read_pets_file(pets, false);
     ASSERT_FALSE(half_done);
-    EXPECT_EQ(half_done.error(), "No such file or directory");
+    EXPECT_EQ(half_done.error(),
+              "marrowick-pets.tsv is missing beside its backup: rename marrowick-pets.bak to "
+              "marrowick-pets.tsv to restore the animal, or delete it to leave the slot empty");
+    EXPECT_TRUE(marrowick::is_missing_beside_backup(pets));
     save.write("marrowick-pets.tsv", "pets1\n");
+    EXPECT_FALSE(marrowick::is_missing_beside_backup(pets)) << "the file is there";
     EXPECT_EQ(marrowick::read_pets_file(pets, false).error(), "damaged or unknown pet file");
     save.write("marrowick-pets.tsv", marrowick::format_pet_row(dog_row()));
     EXPECT_EQ(row_of(marrowick::read_pets_file(pets, false)), dog_row());

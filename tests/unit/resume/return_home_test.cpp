@@ -60,8 +60,10 @@ protected:
         OwnedHomeWorld::TearDown();
     }
 
+    // The launcher's ticket, left before the game starts and read by start-up.
     void leave_ticket(const std::string& sample) const {
         launcher.leave_ticket(game.mod_folder, game.save_folder, sample);
+        marrowick::read_boot_ticket_at_start();
     }
     std::string saved_sample() const { return sim::sample_line(kCharacter, kHome, kSaved); }
     // The first tick, while the loading game still holds the player; then the game lets go.
@@ -126,6 +128,7 @@ TEST_P(ReturnTicket, TheTicketCountsOnlyWhenEveryRuleHolds) {
     if (GetParam().ticket != "none") {
         std::ofstream(game.mod_folder + "/return-home.boot", std::ios::binary) << ticket;
     }
+    marrowick::read_boot_ticket_at_start();
     world.gates.player_blocked = GetParam().player_held;
     tick(marrowick::return_home_tick);
     EXPECT_EQ(marrowick::read_return_phase(), GetParam().phase);
@@ -164,13 +167,42 @@ INSTANTIATE_TEST_SUITE_P(
                    ReturnPhase::Off, kNoMatch},
         TicketCase{"a player the game no longer holds", "{session}\n{save}\n" + kSample + "\n",
                    false, ReturnPhase::Off, kNoMatch},
-        TicketCase{"no ticket", "none", true, ReturnPhase::Off, kNoMatch}));
+        TicketCase{"no ticket", "none", true, ReturnPhase::Off, kNoMatch},
+        // The ticket's cap is 8 KiB, refused by its size before it is split: room for a long
+        // save folder, none for a file of megabytes.
+        TicketCase{"a save folder of 4000 separators, within 8 KiB",
+                   "{session}\n{save}" + std::string(4000, '/') + "\n-\n", true, ReturnPhase::Idle,
+                   "return: matched copy, pending false"},
+        TicketCase{"a ticket larger than 8 KiB",
+                   "{session}\n{save}" + std::string(8200, '/') + "\n-\n", true, ReturnPhase::Off,
+                   kNoMatch}));
+
+// Start-up reads the ticket; the first tick only checks its text and reads no file, so a ticket
+// gone by then still counts and one left only after start-up does not.
+TEST_F(ReturnHome, TheTicketIsReadAtStartUpAndTheTickReadsNoFile) {
+    leave_ticket("-");
+    std::filesystem::remove(game.mod_folder + "/return-home.boot");
+    world.gates.player_blocked = true;
+    tick(marrowick::return_home_tick);
+    EXPECT_EQ(marrowick::read_return_phase(), ReturnPhase::Idle);
+    EXPECT_THAT(lines("return: "), ElementsAre("return: matched copy, pending false"));
+}
+
+TEST_F(ReturnHome, ATicketLeftAfterStartUpIsNotRead) {
+    marrowick::read_boot_ticket_at_start();
+    launcher.leave_ticket(game.mod_folder, game.save_folder, "-");
+    world.gates.player_blocked = true;
+    tick(marrowick::return_home_tick);
+    EXPECT_EQ(marrowick::read_return_phase(), ReturnPhase::Off);
+    EXPECT_THAT(lines("return: "), ElementsAre(kNoMatch));
+}
 
 TEST_F(ReturnHome, ARelativeSaveFolderInTheVariableMatchesNoTicket) {
     const std::string relative =
         std::filesystem::relative(game.save_folder, std::filesystem::current_path()).string();
     ::setenv(marrowick::pick_data_dir_variable().c_str(), relative.c_str(), 1);
     launcher.leave_ticket(game.mod_folder, relative, "-");
+    marrowick::read_boot_ticket_at_start();
     world.gates.player_blocked = true;
     tick(marrowick::return_home_tick);
     EXPECT_EQ(marrowick::read_return_phase(), ReturnPhase::Off);

@@ -1,6 +1,6 @@
 // The Settings and Residents pages as painted: the rows' values and the footer of the Settings
-// page, and the Residents page's overview with its buttons and the hint that names the player's
-// editor key.
+// page, and the Residents page's overview with its buttons, the hint that names the player's
+// editor key and the way out of a pet file missing beside its backup.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +95,30 @@ TEST(ResidentsPage, AnAnimalOfAnotherHomeOffersOnlyGoodbye) {
               nullptr);
     EXPECT_FALSE(painted.has_region(action::kResidentsMain));
     EXPECT_TRUE(painted.has_region(action::kSayGoodbye));
+}
+
+// Pet records unavailable because a pet file is missing beside its backup: the page names the
+// file and the way out, whole; other unavailable records keep the general text.
+TEST(ResidentsPage, AFileMissingBesideItsBackupIsNamedWithTheWayOut) {
+    DirectoryRecords records = owned_records('H');
+    records.pets.reset();
+    DirectoryView view = testing_support::directory_view(DirectoryPage::Listings);
+    marrowick::open_residents(view, records, 0);
+    Painted painted = paint(records, view);
+    EXPECT_NE(painted.surface.find_text("Pet records unavailable"), nullptr);
+    EXPECT_NE(painted.surface.find_text("Check your profile and saved pet file."), nullptr);
+
+    records.pets_missing_file = "marrowick-pets.tsv";
+    painted = paint(records, view);
+    EXPECT_NE(painted.surface.find_text("marrowick-pets.tsv is missing beside its backup"), nullptr)
+        << ::testing::PrintToString(painted.surface.texts());
+    EXPECT_NE(painted.surface.find_text(
+                  "Rename the backup to marrowick-pets.tsv to keep the animal, or delete the "
+                  "backup."),
+              nullptr)
+        << ::testing::PrintToString(painted.surface.texts());
+    EXPECT_EQ(painted.surface.find_text("Pet records unavailable"), nullptr);
+    EXPECT_FALSE(painted.has_region(action::kResidentsMain)) << "no action without records";
 }
 
 TEST(SettingsPagePainting, TheRowsValuesAndTheFooter) {
