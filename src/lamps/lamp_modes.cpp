@@ -19,6 +19,7 @@
 #include "lib/folders.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
+#include "lib/state_files.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/native_call.hpp"
@@ -49,11 +50,26 @@ bool names_lamp(const LampModeRow& row, uint32_t key, std::string_view identity,
            is_near_lamp(row.position, position);
 }
 
+// The rows of the file's text (none: no file).
+Result<std::vector<LampRow>> rows_of_text(const std::optional<std::string>& text) {
+    if (!text) return std::vector<LampRow>{};
+    auto rows = parse_lamps_file(*text);
+    if (!rows) return failf("{} is damaged", kLampsFileName);
+    return std::move(*rows);
+}
+
 // The rows, read when the modes hold none for this path; a failed read is logged as it is kept.
+// The text they came from is remembered, so that a change is never written over another.
 void keep_rows_of(LampModes& modes, const std::string& path) {
     if (!std::holds_alternative<std::monostate>(modes.kept) && modes.path == path) return;
-    auto rows = read_lamps(path);
     modes.path = path;
+    Result<std::vector<LampRow>> rows = fail(std::string());
+    if (auto text = read_file_if_present(path, FileKind::StateFile); text) {
+        remember_state_text(path, *text);
+        rows = rows_of_text(*text);
+    } else {
+        rows = fail(name_file_in(kLampsFileName, text.error()));
+    }
     if (rows) {
         modes.kept = std::move(*rows);
     } else {
@@ -154,17 +170,24 @@ LampModes& lamp_modes() {
 Result<std::vector<LampRow>> read_lamps(const std::string& path) {
     auto text = read_file_if_present(path, FileKind::StateFile);
     if (!text) return fail(name_file_in(kLampsFileName, text.error()));
-    if (!*text) return std::vector<LampRow>{};
-    auto rows = parse_lamps_file(**text);
-    if (!rows) return failf("{} is damaged", kLampsFileName);
-    return std::move(*rows);
+    return rows_of_text(*text);
 }
 
 Status write_lamps(const std::string& path, LampModes& modes, std::vector<LampRow> rows) {
     const std::string text = format_lamps_file(rows);
+    // Held from the read to the rename: another game's modes, or a hand edit, made since the
+    // kept rows were read are never written over.
+    auto lock = lock_state_file(path);
+    if (!lock) return fail(lock.error());
+    auto on_disk = read_file_if_present(path, FileKind::StateFile);
+    if (!on_disk) return fail(name_file_in(kLampsFileName, on_disk.error()));
+    if (!is_last_known_state_text(path, *on_disk)) {
+        return failf("{} changed on disk since it was read: not overwritten", kLampsFileName);
+    }
     if (Status written = write_file_atomically(path, text); !written) {
         return fail(name_file_in(kLampsFileName, written.error()));
     }
+    remember_state_text(path, text);
     modes.path = path;
     modes.kept = std::move(rows);
     return {};

@@ -44,7 +44,11 @@ LampModes& lamp_modes();
 // "marrowick-lamps.tsv is damaged" for a header or row that does not parse.
 Result<std::vector<LampRow>> read_lamps(const std::string& path);
 
-// Writes the rows whole; on success they become the modes' rows.
+// Writes the rows whole, under the lock of marrowick-lamps.lock beside the file held from its
+// read again to the rename, unless the file no longer holds the text that the kept rows came
+// from (or that this process last wrote): "marrowick-lamps.tsv changed on disk since it was
+// read: not overwritten", and a lock held elsewhere "marrowick-lamps.tsv is being written by
+// another game". On success the rows become the modes' rows.
 Status write_lamps(const std::string& path, LampModes& modes, std::vector<LampRow> rows);
 
 // The mode that the rows give a lamp: the last row that names it (a lamp row within 0.1 m on

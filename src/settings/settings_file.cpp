@@ -4,6 +4,7 @@
 
 #include "language/translations.hpp"
 #include "lib/files.hpp"
+#include "lib/state_files.hpp"
 #include "lib/text.hpp"
 
 namespace marrowick {
@@ -166,6 +167,10 @@ Status save_settings(const std::string& path, const Settings& old_settings,
     auto read_back = parse_settings_lines(text);
     if (!read_back || *read_back != new_settings) return fail(std::string(tr("Invalid settings")));
 
+    // Held from the read to the rename, so that two games saving at once never lose one's
+    // settings unseen.
+    auto lock = lock_state_file(path);
+    if (!lock) return fail(tr_format("Cannot save settings: {}", lock.error()));
     auto on_disk = parse_settings(path);
     if (!on_disk) return fail(on_disk.error());
     if (*on_disk != old_settings) {

@@ -25,7 +25,9 @@ Result<Settings> parse_settings(const std::string& path);
 std::string format_settings(const Settings& settings);
 
 // Writes the new settings unless they do not read back the same or the file on disk no longer
-// holds `old_settings`. The failure is a text for the player.
+// holds `old_settings`, under the lock of marrowick-settings.lock beside it held from the read
+// to the rename (a lock held elsewhere: "Cannot save settings: marrowick-settings.tsv is being
+// written by another game"). The failure is a text for the player.
 Status save_settings(const std::string& path, const Settings& old_settings,
                      const Settings& new_settings);
 

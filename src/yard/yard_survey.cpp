@@ -4,10 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include <fmt/format.h>
 
 #include "lib/files.hpp"
+#include "lib/state_files.hpp"
 #include "lib/text.hpp"
 #include "lib/text_files.hpp"
 #include "lots/lot_geometry.hpp"
@@ -201,8 +203,19 @@ Result<std::optional<YardMove>> read_yard_move(const YardSurvey& survey, const s
     return std::optional<YardMove>(YardMove{*x_offset, *y_offset});
 }
 
-Status write_yard_move(const YardSurvey& survey, const std::string& path, int64_t x_offset,
+Status write_yard_move(const YardSurvey& survey, const std::string& path,
+                       const std::optional<YardMove>& expected, int64_t x_offset,
                        int64_t y_offset) {
+    // Two games on one profile: the compare and the write under the lock beside the file, so
+    // that the one temporary of its fixed name never has two writers.
+    auto lock = lock_state_file(path);
+    if (!lock) return fail(lock.error());
+    auto on_disk = read_yard_move(survey, path);
+    if (!on_disk) return fail(on_disk.error());
+    if (*on_disk != expected) {
+        return failf("{} changed on disk since it was read: not overwritten",
+                     std::filesystem::path(path).filename().string());
+    }
     const std::string text = format_yard_move(survey, x_offset, y_offset);
     return write_file_through(path, text, fixed_temporary_path_for(path));
 }

@@ -71,10 +71,15 @@ std::string format_yard_move(const YardSurvey& survey, int64_t x_offset, int64_t
 // changed", or the failure of reading it.
 Result<std::optional<YardMove>> read_yard_move(const YardSurvey& survey, const std::string& path);
 
-// Replaces the file through marrowick-yard.tmp beside it (created or truncated, flushed, one
-// rename, no backup); the failure is the system's text and leaves the temporary behind.
-Status write_yard_move(const YardSurvey& survey, const std::string& path, int64_t x_offset,
-                       int64_t y_offset);
+// Replaces the file when it still holds `expected` (the move last read from it, none for no
+// file), under the lock of marrowick-yard.lock beside it held from the read to the rename: a
+// lock held elsewhere is "marrowick-yard.tsv is being written by another game", another move or
+// no file "marrowick-yard.tsv changed on disk since it was read: not overwritten", a file that
+// does not read the reader's failure. The write goes through marrowick-yard.tmp beside it
+// (created or truncated, flushed, one rename, no backup); its failure is the system's text and
+// leaves the temporary behind.
+Status write_yard_move(const YardSurvey& survey, const std::string& path,
+                       const std::optional<YardMove>& expected, int64_t x_offset, int64_t y_offset);
 
 // Accepted (none) or the reason: whether a piece within a circle of the radius may stand at
 // the target, and the source still stands clear, of the protected paths, the door points and

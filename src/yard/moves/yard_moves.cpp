@@ -22,6 +22,7 @@
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
 #include "lib/log.hpp"
+#include "lib/state_files.hpp"
 #include "lots/lot_geometry.hpp"
 #include "lots/lots_table.hpp"
 #include "making/creation_tasks.hpp"
@@ -131,6 +132,9 @@ bool holds_saved_move(const YardState& state) {
 
 Status clear_saved_move(YardState& state, Instant at) {
     if (state.saved_move) {
+        // The compare and the removal under the file's lock, as every change of it.
+        auto lock = lock_state_file(state.move_file);
+        if (!lock) return fail(lock.error());
         auto read = read_yard_move(state.survey, state.move_file);
         if (!read) return fail(read.error());
         if (*read != state.saved_move) return fail("saved move changed");

@@ -76,7 +76,7 @@ std::string YardWorld::survey_text() {
 void YardWorld::save_move(int64_t x_offset, int64_t y_offset) {
     auto survey = marrowick::parse_yard_survey(survey_text());
     ASSERT_TRUE(survey.has_value()) << survey.error();
-    ASSERT_TRUE(marrowick::write_yard_move(*survey, move_path(), x_offset, y_offset));
+    ASSERT_TRUE(marrowick::write_yard_move(*survey, move_path(), std::nullopt, x_offset, y_offset));
 }
 
 std::string YardWorld::load() {

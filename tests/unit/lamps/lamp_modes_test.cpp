@@ -1,6 +1,6 @@
 // The lamps' modes and their file: night by the hour, the row that names a lamp, the cycle of a
-// lamp's mode and the file's version, a room's row, a damaged or unreadable file, and a writer
-// killed in the middle of its writes.
+// lamp's mode and the file's version, a room's row, a damaged or unreadable file, two games on
+// one profile, and a writer killed in the middle of its writes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/write_faults.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -197,6 +198,59 @@ TEST_F(LampsFile, WithoutASaveFolderEveryLampIsAtNightAndNoModeChanges) {
               "error: the launcher names no save folder: what the owner has is not known");
     ::setenv(marrowick::pick_data_dir_variable().c_str(), "relative/folder", 1);
     EXPECT_EQ(press(lamp), "error: no launcher profile");
+}
+
+// ---- Two games on one profile ----------------------------------------------------------------
+
+constexpr std::string_view kLampsChanged =
+    "error: marrowick-lamps.tsv changed on disk since it was read: not overwritten";
+
+// A change made to the file since the kept rows were read (or written) is never written over:
+// another game's press, a hand edit, the file removed.
+TEST_F(LampsFile, AFileChangedSinceItWasReadIsNotWrittenOver) {
+    const LampIdentity mine{kHome, kReceipt, kLamp, {1, 2, 3}};
+    const LampIdentity theirs{kHome, kReceipt, kLamp + 1, {5, 6, 7}};
+    // The rows are read; the other game then presses its lamp, from the same rows.
+    EXPECT_EQ(marrowick::lamp_mode_of(mine, false, 0), LampMode::Night);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(press(theirs) == "on" ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string their_file = file();
+    EXPECT_THAT(their_file, ::testing::HasSubstr(fmt::format("{:016x}", kLamp + 1)));
+    EXPECT_EQ(press(mine), kLampsChanged);
+    EXPECT_EQ(file(), their_file) << "the other game's mode is kept";
+    EXPECT_EQ(marrowick::lamp_mode_of(mine, false, 0), LampMode::Night) << "nor taken as set";
+
+    // Against its own last write, in another save folder: a hand edit, then a removal.
+    testing_support::TempDir other_save;
+    ::setenv(marrowick::pick_data_dir_variable().c_str(), other_save.path().c_str(), 1);
+    EXPECT_EQ(press(mine), "on");
+    const std::string edited =
+        fmt::format("# marrowick lamps 2\nroom\t1a2b0001\t{}\t00000100\toff\n", kIdentity);
+    other_save.write("marrowick-lamps.tsv", edited);
+    EXPECT_EQ(press(mine), kLampsChanged);
+    EXPECT_EQ(testing_support::read_text(other_save.file("marrowick-lamps.tsv")), edited);
+    std::filesystem::remove(other_save.file("marrowick-lamps.tsv"));
+    EXPECT_EQ(press(mine), kLampsChanged);
+    EXPECT_FALSE(std::filesystem::exists(other_save.file("marrowick-lamps.tsv")));
+}
+
+// While another game holds the lamps file's lock, a press is refused and changes nothing.
+TEST_F(LampsFile, APressWhileAnotherGameWritesIsRefused) {
+    const LampIdentity lamp{kHome, kReceipt, kLamp, {1, 2, 3}};
+    EXPECT_EQ(press(lamp), "on");
+    const std::string before = file();
+    {
+        const testing_support::LockHeldElsewhere other(save.file("marrowick-lamps.lock"));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(press(lamp), "error: marrowick-lamps.tsv is being written by another game");
+        EXPECT_EQ(file(), before);
+    }
+    EXPECT_EQ(marrowick::lamp_mode_of(lamp, false, 0), LampMode::On) << "the kept rows stay";
+    EXPECT_EQ(press(lamp), "off") << "once it is released";
 }
 
 // ---- A writer killed in the middle of its writes --------------------------------------------

@@ -1,7 +1,7 @@
 // The lamps tick in the game double's world: night lamps lit in the evening and dark in the
 // morning, the lights given back exactly when the player leaves, the game undoing a change, the
-// modes read once from the lamps file, a changed mode applied at once, the clock's failures
-// logged once, and the ticks that have nothing to do.
+// modes read once from the lamps file and never written over a change on disk, a changed mode
+// applied at once, the clock's failures logged once, and the ticks that have nothing to do.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -178,27 +178,33 @@ TEST_F(LampsTick, TheModesAreReadOnceAndAChangedModeIsAppliedAtOnce) {
     world.lamps.clock_hour = 12;
     tick();
     EXPECT_EQ(lights(), "full true, 0.6");
-    // The file changes on disk: the settled ticks do not read it again.
-    save.write(
-        "marrowick-lamps.tsv",
-        fmt::format("# marrowick lamps 1\n1a2b0001\t6955b900.5\t{:016x}\t1\t1\t0\toff\n", kLamp));
-    for (int i = 0; i < 3; ++i)
-        tick();
-    EXPECT_EQ(lights(), "full true, 0.6");
 
     // A press of the mode prompt: written, and applied at the next tick, due or not.
+    const marrowick::LampIdentity identity{
+        kHome,
+        marrowick::ListingOwnership{marrowick::PropertySource::Home, kBoughtAt, kPrice},
+        kLamp,
+        {1, 1, 0}};
     marrowick::Result<marrowick::LampMode> mode = marrowick::fail("not run");
-    run([&] {
-        mode = marrowick::set_lamp_mode(
-            {kHome,
-             marrowick::ListingOwnership{marrowick::PropertySource::Home, kBoughtAt, kPrice},
-             kLamp,
-             {1, 1, 0}});
-    });
+    run([&] { mode = marrowick::set_lamp_mode(identity); });
     ASSERT_TRUE(mode) << mode.error();
     EXPECT_EQ(*mode, marrowick::LampMode::Off);
     tick(0.1);
     EXPECT_EQ(lights(), "full false, 0");
+
+    // The file changes on disk: the settled ticks do not read it again, and a press does not
+    // write over it.
+    const std::string edited =
+        fmt::format("# marrowick lamps 1\n1a2b0001\t6955b900.5\t{:016x}\t1\t1\t0\ton\n", kLamp);
+    save.write("marrowick-lamps.tsv", edited);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ(lights(), "full false, 0");
+    run([&] { mode = marrowick::set_lamp_mode(identity); });
+    ASSERT_FALSE(mode);
+    EXPECT_EQ(mode.error(),
+              "marrowick-lamps.tsv changed on disk since it was read: not overwritten");
+    EXPECT_EQ(testing_support::read_text(save.file("marrowick-lamps.tsv")), edited);
 }
 
 TEST_F(LampsTick, ASwitchDarkensALitRoomAndLightsADarkOneAtTheNextTick) {

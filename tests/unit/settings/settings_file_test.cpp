@@ -1,13 +1,16 @@
-// marrowick-settings.tsv: its two versions, the reserved rows, and the careful save.
+// marrowick-settings.tsv: its two versions, the reserved rows, the careful save, and two games
+// saving at once.
 //
 // Sections:
 //   1. Reading and writing the text
 //   2. Reading the file
 //   3. The careful save
+//   4. Two games on one profile
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,10 +19,12 @@
 
 #include "language/ui_language.hpp"
 #include "lib/files.hpp"
+#include "lib/write_faults.hpp"
 #include "settings/settings.hpp"
 #include "settings/settings_file.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/bad_files.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -334,7 +339,8 @@ TEST_F(SettingsSave, WritesTheNewSettingsWhenTheFileStillHoldsTheOldOnes) {
     auto saved = save_settings(path, new_settings, newer);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(parse_settings(path), newer);
-    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-settings.tsv"});
+    EXPECT_THAT(folder_entries(folder.path()),
+                testing::UnorderedElementsAre("marrowick-settings.lock", "marrowick-settings.tsv"));
 }
 
 TEST_F(SettingsSave, AFileChangedOnDiskIsNeverOverwritten) {
@@ -358,7 +364,7 @@ TEST_F(SettingsSave, AFileChangedOnDiskIsNeverOverwritten) {
     saved = save_settings(path, customised, mine);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "Settings changed on disk. Restart to reload.");
-    EXPECT_TRUE(folder_entries(folder.path()).empty());
+    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-settings.lock"});
 
     // The refusal is in the player's language.
     folder.write("marrowick-settings.tsv", theirs);
@@ -418,22 +424,106 @@ TEST_F(SettingsSave, AFileThatCannotBeReadIsNeitherOverwrittenNorLost) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "marrowick-settings.tsv: " + marrowick::system_error_text(EISDIR));
     EXPECT_EQ(read_text(path + "/kept"), "x");
-    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"marrowick-settings.tsv"});
+    EXPECT_THAT(folder_entries(folder.path()),
+                testing::UnorderedElementsAre("marrowick-settings.lock", "marrowick-settings.tsv"));
 }
 
+// Fails every write of the bytes, as a full disk would.
+class FullDisk : public marrowick::WriteFaults {
+public:
+    int fault_at(marrowick::WriteStep step, const std::string&) override {
+        return step == marrowick::WriteStep::Write ? ENOSPC : 0;
+    }
+};
+
 TEST_F(SettingsSave, AFailedWriteNamesTheSystemsError) {
-    const std::string nowhere = folder.file("missing/marrowick-settings.tsv");
     Settings mine;
     mine.home_price_percent = 50;
+    // A folder that is gone fails at the lock file beside the file.
+    const std::string nowhere = folder.file("missing/marrowick-settings.tsv");
     auto saved = save_settings(nowhere, Settings{}, mine);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), "Cannot save settings: " + marrowick::system_error_text(ENOENT));
+    EXPECT_EQ(saved.error(), "Cannot save settings: marrowick-settings.lock: " +
+                                 marrowick::system_error_text(ENOENT));
 
+    FullDisk full;
+    marrowick::replace_write_faults(&full);
+    saved = save_settings(path, Settings{}, mine);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), "Cannot save settings: " + marrowick::system_error_text(ENOSPC));
     marrowick::set_current_language(marrowick::UiLanguage::German);
-    saved = save_settings(nowhere, Settings{}, mine);
+    saved = save_settings(path, Settings{}, mine);
+    marrowick::replace_write_faults(nullptr);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), "Die Einstellungen können nicht gespeichert werden: " +
-                                 marrowick::system_error_text(ENOENT));
+                                 marrowick::system_error_text(ENOSPC));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// ---- 4. Two games on one profile
+// -----------------------------------------------------------------
+
+constexpr std::string_view kSettingsBusy =
+    "Cannot save settings: marrowick-settings.tsv is being written by another game";
+constexpr std::string_view kSettingsChanged = "Settings changed on disk. Restart to reload.";
+
+// While another game holds the settings file's lock, a save is refused and changes nothing.
+TEST_F(SettingsSave, ASaveWhileAnotherGameWritesIsRefused) {
+    folder.write("marrowick-settings.tsv", kV1Defaults);
+    Settings mine;
+    mine.home_price_percent = 50;
+    {
+        const testing_support::LockHeldElsewhere other(folder.file("marrowick-settings.lock"));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(save_settings(path, Settings{}, mine).error(), kSettingsBusy);
+        EXPECT_EQ(read_text(path), kV1Defaults);
+    }
+    EXPECT_TRUE(save_settings(path, Settings{}, mine)) << "once it is released";
+}
+
+// Two games saving at once, each from the settings it read: a save refused for the other's
+// lock or change is made again from the file, and every save that was answered is in the file.
+TEST_F(SettingsSave, TwoGamesSavingAtOnceLoseNoSetting) {
+    constexpr uint32_t kEach = 40;
+    // Empty when every save was written, else the failure that was neither refusal.
+    auto save_all = [&](uint32_t first_key) -> std::string {
+        for (uint32_t i = 0; i < kEach; ++i) {
+            for (int attempt = 0;; ++attempt) {
+                auto old_settings = parse_settings(path);
+                if (!old_settings) return "read: " + old_settings.error();
+                Settings mine = *old_settings;
+                mine.fixed_prices[first_key + i] = 1000 + i;
+                auto saved = save_settings(path, *old_settings, mine);
+                if (saved) break;
+                if ((saved.error() != kSettingsBusy && saved.error() != kSettingsChanged) ||
+                    attempt > 1000000) {
+                    return "save: " + saved.error();
+                }
+            }
+        }
+        return {};
+    };
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const std::string failure = save_all(0x20000000);
+        (void)!::write(told[1], failure.data(), failure.size());
+        _exit(failure.empty() ? 0 : 1);
+    }
+    ::close(told[1]);
+    const std::string mine = save_all(0x10000000);
+    std::string theirs(512, '\0');
+    theirs.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(told[0], theirs.data(), 512))));
+    ::close(told[0]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_EQ(mine, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << theirs;
+    auto saved = parse_settings(path);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->fixed_prices.size(), 2 * kEach) << "no save that was answered is lost";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "lib/files.hpp"
 #include "lib/write_faults.hpp"
+#include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 #include "yard/yard_survey.hpp"
 
@@ -23,6 +24,7 @@ namespace {
 using marrowick::DoorSpot;
 using marrowick::LotEntries;
 using marrowick::ParkingSpace;
+using marrowick::YardMove;
 using marrowick::YardSurvey;
 using testing_support::read_text;
 using testing_support::TempDir;
@@ -142,13 +144,13 @@ protected:
 
 TEST_F(YardMoveFile, WrittenAndReadBack) {
     EXPECT_EQ(read(), "no move");
-    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, 12, -3));
+    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, std::nullopt, 12, -3));
     EXPECT_EQ(read_text(path), marrowick::format_yard_move(survey(), 12, -3));
     EXPECT_EQ(read(), "12 -3");
-    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, -40, 7));
+    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, YardMove{12, -3}, -40, 7));
     EXPECT_EQ(read(), "-40 7");
     EXPECT_THAT(testing_support::folder_entries(folder.path()),
-                testing::ElementsAre("marrowick-yard.tsv"));
+                testing::UnorderedElementsAre("marrowick-yard.lock", "marrowick-yard.tsv"));
 }
 
 TEST_F(YardMoveFile, AnyOtherTextIsRefused) {
@@ -190,13 +192,14 @@ private:
 };
 
 TEST_F(YardMoveFile, AFailedWriteKeepsTheTargetAndLeavesTheTemporary) {
-    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, 1, 2));
+    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, std::nullopt, 1, 2));
     const std::string before = read_text(path);
     for (auto step :
          {marrowick::WriteStep::Write, marrowick::WriteStep::Flush, marrowick::WriteStep::Rename}) {
         FailingStep faults(step);
         marrowick::replace_write_faults(&faults);
-        const marrowick::Status written = marrowick::write_yard_move(survey(), path, 5, 6);
+        const marrowick::Status written =
+            marrowick::write_yard_move(survey(), path, YardMove{1, 2}, 5, 6);
         marrowick::replace_write_faults(nullptr);
         EXPECT_EQ(written.error(), "No space left on device");
         EXPECT_EQ(read_text(path), before);
@@ -204,7 +207,7 @@ TEST_F(YardMoveFile, AFailedWriteKeepsTheTargetAndLeavesTheTemporary) {
     }
     // A stale temporary is truncated and written over, not refused.
     folder.write("marrowick-yard.tmp", std::string(5000, 'x'));
-    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, 5, 6));
+    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, YardMove{1, 2}, 5, 6));
     EXPECT_EQ(read(), "5 6");
     EXPECT_FALSE(std::filesystem::exists(folder.file("marrowick-yard.tmp")));
 }
@@ -212,11 +215,11 @@ TEST_F(YardMoveFile, AFailedWriteKeepsTheTargetAndLeavesTheTemporary) {
 TEST_F(YardMoveFile, NeitherALinkNorAFifoIsWrittenThrough) {
     const std::string elsewhere = folder.write("elsewhere.txt", "keep");
     std::filesystem::create_symlink(elsewhere, folder.file("marrowick-yard.tmp"));
-    EXPECT_FALSE(marrowick::write_yard_move(survey(), path, 1, 2));
+    EXPECT_FALSE(marrowick::write_yard_move(survey(), path, std::nullopt, 1, 2));
     EXPECT_EQ(read_text(elsewhere), "keep");
     std::filesystem::remove(folder.file("marrowick-yard.tmp"));
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    EXPECT_EQ(marrowick::write_yard_move(survey(), path, 1, 2).error(),
+    EXPECT_EQ(marrowick::write_yard_move(survey(), path, std::nullopt, 1, 2).error(),
               "marrowick-yard.tsv is not a regular file");
 }
 
@@ -234,7 +237,7 @@ private:
 };
 
 TEST_F(YardMoveFile, AKillAtEachStepLeavesTheFileWholeOldOrNew) {
-    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, 1, 2));
+    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, std::nullopt, 1, 2));
     const std::string old_text = read_text(path);
     const std::string new_text = marrowick::format_yard_move(survey(), -30, 40);
     for (auto step : {marrowick::WriteStep::Create, marrowick::WriteStep::Write,
@@ -244,7 +247,7 @@ TEST_F(YardMoveFile, AKillAtEachStepLeavesTheFileWholeOldOrNew) {
         if (child == 0) {
             KilledAtStep faults(step);
             marrowick::replace_write_faults(&faults);
-            (void)marrowick::write_yard_move(survey(), path, -30, 40);
+            (void)marrowick::write_yard_move(survey(), path, YardMove{1, 2}, -30, 40);
             ::_exit(0);
         }
         int status = 0;
@@ -254,9 +257,109 @@ TEST_F(YardMoveFile, AKillAtEachStepLeavesTheFileWholeOldOrNew) {
         EXPECT_EQ(read(), "1 2");
     }
     // A writer that got past the rename left the new text whole, the temporary gone.
-    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, -30, 40));
+    ASSERT_TRUE(marrowick::write_yard_move(survey(), path, YardMove{1, 2}, -30, 40));
     EXPECT_EQ(read_text(path), new_text);
     EXPECT_EQ(read(), "-30 40");
+}
+
+// ---- Two games on one profile ----------------------------------------------------------------
+
+constexpr std::string_view kMoveBusy = "marrowick-yard.tsv is being written by another game";
+constexpr std::string_view kMoveChanged =
+    "marrowick-yard.tsv changed on disk since it was read: not overwritten";
+
+// A write is refused, and the file left as it is, unless it still holds the move expected.
+TEST_F(YardMoveFile, AWriteIsRefusedUnlessTheFileHoldsTheMoveExpected) {
+    const std::string one_two = marrowick::format_yard_move(survey(), 1, 2);
+    const std::string damaged = one_two + "\n";
+    struct Case {
+        std::optional<std::string> on_disk;  // none: no file
+        std::optional<YardMove> expected;
+        std::string_view refusal;  // empty: written
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, ""},
+        {one_two, YardMove{1, 2}, ""},
+        {one_two, std::nullopt, kMoveChanged},
+        {one_two, YardMove{1, 3}, kMoveChanged},
+        {std::nullopt, YardMove{1, 2}, kMoveChanged},
+        {damaged, YardMove{1, 2}, "yard record damaged or survey changed"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        if (c.on_disk) folder.write("marrowick-yard.tsv", *c.on_disk);
+        const std::string label = c.on_disk.value_or("(no file)");
+        const marrowick::Status written =
+            marrowick::write_yard_move(survey(), path, c.expected, 7, 8);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(written) << label << written.error();
+            EXPECT_EQ(read(), "7 8") << label;
+        } else {
+            EXPECT_EQ(written.error(), c.refusal) << label;
+            EXPECT_EQ(c.on_disk.has_value(), std::filesystem::exists(path)) << label;
+            if (c.on_disk) {
+                EXPECT_EQ(read_text(path), *c.on_disk) << label;
+            }
+        }
+    }
+
+    // While another game holds the lock, nothing is written, not even the temporary.
+    folder.write("marrowick-yard.tsv", one_two);
+    {
+        const testing_support::LockHeldElsewhere other(folder.file("marrowick-yard.lock"));
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(marrowick::write_yard_move(survey(), path, YardMove{1, 2}, 7, 8).error(),
+                  kMoveBusy);
+        EXPECT_EQ(read_text(path), one_two);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("marrowick-yard.tmp")));
+    }
+    EXPECT_TRUE(marrowick::write_yard_move(survey(), path, YardMove{1, 2}, 7, 8));
+}
+
+// Two games moving at once, each from the move it read: every write either lands on the move it
+// read or is refused for the lock or the change, no reader ever sees a torn record, and no move
+// that was answered is lost.
+TEST_F(YardMoveFile, TwoGamesMovingAtOnceLoseNoMoveAndTearNoRecord) {
+    constexpr int64_t kEach = 60;
+    // Empty when every step was written, else the failure that was neither of the two refusals.
+    auto move_all = [&](bool along_x) -> std::string {
+        for (int64_t i = 0; i < kEach; ++i) {
+            for (int attempt = 0;; ++attempt) {
+                auto read = marrowick::read_yard_move(survey(), path);
+                if (!read) return "read: " + read.error();
+                const YardMove now = read->value_or(YardMove{});
+                auto written = marrowick::write_yard_move(survey(), path, *read,
+                                                          now.x_offset + (along_x ? 1 : 0),
+                                                          now.y_offset + (along_x ? 0 : 1));
+                if (written) break;
+                if ((written.error() != kMoveBusy && written.error() != kMoveChanged) ||
+                    attempt > 1000000) {
+                    return "write: " + written.error();
+                }
+            }
+        }
+        return {};
+    };
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const std::string failure = move_all(false);
+        (void)!::write(told[1], failure.data(), failure.size());
+        _exit(failure.empty() ? 0 : 1);
+    }
+    ::close(told[1]);
+    const std::string mine = move_all(true);
+    std::string theirs(512, '\0');
+    theirs.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(told[0], theirs.data(), 512))));
+    ::close(told[0]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_EQ(mine, "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << theirs;
+    EXPECT_EQ(read(), fmt::format("{} {}", kEach, kEach)) << "every answered move is kept";
+    EXPECT_FALSE(std::filesystem::exists(folder.file("marrowick-yard.tmp")));
 }
 
 // A square lot 40 m across around the origin at height 0, and a survey on it.

@@ -1,7 +1,8 @@
 // The yard move in the game double: the load at start-up, the replay of a saved move through
 // its stages as the statuses show them (each logged once), the copy's creation that the game
 // never confirms, the editor's opening, the owner away, a copy that the game nudged, a copy that
-// the move no longer recognises, and the home sold.
+// the move no longer recognises, and the home sold (its move cleared, not while another game
+// writes the move file).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "lib/activity_board.hpp"
+#include "support/held_lock.hpp"
 #include "support/unit/yard_world.hpp"
 #include "yard/moves/yard_moves.hpp"
 
@@ -207,6 +209,25 @@ TEST_F(YardMoves, AHomeNoLongerOwnedClearsTheSavedMove) {
     step();
     EXPECT_THAT(yard_lines(),
                 ElementsAre("yard: Cleared saved move", "yard: Ownership ended, clearing move"));
+    EXPECT_FALSE(std::filesystem::exists(move_path()));
+}
+
+// While another game holds the move file's lock, the saved move is not cleared; it is once the
+// lock is let go.
+TEST_F(YardMoves, ASavedMoveIsNotClearedWhileAnotherGameWritesIt) {
+    std::ofstream(game.save_folder + "/marrowick-owned.tsv")
+        << "# marrowick owned 1: time, key, price, name\n";
+    load_with_move();
+    {
+        const testing_support::LockHeldElsewhere other(game.save_folder + "/marrowick-yard.lock");
+        ASSERT_TRUE(other.held());
+        step();
+        EXPECT_THAT(yard_lines(),
+                    ElementsAre("yard: marrowick-yard.tsv is being written by another game"));
+        EXPECT_TRUE(std::filesystem::exists(move_path()));
+    }
+    step();
+    EXPECT_EQ(yard_lines().back(), "yard: Ownership ended, clearing move");
     EXPECT_FALSE(std::filesystem::exists(move_path()));
 }
 
