@@ -103,14 +103,21 @@ void blit_masked(Canvas& canvas, std::span<const uint32_t> source, int32_t sourc
         // Only the pixels under the mask's row weigh anything.
         const int64_t begin = std::max(first, weights.begin - x);
         const int64_t end = std::min(last, weights.end - x);
-        for (int64_t j = begin; j < end; ++j) {
+        auto weight = [&](int64_t j) { return weights.values[x + j - weights.begin]; };
+        for (int64_t j = begin; j < end;) {
             const int64_t cx = x + j;
             const uint32_t s = src[j];
-            const float t = weights.values[cx - weights.begin];
-            if (t == 1.0f) {  // the weight of an unmasked pixel: the same arithmetic
-                blit_pixel(row[cx], s, inv);
+            const float t = weight(j);
+            if (t == 1.0f) {
+                // A run at the weight of an unmasked pixel: the same arithmetic as unmasked.
+                int64_t stop = j + 1;
+                while (stop < end && weight(stop) == 1.0f)
+                    ++stop;
+                blit_row(row + cx, src + j, static_cast<size_t>(stop - j), inv);
+                j = stop;
                 continue;
             }
+            ++j;
             const float a = static_cast<float>(alpha_of(s)) * t;
             if (!(a > 0.0f)) continue;
             row[cx] = composite_over_lanes(row[cx], _mm_mul_ps(word_lanes(s), _mm_set1_ps(t)),

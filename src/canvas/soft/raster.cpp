@@ -20,6 +20,11 @@ float clamp_unit(float v) {
     return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
 }
 
+// The height of sub-scanline k (0 to 3) of row y.
+float sub_scanline(int k, int32_t y) {
+    return (static_cast<float>(k) + 0.5f) * 0.25f + static_cast<float>(y);
+}
+
 // Above this row a float no longer holds every sub-scanline's height exactly, and the heights
 // of two neighbouring rows may fall out of order; edges then stay active to the end.
 constexpr int32_t kSteadyRows = 1 << 24;
@@ -50,6 +55,8 @@ bool CoverageRows::start(std::span<const PathEdge> edges, int32_t canvas_width,
     height_ = y1 - y0;
     row_ = 0;
     retire_ = y1 <= kSteadyRows;
+    straight_ = false;
+    repeated_rows_ = 0;
 
     // An edge crosses a sub-scanline only when one end is at or above it and the other below:
     // horizontal edges and edges with a NaN height never do.
@@ -68,6 +75,19 @@ bool CoverageRows::start(std::span<const PathEdge> edges, int32_t canvas_width,
     cover_.assign(static_cast<size_t>(width_) + 2, 0.0f);
     touched_.clear();
     return true;
+}
+
+bool CoverageRows::is_straight_row(int32_t y) const {
+    const float first = sub_scanline(0, y);
+    const float last = sub_scanline(3, y);
+    if (next_waiting_ < waiting_.size() && waiting_[next_waiting_].top <= last) return false;
+    // A vertical edge crosses every sub-scanline between its ends at x0 exactly: (x1 − x0) is +0,
+    // and ±0 + x0 is x0 (the sign of a zero x0 is the same on every sub-scanline, since sy − y0
+    // keeps its sign).
+    return std::all_of(active_.begin(), active_.end(), [&](const Edge& edge) {
+        return edge.e.x0 == edge.e.x1 && std::isfinite(edge.e.x0) && edge.top <= first &&
+               edge.bottom > last;
+    });
 }
 
 void CoverageRows::add_span(float a, float b) {
@@ -101,14 +121,25 @@ void CoverageRows::push_run(int32_t x, int32_t length, float value) {
 }
 
 std::span<const CoverageRun> CoverageRows::next_row() {
-    runs_.clear();
-    if (row_ >= height_) return {};
+    if (row_ >= height_) {
+        runs_.clear();
+        return {};
+    }
     const int32_t y = y0_ + row_;
     ++row_;
+    // A straight row after a straight row: no edge joined or left between them, so both met the
+    // same crossings.
+    const bool straight = is_straight_row(y);
+    if (straight && straight_) {
+        ++repeated_rows_;
+        return runs_;
+    }
+    straight_ = straight;
+    runs_.clear();
     const float left = static_cast<float>(x0_);
     float sy = 0.0f;
     for (int k = 0; k < 4; ++k) {
-        sy = (static_cast<float>(k) + 0.5f) * 0.25f + static_cast<float>(y);
+        sy = sub_scanline(k, y);
         while (next_waiting_ < waiting_.size() && waiting_[next_waiting_].top <= sy) {
             active_.push_back(waiting_[next_waiting_++]);
         }
