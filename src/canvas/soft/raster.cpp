@@ -16,6 +16,15 @@ int32_t total_order_key(float v) {
     return bits ^ static_cast<int32_t>(static_cast<uint32_t>(bits >> 31) >> 1);
 }
 
+// std::fmin and std::fmax without the library call: a NaN operand gives the other one. Which of
+// two zeros they give is left open, as the library leaves it: a zero's sign changes nothing here.
+float min_of(float a, float b) {
+    return b < a || std::isnan(a) ? b : a;
+}
+float max_of(float a, float b) {
+    return b > a || std::isnan(a) ? b : a;
+}
+
 float clamp_unit(float v) {
     return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
 }
@@ -38,11 +47,11 @@ bool CoverageRows::start(std::span<const PathEdge> edges, int32_t canvas_width,
     constexpr float kInf = std::numeric_limits<float>::infinity();
     float min_x = kInf, max_x = -kInf, min_y = kInf, max_y = -kInf;
     for (const PathEdge& e : edges) {
-        // fmin and fmax pass over NaN coordinates.
-        min_x = std::fmin(min_x, std::fmin(e.x0, e.x1));
-        max_x = std::fmax(max_x, std::fmax(e.x0, e.x1));
-        min_y = std::fmin(min_y, std::fmin(e.y0, e.y1));
-        max_y = std::fmax(max_y, std::fmax(e.y0, e.y1));
+        // NaN coordinates are passed over.
+        min_x = min_of(min_x, min_of(e.x0, e.x1));
+        max_x = max_of(max_x, max_of(e.x0, e.x1));
+        min_y = min_of(min_y, min_of(e.y0, e.y1));
+        max_y = max_of(max_y, max_of(e.y0, e.y1));
     }
     const int32_t x0 = std::max(floor_i32(min_x), 0);
     const int32_t x1 = std::min(ceil_i32(max_x), canvas_width);
@@ -66,8 +75,7 @@ bool CoverageRows::start(std::span<const PathEdge> edges, int32_t canvas_width,
     for (size_t i = 0; i < edges.size(); ++i) {
         const PathEdge& e = edges[i];
         if (std::isnan(e.y0) || std::isnan(e.y1) || e.y0 == e.y1) continue;
-        waiting_.push_back(
-            {e, std::fmin(e.y0, e.y1), std::fmax(e.y0, e.y1), static_cast<uint32_t>(i)});
+        waiting_.push_back({e, min_of(e.y0, e.y1), max_of(e.y0, e.y1), static_cast<uint32_t>(i)});
     }
     std::sort(waiting_.begin(), waiting_.end(),
               [](const Edge& a, const Edge& b) { return a.top < b.top; });
@@ -92,8 +100,8 @@ bool CoverageRows::is_straight_row(int32_t y) const {
 
 void CoverageRows::add_span(float a, float b) {
     const int32_t w = width_;
-    const float o = std::fmax(a, 0.0f);
-    const float m = std::fmin(b, static_cast<float>(w));
+    const float o = max_of(a, 0.0f);
+    const float m = min_of(b, static_cast<float>(w));
     if (!(o < m)) return;
     // The clamps only matter for widths that a float cannot hold exactly.
     const int32_t i = std::min(floor_i32(o), w - 1);
