@@ -4,7 +4,9 @@
 // - a hover change: the pointer moving between the sort and the filter control every pass, which
 //   paints the one panel once and uploads it once (`paints_per_change`, `uploads_per_change`);
 // - a full repaint of the Listings page over its kept backdrop, and one that paints the
-//   backdrop afresh too.
+//   backdrop afresh too, at 1920 by 1080 and at 3840 by 2160 (against a copy of that frame);
+// - the stretch of a shipped backdrop's picture over the frame at both sizes, against a copy of
+//   the frame and against the float rule it gives bit for bit.
 // The panel runs against the host double with the system's fonts and the shipped pictures.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include "directory/paint/directory_painting.hpp"
 #include "lib/clock.hpp"
 #include "measure.hpp"
+#include "panel_art/directory_art.hpp"
 #include "wyndrel/planes/overlay_frame.hpp"
 #include "wyndrel/planes/overlay_planes.hpp"
 #include "wyndrel/planes/panel_registry.hpp"
@@ -218,32 +221,102 @@ void BM_HoverChangeVsCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_HoverChangeVsCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A copy of a frame of the given size, the baseline of the repaints and the stretch.
+struct FrameCopy {
+    explicit FrameCopy(int32_t width, int32_t height)
+        : from(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0x5A),
+          to(from.size()) {}
+    void operator()() {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::DoNotOptimize(to.data());
+    }
+    std::vector<uint8_t> from;
+    std::vector<uint8_t> to;
+};
+
+// The frame's width for its height (the argument), 16:9.
+int32_t width_for(int64_t height) {
+    return static_cast<int32_t>(height * 16 / 9);
+}
+
 template <bool kKeepBackdrop>
 void BM_FullDirectoryRepaintVsCopy(benchmark::State& state) {
+    const int32_t height = static_cast<int32_t>(state.range(0));
+    const int32_t width = width_for(height);
     const DirectoryRecordsHandle records = bench_records();
     const DirectoryView view = bench_view();
     DirectoryArt art = shipped_art();
-    if (!paint_directory(*records, view, {}, kWidth, kHeight, art)) {
+    if (!paint_directory(*records, view, {}, width, height, art)) {
         state.SkipWithError("the frame did not paint");
         return;
     }
-    const std::vector<uint8_t> source(copy_target().size(), 0x5A);
+    FrameCopy copy(width, height);
     measure_against(
         state, "copy",
         [&] {
             if (!kKeepBackdrop) art = shipped_art();
             Result<PaintedDirectory> painted =
-                paint_directory(*records, view, {}, kWidth, kHeight, art);
+                paint_directory(*records, view, {}, width, height, art);
             benchmark::DoNotOptimize(painted);
         },
-        [&] { copy_frame_bytes(source); });
+        copy);
 }
 BENCHMARK(BM_FullDirectoryRepaintVsCopy<true>)
     ->Name("BM_FullDirectoryRepaintOverKeptBackdropVsCopy")
+    ->Arg(1080)
+    ->Arg(2160)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullDirectoryRepaintVsCopy<false>)
     ->Name("BM_FullDirectoryRepaintWithNewBackdropVsCopy")
+    ->Arg(1080)
+    ->Arg(2160)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first listing's backdrop picture, decoded as the backdrop decodes it.
+std::optional<Picture> shipped_backdrop_picture() {
+    auto picture = decode_picture(
+        std::string(MARROWICK_SOURCE_DIR) + "/data/properties/" + listing_backdrop_file(0x1a2b0001),
+        1920, 1080);
+    if (!picture) return std::nullopt;
+    return std::move(*picture);
+}
+
+template <bool kAgainstFloatRule>
+void BM_BackdropStretch(benchmark::State& state) {
+    const int32_t height = static_cast<int32_t>(state.range(0));
+    const std::optional<Picture> picture = shipped_backdrop_picture();
+    Result<Canvas> canvas = make_canvas(width_for(height), height);
+    if (!picture || !canvas) {
+        state.SkipWithError("no picture to stretch");
+        return;
+    }
+    Canvas rule_canvas = *canvas;
+    FrameCopy copy(canvas->width, canvas->height);
+    auto stretch = [&] {
+        cover_with_picture(*canvas, *picture);
+        benchmark::DoNotOptimize(canvas->pixels.data());
+    };
+    if (kAgainstFloatRule) {
+        measure_against(state, "float_rule", stretch, [&] {
+            cover_with_picture_by_float_rule(rule_canvas, *picture);
+            benchmark::DoNotOptimize(rule_canvas.pixels.data());
+        });
+    } else {
+        measure_against(state, "copy", stretch, copy);
+    }
+}
+BENCHMARK(BM_BackdropStretch<false>)
+    ->Name("BM_BackdropStretchVsCopy")
+    ->Arg(1080)
+    ->Arg(2160)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackdropStretch<true>)
+    ->Name("BM_BackdropStretchVsFloatRule")
+    ->Arg(1080)
+    ->Arg(2160)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -68,6 +68,14 @@ inline constexpr const char* kSkyFile = "sky.jpg";
 // Fails with "{} pixels for a picture of {} by {}" for a picture that does not hold its size.
 Status paint_backdrop(Canvas& canvas, DirectoryArt& art, const BackdropSubject& subject);
 
+// The picture, taken as opaque, stretched over the target that keeps 16:9 and covers the canvas:
+// each pixel is the picture's bilinear sample (`sample_bilinear`) blended over it by the share
+// of it that the target covers (and the canvas's mask), each channel rounded. The backdrop is
+// painted with `cover_with_picture`; `cover_with_picture_by_float_rule` is the rule as first
+// written, a pixel at a time in floats, whose words the other gives bit for bit.
+void cover_with_picture(Canvas& canvas, const Picture& picture);
+void cover_with_picture_by_float_rule(Canvas& canvas, const Picture& picture);
+
 // The weights (0 to 256) of a listing backdrop's columns: dark left of the band, rising across
 // it, full from 0.819 of it on.
 std::vector<uint32_t> make_shade_curve(int32_t width, float band);

@@ -43,14 +43,37 @@ inline void blit_pixel(uint32_t& dst, uint32_t s, const std::array<float, 256>& 
     dst = composite_over_lanes(dst, word_lanes(s), inv[a]);
 }
 
+// The end of the run of opaque words from `begin` on (at most `end`), four words at a time.
+size_t opaque_run_end(const uint32_t* words, size_t begin, size_t end) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = begin;
+    for (; i + 4 <= end; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alpha), alpha)) != 0xFFFF) break;
+    }
+    while (i < end && alpha_of(words[i]) == 255)
+        ++i;
+    return i;
+}
+
+// The end of the run of weights 1 from `begin` on (at most `end`), four weights at a time.
+int64_t full_weight_run_end(const float* weights, int64_t begin, int64_t end) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    int64_t i = begin;
+    for (; i + 4 <= end; i += 4) {
+        if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(weights + i), one)) != 0xF) break;
+    }
+    while (i < end && weights[i] == 1.0f)
+        ++i;
+    return i;
+}
+
 // The unmasked row: runs of opaque words are copied as they are.
 void blit_row(uint32_t* dst, const uint32_t* src, size_t count, const std::array<float, 256>& inv) {
     size_t j = 0;
     while (j < count) {
         if (alpha_of(src[j]) == 255) {
-            size_t end = j + 1;
-            while (end < count && alpha_of(src[end]) == 255)
-                ++end;
+            const size_t end = opaque_run_end(src, j + 1, count);
             std::memcpy(dst + j, src + j, (end - j) * sizeof(uint32_t));
             j = end;
             continue;
@@ -103,14 +126,22 @@ void blit_masked(Canvas& canvas, std::span<const uint32_t> source, int32_t sourc
         // Only the pixels under the mask's row weigh anything.
         const int64_t begin = std::max(first, weights.begin - x);
         const int64_t end = std::min(last, weights.end - x);
-        for (int64_t j = begin; j < end; ++j) {
+        if (begin >= end) continue;
+        // The weight of source column j is weight[j - begin].
+        const float* weight = weights.values + (x + begin - weights.begin);
+        for (int64_t j = begin; j < end;) {
             const int64_t cx = x + j;
             const uint32_t s = src[j];
-            const float t = weights.values[cx - weights.begin];
-            if (t == 1.0f) {  // the weight of an unmasked pixel: the same arithmetic
-                blit_pixel(row[cx], s, inv);
+            const float t = weight[j - begin];
+            if (t == 1.0f) {
+                // A run at the weight of an unmasked pixel: the same arithmetic as unmasked.
+                const int64_t stop =
+                    begin + full_weight_run_end(weight, j + 1 - begin, end - begin);
+                blit_row(row + cx, src + j, static_cast<size_t>(stop - j), inv);
+                j = stop;
                 continue;
             }
+            ++j;
             const float a = static_cast<float>(alpha_of(s)) * t;
             if (!(a > 0.0f)) continue;
             row[cx] = composite_over_lanes(row[cx], _mm_mul_ps(word_lanes(s), _mm_set1_ps(t)),

@@ -16,8 +16,22 @@ int32_t total_order_key(float v) {
     return bits ^ static_cast<int32_t>(static_cast<uint32_t>(bits >> 31) >> 1);
 }
 
+// std::fmin and std::fmax without the library call: a NaN operand gives the other one. Which of
+// two zeros they give is left open, as the library leaves it: a zero's sign changes nothing here.
+float min_of(float a, float b) {
+    return b < a || std::isnan(a) ? b : a;
+}
+float max_of(float a, float b) {
+    return b > a || std::isnan(a) ? b : a;
+}
+
 float clamp_unit(float v) {
     return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
+// The height of sub-scanline k (0 to 3) of row y.
+float sub_scanline(int k, int32_t y) {
+    return (static_cast<float>(k) + 0.5f) * 0.25f + static_cast<float>(y);
 }
 
 // Above this row a float no longer holds every sub-scanline's height exactly, and the heights
@@ -33,11 +47,11 @@ bool CoverageRows::start(std::span<const PathEdge> edges, int32_t canvas_width,
     constexpr float kInf = std::numeric_limits<float>::infinity();
     float min_x = kInf, max_x = -kInf, min_y = kInf, max_y = -kInf;
     for (const PathEdge& e : edges) {
-        // fmin and fmax pass over NaN coordinates.
-        min_x = std::fmin(min_x, std::fmin(e.x0, e.x1));
-        max_x = std::fmax(max_x, std::fmax(e.x0, e.x1));
-        min_y = std::fmin(min_y, std::fmin(e.y0, e.y1));
-        max_y = std::fmax(max_y, std::fmax(e.y0, e.y1));
+        // NaN coordinates are passed over.
+        min_x = min_of(min_x, min_of(e.x0, e.x1));
+        max_x = max_of(max_x, max_of(e.x0, e.x1));
+        min_y = min_of(min_y, min_of(e.y0, e.y1));
+        max_y = max_of(max_y, max_of(e.y0, e.y1));
     }
     const int32_t x0 = std::max(floor_i32(min_x), 0);
     const int32_t x1 = std::min(ceil_i32(max_x), canvas_width);
@@ -50,6 +64,8 @@ bool CoverageRows::start(std::span<const PathEdge> edges, int32_t canvas_width,
     height_ = y1 - y0;
     row_ = 0;
     retire_ = y1 <= kSteadyRows;
+    straight_ = false;
+    repeated_rows_ = 0;
 
     // An edge crosses a sub-scanline only when one end is at or above it and the other below:
     // horizontal edges and edges with a NaN height never do.
@@ -59,8 +75,7 @@ bool CoverageRows::start(std::span<const PathEdge> edges, int32_t canvas_width,
     for (size_t i = 0; i < edges.size(); ++i) {
         const PathEdge& e = edges[i];
         if (std::isnan(e.y0) || std::isnan(e.y1) || e.y0 == e.y1) continue;
-        waiting_.push_back(
-            {e, std::fmin(e.y0, e.y1), std::fmax(e.y0, e.y1), static_cast<uint32_t>(i)});
+        waiting_.push_back({e, min_of(e.y0, e.y1), max_of(e.y0, e.y1), static_cast<uint32_t>(i)});
     }
     std::sort(waiting_.begin(), waiting_.end(),
               [](const Edge& a, const Edge& b) { return a.top < b.top; });
@@ -70,10 +85,23 @@ bool CoverageRows::start(std::span<const PathEdge> edges, int32_t canvas_width,
     return true;
 }
 
+bool CoverageRows::is_straight_row(int32_t y) const {
+    const float first = sub_scanline(0, y);
+    const float last = sub_scanline(3, y);
+    if (next_waiting_ < waiting_.size() && waiting_[next_waiting_].top <= last) return false;
+    // A vertical edge crosses every sub-scanline between its ends at x0 exactly: (x1 − x0) is +0,
+    // and ±0 + x0 is x0 (the sign of a zero x0 is the same on every sub-scanline, since sy − y0
+    // keeps its sign).
+    return std::all_of(active_.begin(), active_.end(), [&](const Edge& edge) {
+        return edge.e.x0 == edge.e.x1 && std::isfinite(edge.e.x0) && edge.top <= first &&
+               edge.bottom > last;
+    });
+}
+
 void CoverageRows::add_span(float a, float b) {
     const int32_t w = width_;
-    const float o = std::fmax(a, 0.0f);
-    const float m = std::fmin(b, static_cast<float>(w));
+    const float o = max_of(a, 0.0f);
+    const float m = min_of(b, static_cast<float>(w));
     if (!(o < m)) return;
     // The clamps only matter for widths that a float cannot hold exactly.
     const int32_t i = std::min(floor_i32(o), w - 1);
@@ -101,14 +129,25 @@ void CoverageRows::push_run(int32_t x, int32_t length, float value) {
 }
 
 std::span<const CoverageRun> CoverageRows::next_row() {
-    runs_.clear();
-    if (row_ >= height_) return {};
+    if (row_ >= height_) {
+        runs_.clear();
+        return {};
+    }
     const int32_t y = y0_ + row_;
     ++row_;
+    // A straight row after a straight row: no edge joined or left between them, so both met the
+    // same crossings.
+    const bool straight = is_straight_row(y);
+    if (straight && straight_) {
+        ++repeated_rows_;
+        return runs_;
+    }
+    straight_ = straight;
+    runs_.clear();
     const float left = static_cast<float>(x0_);
     float sy = 0.0f;
     for (int k = 0; k < 4; ++k) {
-        sy = (static_cast<float>(k) + 0.5f) * 0.25f + static_cast<float>(y);
+        sy = sub_scanline(k, y);
         while (next_waiting_ < waiting_.size() && waiting_[next_waiting_].top <= sy) {
             active_.push_back(waiting_[next_waiting_++]);
         }

@@ -5,6 +5,10 @@
 // sub-scanlines reach them, only the cells that a span touches are written, and each row comes
 // out as runs of equal coverage. Between the touched cells the running sum of the row is added
 // to +0.0, which leaves it unchanged, so a run holds exactly the value that a dense grid would.
+// A row that only vertical edges cross, each from above its first sub-scanline to below its
+// last, with no edge joining (the straight sides of a box), meets the same crossings at the same
+// places on its four sub-scanlines; after such a row, the next one of the kind has the same runs
+// and is given them without being rastered again.
 // Threads: any thread.
 #pragma once
 
@@ -48,6 +52,9 @@ public:
     // value); empty once every row has been given.
     std::span<const CoverageRun> next_row();
 
+    // The rows since the start that were given the runs of the row before (the tests look).
+    int32_t repeated_rows() const { return repeated_rows_; }
+
 private:
     struct Edge {
         PathEdge e;
@@ -61,11 +68,14 @@ private:
         uint32_t order;
         int direction;
     };
+    bool is_straight_row(int32_t y) const;
     void add_span(float a, float b);
     void push_run(int32_t x, int32_t length, float value);
 
     int32_t x0_ = 0, y0_ = 0, width_ = 0, height_ = 0, row_ = 0;
-    bool retire_ = true;         // the sub-scanlines rise steadily, so finished edges can leave
+    bool retire_ = true;     // the sub-scanlines rise steadily, so finished edges can leave
+    bool straight_ = false;  // the last row given was straight: `runs_` holds its runs
+    int32_t repeated_rows_ = 0;
     std::vector<Edge> waiting_;  // by upper end
     size_t next_waiting_ = 0;
     std::vector<Edge> active_;

@@ -217,7 +217,8 @@ Result<std::vector<HitRegion>> paint_directory_on(DirectorySurface& surface,
 Result<PaintedDirectory> paint_directory(const DirectoryRecords& records, const DirectoryView& view,
                                          const DirectoryAction& hover, int32_t width,
                                          int32_t height, DirectoryArt& art) {
-    Result<Canvas> made = make_canvas(width, height);
+    // The backdrop writes every pixel first: the kept one's copy or the ink under the picture.
+    Result<Canvas> made = make_canvas_for_overwrite(width, height);
     if (!made) return fail(made.error());
     PaintedDirectory painted{std::move(*made), {}};
     CanvasSurface surface(painted.canvas);

@@ -2,12 +2,15 @@
 // that covers the canvas, the shading of the general and the listing backdrops, the illustration
 // in place of a missing picture, the cache of one backdrop per kind (a decoder that counts), the
 // failure of a picture that does not hold its size, the file names, the card picture clipped to
-// its rounded corners, and the shipped pictures of every home and garage of the data set.
+// its rounded corners, and the shipped pictures of every home and garage of the data set; the
+// stretch against its float rule word for word, over random pictures, canvases and masks and over
+// every pixel of the shipped backdrops at 1920 by 1080 and 3840 by 2160.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -291,6 +294,88 @@ TEST(DirectoryShippedPictures, EveryShippedHomeAndGarageHasItsBackdropAndCard) {
     for (uint32_t key : keys) {
         expect_jpeg(marrowick::listing_backdrop_file(key), 1280, 720);
         expect_jpeg(marrowick::listing_card_file(key), 1104, 630);
+    }
+}
+
+// The builds whose tests run many times slower (the sanitizers) stretch one shipped picture at
+// the two screen sizes and fewer random scenes.
+#ifdef MARROWICK_SAMPLED_COMPARISONS
+constexpr bool kSampled = true;
+#else
+constexpr bool kSampled = false;
+#endif
+
+// The stretch and its float rule over the same canvas; true when every word is the same.
+::testing::AssertionResult stretches_alike(const Canvas& canvas,
+                                           const marrowick::Picture& picture) {
+    Canvas fast = canvas;
+    Canvas rule = canvas;
+    marrowick::cover_with_picture(fast, picture);
+    marrowick::cover_with_picture_by_float_rule(rule, picture);
+    for (size_t i = 0; i < fast.pixels.size(); ++i) {
+        if (fast.pixels[i] != rule.pixels[i]) {
+            return ::testing::AssertionFailure()
+                   << "pixel " << i % canvas.width << ", " << i / canvas.width << " of "
+                   << canvas.width << " by " << canvas.height << ": " << std::hex << fast.pixels[i]
+                   << " where the rule gives " << rule.pixels[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(DirectoryBackdropStretch, GivesTheFloatRulesWordsOnRandomPicturesCanvasesAndMasks) {
+    std::mt19937 random(29);
+    auto below = [&](uint32_t n) { return static_cast<int>(random() % n); };
+    // Canvases of every shape around the pictures' sizes: wider and narrower than 16:9, target
+    // edges on fractions of a pixel, enlarged and shrunk pictures, a column or a row alone.
+    const int scenes = kSampled ? 60 : 600;
+    for (int scene = 0; scene < scenes; ++scene) {
+        SCOPED_TRACE(scene);
+        const int pw = 1 + below(scene % 5 == 0 ? 3 : 90);
+        const int ph = 1 + below(scene % 7 == 0 ? 3 : 60);
+        marrowick::Picture picture{canvas_of(pw, ph), pw, ph};
+        for (uint32_t& word : picture.canvas.pixels) {
+            // Mostly opaque; some translucent premultiplied words, and words past their alpha.
+            const uint32_t a = below(3) == 0 ? random() & 0xFF : 255;
+            word = below(20) == 0 ? static_cast<uint32_t>(random())
+                                  : a << 24 | (random() % (a + 1)) << 16 |
+                                        (random() % (a + 1)) << 8 | random() % (a + 1);
+        }
+        Canvas canvas = canvas_of(1 + below(scene % 3 == 0 ? 4 : 130), 1 + below(100));
+        for (uint32_t& word : canvas.pixels)
+            word = static_cast<uint32_t>(random());
+        if (below(4) == 0) {
+            marrowick::Coverage mask;
+            mask.x = below(canvas.width + 4) - 2;
+            mask.y = below(canvas.height + 4) - 2;
+            mask.width = 1 + below(canvas.width + 2);
+            mask.height = 1 + below(canvas.height + 2);
+            mask.values.resize(static_cast<size_t>(mask.width) * mask.height);
+            for (float& v : mask.values)
+                v = below(3) == 0 ? std::uniform_real_distribution<float>(0, 1)(random) : 1.0f;
+            canvas.mask = std::move(mask);
+        }
+        ASSERT_TRUE(stretches_alike(canvas, picture)) << "a picture of " << pw << " by " << ph;
+    }
+}
+
+TEST(DirectoryBackdropStretch, GivesTheFloatRulesWordsForTheShippedBackdropsAtBothScreenSizes) {
+    const std::string folder = std::string(MARROWICK_SOURCE_DIR) + "/data/properties/";
+    std::vector<std::string> files = {"sky.jpg"};
+    if (!kSampled) {
+        for (uint32_t key : shipped_keys())
+            files.push_back(marrowick::listing_backdrop_file(key));
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        // Decoded as the backdrop decodes them.
+        auto picture = marrowick::decode_picture(folder + file, 1920, 1080);
+        ASSERT_TRUE(picture) << picture.error();
+        for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+            Canvas canvas = canvas_of(width, height);
+            std::fill(canvas.pixels.begin(), canvas.pixels.end(), kInk);
+            EXPECT_TRUE(stretches_alike(canvas, *picture));
+        }
     }
 }
 

@@ -310,6 +310,66 @@ TEST(RasterExactnessTest, StreamingRasterGivesTheReferenceGrid) {
     }
 }
 
+TEST(RasterExactnessTest, StraightRowsOfTallBoxesAndRingsAreRepeatedAsTheReferenceGridHasThem) {
+    // The panels' shapes: rounded boxes and their rings with long straight sides, on whole,
+    // half and odd fractions of a pixel, some reaching past the canvas, with a side at x = 0 or
+    // -0, and a slanted edge or a short one among the straight sides now and then.
+    Scene scene(41);
+    int32_t repeated = 0;
+    for (int i = 0; i < (kSampled ? 150 : 1500); ++i) {
+        const int w = 1 + static_cast<int>(scene.word() % 300);
+        const int h = 1 + static_cast<int>(scene.word() % 300);
+        const float x = scene.chance(0.2) ? (scene.chance(0.5) ? 0.0f : -0.0f)
+                                          : std::round(scene.uniform(-10, w * 0.5f) * 8) / 8;
+        const float y = scene.chance(0.5) ? std::round(scene.uniform(-10, h * 0.5f))
+                                          : scene.uniform(-10, h * 0.5f);
+        const Rect r{x, y, scene.uniform(0.5f, w * 1.2f), scene.uniform(0.5f, h * 1.2f)};
+        PathBuilder b;
+        build_rounded_rect_path(b, r, scene.uniform(0, 30));
+        if (scene.chance(0.5)) {
+            PathBuilder hole;
+            const float line = scene.uniform(0.3f, 6);
+            build_rounded_rect_path(hole, {r.x + line, r.y + line, r.w - 2 * line, r.h - 2 * line},
+                                    scene.uniform(0, 20));
+            for (PathEdge e : hole.edges)
+                b.edges.push_back({e.x1, e.y1, e.x0, e.y0});
+        }
+        if (scene.chance(0.2)) {  // an edge that begins or ends inside the straight rows
+            const float top = scene.uniform(r.y, r.y + r.h);
+            const float slant = scene.chance(0.5) ? 0.0f : scene.uniform(-3, 3);
+            const float at = scene.uniform(r.x, r.x + r.w);
+            b.edges.push_back({at, top, at + slant, top + scene.uniform(0.1f, 40)});
+        }
+        const auto fast = fill_polygon(b.edges, w, h);
+        const auto reference = reference::fill_polygon(b.edges, w, h);
+        ASSERT_EQ(fast.has_value(), reference.has_value()) << "shape " << i;
+        if (!fast) continue;
+        ASSERT_EQ(fast->width, reference->width);
+        ASSERT_EQ(fast->height, reference->height);
+        for (size_t c = 0; c < fast->values.size(); ++c) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(fast->values[c]),
+                      std::bit_cast<uint32_t>(reference->values[c]))
+                << "shape " << i << " cell " << c % fast->width << ", " << c / fast->width;
+        }
+        CoverageRows rows;
+        ASSERT_TRUE(rows.start(b.edges, w, h));
+        while (!rows.next_row().empty()) {
+        }
+        repeated += rows.repeated_rows();
+    }
+    EXPECT_GT(repeated, kSampled ? 1000 : 10000) << "the straight rows were repeated";
+
+    // A card of the Listings page: the rows between its corners are repeats, all but the first
+    // and those that the corners' last edges reach by a float's error.
+    PathBuilder card;
+    build_rounded_rect_path(card, {96, 331, 554, 550}, 14);
+    CoverageRows rows;
+    ASSERT_TRUE(rows.start(card.edges, 1920, 1080));
+    while (!rows.next_row().empty()) {
+    }
+    EXPECT_GE(rows.repeated_rows(), 550 - 2 * 14 - 3);
+}
+
 TEST(RasterExactnessTest, RunsCoverEachRowOnceAndDifferFromTheirNeighbours) {
     PathBuilder b;
     build_rounded_rect_path(b, {3.3f, 2.5f, 40, 20}, 6);
