@@ -105,11 +105,7 @@ INSTANTIATE_TEST_SUITE_P(AtEachWrite, HomeSaleCrash,
                                            Step{"layout file flushed", true, false},
                                            Step{"layout file in place", true, true}),
                          [](const ::testing::TestParamInfo<Step>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 if (c == ' ') c = '_';
-                             }
-                             return name;
+                             return testing_support::name_of_step(info.param.name);
                          });
 
 TEST(HomeSale, AGameThatIsNotKilledSellsTheHomeAndSavesTheLayout) {

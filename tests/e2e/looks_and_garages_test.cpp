@@ -27,6 +27,7 @@
 #include "support/editor_worker_double.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
+#include "support/stepped_clock.hpp"
 
 namespace {
 
@@ -44,21 +45,7 @@ constexpr sim::Vector3 kCoffeeTableAt{-608.9f, 220.3f, 80.7f};
 constexpr uint64_t kVase = 0x80690847;
 constexpr uint64_t kPayer = 0x51a0;
 
-// The library's time: it moves on only when the test says so; a sleep on a thread of the
-// library lets a little real time pass, so that a waiting thread does not spin.
-class TestClock : public marrowick::ClockSource {
-public:
-    marrowick::Instant now() override {
-        return marrowick::Instant(std::chrono::nanoseconds(nanos_.load()));
-    }
-    void sleep_for(marrowick::Duration) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    void advance(double seconds) { nanos_ += static_cast<int64_t>(seconds * 1e9); }
-
-private:
-    std::atomic<int64_t> nanos_{1'000'000'000'000};
-};
+using testing_support::SteppedClock;
 
 using ReplaceClock = void (*)(marrowick::ClockSource* clock);
 
@@ -131,7 +118,7 @@ protected:
     std::vector<uint32_t> active{kPlainWalls};  // as the shipped room is found
     // Like the host double, the clock outlives the test: the library's threads may read it
     // until the process ends.
-    TestClock* clock = new TestClock();
+    SteppedClock* clock = new SteppedClock();
 };
 
 TEST_F(LooksAndGarages, TheChosenLookIsGivenInTheHomeAndTakenBackForTheOther) {

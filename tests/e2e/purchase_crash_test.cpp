@@ -162,11 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         Step{"ledger line 3", kPaid, 1, {"asked to pay", "paid", "added"}, kOwned},
         Step{"save asked", kPaid, 1, {"asked to pay", "paid", "added"}, kOwned}),
     [](const ::testing::TestParamInfo<Step>& info) {
-        std::string name = info.param.name;
-        for (char& c : name) {
-            if (c == ' ') c = '_';
-        }
-        return name;
+        return testing_support::name_of_step(info.param.name);
     });
 
 }  // namespace

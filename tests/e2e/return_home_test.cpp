@@ -23,6 +23,7 @@
 #include "lib/clock.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
+#include "support/stepped_clock.hpp"
 
 namespace {
 
@@ -39,21 +40,7 @@ constexpr float kFloor = 38.6f;
 // Where the loaded save puts the player: in the street, on the flat ground at 30.
 constexpr sim::Vector3 kStreet{-1150, -300, 31};
 
-// The library's time: it moves on only when the test says so; a sleep on a thread of the
-// library lets a little real time pass, so that a waiting thread does not spin.
-class TestClock : public marrowick::ClockSource {
-public:
-    marrowick::Instant now() override {
-        return marrowick::Instant(std::chrono::nanoseconds(nanos_.load()));
-    }
-    void sleep_for(marrowick::Duration) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    void advance(double seconds) { nanos_ += static_cast<int64_t>(seconds * 1e9); }
-
-private:
-    std::atomic<int64_t> nanos_{1'000'000'000'000};
-};
+using testing_support::SteppedClock;
 
 using ReplaceClock = void (*)(marrowick::ClockSource* clock);
 using PickDataDirVariable = const std::string& (*)();
@@ -118,7 +105,7 @@ protected:
     sim::Launcher launcher;
     // Like the host double, the clock outlives the test: the library's threads may read it
     // until the process ends.
-    TestClock* clock = new TestClock();
+    SteppedClock* clock = new SteppedClock();
 };
 
 TEST_F(ReturnHome, ALoadedSaveBringsThePlayerHomeOntoItsFloor) {

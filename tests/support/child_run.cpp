@@ -34,4 +34,11 @@ ChildRun run_child(const std::string& program, const std::vector<std::string>& a
     return run;
 }
 
+std::string name_of_step(std::string step) {
+    for (char& c : step) {
+        if (c == ' ') c = '_';
+    }
+    return step;
+}
+
 }  // namespace testing_support

@@ -15,4 +15,8 @@ struct ChildRun {
 // one text, in the order written.
 ChildRun run_child(const std::string& program, const std::vector<std::string>& arguments);
 
+// The name of a test that kills its child at a step named by a text: the text, its spaces as
+// underscores ("owned file in place" gives owned_file_in_place).
+std::string name_of_step(std::string step);
+
 }  // namespace testing_support
