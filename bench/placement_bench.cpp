@@ -45,7 +45,8 @@ void PlacementStepWithRefit(benchmark::State& state) {
     marrowick::InScriptScope in_script;
     marrowick::EditSession session = marrowick::new_edit_session();
     // The same points as the refit projects.
-    std::vector<marrowick::Vector3> points = marrowick::camera_ring_points({0, 0, 1});
+    const auto rings = marrowick::camera_ring_points({0, 0, 1});
+    std::vector<marrowick::Vector3> points(rings.begin(), rings.end());
     for (const marrowick::Vector3& point : marrowick::camera_grid_points({0, 7, 0.1f})) {
         points.push_back(point);
     }

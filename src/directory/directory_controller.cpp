@@ -606,7 +606,7 @@ void tick_open_directory(DirectoryController& controller, OpenDirectory open,
     OpenDirectory& directory = *held;
     auto close = [&](std::string_view reason) { close_directory(held, reason); };
 
-    if (!is_same_folder(find_save_folder(), directory.save_folder)) {
+    if (!is_same_folder(directory.save_folder, find_save_folder_view())) {
         return close("profile changed");
     }
     auto player = get_player_ped();
@@ -736,7 +736,7 @@ void follow_resume_check(DirectoryController& controller, const TickFacts& facts
         controller.resume_check = std::move(check);
         return;
     }
-    if (!is_same_folder(find_save_folder(), check->save_folder)) return;
+    if (!is_same_folder(check->save_folder, find_save_folder_view())) return;
     auto player = get_player_ped();
     if (!player || *player != check->player) return;
     logf("directory: still paused after Escape, frontend Back {}",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -26,7 +27,12 @@ std::string door_read_error(std::string_view part, uint64_t address) {
     return fmt::format("the doors' {} at {:#x} cannot be read", part, address);
 }
 
-Result<GameDoorMap> read_game_door_table(uint64_t image_base) {
+namespace {
+
+// Walks every full slot of the table in its order, handing each door id and its object to
+// `visit`, which answers whether the walk goes on.
+template <class Visit>
+Status walk_game_door_table(uint64_t image_base, Visit&& visit) {
     auto count_cell = resolve_rel32(image_base + kDoorCountLoad, kDoorCountOpcode);
     if (!count_cell) return fail(count_cell.error());
     auto table_cell = resolve_rel32(image_base + kDoorTableLoad, kDoorTableOpcode);
@@ -40,7 +46,6 @@ Result<GameDoorMap> read_game_door_table(uint64_t image_base) {
         return fail(door_read_error("record table size", *table));
     }
 
-    GameDoorMap doors;
     std::array<uint8_t, kChunkGroups * kGroupSize> chunk;
     for (uint64_t first = 0; first < groups; first += kChunkGroups) {
         const uint64_t in_chunk = std::min(kChunkGroups, groups - first);
@@ -56,14 +61,47 @@ Result<GameDoorMap> read_game_door_table(uint64_t image_base) {
                 uint64_t object;
                 std::memcpy(&id, bytes + kSlots + slot * kSlotSize, sizeof id);
                 std::memcpy(&object, bytes + kSlots + slot * kSlotSize + 8, sizeof object);
-                doors.insert_or_assign(id, object);
+                visit(id, object);
             }
         }
-        if (doors.size() > kMostDoorRecords) {
-            return failf("the door records are more than {}", kMostDoorRecords);
-        }
+        if (Status going_on = visit.after_chunk(); !going_on) return going_on;
     }
-    return doors;
+    return {};
+}
+
+}  // namespace
+
+Result<GameDoorMap> read_game_door_table(uint64_t image_base) {
+    struct Filling {
+        GameDoorMap doors;
+        void operator()(uint64_t id, uint64_t object) { doors.insert_or_assign(id, object); }
+        Status after_chunk() const {
+            if (doors.size() > kMostDoorRecords) {
+                return failf("the door records are more than {}", kMostDoorRecords);
+            }
+            return {};
+        }
+    } filling;
+    if (Status walked = walk_game_door_table(image_base, filling); !walked) {
+        return fail(walked.error());
+    }
+    return std::move(filling.doors);
+}
+
+Status find_game_door_objects(uint64_t image_base, std::span<const uint64_t> ids,
+                              std::span<std::optional<uint64_t>> objects) {
+    std::fill(objects.begin(), objects.end(), std::nullopt);
+    struct Finding {
+        std::span<const uint64_t> ids;
+        std::span<std::optional<uint64_t>> objects;
+        void operator()(uint64_t id, uint64_t object) {
+            for (size_t index = 0; index < ids.size() && index < objects.size(); ++index) {
+                if (ids[index] == id) objects[index] = object;
+            }
+        }
+        Status after_chunk() const { return {}; }
+    } finding{ids, objects};
+    return walk_game_door_table(image_base, finding);
 }
 
 }  // namespace marrowick

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -27,5 +29,11 @@ std::string door_read_error(std::string_view part, uint64_t address);
 // The whole table, found through the two instructions of the supported build that load its
 // group count and its first group.
 Result<GameDoorMap> read_game_door_table(uint64_t image_base);
+
+// The objects of the doors of `ids` in the same table, each at its id's index in `objects` (as
+// many as the ids): the object of the id's last full slot, or none. It builds no map and
+// allocates nothing, so a pass that looks at a few doors on every tick may ask it.
+Status find_game_door_objects(uint64_t image_base, std::span<const uint64_t> ids,
+                              std::span<std::optional<uint64_t>> objects);
 
 }  // namespace marrowick

@@ -51,7 +51,7 @@ BlockReason player_blocked_reason(std::optional<uint64_t> mission_flag) {
     if (BlockReason busy = player_busy_reason(mission_flag)) return busy;
     auto in_play = is_game_in_play();
     if (!in_play) return in_play.error();
-    if (!*in_play) return "cutscene, load or pause";
+    if (!*in_play) return std::string(kNotInPlayReason);
     return std::nullopt;
 }
 

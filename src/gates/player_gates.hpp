@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "gates/block_reason.hpp"
 #include "lib/result.hpp"
@@ -16,6 +17,7 @@ namespace marrowick {
 BlockReason player_busy_reason(std::optional<uint64_t> mission_flag);
 
 // player_busy_reason, then "cutscene, load or pause" when the game is not in play.
+inline constexpr std::string_view kNotInPlayReason = "cutscene, load or pause";
 BlockReason player_blocked_reason(std::optional<uint64_t> mission_flag);
 
 // False during a cutscene, a load or the pause menu.

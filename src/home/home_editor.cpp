@@ -3,6 +3,7 @@
 #include "home/home_editor.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "catalogue/catalogue.hpp"
 #include "gates/ped_gates.hpp"
@@ -41,26 +42,50 @@ Status refuse(std::string_view text) {
 
 // ---- Free roam and the checks of the home ----
 
-Result<uint32_t> check_free_roam(HomeState& state) {
-    if (busy_reason(kFreeRoamBusy))
-        return fail(std::string(tr("Finish the current activity first")));
-    if (BlockReason blocked = player_blocked_reason(state.mission_flag_site)) {
-        return fail(std::move(*blocked));
-    }
+namespace {
+
+// The player's interior in free roam, or the refusal: a user text of the player's language,
+// which costs nothing until it is made a failure, or a failure's own text.
+using FreeRoam = std::variant<uint32_t, std::string_view, std::string>;
+
+FreeRoam read_free_roam(HomeState& state) {
+    if (busy_reason(kFreeRoamBusy)) return tr("Finish the current activity first");
+    // The player gate's reason, with its pause's text made only when it is a failure.
+    if (BlockReason busy = player_busy_reason(state.mission_flag_site)) return std::move(*busy);
+    auto in_play = is_game_in_play();
+    if (!in_play) return std::move(in_play.error());
+    if (!*in_play) return kNotInPlayReason;
     auto act = can_player_act();
-    if (!act) return fail(act.error());
-    if (!*act) return fail(std::string(tr("Return to free roam")));
+    if (!act) return std::move(act.error());
+    if (!*act) return tr("Return to free roam");
     auto ped = get_player_ped();
-    if (!ped) return fail(ped.error());
+    if (!ped) return std::move(ped.error());
     auto usable = is_ped_usable(*ped);
-    if (!usable) return fail(usable.error());
-    if (!*usable) return fail(std::string(tr("Stand on foot in free roam")));
+    if (!usable) return std::move(usable.error());
+    if (!*usable) return tr("Stand on foot in free roam");
     auto interior = get_entity_interior(*ped);
-    if (!interior) return fail(interior.error());
+    if (!interior) return std::move(interior.error());
     if (*interior != 0 && is_interior_recently_switched(*interior)) {
-        return fail(std::string(tr("Wait for the room to load")));
+        return tr("Wait for the room to load");
     }
     return *interior;
+}
+
+}  // namespace
+
+Result<uint32_t> check_free_roam(HomeState& state) {
+    FreeRoam answer = read_free_roam(state);
+    if (const uint32_t* interior = std::get_if<uint32_t>(&answer)) return *interior;
+    if (const std::string_view* text = std::get_if<std::string_view>(&answer)) {
+        return fail(std::string(*text));
+    }
+    return fail(std::move(std::get<std::string>(answer)));
+}
+
+std::optional<uint32_t> find_free_roam_interior(HomeState& state) {
+    FreeRoam answer = read_free_roam(state);
+    if (const uint32_t* interior = std::get_if<uint32_t>(&answer)) return *interior;
+    return std::nullopt;
 }
 
 Status check_home_selected(HomeState& state) {

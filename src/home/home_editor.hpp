@@ -17,6 +17,9 @@ namespace marrowick {
 // gate's reason, "Return to free roam", "Stand on foot in free roam", "Wait for the room to
 // load", or a native's failure.
 Result<uint32_t> check_free_roam(HomeState& state);
+// The same interior without the refusal's text, for a step that only holds back: nothing is
+// allocated while the player is held.
+std::optional<uint32_t> find_free_roam_interior(HomeState& state);
 
 // Opens the editor for the owned place here, with its worker when `with_overlay`; while a pet
 // settles it only asks for the opening, which the home tick makes once the pet has settled.

@@ -85,23 +85,25 @@ void set_interrupted_door(EntityHandle door) {
 
 bool with_current_home(PropertyKey key, uint32_t interior, const ListingOwnership& identity,
                        const std::function<void(const HomeVisit&, const HomeState&)>& collect) {
-    bool ran = false;
-    (void)with_home_state([&](HomeState& state) {
-        if (!state.visit || state.visit->key != key || state.visit->interior != interior ||
-            !(state.visit->identity == identity) || state.world.pending_creation || state.session ||
-            !state.store || !is_layout_store_current(*state.store)) {
-            return;
-        }
-        collect(*state.visit, state);
-        ran = true;
-    });
-    return ran;
+    // The slot's lock taken here, not through `with_home_state`, whose wrapping of a look that
+    // holds this many references would allocate at every survey of the lamps.
+    HomeStateSlot& slot = home_state_slot();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.state) return false;
+    const HomeState& state = *slot.state;
+    if (!state.visit || state.visit->key != key || state.visit->interior != interior ||
+        !(state.visit->identity == identity) || state.world.pending_creation || state.session ||
+        !state.store || !is_layout_store_current(*state.store)) {
+        return false;
+    }
+    collect(*state.visit, state);
+    return true;
 }
 
 bool is_layout_store_current(const LayoutStore& store) {
     if (store.status != LayoutSaveStatus::Saved) return false;
-    const std::optional<std::string> folder = find_save_folder();
-    return folder && is_same_folder(std::string_view(*folder), std::string_view(store.save_folder));
+    const std::optional<std::string_view> folder = find_save_folder_view();
+    return folder && is_same_folder(*folder, std::string_view(store.save_folder));
 }
 
 void open_home_state(HomeState& state) {

@@ -107,6 +107,9 @@ struct HomeState {
     uint64_t game_image = 0;
     uint64_t mission_flag_site = 0;
     std::shared_ptr<EditorWindow> editor_window;
+    // The session's views as the tick last wrote them, kept so that each tick writes them over
+    // the same storage.
+    SessionView session_view;
     LotPresence lot_presence;
     // True at start, so that an editor key held at start-up is no press.
     bool editor_key_was_down = true;

@@ -66,9 +66,13 @@ constexpr uint64_t kSecondFridgeModel = 0xa70d57cbc99e2931;
 // Virtual-key codes of the keys that keep the editor key from counting.
 constexpr std::array<uint32_t, 5> kModifierKeys{0x11, 0x12, 0x10, 0x5B, 0x5C};
 
-std::optional<ScannedPlace> scanned_of(const std::optional<HomeVisit>& place) {
-    if (!place) return std::nullopt;
+std::optional<ScannedPlace> scanned_of(const HomeVisit* place) {
+    if (place == nullptr) return std::nullopt;
     return ScannedPlace{place->identity, place->key, place->interior, place->room_point};
+}
+
+std::optional<ScannedPlace> scanned_of(const std::optional<HomeVisit>& place) {
+    return scanned_of(place ? &*place : nullptr);
 }
 
 const HomeLayout* find_store_layout(const LayoutStore& store, PropertyKey key,
@@ -120,13 +124,17 @@ void update_home_presence(HomeState& state, const std::optional<LotRecord>& lot,
 
 Status enter_home(HomeState& state, const HomeVisit& place, bool scan_without_layout,
                   const std::optional<HomeVisit>& presence) {
-    const std::optional<HomeVisit> presence_place =
-        place.interior != 0 ? std::optional<HomeVisit>(place) : presence;
+    // The place that the player's presence follows, without a copy: a re-entry of the same
+    // place copies nothing.
+    const HomeVisit* presence_place =
+        place.interior != 0 ? &place : (presence ? &*presence : nullptr);
     if (!(scanned_of(presence_place) == state.scanned_place) || !state.visit ||
         !is_same_place(*state.visit, place)) {
         std::optional<LotRecord> lot;
         if (place.lot) lot = LotRecord{place.key, place.room_point};
-        update_home_presence(state, lot, presence_place);
+        update_home_presence(
+            state, lot,
+            presence_place != nullptr ? std::optional<HomeVisit>(*presence_place) : std::nullopt);
         state.visit.reset();
     }
     if (!state.store) {
@@ -573,7 +581,8 @@ void step_session(HomeState& state, Instant moment) {
         state.actions.insert(state.actions.end(), poll->actions.begin(), poll->actions.end());
         aspect = poll->aspect;
     }
-    const HomeVisit visit = *state.visit;
+    // Not a copy: nothing below changes the visit before the placement step is done with it.
+    const HomeVisit& visit = *state.visit;
     if (moment >= state.next_slow_step && !is_edit_under_way(*state.session) &&
         !state.world.pending_creation && (visit.interior != 0 || visit.lot)) {
         state.next_slow_step = moment + kSessionRescan;
@@ -626,10 +635,10 @@ void step_session(HomeState& state, Instant moment) {
         }
     }
     if (state.session && state.editor_window && state.visit) {
-        post_editor_views(
-            *state.editor_window,
-            make_session_view(*state.session, *state.visit, state.world, state.layout,
-                              state.store ? state.store->status : LayoutSaveStatus::Unsaved));
+        update_session_view(state.session_view, *state.session, *state.visit, state.world,
+                            state.layout,
+                            state.store ? state.store->status : LayoutSaveStatus::Unsaved);
+        post_editor_views(*state.editor_window, state.session_view);
     }
 }
 
@@ -642,7 +651,7 @@ namespace {
 void step_closed_editor(HomeState& state, Instant moment) {
     // A payment waits for the layout's save that brings the editor's charges to the bill's file.
     if (furniture_bill_outstanding() != 0 && (!state.store || are_charges_saved(*state.store)) &&
-        check_free_roam(state)) {
+        find_free_roam_interior(state)) {
         furniture_bill_tick(moment);
     }
     const std::optional<EntityHandle> door = state.interrupted_door;
@@ -650,7 +659,7 @@ void step_closed_editor(HomeState& state, Instant moment) {
     if (moment < state.next_slow_step || state.world.pending_creation) return;
     state.next_slow_step = moment + kSlowStep;
     if (!state.store) return;
-    auto interior = check_free_roam(state);
+    const std::optional<uint32_t> interior = find_free_roam_interior(state);
     if (!interior) return;
 
     // Kept between slow steps, so that its name keeps its storage while the player stays.

@@ -61,15 +61,12 @@ InteriorEntity decode_entity(const uint8_t* record) {
     return entity;
 }
 
-// The records, or the address of the first one that cannot be read.
-struct RecordsRead {
-    std::vector<InteriorEntity> entities;
-    std::optional<uint64_t> unreadable;
-};
-
-RecordsRead read_records(std::span<const uint64_t> addresses) {
-    RecordsRead read;
-    read.entities.reserve(addresses.size());
+// The records in `entities` (emptied first, its storage kept), or the address of the first one
+// that cannot be read.
+std::optional<uint64_t> read_records_into(std::span<const uint64_t> addresses,
+                                          std::vector<InteriorEntity>& entities) {
+    entities.clear();
+    entities.reserve(addresses.size());
     std::array<uint8_t, kBlockSize> buffer{};
     size_t next = 0;
     while (next < addresses.size()) {
@@ -84,17 +81,16 @@ RecordsRead read_records(std::span<const uint64_t> addresses) {
         if (!read_game_memory(first, buffer.data(), kEntityRecordSize + span)) {
             // A block that reaches into memory that cannot be read: the first record alone.
             if (span == 0 || !read_game_memory(first, buffer.data(), kEntityRecordSize)) {
-                read.unreadable = first;
-                return read;
+                return first;
             }
             end = next + 1;
         }
         for (size_t index = next; index < end; ++index) {
-            read.entities.push_back(decode_entity(buffer.data() + (addresses[index] - first)));
+            entities.push_back(decode_entity(buffer.data() + (addresses[index] - first)));
         }
         next = end;
     }
-    return read;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -174,13 +170,14 @@ Result<std::optional<InteriorSets>> read_interior_sets(uint64_t image_base, uint
     return std::optional<InteriorSets>{std::move(sets)};
 }
 
-Result<std::optional<InteriorEntities>> read_interior_entities(uint64_t image_base, uint32_t id) {
+Result<bool> read_interior_entities_into(InteriorEntities& entities,
+                                         std::vector<uint64_t>& addresses, uint64_t image_base,
+                                         uint32_t id) {
     auto found = find_interior_instance(image_base, id);
     if (!found) return fail(found.error());
-    if (!*found) return std::optional<InteriorEntities>{};
+    if (!*found) return false;
     const InteriorInstance interior = **found;
 
-    InteriorEntities entities;
     std::array<uint8_t, kInstancePlaceSize> place{};
     if (!read_game_memory(interior.instance + kInstanceRotation, place.data(), place.size())) {
         return fail(unreadable(interior.instance));
@@ -193,21 +190,30 @@ Result<std::optional<InteriorEntities>> read_interior_entities(uint64_t image_ba
     if (list->count > kMostInteriorEntities) {
         return failf("interior {:#x}: {} entities: a misread", id, list->count);
     }
-    std::vector<uint64_t> addresses(list->count);
+    addresses.resize(list->count);
     if (!read_game_memory(list->array, addresses.data(), addresses.size() * 8)) {
         return fail(unreadable(list->array));
     }
-    RecordsRead read = read_records(addresses);
-    if (read.unreadable) return fail(unreadable(*read.unreadable));
-    entities.entities = std::move(read.entities);
+    if (std::optional<uint64_t> bad = read_records_into(addresses, entities.entities)) {
+        return fail(unreadable(*bad));
+    }
+    return true;
+}
+
+Result<std::optional<InteriorEntities>> read_interior_entities(uint64_t image_base, uint32_t id) {
+    InteriorEntities entities;
+    std::vector<uint64_t> addresses;
+    auto read = read_interior_entities_into(entities, addresses, image_base, id);
+    if (!read) return fail(read.error());
+    if (!*read) return std::optional<InteriorEntities>{};
     return std::optional<InteriorEntities>{std::move(entities)};
 }
 
 std::optional<std::vector<InteriorEntity>> read_entity_records(
     std::span<const uint64_t> addresses) {
-    RecordsRead read = read_records(addresses);
-    if (read.unreadable) return std::nullopt;
-    return std::move(read.entities);
+    std::vector<InteriorEntity> entities;
+    if (read_records_into(addresses, entities)) return std::nullopt;
+    return entities;
 }
 
 }  // namespace marrowick

@@ -59,6 +59,11 @@ inline constexpr uint32_t kMostInteriorEntities = 16384;
 Result<std::optional<InteriorInstance>> find_interior_instance(uint64_t image_base, uint32_t id);
 Result<std::optional<InteriorSets>> read_interior_sets(uint64_t image_base, uint32_t id);
 Result<std::optional<InteriorEntities>> read_interior_entities(uint64_t image_base, uint32_t id);
+// The same into `entities`, with `addresses` for the definition's address array, both keeping
+// their storage from one read to the next; false when the id names no live interior.
+Result<bool> read_interior_entities_into(InteriorEntities& entities,
+                                         std::vector<uint64_t>& addresses, uint64_t image_base,
+                                         uint32_t id);
 
 // The entity records at these addresses, in their order, read in blocks of at most 4096 bytes
 // (records that lie close together share one read); none when a record cannot be read.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -412,7 +413,9 @@ Status survey_lamps(LampsState& state, uint64_t image_base, EntityHandle player,
     }
     if (timed) ++state.generation;
 
-    std::vector<LampRecord> lamps;
+    // The list is made in the spare one's storage, which the list it replaces becomes.
+    std::vector<LampRecord> lamps = std::move(state.spare_lamps);
+    lamps.clear();
     SourceCounts sources;
     auto sets = add_set_lamps(lamps, image_base, place.interior);
     if (!sets) return fail(sets.error());
@@ -430,13 +433,16 @@ Status survey_lamps(LampsState& state, uint64_t image_base, EntityHandle player,
 
     state.switches.clear();
     std::vector<std::string> notes;
-    auto rooms = read_interior_entities(image_base, place.interior);
+    // Read into the storage of the survey before, as the script thread keeps it.
+    thread_local InteriorEntities built;
+    thread_local std::vector<uint64_t> built_addresses;
+    auto rooms = read_interior_entities_into(built, built_addresses, image_base, place.interior);
     if (!rooms) return fail(rooms.error());
     BuiltWalk walk{state, image_base, player, lamps, notes};
     if (*rooms) {
-        const Transform parent{(*rooms)->rotation, (*rooms)->position};
-        for (size_t index = 0; index < (*rooms)->entities.size(); ++index) {
-            const InteriorEntity& piece = (*rooms)->entities[index];
+        const Transform parent{built.rotation, built.position};
+        for (size_t index = 0; index < built.entities.size(); ++index) {
+            const InteriorEntity& piece = built.entities[index];
             const Pose pose = compose_pose(parent, Transform{piece.rotation, piece.position});
             if (Status walked = walk_built_piece(walk, index, piece, pose); !walked) {
                 return fail(walked.error());
@@ -464,7 +470,7 @@ Status survey_lamps(LampsState& state, uint64_t image_base, EntityHandle player,
         it = forget ? state.touched.erase(it) : std::next(it);
     }
 
-    state.lamps = std::move(lamps);
+    state.spare_lamps = std::exchange(state.lamps, std::move(lamps));
     if (!state.place || !lamp_ref_equal(*state.place, place)) {
         state.identity_text = format_place_identity(place.identity);
     }

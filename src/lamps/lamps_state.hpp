@@ -117,6 +117,8 @@ struct TouchedLamp {
 
 struct LampsState {
     std::vector<LampRecord> lamps;
+    // The list before the last survey, whose storage the next survey makes its list in.
+    std::vector<LampRecord> spare_lamps;
     std::vector<SwitchRecord> switches;
     std::string last_error;
     std::optional<Instant> next_due;
@@ -128,6 +130,9 @@ struct LampsState {
     // The place last surveyed, with its identity text for the lamps file.
     std::optional<LampPlace> place;
     std::string identity_text;
+    // The lamps file's path and the save folder it was made in, kept between mode passes.
+    std::optional<std::string> lamps_file_folder;
+    std::string lamps_file;
     std::map<std::pair<uint64_t, uint64_t>, TouchedLamp> touched;
     uint32_t first_seen = 0;  // lamps logged when first seen in this place, at most 24
     std::set<std::pair<uint64_t, std::string>> warned;  // for the whole run

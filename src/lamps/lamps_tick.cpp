@@ -22,6 +22,22 @@ namespace {
 constexpr Duration kModesEvery = std::chrono::seconds(1);
 constexpr Duration kSurveyEvery = std::chrono::seconds(5);
 
+// The lamps file's path in the save folder, kept in the state and made again only when the save
+// folder changes; without a save folder (or with a relative one) it is empty, and every lamp
+// follows night.
+const std::string& lamps_file_path(LampsState& state) {
+    const std::optional<std::string_view> folder = find_save_folder_view();
+    if (!folder) {
+        state.lamps_file_folder.reset();
+        state.lamps_file.clear();
+    } else if (!state.lamps_file_folder || *state.lamps_file_folder != *folder) {
+        state.lamps_file_folder = std::string(*folder);
+        state.lamps_file = join_path(*folder, kLampsFileName);
+        if (!state.lamps_file.starts_with('/')) state.lamps_file.clear();
+    }
+    return state.lamps_file;
+}
+
 // One run of the tick after its due check: an error ends it; `due` says whether the mode pass
 // follows the survey.
 Status run_lamps_tick(LampsState& state, Instant moment, bool due) {
@@ -66,9 +82,7 @@ Status run_lamps_tick(LampsState& state, Instant moment, bool due) {
     if (state.lamps.empty()) return {};
     auto hour = read_clock_hour();
     if (!hour) return fail(hour.error());
-    auto path = make_save_path(kLampsFileName);
-    // Without a save folder (or with a relative one) every lamp follows night.
-    const std::string file = path && path->starts_with('/') ? std::move(*path) : std::string();
+    const std::string& file = lamps_file_path(state);
     // The pass holds the lamps state lock throughout, and nothing it calls changes the list.
     for (const LampRecord& lamp : state.lamps) {
         if (Status applied = apply_lamp_modes(state, *image, lamp, *hour, file); !applied) {

@@ -87,13 +87,21 @@ std::optional<std::array<double, 2>> project_relative(const std::array<double, 1
                                  (p[4] * x + p[5] * y + p[6] * z + p[7]) / w};
 }
 
+// The samples of one fit, in a buffer of the most that its sampling asks for, so that a refit
+// allocates nothing.
+struct CameraSamples {
+    std::array<CameraSample, kMostCameraProjections> kept{};
+    size_t count = 0;
+    std::span<const CameraSample> span() const { return {kept.data(), count}; }
+};
+
 // Projects each point through the game and keeps those on screen.
-Status sample_points(std::span<const Vector3> points, std::vector<CameraSample>& samples) {
+Status sample_points(std::span<const Vector3> points, CameraSamples& samples) {
     for (const Vector3& point : points) {
         auto screen = world_to_screen(point);
         if (!screen) return fail(screen.error());
-        if (*screen) {
-            samples.push_back({point.x, point.y, point.z, (*screen)->x, (*screen)->y});
+        if (*screen && samples.count < samples.kept.size()) {
+            samples.kept[samples.count++] = {point.x, point.y, point.z, (*screen)->x, (*screen)->y};
         }
     }
     return {};
@@ -138,29 +146,29 @@ CameraFit fit_camera_projection(std::span<const CameraSample> samples) {
     return fit;
 }
 
-std::vector<Vector3> camera_ring_points(Vector3 player) {
-    std::vector<Vector3> points;
-    points.reserve(48);
+std::array<Vector3, kCameraRingPoints> camera_ring_points(Vector3 player) {
+    std::array<Vector3, kCameraRingPoints> points{};
+    size_t at = 0;
     for (const double radius : {1.2, 3.0, 7.0}) {
         for (int i = 0; i < 8; ++i) {
             const double angle = i * 2 * std::numbers::pi / 8;
             for (const double height : {-0.9, 0.5}) {
-                points.push_back({static_cast<float>(player.x + radius * std::cos(angle)),
-                                  static_cast<float>(player.y + radius * std::sin(angle)),
-                                  static_cast<float>(player.z + height)});
+                points[at++] = {static_cast<float>(player.x + radius * std::cos(angle)),
+                                static_cast<float>(player.y + radius * std::sin(angle)),
+                                static_cast<float>(player.z + height)};
             }
         }
     }
     return points;
 }
 
-std::vector<Vector3> camera_grid_points(Vector3 last) {
-    std::vector<Vector3> points;
-    points.reserve(18);
+std::array<Vector3, kCameraGridPoints> camera_grid_points(Vector3 last) {
+    std::array<Vector3, kCameraGridPoints> points{};
+    size_t at = 0;
     for (const float dx : {-0.75f, 0.0f, 0.75f}) {
         for (const float dy : {-0.75f, 0.0f, 0.75f}) {
             for (const float height : {-0.5f, 0.5f}) {
-                points.push_back({last.x + dx, last.y + dy, last.z + height});
+                points[at++] = {last.x + dx, last.y + dy, last.z + height};
             }
         }
     }
@@ -170,19 +178,18 @@ std::vector<Vector3> camera_grid_points(Vector3 last) {
 Result<CameraFit> refit_camera() {
     auto player = get_player_position();
     if (!player) return fail(player.error());
-    std::vector<CameraSample> samples;
-    samples.reserve(36);
+    CameraSamples samples;
     if (Status sampled = sample_points(camera_ring_points(*player), samples); !sampled) {
         return fail(sampled.error());
     }
-    CameraFit fit = fit_camera_projection(samples);
-    if (fit.fitted || samples.empty()) return fit;
-    const CameraSample& last = samples.back();
+    CameraFit fit = fit_camera_projection(samples.span());
+    if (fit.fitted || samples.count == 0) return fit;
+    const CameraSample& last = samples.kept[samples.count - 1];
     if (Status sampled = sample_points(camera_grid_points({last.x, last.y, last.z}), samples);
         !sampled) {
         return fail(sampled.error());
     }
-    return fit_camera_projection(samples);
+    return fit_camera_projection(samples.span());
 }
 
 std::optional<Vector3> ray_to_plane(const CameraFit& fit, float screen_x, float screen_y,

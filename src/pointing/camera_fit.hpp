@@ -61,8 +61,11 @@ CameraFit fit_camera_projection(std::span<const CameraSample> samples);
 
 // The points that a fit samples around the player's position: three rings of eight at two
 // heights (48); with `last` the grid of 18 round the last kept sample.
-std::vector<Vector3> camera_ring_points(Vector3 player);
-std::vector<Vector3> camera_grid_points(Vector3 last);
+inline constexpr size_t kCameraRingPoints = 48;
+inline constexpr size_t kCameraGridPoints = 18;
+static_assert(kCameraRingPoints + kCameraGridPoints == kMostCameraProjections);
+std::array<Vector3, kCameraRingPoints> camera_ring_points(Vector3 player);
+std::array<Vector3, kCameraGridPoints> camera_grid_points(Vector3 last);
 
 // Projects the rings round the player and fits them; when they do not fit, adds the grid round
 // the last kept sample and fits all of them. A native's failure is the answer.

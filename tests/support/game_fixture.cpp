@@ -51,7 +51,8 @@ void GameFixture::write_natives() const {
     game->natives.write_table(mod_folder);
 }
 
-void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::string& data_folder) {
+void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::string& data_folder,
+                           bool doors_and_lamps) {
     std::filesystem::copy(data_folder, game.mod_folder, std::filesystem::copy_options::recursive);
     game.root.write("profile/marrowick-owned.tsv",
                     "# marrowick owned 1: time, key, price, name\n"
@@ -59,7 +60,12 @@ void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::stri
     world.install(game.game->natives);
     world.install_sign_drawables(*game.image, game.game->props);
     world.follow_frames(game.game->scripts);
-    sim::add_shipped_interiors(world, game.game->interiors);
+    if (doors_and_lamps) {
+        world.models.add_furniture();
+        world.install_lamp_lights(*game.image, game.game->props, game.game->lights);
+        sim::add_shipped_doors(world, game.game->doors);
+    }
+    sim::add_shipped_interiors(world, game.game->interiors, doors_and_lamps);
 }
 
 bool GameFixture::wait_for_start_up_end(double seconds) const {

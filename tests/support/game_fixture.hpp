@@ -47,7 +47,9 @@ struct GameFixture {
 
 // The tables of the data folder in the mod folder, 14 Larkspur Rise owned, and the world's natives,
 // sign drawables, frames and shipped interiors installed: the home that the editor's end-to-end
-// tests stand in.
-void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::string& data_folder);
+// tests stand in. With `doors_and_lamps` the shipped doors stand in the game's door table and
+// each interior has its lamps, with their lights, and its light switch.
+void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::string& data_folder,
+                           bool doors_and_lamps = false);
 
 }  // namespace testing_support

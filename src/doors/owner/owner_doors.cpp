@@ -218,7 +218,11 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
     if (Status given = give_back_unowned_places(pass, records, *owned, image_base, lines); !given) {
         return given;
     }
-    std::vector<Candidate> candidates;
+    // Kept between passes, so that a pass near the same doors allocates nothing.
+    thread_local std::vector<Candidate> candidates;
+    thread_local std::vector<uint64_t> ids;
+    thread_local std::vector<std::optional<uint64_t>> objects;
+    candidates.clear();
     for (const DoorRecord& record : records) {
         if (!record.position || !owned->contains(record.place)) continue;
         const float distance = distance3(*player, *record.position);
@@ -230,16 +234,22 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
     }
     if (candidates.empty()) return {};
 
-    auto doors = read_game_door_table(image_base);
-    if (!doors) return fail(doors.error());
-    for (const Candidate& candidate : candidates) {
+    ids.clear();
+    for (const Candidate& candidate : candidates)
+        ids.push_back(candidate.record->door);
+    objects.resize(ids.size());
+    if (Status found = find_game_door_objects(image_base, ids, objects); !found) {
+        return fail(found.error());
+    }
+    for (size_t index = 0; index < candidates.size(); ++index) {
+        const Candidate& candidate = candidates[index];
         const DoorRecord& record = *candidate.record;
-        auto object = doors->find(record.door);
-        if (object == doors->end()) {
+        if (!objects[index]) {
             pass.held_open.erase(record.door);
             continue;
         }
-        auto kind = read_door_kind(object->second);
+        const uint64_t object = *objects[index];
+        auto kind = read_door_kind(object);
         if (!kind) return fail(kind.error());
         const Access access = find_registry_access(record.place);
         if (!is_workable(record, *kind)) {
@@ -282,8 +292,17 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
 
 struct OwnedDoor {
     const DoorRecord* record;
-    Property property;
+    PropertyKey key;
 };
+
+// The name of a home of the property table, for a log line.
+std::string home_name(PropertyKey key) {
+    PropertyRowsReadGuard table = read_property_table();
+    auto property = std::find_if(table->begin(), table->end(), [&](const Property& row) {
+        return row.source == PropertySource::Home && row.key == key;
+    });
+    return property == table->end() ? fmt::format("{:08x}", key) : property->name;
+}
 
 // The places whose lock bits the pass changed go into `taken`, each once.
 Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t image_base,
@@ -293,9 +312,12 @@ Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t ima
     auto owned = visible_owned_keys();
     if (!owned) return fail(owned.error());
 
-    // The doors near an owned home, found without copying anything first, so that a pass away
-    // from every owned home's doors allocates nothing.
-    std::vector<OwnedDoor> pairs;
+    // The doors near an owned home, found without copying anything, and kept between passes, so
+    // that a pass allocates nothing while the player stays.
+    thread_local std::vector<OwnedDoor> pairs;
+    thread_local std::vector<uint64_t> ids;
+    thread_local std::vector<std::optional<uint64_t>> objects;
+    pairs.clear();
     {
         PropertyRowsReadGuard table = read_property_table();
         for (const DoorRecord& record : records) {
@@ -307,35 +329,40 @@ Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t ima
             const bool near =
                 distance3(*player, {property->x, property->y, property->z}) <= kOwnerDoorsNear ||
                 (record.position && distance3(*player, *record.position) <= kOwnerDoorsNear);
-            if (near) pairs.push_back({&record, *property});
+            if (near) pairs.push_back({&record, property->key});
         }
     }
     if (pairs.empty()) return {};
 
-    auto doors = read_game_door_table(image_base);
-    if (!doors) return fail(doors.error());
-    for (const OwnedDoor& pair : pairs) {
+    ids.clear();
+    for (const OwnedDoor& pair : pairs)
+        ids.push_back(pair.record->door);
+    objects.resize(ids.size());
+    if (Status found = find_game_door_objects(image_base, ids, objects); !found) {
+        return fail(found.error());
+    }
+    for (size_t index = 0; index < pairs.size(); ++index) {
+        const OwnedDoor& pair = pairs[index];
         const uint64_t door = pair.record->door;
-        auto object = doors->find(door);
-        if (object == doors->end()) continue;
-        auto state = read_door_state(object->second);
+        if (!objects[index]) continue;
+        auto state = read_door_state(*objects[index]);
         if (!state) return fail(state.error());
         if (is_broken(*state)) continue;
-        if (find_registry_access(pair.property.key).locked) {
+        if (find_registry_access(pair.key).locked) {
             if ((*state & kLockedBit) != 0) continue;
             if (Status locked = change_lock_bits(door, 1, 1, 0); !locked) {
                 return fail(locked.error());
             }
             note_place(taken, pair.record->place);
             lines.push_back(
-                fmt::format("door {:x} of {} locked for its owner", door, pair.property.name));
+                fmt::format("door {:x} of {} locked for its owner", door, home_name(pair.key)));
         } else if ((*state & kLockBits) != 0) {
             if (Status unlocked = change_lock_bits(door, kLockBits, 0, 0); !unlocked) {
                 return fail(unlocked.error());
             }
             note_place(taken, pair.record->place);
             lines.push_back(fmt::format("door {:x} of {} unlocked for its owner (state was {:08x})",
-                                        door, pair.property.name, *state));
+                                        door, home_name(pair.key), *state));
         }
     }
     return {};
@@ -428,15 +455,17 @@ Result<std::optional<bool>> probe_door_state(uint64_t image_base, uint32_t key, 
             [&](const DoorRecord& r) { return r.place == kGymHome && r.door == door && !r.reach; });
         if (!listed) return std::optional<bool>{};
     }
-    auto doors = read_game_door_table(image_base);
-    if (!doors) return fail(doors.error());
+    std::array<std::optional<uint64_t>, kSlidingDoors.size()> objects;
+    if (Status found = find_game_door_objects(image_base, kSlidingDoors, objects); !found) {
+        return fail(found.error());
+    }
     bool open = true;
-    for (uint64_t door : kSlidingDoors) {
-        auto object = doors->find(door);
-        if (object == doors->end()) return std::optional<bool>{};
-        auto state = read_door_state(object->second);
+    for (size_t index = 0; index < kSlidingDoors.size(); ++index) {
+        const uint64_t door = kSlidingDoors[index];
+        if (!objects[index]) return std::optional<bool>{};
+        auto state = read_door_state(*objects[index]);
         if (!state) return fail(state.error());
-        auto kind = read_door_kind(object->second);
+        auto kind = read_door_kind(*objects[index]);
         if (!kind) return fail(kind.error());
         if (*kind != static_cast<uint8_t>(GameDoorKind::Gate)) return std::optional<bool>{};
         if (is_broken(*state) || (*state & kLockBits) != 0) return std::optional<bool>{};

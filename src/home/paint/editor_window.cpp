@@ -22,9 +22,9 @@ Result<EditorPoll> poll_editor_window(EditorWindow& window, Instant now) {
     return poll;
 }
 
-void post_editor_views(EditorWindow& window, SessionView views) {
+void post_editor_views(EditorWindow& window, const SessionView& views) {
     std::lock_guard lock(window.mutex);
-    window.view = std::move(views);
+    if (!window.view || !(*window.view == views)) window.view = views;
 }
 
 void drop_editor_window_handle(std::shared_ptr<EditorWindow>& handle) {

@@ -43,8 +43,9 @@ struct EditorPoll {
 // else "Pointer released" in the player's language.
 Result<EditorPoll> poll_editor_window(EditorWindow& window, Instant now);
 
-// Replaces the window's views.
-void post_editor_views(EditorWindow& window, SessionView views);
+// Replaces the window's views: a copy, made only when they differ from those the window holds
+// (and then over their storage), so that posting the same views again allocates nothing.
+void post_editor_views(EditorWindow& window, const SessionView& views);
 
 // Tells the worker to end (the ended flag, under the lock) and lets go of the handle.
 void drop_editor_window_handle(std::shared_ptr<EditorWindow>& handle);

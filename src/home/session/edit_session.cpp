@@ -835,24 +835,33 @@ Result<SessionOutcome> placement_step(EditSession& session, const HomeVisit& vis
     return step.outcome;
 }
 
-SessionView make_session_view(const EditSession& session, const HomeVisit& visit,
-                              const HomeWorld& world, const HomeLayout& layout,
-                              LayoutSaveStatus status) {
+namespace {
+
+// The view of the slot as the kind asked for: the one it holds, or a new one in its place.
+template <class View>
+View& hold_view(std::optional<EditorView>& slot) {
+    if (!slot || !std::holds_alternative<View>(*slot)) slot.emplace(std::in_place_type<View>);
+    return std::get<View>(*slot);
+}
+
+}  // namespace
+
+void update_session_view(SessionView& view, const EditSession& session, const HomeVisit& visit,
+                         const HomeWorld& world, const HomeLayout& layout,
+                         LayoutSaveStatus status) {
     uint8_t save_state = static_cast<uint8_t>(status);
     if (status == LayoutSaveStatus::Saved && session.edit && !session.held) {
         save_state = changes_anything(session.edit->edit)
                          ? static_cast<uint8_t>(LayoutSaveStatus::Saving)
                          : static_cast<uint8_t>(LayoutSaveStatus::Saved);
     }
-    std::string text = session.status;
-    if (save_state == static_cast<uint8_t>(LayoutSaveStatus::Unsaved)) {
-        text = std::string(tr("Save failed. Retrying. Keep the game open."));
-    }
+    const std::string_view text = save_state == static_cast<uint8_t>(LayoutSaveStatus::Unsaved)
+                                      ? tr("Save failed. Retrying. Keep the game open.")
+                                      : std::string_view(session.status);
     const bool history_shown =
         !session.held && !session.settings_page_open && !is_search_holding(session);
-    SessionView view;
-    view.first = TitleView{visit.name};
-    view.second =
+    hold_view<TitleView>(view.first).name.assign(visit.name);
+    hold_view<ToolbarView>(view.second) =
         ToolbarView{add_held(furniture_bill_outstanding(), sum_added_prices(session, layout)),
                     save_state,
                     history_shown && !session.history.undo.empty(),
@@ -860,34 +869,53 @@ SessionView make_session_view(const EditSession& session, const HomeVisit& visit
                     session.settings_page_open,
                     is_editable(visit) && !session.held};
     if (session.held) {
-        view.third = PlacingView{std::move(text), session.held->row,
-                                 session.held->checked && !session.held->placement_failed};
+        PlacingView& placing = hold_view<PlacingView>(view.third);
+        placing.status.assign(text);
+        placing.row = session.held->row;
+        placing.can_place = session.held->checked && !session.held->placement_failed;
     } else if (session.shelf_open) {
-        view.third = ShelfView{std::move(text), session.shelf.state};
+        ShelfView& shelf = hold_view<ShelfView>(view.third);
+        shelf.status.assign(text);
+        shelf.shelf = session.shelf.state;
     } else if (session.settings_page_open) {
-        SettingsPageView page;
-        page.status = std::move(text);
+        SettingsPageView& page = hold_view<SettingsPageView>(view.third);
+        page.status.assign(text);
         page.mode = session.confirmation;
-        if (!is_fixed(visit)) page.sale_credit = sale_credit(visit);
+        page.sale_credit = is_fixed(visit) ? std::nullopt : sale_credit(visit);
         page.changes = layout.rows.size();
         page.gate = layout.access.gate;
         page.garage = layout.access.garage;
         page.locked = layout.access.locked;
         page.player_inside = visit.interior != 0;
-        view.third = std::move(page);
     } else {
+        SelectionView& selection = hold_view<SelectionView>(view.third);
+        selection.status.assign(text);
+        selection.selected = session.selected.has_value();
+        selection.variants = 1;
         const std::optional<KeyedPiece>& pick =
             session.selected ? session.selected : session.pointer.aimed;
-        SelectionView selection{std::move(text), session.selected.has_value(), std::nullopt, 1};
+        std::optional<std::string_view> label;
         if (pick) {
             if (const std::optional<LivePiece> live = find_live_piece(world, pick->key)) {
-                const std::optional<std::string_view> label = find_design_label(live->key.model);
-                selection.label = std::string(label.value_or(live->kind.name));
+                label = find_design_label(live->key.model).value_or(live->kind.name);
             }
             selection.variants = static_cast<uint32_t>(count_piece_variants(world, pick->key));
         }
-        view.third = std::move(selection);
+        if (!label) {
+            selection.label.reset();
+        } else if (selection.label) {
+            selection.label->assign(*label);
+        } else {
+            selection.label.emplace(*label);
+        }
     }
+}
+
+SessionView make_session_view(const EditSession& session, const HomeVisit& visit,
+                              const HomeWorld& world, const HomeLayout& layout,
+                              LayoutSaveStatus status) {
+    SessionView view;
+    update_session_view(view, session, visit, world, layout, status);
     return view;
 }
 

@@ -197,7 +197,12 @@ Result<SessionOutcome> placement_step(EditSession& session, const HomeVisit& vis
                                       HomeWorld& world, HomeLayout& layout,
                                       std::vector<EditorAction> actions, float aspect);
 
-// The views of the title, the toolbar and the third panel.
+// The views of the title, the toolbar and the third panel, written over `view`: a panel that
+// shows the same kind of view keeps its texts' storage, so that a tick where nothing changed
+// allocates nothing.
+void update_session_view(SessionView& view, const EditSession& session, const HomeVisit& visit,
+                         const HomeWorld& world, const HomeLayout& layout, LayoutSaveStatus status);
+// The same views, new.
 SessionView make_session_view(const EditSession& session, const HomeVisit& visit,
                               const HomeWorld& world, const HomeLayout& layout,
                               LayoutSaveStatus status);

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
+#include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "home/bill/furniture_bill.hpp"
 #include "home/home_state.hpp"
@@ -19,6 +22,7 @@
 #include "lib/folders.hpp"
 #include "lib/host.hpp"
 #include "lib/writer.hpp"
+#include "listings/directory_selection.hpp"
 #include "mod/start_up.hpp"
 #include "mod/tick_all.hpp"
 #include "natives/native_table.hpp"
@@ -46,8 +50,9 @@ class FrameWatch {
 public:
     struct Counts {
         uint64_t allocations = 0;
-        uint64_t calls = 0;            // system calls, less the host's memory reads
-        uint64_t fewest = UINT64_MAX;  // natives asked in a frame
+        uint64_t frames_allocating = 0;  // the frames that allocated at all
+        uint64_t calls = 0;              // system calls, less the host's memory reads
+        uint64_t fewest = UINT64_MAX;    // natives asked in a frame
         uint64_t most = 0;
         std::string named;  // the calls of each frame that made any, for a failure's message
     };
@@ -82,8 +87,10 @@ public:
                 syscalls_.start();
                 game_.game->scripts.run_frame();
                 syscalls_.stop();
-                counts.allocations +=
+                const uint64_t allocated =
                     testing_support::thread_allocations() - allocations_at_update_end_;
+                counts.allocations += allocated;
+                counts.frames_allocating += allocated > 0 ? 1 : 0;
                 // The host's memory reads make system calls of the host's own.
                 const uint64_t calls = syscalls_.count() - calls_at_update_end_ -
                                        (sim::HostDouble::memory_read_system_calls_on_this_thread() -
@@ -303,6 +310,132 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     EXPECT_EQ(counts.allocations, 0u);
     EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
+}
+
+// Where the player spends his time: 14 Larkspur Rise of the shipped tables owned, with its doors,
+// its lamps with their lights and switch, its three pieces, and a saved layout that moves its
+// armchair, the player standing in its room. Over 300 frames in each place (in the room, with
+// the editor open, with the directory open) every slow step is due many times (the home state's
+// re-entry of the saved layout, the editor's camera fit and rescan, the doors' and the lamps'
+// passes, the directory's checks), and no frame's tick allocates or makes a system call of its
+// own.
+class TickAllInTheRise : public testing::Test {
+protected:
+    static constexpr marrowick::PropertyKey kRise = 0x1a2b0001;
+    static constexpr int kFrames = 300;
+
+    void SetUp() override {
+        testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data", true);
+        // The armchair (built at the room point + (1.5, 0.5, -0.9), of the interior's own list)
+        // moved a metre along +x and turned.
+        game.root.write("profile/marrowick-layout.tsv",
+                        "# marrowick layout 2\n"
+                        "home\t1a2b0001\t1767225600\t1\t0\t0\n"
+                        "piece\t-1193.5\t-331\t39.6\tffffffff\t0000000085a0bcc1\t-1192\t-330.5"
+                        "\t38.7\t0\t0\tmove\t-1191\t-330.5\t38.7\t90\n"
+                        "end\n");
+        world.entities.player().position = room();
+        watch.emplace(game, world);
+        game.game->creation.set_object_script();
+        ASSERT_TRUE(start_the_library(game, world));
+        ASSERT_TRUE(game.host.has_logged("home: 1 saved layouts in " + game.save_folder +
+                                         ", home editor ready"));
+        // From here on only the test moves the clock: the panels' workers wait without pushing it
+        // past the steps' deadlines.
+        clock.hold_time_in_sleeps(true);
+        // Past the double's bounded record of the threads it entered, and every step due once.
+        for (int second = 0; second < 3; ++second) {
+            game.game->thread.run_frames(1400);
+            clock.advance(std::chrono::seconds(1));
+        }
+        clock.advance(std::chrono::seconds(5));
+        game.game->thread.run_frames(1);
+        ASSERT_TRUE(is_in_the_saved_home()) << "the home state entered the saved layout's home";
+        ASSERT_TRUE(has_logged_start("home: 1a2b0001 replay confirmed"));
+    }
+
+    bool has_logged_start(const std::string& start) const {
+        const std::vector<std::string> lines = game.host.log_texts();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.starts_with(start); });
+    }
+    // The home state's log lines, for a failure's message.
+    std::string home_lines() const {
+        std::string lines;
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with("home: ")) lines += line + "\n";
+        }
+        return lines;
+    }
+    sim::Vector3 room() const { return sim::shipped_place(kRise).rooms.at(0); }
+    // The player noticed inside the owned home, and its visit entered with the saved layout.
+    bool is_in_the_saved_home() {
+        bool entered = false;
+        EXPECT_TRUE(marrowick::with_home_state([&](marrowick::HomeState& state) {
+            entered = std::find(state.noticed_keys.begin(), state.noticed_keys.end(), kRise) !=
+                          state.noticed_keys.end() &&
+                      state.visit && state.visit->key == kRise && state.layout.rows.size() == 1;
+        }));
+        return entered;
+    }
+    // Frames 50 ms apart until `done` holds, at most `frames` of them.
+    bool frames_until(const std::function<bool()>& done, int frames = 200) {
+        for (int frame = 0; frame < frames && !done(); ++frame) {
+            clock.advance(std::chrono::milliseconds(50));
+            game.game->thread.run_frames(1);
+        }
+        return done();
+    }
+    void press_editor_key() {
+        game.host.set_key_down('H', true);
+        frames_until([] { return false; }, 2);
+        game.host.set_key_down('H', false);
+        frames_until([] { return false; }, 2);
+    }
+    // The frames of one place, counted, after a few frames that let each step settle there.
+    FrameWatch::Counts count_frames() {
+        frames_until([] { return false; }, 60);
+        EXPECT_TRUE(watch->watch_the_games_thread());
+        const FrameWatch::Counts counts = watch->run_frames(clock, kFrames);
+        EXPECT_GT(counts.most, counts.fewest)
+            << "the due steps asked the game more than the others";
+        return counts;
+    }
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    // Made after the Rise stands, since the world's frames then follow the watch's hook.
+    std::optional<FrameWatch> watch;
+};
+
+// The piece scan of the home state's re-entry of the saved layout (every 850 ms) and of the
+// editor's rescan (every 2 s) still allocates on its own frames (its reads of the interior's sets
+// and entities, its lists of pieces); every other frame allocates nothing.
+TEST_F(TickAllInTheRise, TicksInTheRoomAllocateOnlyInThePieceScanAndCallTheSystemNever) {
+    const FrameWatch::Counts counts = count_frames();
+    EXPECT_LE(counts.frames_allocating, kFrames * 50 / 850 + 1) << counts.allocations;
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_TRUE(is_in_the_saved_home());
+}
+
+TEST_F(TickAllInTheRise, TicksWithTheEditorOpenAllocateOnlyInTheRescan) {
+    press_editor_key();
+    ASSERT_TRUE(frames_until([&] {
+        return marrowick::is_home_editor_open() && has_logged_start("home: opened 1a2b0001, ");
+    })) << home_lines();
+    const FrameWatch::Counts counts = count_frames();
+    EXPECT_LE(counts.frames_allocating, kFrames * 50 / 2000 + 1) << counts.allocations;
+    EXPECT_TRUE(marrowick::is_home_editor_open()) << "the editor stayed open";
+}
+
+TEST_F(TickAllInTheRise, TicksWithTheDirectoryOpenAllocateNothingAndCallTheSystemNever) {
+    world.gates.pause_menu = true;
+    marrowick::select_directory();
+    ASSERT_TRUE(frames_until([&] { return has_logged_start("directory: opened, "); }));
+    const FrameWatch::Counts counts = count_frames();
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_FALSE(has_logged_start("directory: closed")) << "the directory stayed open";
 }
 
 TEST(TickAll, WithoutANativeTableEveryStepStillRuns) {
