@@ -131,8 +131,15 @@ TEST_F(QuickWarpEndToEnd, AnOwnerWhoWalksOffAfterTheWarpHasArrived) {
         << testing::PrintToString(game.host.log_texts());
     EXPECT_THAT(game.host.log_texts(), Contains("directory: map selected owned home 1a2b0001"));
 
-    // Quick warp has the focus: Enter warps once the directory has left the pause menu.
+    // Quick warp has the focus: Enter warps once the directory has left the pause menu and its
+    // panel is on screen (the directory takes an input only once its panel shows its state; the
+    // panel paints on a thread of its own, so this is waited for in real time).
     ASSERT_TRUE(frames_until([&] { return game.host.has_logged("directory: selected"); }));
+    ASSERT_TRUE(game.host.wait_for_log(
+        [](const std::string& line) {
+            return line == "overlay: a 640x360 panel is on screen at 0,0 in 1 canvases";
+        },
+        20.0));
     for (int i = 0; i < 5; ++i)
         frame();
     press(kEnter);
