@@ -33,10 +33,12 @@ TEST(PanelFrame, EveryWordBecomesStraightRgbaRoundedToNearest) {
         make_panel_frame(-3, 7, static_cast<int32_t>(words.size()), 1, words);
     EXPECT_EQ(frame.x, -3);
     EXPECT_EQ(frame.y, 7);
-    ASSERT_EQ(frame.rgba.size(), words.size() * 4);
+    ASSERT_EQ(frame.blocks.size(), 1u);
+    const std::vector<uint8_t>& rgba = *frame.blocks[0];
+    ASSERT_EQ(rgba.size(), words.size() * 4);
     for (size_t i = 0; i < words.size(); ++i) {
-        const std::array<uint8_t, 4> got = {frame.rgba[i * 4], frame.rgba[i * 4 + 1],
-                                            frame.rgba[i * 4 + 2], frame.rgba[i * 4 + 3]};
+        const std::array<uint8_t, 4> got = {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2],
+                                            rgba[i * 4 + 3]};
         EXPECT_EQ(got, cases[i].rgba) << std::hex << cases[i].word;
     }
 }
