@@ -1,8 +1,10 @@
 // The directory's panel against copying its 1920 × 1080 frame once (8 MB):
 // - a steady frame: a pass of the panel thread and an overlay frame while nothing changed, which
 //   paint nothing and upload nothing (the counters `paints_per_pass` and `uploads_per_pass`);
-// - a hover change: the pointer moving between the sort and the filter control every pass, which
-//   paints the one panel once and uploads it once (`paints_per_change`, `uploads_per_change`);
+// - a hover change: the pointer moving between the sort and the filter control every pass, at
+//   1920 × 1080 and at 3840 × 2160 (against copying a frame of that size, 33 MB), which paints
+//   the two controls again, converts them and uploads the one or two blocks of the panel that
+//   hold them (`paints_per_change`, `uploads_per_change`, `uploaded_mb_per_change`);
 // - a full repaint of the Listings page over its kept backdrop, and one that paints the
 //   backdrop afresh too, at 1920 by 1080 and at 3840 by 2160 (against a copy of that frame);
 // - the stretch of a shipped backdrop's picture over the frame at both sizes, against a copy of
@@ -38,6 +40,7 @@ struct PanelHost {
     std::unordered_map<uint32_t, std::vector<uint8_t>> canvases;
     uint32_t next = 1;
     uint64_t uploads = 0;
+    uint64_t uploaded_bytes = 0;
 };
 PanelHost panel_host;
 
@@ -49,6 +52,7 @@ extern "C" int32_t directory_bench_upload(uint64_t, uint32_t handle, const uint8
                                           uint64_t bytes, uint32_t) {
     std::memcpy(panel_host.canvases[handle].data(), pixels, bytes);
     ++panel_host.uploads;
+    panel_host.uploaded_bytes += bytes;
     return 1;
 }
 extern "C" int32_t directory_bench_draw(uint64_t, uint32_t, float, float, float, float, float,
@@ -59,10 +63,10 @@ extern "C" void directory_bench_release(uint64_t, uint32_t handle) {
     panel_host.canvases.erase(handle);
 }
 
-OverlayFrame overlay_frame() {
+OverlayFrame overlay_frame(int32_t width, int32_t height) {
     OverlayFrame frame{};
-    frame.width = kWidth;
-    frame.height = kHeight;
+    frame.width = static_cast<float>(width);
+    frame.height = static_cast<float>(height);
     frame.create_canvas = directory_bench_create;
     frame.upload_canvas = directory_bench_upload;
     frame.draw_canvas = directory_bench_draw;
@@ -116,10 +120,12 @@ uint64_t shown_serial(uint64_t id) {
 // The panel thread's passes on the benchmark's thread, each followed by an overlay frame.
 class PanelRun {
 public:
-    PanelRun() {
+    explicit PanelRun(int32_t width = kWidth, int32_t height = kHeight)
+        : frame_(overlay_frame(width, height)) {
         bench::BenchWorld& world = bench::bench_world();
         world.host.set_game_active(true);
-        world.host.set_screen_size(kWidth, kHeight);
+        world.host.set_screen_size(width, height);
+        present_overlay_planes(frame_);  // the overlay's size
         world.host.set_pointer(std::nullopt);
         window_ = make_window_shared(bench_records(), bench_view());
         panel_ = std::make_unique<DirectoryPanel>(PanelStart{shipped_art(), false}, window_);
@@ -150,7 +156,7 @@ public:
 private:
     std::shared_ptr<WindowShared> window_;
     std::unique_ptr<DirectoryPanel> panel_;
-    OverlayFrame frame_ = overlay_frame();
+    OverlayFrame frame_;
     bool ok_ = false;
 };
 
@@ -189,37 +195,50 @@ void BM_SteadyDirectoryPassVsCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyDirectoryPassVsCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Argument: the screen's height (1080 or 2160), at 16:9.
 void BM_HoverChangeVsCopy(benchmark::State& state) {
-    PanelRun run;
+    const auto height = static_cast<int32_t>(state.range(0));
+    const int32_t width = height * 16 / 9;
+    const float scale = static_cast<float>(height) / static_cast<float>(kHeight);
+    PanelRun run(width, height);
     if (!run.ok() || !run.pass()) {
         state.SkipWithError("the panel did not start");
         return;
     }
     // The middles of the sort and the filter controls.
-    const std::pair<float, float> places[2] = {{1418, 251}, {1699, 251}};
+    const std::pair<float, float> places[2] = {{1418 * scale, 251 * scale},
+                                               {1699 * scale, 251 * scale}};
     bench::BenchWorld& world = bench::bench_world();
-    const std::vector<uint8_t> source(copy_target().size(), 0x5A);
+    std::vector<uint8_t> source(static_cast<size_t>(width) * height * 4, 0x5A);
+    std::vector<uint8_t> target(source.size());
     uint64_t changes = 0;
     uint64_t paints = 0;
-    uint64_t uploads = 0;
+    const uint64_t uploads = panel_host.uploads;
+    const uint64_t bytes = panel_host.uploaded_bytes;
     measure_against(
         state, "copy",
         [&] {
             world.host.set_pointer(places[changes % 2]);
             const uint64_t serial = run.serial();
-            const uint64_t uploaded = panel_host.uploads;
             if (!run.pass()) state.SkipWithError("a pass failed");
             paints += run.serial() != serial;
-            uploads += panel_host.uploads - uploaded;
             ++changes;
         },
-        [&] { copy_frame_bytes(source); });
-    state.counters["paints_per_change"] =
-        changes > 0 ? static_cast<double>(paints) / static_cast<double>(changes) : 0;
-    state.counters["uploads_per_change"] =
-        changes > 0 ? static_cast<double>(uploads) / static_cast<double>(changes) : 0;
+        [&] {
+            std::memcpy(target.data(), source.data(), target.size());
+            benchmark::DoNotOptimize(target.data());
+        });
+    const double n = changes > 0 ? static_cast<double>(changes) : 1.0;
+    state.counters["paints_per_change"] = static_cast<double>(paints) / n;
+    state.counters["uploads_per_change"] = static_cast<double>(panel_host.uploads - uploads) / n;
+    state.counters["uploaded_mb_per_change"] =
+        static_cast<double>(panel_host.uploaded_bytes - bytes) / n / 1e6;
 }
-BENCHMARK(BM_HoverChangeVsCopy)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoverChangeVsCopy)
+    ->Arg(1080)
+    ->Arg(2160)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A copy of a frame of the given size, the baseline of the repaints and the stretch.
 struct FrameCopy {

@@ -79,7 +79,7 @@ void BM_SteadyPanelFrameVsCopy(benchmark::State& state) {
     measure_against(
         state, "copy", [&] { present_overlay_planes(frame); },
         [&] {
-            std::memcpy(copy.data(), source->rgba.data(), copy.size());
+            std::memcpy(copy.data(), source->blocks[0]->data(), copy.size());
             benchmark::DoNotOptimize(copy.data());
         });
     remove_panel(id);
@@ -106,7 +106,7 @@ void BM_RepaintedPanelFrameVsCopy(benchmark::State& state) {
             present_overlay_planes(frame);
         },
         [&] {
-            std::memcpy(copy.data(), frames[0]->rgba.data(), copy.size());
+            std::memcpy(copy.data(), frames[0]->blocks[0]->data(), copy.size());
             benchmark::DoNotOptimize(copy.data());
         });
     remove_panel(id);
@@ -134,7 +134,7 @@ void BM_RepaintOfOneTileVsCopy(benchmark::State& state) {
             present_overlay_planes(frame);
         },
         [&] {
-            std::memcpy(copy.data(), frames[0]->rgba.data(), copy.size());
+            std::memcpy(copy.data(), frames[0]->blocks[0]->data(), copy.size());
             benchmark::DoNotOptimize(copy.data());
         });
     state.counters["uploads_per_repaint"] =

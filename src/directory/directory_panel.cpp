@@ -457,30 +457,60 @@ Result<std::optional<Duration>> DirectoryPanel::round() {
 
 // ---- 4. Painting and publishing --------------------------------------------------------------
 
+namespace {
+
+// The directory is handed over in blocks of a third of the screen's width and a sixth of its
+// height: a control of the tab row or of a page's bar lies in one block or two, so that a hover
+// change converts, compares and uploads no more.
+constexpr int32_t kBlockColumns = 3;
+constexpr int32_t kBlockRows = 6;
+
+}  // namespace
+
 Status DirectoryPanel::present(ScreenSize size, const DirectoryAction& painted_hover) {
     const bool same_records =
         painted_ && (painted_->records == records_ ||
                      (painted_->records && records_ && *painted_->records == *records_));
-    const bool unchanged = painted_ && painted_->revision == revision_ && same_records &&
-                           painted_->view == view_ && painted_->hover == painted_hover &&
-                           painted_->size == size;
-    if (!unchanged) {
+    const bool same_frame = painted_ && painted_->revision == revision_ && same_records &&
+                            painted_->view == view_ && painted_->size == size;
+    if (!same_frame || !(painted_->hover == painted_hover)) {
         static const DirectoryRecords kNoRecords;
         const DirectoryRecords& records = records_ ? *records_ : kNoRecords;
-        Result<PaintedDirectory> painted = catch_no_memory("the directory's frame", [&] {
-            return paint_directory(records, view_, painted_hover,
-                                   static_cast<int32_t>(std::min<uint32_t>(size.width, INT32_MAX)),
-                                   static_cast<int32_t>(std::min<uint32_t>(size.height, INT32_MAX)),
-                                   start_.art);
-        });
-        if (!painted) return fail(painted.error());
-        hit_regions_ = std::move(painted->hit_regions);
+        std::optional<PixelBox> damage;
+        if (same_frame) {
+            damage = hover_damage(hit_regions_, hover_marks_, painted_->hover, painted_hover);
+        }
+        painted_.reset();
+        if (damage) {
+            Result<std::vector<HitRegion>> regions = catch_no_memory("the directory's frame", [&] {
+                return repaint_directory_part(canvas_, *damage, records, view_, painted_hover,
+                                              start_.art);
+            });
+            if (!regions) return fail(regions.error());
+            hit_regions_ = std::move(*regions);
+            if (Status taken = panel_->take_canvas_part(canvas_, *damage); !taken) return taken;
+        } else {
+            const auto width = static_cast<int32_t>(std::min<uint32_t>(size.width, INT32_MAX));
+            const auto height = static_cast<int32_t>(std::min<uint32_t>(size.height, INT32_MAX));
+            Result<PaintedDirectory> painted = catch_no_memory("the directory's frame", [&] {
+                return paint_directory(records, view_, painted_hover, width, height, start_.art);
+            });
+            if (!painted) return fail(painted.error());
+            hit_regions_ = std::move(painted->hit_regions);
+            hover_marks_ = std::move(painted->hover_marks);
+            canvas_ = std::move(painted->canvas);
+            if (Status taken =
+                    panel_->take_canvas(canvas_, 0, 0, (width + kBlockColumns - 1) / kBlockColumns,
+                                        (height + kBlockRows - 1) / kBlockRows);
+                !taken) {
+                return taken;
+            }
+        }
         if (hover_.kind != action::kNone) {
             std::optional<DirectoryAction> under;
             if (pointer_) under = region_under(pointer_->first, pointer_->second);
             hover_ = under.value_or(DirectoryAction{});
         }
-        if (Status taken = panel_->take_canvas(painted->canvas, 0, 0); !taken) return taken;
         painted_ = PaintedCopy{view_, records_, revision_, painted_hover, size};
     }
     panel_->publish();

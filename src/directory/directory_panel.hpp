@@ -101,7 +101,9 @@ private:
     uint64_t revision_ = 0;
     bool have_working_copy_ = false;
     std::optional<PaintedCopy> painted_;
+    Canvas canvas_;  // the frame last painted, kept to be painted again in part
     std::vector<HitRegion> hit_regions_;
+    std::vector<HitRegion> hover_marks_;
     DirectoryAction hover_;
     std::optional<std::pair<int32_t, int32_t>> pointer_;  // in pixels, when inside the screen
     std::optional<std::pair<int32_t, int32_t>> last_pointer_;

@@ -164,6 +164,9 @@ Result<FittedText> fit_text(std::string_view text, float box_width, bool semibol
 Status draw_text(Canvas& canvas, const Rect& box, std::string_view text, float size,
                  const TextStyle& style) {
     if (text.empty() || !(box.w > 0.0f) || !(box.h > 0.0f)) return {};
+    // The text writes only left of its box's right edge and between its top and bottom: under a
+    // clip box that this misses, it is not even fitted.
+    if (misses_clip(canvas, {-1.0f, box.y, box.x + box.w + 1.0f, box.h})) return {};
     return catch_no_memory(kWhatIsDrawn, [&]() -> Status {
         auto found = cached_fit(text, box.w, style.semibold, style.display, size);
         if (!found) return fail(found.error());

@@ -28,9 +28,17 @@ public:
     bool published() const { return registered_ && handed_over_; }
 
     // The painted canvas, its pixels turned into the panel's next frame at (x, y) on the
-    // overlay. Fails with "incorrect pixel count" when the canvas does not hold width × height
-    // pixels (the frame is then left as it was).
-    Status take_canvas(const Canvas& canvas, int32_t x, int32_t y);
+    // overlay, in one block or in blocks of the given size (wyndrel/planes/panel_frame.hpp). Fails
+    // with "incorrect pixel count" when the canvas does not hold width × height pixels (the frame
+    // is then left as it was).
+    Status take_canvas(const Canvas& canvas, int32_t x, int32_t y, int32_t block_width = 0,
+                       int32_t block_height = 0);
+
+    // The canvas of the last frame taken, painted again since only inside `changed`: the next
+    // frame converts that part alone and shares the blocks that it misses with the last one.
+    // Without a last frame of the canvas's size, the whole canvas is taken at (0, 0) in one
+    // block. Fails as `take_canvas` does.
+    Status take_canvas_part(const Canvas& canvas, const PixelBox& changed);
 
     // Another opacity is handed over with the frame at the next `publish`.
     void set_opacity(uint8_t opacity);

@@ -355,8 +355,22 @@ std::vector<uint32_t> make_shade_curve(int32_t width, float band) {
 Status paint_backdrop(Canvas& canvas, DirectoryArt& art, const BackdropSubject& subject) {
     BackdropCache& slot = subject.listing ? art.listing_backdrop : art.general_backdrop;
     const BackdropSubject kept = subject.listing ? subject : BackdropSubject{};
+    if (canvas.clip && !holds(slot, canvas, kept)) {
+        // The whole backdrop is painted aside first, and kept; its part in the clip is copied.
+        Result<Canvas> aside = make_canvas_for_overwrite(canvas.width, canvas.height);
+        if (!aside) return fail(aside.error());
+        if (Status painted = paint_backdrop(*aside, art, subject); !painted) return painted;
+    }
     if (holds(slot, canvas, kept)) {
-        std::copy(slot.pixels->begin(), slot.pixels->end(), canvas.pixels.begin());
+        const PixelBox drawable = drawable_box(canvas);
+        if (drawable.empty()) return {};
+        const auto width = static_cast<size_t>(canvas.width);
+        const auto columns = static_cast<size_t>(drawable.x1 - drawable.x0);
+        for (int32_t py = drawable.y0; py < drawable.y1; ++py) {
+            const size_t at = static_cast<size_t>(py) * width + static_cast<size_t>(drawable.x0);
+            std::copy_n(slot.pixels->begin() + static_cast<ptrdiff_t>(at), columns,
+                        canvas.pixels.begin() + static_cast<ptrdiff_t>(at));
+        }
         return {};
     }
 

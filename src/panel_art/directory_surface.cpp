@@ -1,5 +1,6 @@
 #include "panel_art/directory_surface.hpp"
 
+#include <cmath>
 #include <utility>
 
 #include "canvas/soft/path_builder.hpp"
@@ -11,15 +12,33 @@
 
 namespace marrowick {
 
+// A shape that lies inside its rectangle is not even outlined where the canvas's clip misses it.
 void CanvasSurface::fill(const Rect& rect, uint32_t colour, float radius) {
+    if (misses_clip(canvas_, rect)) return;
     fill_rounded_rect(canvas_, rect, colour, radius);
 }
 
 void CanvasSurface::stroke(const Rect& rect, uint32_t colour, float radius, float line_width) {
+    if (misses_clip(canvas_, rect)) return;
     stroke_rounded_rect(canvas_, rect, colour, radius, line_width);
 }
 
 void CanvasSurface::polyline(std::span<const Point> points, uint32_t colour, float line_width) {
+    if (canvas_.clip && !points.empty()) {
+        // The line's bands reach half its width past the points; a square's corner a little more.
+        float x0 = points[0].x, x1 = points[0].x, y0 = points[0].y, y1 = points[0].y;
+        for (const Point& p : points) {
+            x0 = std::fmin(x0, p.x);
+            x1 = std::fmax(x1, p.x);
+            y0 = std::fmin(y0, p.y);
+            y1 = std::fmax(y1, p.y);
+        }
+        const float reach = std::fabs(line_width);
+        if (misses_clip(canvas_,
+                        {x0 - reach, y0 - reach, x1 - x0 + 2 * reach, y1 - y0 + 2 * reach})) {
+            return;
+        }
+    }
     stroke_polyline(canvas_, points, colour, line_width);
 }
 
@@ -38,6 +57,12 @@ Result<bool> CanvasSurface::picture_file(const std::string& path, const Rect& bo
 }
 
 void CanvasSurface::clip_to_rounded_rect(const Rect& rect, float radius) {
+    // Under a clip box that the rectangle misses, nothing drawn inside it could show: the empty
+    // mask stands in for a coverage that would weigh every pixel of the box 0.
+    if (misses_clip(canvas_, rect)) {
+        canvas_.mask = Coverage{};
+        return;
+    }
     PathBuilder path;
     build_rounded_rect_path(path, rect, radius);
     std::optional<Coverage> coverage = fill_polygon(path.edges, canvas_.width, canvas_.height);

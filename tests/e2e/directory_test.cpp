@@ -107,7 +107,7 @@ TEST_F(DirectoryEndToEnd, ThePausedPlayerOpensTheDirectoryAndEscapeClosesIt) {
     select_directory();
     ASSERT_TRUE(run_until([&] { return logged_start("directory: opened, "); }));
     ASSERT_TRUE(run_until([&] {
-        return logged("overlay: a 640x360 panel is on screen at 0,0 in 1 canvases");
+        return logged("overlay: a 640x360 panel is on screen at 0,0 in 18 canvases");
     })) << "the panel reaches the overlay";
     EXPECT_THAT(game.host.log_texts(), Contains("directory: selected"));
 
@@ -290,7 +290,7 @@ protected:
         })) << testing::PrintToString(game.host.log_texts());
         ASSERT_TRUE(run_until([&] {
             return game.host.has_logged(
-                "overlay: a 640x360 panel is on screen at 0,0 in 1 canvases");
+                "overlay: a 640x360 panel is on screen at 0,0 in 18 canvases");
         }));
         // A few frames more, so that the frame composited is the page's.
         const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);

@@ -109,13 +109,16 @@ void blit_masked(Canvas& canvas, std::span<const uint32_t> source, int32_t sourc
     if (source.size() / static_cast<size_t>(source_width) < static_cast<size_t>(source_height)) {
         return;
     }
-    const int64_t first = std::max<int64_t>(0, -static_cast<int64_t>(x));
-    const int64_t last = std::min<int64_t>(source_width, static_cast<int64_t>(canvas.width) - x);
+    const PixelBox drawable = drawable_box(canvas);
+    const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(drawable.x0) - x);
+    const int64_t last = std::min<int64_t>(source_width, static_cast<int64_t>(drawable.x1) - x);
     if (first >= last) return;
     const auto& inv = destination_weights();
-    for (int32_t i = 0; i < source_height; ++i) {
+    const int64_t first_row = std::max<int64_t>(0, static_cast<int64_t>(drawable.y0) - y);
+    const int64_t last_row =
+        std::min<int64_t>(source_height, static_cast<int64_t>(drawable.y1) - y);
+    for (int64_t i = first_row; i < last_row; ++i) {
         const int64_t cy = static_cast<int64_t>(y) + i;
-        if (cy < 0 || cy >= canvas.height) continue;
         uint32_t* row = canvas.pixels.data() + static_cast<size_t>(cy) * canvas.width;
         const uint32_t* src = source.data() + static_cast<size_t>(i) * source_width;
         if (!canvas.mask) {

@@ -1,8 +1,11 @@
 // A grid of premultiplied 0xAARRGGBB pixels that one painter thread draws a panel into, with an
-// optional mask that weights (and clips) everything drawn.
+// optional mask that weights (and clips) everything drawn, and an optional clip box outside
+// which nothing drawn changes a pixel. Inside the box every pixel comes out as it would without
+// one, so a part of a picture can be painted again alone.
 // Threads: any thread; a canvas belongs to the one painter that draws into it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "canvas/soft/coverage.hpp"
+#include "canvas/soft/rect.hpp"
 #include "lib/result.hpp"
 
 namespace marrowick {
@@ -41,12 +45,52 @@ inline bool operator==(const PixelWords& a, const std::vector<uint32_t>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
+// Whole pixels [x0, x1) × [y0, y1).
+struct PixelBox {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
+// The pixels both boxes hold (empty when none).
+inline PixelBox intersect(const PixelBox& a, const PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The smallest box holding both; an empty box adds nothing.
+inline PixelBox unite(const PixelBox& a, const PixelBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
 struct Canvas {
     PixelWords pixels;             // width × height words, row-major from the top left
     std::optional<Coverage> mask;  // when set, weights every pixel written
+    std::optional<PixelBox> clip;  // when set, no pixel outside it changes
     int32_t width = 0;
     int32_t height = 0;
 };
+
+// The pixels that drawing may write: the whole canvas, or the part of it inside the clip.
+inline PixelBox drawable_box(const Canvas& canvas) {
+    const PixelBox all{0, 0, canvas.width, canvas.height};
+    return canvas.clip ? intersect(all, *canvas.clip) : all;
+}
+
+// Whether the canvas has a clip that the rectangle, grown by a pixel on every side, misses: then
+// nothing drawn inside the rectangle changes a pixel (a rectangle that is no number misses too).
+inline bool misses_clip(const Canvas& canvas, const Rect& rect) {
+    if (!canvas.clip) return false;
+    const PixelBox& clip = *canvas.clip;
+    return !(rect.x - 1.0f < static_cast<float>(clip.x1) &&
+             rect.x + rect.w + 1.0f > static_cast<float>(clip.x0) &&
+             rect.y - 1.0f < static_cast<float>(clip.y1) &&
+             rect.y + rect.h + 1.0f > static_cast<float>(clip.y0));
+}
 
 // A transparent canvas without a mask; "a picture of {} by {} pixels" when a side is not
 // positive or the pixel count does not fit in a signed 32-bit integer.
@@ -89,8 +133,8 @@ inline MaskRow mask_row(const Coverage& mask, int64_t py) {
 }
 
 // Composites premultiplied source pixels with their top-left corner at (x, y), clipped to
-// the canvas pixel by pixel. Nothing is drawn when a source side is below 1 or the source
-// holds fewer than width × height pixels.
+// the canvas (and its clip box) pixel by pixel. Nothing is drawn when a source side is below 1 or
+// the source holds fewer than width × height pixels.
 void blit_masked(Canvas& canvas, std::span<const uint32_t> source, int32_t source_width,
                  int32_t source_height, int32_t x, int32_t y);
 

@@ -41,15 +41,21 @@ void draw_shaped_text(Canvas& canvas, const ShapedText& shaped, float size, floa
     if (alpha_of(colour) == 0) return;  // every pixel's alpha is 0
     const float right = clip.x + clip.w;
     const float bottom = clip.y + clip.h;
-    // The pixels that may be written: columns [0, column_end), rows [row_begin, row_end).
-    const int64_t column_end = end_of_prefix(estimate_of(right), 0, canvas.width, [&](int64_t px) {
-        return static_cast<float>(px) < right;
-    });
+    // The pixels that may be written: columns [column_begin, column_end), rows [row_begin,
+    // row_end): left of the box's right edge and between its top and bottom, and inside the
+    // canvas's clip box when it has one.
+    const PixelBox drawable = drawable_box(canvas);
+    const int64_t column_begin = drawable.x0;
+    const int64_t column_end = std::min<int64_t>(
+        drawable.x1, end_of_prefix(estimate_of(right), 0, canvas.width,
+                                   [&](int64_t px) { return static_cast<float>(px) < right; }));
     const int64_t row_begin = std::max<int64_t>(0, floor_i32(clip.y));
     const int64_t row_end =
         end_of_prefix(estimate_of(bottom), row_begin, std::max<int64_t>(row_begin, canvas.height),
                       [&](int64_t py) { return static_cast<float>(py) < bottom; });
-    if (column_end <= 0 || row_end <= row_begin) return;
+    const int64_t first_drawn_row = std::max<int64_t>(row_begin, drawable.y0);
+    const int64_t last_drawn_row = std::min<int64_t>(row_end, drawable.y1);
+    if (column_end <= column_begin || last_drawn_row <= first_drawn_row) return;
 
     const float alpha = static_cast<float>(alpha_of(colour)) / 255.0f;
     const __m128 lanes =
@@ -70,26 +76,27 @@ void draw_shaped_text(Canvas& canvas, const ShapedText& shaped, float size, floa
             const float ink_right = static_cast<float>(pen) + box->x_max * scale + margin;
             const float ink_top = static_cast<float>(baseline_row) - box->y_max * scale - margin;
             const float ink_bottom = static_cast<float>(baseline_row) - box->y_min * scale + margin;
-            if (ink_right < 0.0f || ink_left > static_cast<float>(column_end) ||
-                ink_bottom < static_cast<float>(row_begin) ||
-                ink_top > static_cast<float>(row_end)) {
+            if (ink_right < static_cast<float>(column_begin) ||
+                ink_left > static_cast<float>(column_end) ||
+                ink_bottom < static_cast<float>(first_drawn_row) ||
+                ink_top > static_cast<float>(last_drawn_row)) {
                 continue;
             }
         }
         const RasterGlyph& glyph = cache.glyph(*placed.font, placed.glyph, size);
         const int64_t left = pen + glyph.left;
         const int64_t first_row = baseline_row + glyph.top;
-        const int64_t c0 = std::max<int64_t>(0, -left);
+        const int64_t c0 = std::max<int64_t>(0, column_begin - left);
         const int64_t c1 = std::min<int64_t>(glyph.width, column_end - left);
-        const int64_t r0 = std::max<int64_t>(0, row_begin - first_row);
-        const int64_t r1 = std::min<int64_t>(glyph.height, row_end - first_row);
+        const int64_t r0 = std::max<int64_t>(0, first_drawn_row - first_row);
+        const int64_t r1 = std::min<int64_t>(glyph.height, last_drawn_row - first_row);
         if (c0 >= c1 || r0 >= r1) continue;
         if (!canvas.mask) {
             // A glyph whose right edge is not clipped is blended in whole groups of four where
-            // the canvas row has room for them: the padding past its width has coverage 0, so
-            // the pixels under it keep their words.
+            // the canvas row (inside the clip) has room for them: the padding past its width has
+            // coverage 0, so the pixels under it keep their words.
             int64_t end = c1;
-            if (c1 == glyph.width && left + glyph.stride <= canvas.width) end = glyph.stride;
+            if (c1 == glyph.width && left + glyph.stride <= drawable.x1) end = glyph.stride;
             kernels.blend_glyph_rows(
                 canvas.pixels.data() + static_cast<size_t>(first_row + r0) * canvas.width + left +
                     c0,

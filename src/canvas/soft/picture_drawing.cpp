@@ -73,10 +73,11 @@ Result<bool> draw_turned(Canvas& canvas, const std::string& path, const Rect& bo
     const float ox = std::round((box.w - pw) * 0.5f - box.w * 0.5f);
     const float oy = std::round((box.h - ph) * 0.5f - box.h * 0.5f);
     const float reach = 1.0f + std::hypot(pw, ph) / 2.0f;
-    const int32_t row_begin = std::max(0, floor_i32(cy - reach));
-    const int32_t row_end = std::min(canvas.height, ceil_i32(cy + reach));
-    const int32_t column_begin = std::max(0, floor_i32(cx - reach));
-    const int32_t column_end = std::min(canvas.width, ceil_i32(cx + reach));
+    const PixelBox drawable = drawable_box(canvas);
+    const int32_t row_begin = std::max(drawable.y0, floor_i32(cy - reach));
+    const int32_t row_end = std::min(drawable.y1, ceil_i32(cy + reach));
+    const int32_t column_begin = std::max(drawable.x0, floor_i32(cx - reach));
+    const int32_t column_end = std::min(drawable.x1, ceil_i32(cx + reach));
 
     const float radians = degrees * 0.017453292f;
     const float cos_t = std::cos(radians);

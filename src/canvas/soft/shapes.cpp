@@ -39,17 +39,28 @@ void fill_path(Canvas& canvas, std::span<const PathEdge> edges, uint32_t colour)
         _mm_setr_ps(static_cast<float>(blue_of(colour)), static_cast<float>(green_of(colour)),
                     static_cast<float>(red_of(colour)), 255.0f)};
     const Coverage* mask = canvas.mask ? &*canvas.mask : nullptr;
+    // The grid's columns and rows that may be written. The raster still runs over the rows
+    // above them, whose edges it must follow, but stops below them.
+    const PixelBox drawable = drawable_box(canvas);
+    const int32_t column_begin = std::max(drawable.x0, rows.x()) - rows.x();
+    const int32_t column_end = std::min(drawable.x1, rows.x() + rows.width()) - rows.x();
+    const int32_t row_end = std::min(drawable.y1, rows.y() + rows.height());
+    if (column_begin >= column_end || std::max(drawable.y0, rows.y()) >= row_end) return;
     int32_t py = rows.y();
-    for (auto runs = rows.next_row(); !runs.empty(); runs = rows.next_row(), ++py) {
+    for (auto runs = rows.next_row(); !runs.empty() && py < row_end; runs = rows.next_row(), ++py) {
+        if (py < drawable.y0) continue;
         uint32_t* row = canvas.pixels.data() + static_cast<size_t>(py) * canvas.width + rows.x();
         if (mask == nullptr) {
             for (const CoverageRun& run : runs) {
                 if (!(run.value > 0.0f)) continue;
+                const int32_t begin = std::max(run.x, column_begin);
+                const int32_t end = std::min(run.x + run.length, column_end);
+                if (begin >= end) continue;
                 if (run.value == 1.0f) {
-                    kernels.fill_run(row + run.x, static_cast<size_t>(run.length), full);
+                    kernels.fill_run(row + begin, static_cast<size_t>(end - begin), full);
                     continue;
                 }
-                for (int32_t c = run.x; c < run.x + run.length; ++c)
+                for (int32_t c = begin; c < end; ++c)
                     partial.apply(row[c], run.value);
             }
             continue;
@@ -57,8 +68,10 @@ void fill_path(Canvas& canvas, std::span<const PathEdge> edges, uint32_t colour)
         const MaskRow weights = mask_row(*mask, py);
         for (const CoverageRun& run : runs) {
             if (!(run.value > 0.0f)) continue;
-            const int64_t begin = std::max<int64_t>(run.x, weights.begin - rows.x());
-            const int64_t end = std::min<int64_t>(run.x + run.length, weights.end - rows.x());
+            const int64_t begin =
+                std::max<int64_t>(std::max(run.x, column_begin), weights.begin - rows.x());
+            const int64_t end =
+                std::min<int64_t>(std::min(run.x + run.length, column_end), weights.end - rows.x());
             const int64_t offset = rows.x() - weights.begin;
             auto w = [&](int64_t c) { return weights.values[c + offset]; };
             for (int64_t c = begin; c < end;) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "canvas/soft/point.hpp"
@@ -189,12 +190,52 @@ void paint_page(DirectoryPainter& painter, DirectoryArt& art, bool listing_shown
     }
 }
 
+// A hover mark stays inside its control's hit region; the margin takes in the anti-aliased
+// edge of a region whose sides fall between pixels.
+constexpr int32_t kHoverMargin = 2;
+
+// A region's edge as a whole pixel, held within the 32-bit range.
+int32_t edge_pixel(float edge, bool up) {
+    const float whole = up ? std::ceil(edge) : std::floor(edge);
+    return static_cast<int32_t>(std::clamp(whole, -1e9f, 1e9f));
+}
+
+// The region's pixels grown by the margin, added to the damage.
+void add_damage(PixelBox& damage, const Rect& r) {
+    if (!(r.w > 0.0f) || !(r.h > 0.0f)) return;
+    damage =
+        unite(damage, {edge_pixel(r.x, false) - kHoverMargin, edge_pixel(r.y, false) - kHoverMargin,
+                       edge_pixel(r.x + r.w, true) + kHoverMargin,
+                       edge_pixel(r.y + r.h, true) + kHoverMargin});
+}
+
 }  // namespace
+
+std::optional<PixelBox> hover_damage(std::span<const HitRegion> regions,
+                                     std::span<const HitRegion> marks,
+                                     const DirectoryAction& before, const DirectoryAction& after) {
+    PixelBox damage;
+    for (const DirectoryAction& hover : {before, after}) {
+        if (hover.kind == action::kNone) continue;
+        bool found = false;
+        for (const HitRegion& region : regions) {
+            if (!(region.action == hover)) continue;
+            found = true;
+            add_damage(damage, region.rect);
+        }
+        if (!found) return std::nullopt;
+        for (const HitRegion& mark : marks) {
+            if (mark.action == hover) add_damage(damage, mark.rect);
+        }
+    }
+    return damage;
+}
 
 Result<std::vector<HitRegion>> paint_directory_on(DirectorySurface& surface,
                                                   const DirectoryRecords& records,
                                                   const DirectoryView& view,
-                                                  const DirectoryAction& hover, DirectoryArt& art) {
+                                                  const DirectoryAction& hover, DirectoryArt& art,
+                                                  std::vector<HitRegion>* hover_marks) {
     DirectoryPainter painter(surface, records, view, hover);
     // A listing page names one of the records' listings (the model keeps it so); one that does
     // not shows the frame alone rather than read past the listings.
@@ -211,6 +252,7 @@ Result<std::vector<HitRegion>> paint_directory_on(DirectorySurface& surface,
     paint_back_control(painter);
     if (!view.gamepad) paint_resume_hint(painter);
     if (painter.failed()) return fail(painter.failure.error());
+    if (hover_marks != nullptr) *hover_marks = std::move(painter.hover_marks);
     return std::move(painter.hit_regions);
 }
 
@@ -220,12 +262,26 @@ Result<PaintedDirectory> paint_directory(const DirectoryRecords& records, const 
     // The backdrop writes every pixel first: the kept one's copy or the ink under the picture.
     Result<Canvas> made = make_canvas_for_overwrite(width, height);
     if (!made) return fail(made.error());
-    PaintedDirectory painted{std::move(*made), {}};
+    PaintedDirectory painted{std::move(*made), {}, {}};
     CanvasSurface surface(painted.canvas);
-    Result<std::vector<HitRegion>> regions = paint_directory_on(surface, records, view, hover, art);
+    Result<std::vector<HitRegion>> regions =
+        paint_directory_on(surface, records, view, hover, art, &painted.hover_marks);
     if (!regions) return fail(regions.error());
     painted.hit_regions = std::move(*regions);
     return painted;
+}
+
+Result<std::vector<HitRegion>> repaint_directory_part(Canvas& canvas, const PixelBox& damage,
+                                                      const DirectoryRecords& records,
+                                                      const DirectoryView& view,
+                                                      const DirectoryAction& hover,
+                                                      DirectoryArt& art) {
+    canvas.clip = damage;
+    CanvasSurface surface(canvas);
+    Result<std::vector<HitRegion>> regions = paint_directory_on(surface, records, view, hover, art);
+    canvas.clip.reset();
+    canvas.mask.reset();
+    return regions;
 }
 
 }  // namespace marrowick

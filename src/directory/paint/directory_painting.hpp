@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "canvas/soft/canvas.hpp"
@@ -29,6 +31,7 @@ namespace marrowick {
 struct PaintedDirectory {
     Canvas canvas;
     std::vector<HitRegion> hit_regions;  // in painting order
+    std::vector<HitRegion> hover_marks;  // DirectoryPainter::hover_marks
 };
 
 // The frame on a canvas of width × height pixels; the failure of the first operation that
@@ -38,10 +41,29 @@ Result<PaintedDirectory> paint_directory(const DirectoryRecords& records, const 
                                          const DirectoryAction& hover, int32_t width,
                                          int32_t height, DirectoryArt& art);
 
-// The same frame on any surface; gives its hit regions.
+// The frame painted again over a canvas that holds it already with the same records, view and
+// size but perhaps another hover: only the pixels inside `damage` are painted, and they come out
+// as `paint_directory` gives them. The caller makes sure that what differs lies inside it.
+Result<std::vector<HitRegion>> repaint_directory_part(Canvas& canvas, const PixelBox& damage,
+                                                      const DirectoryRecords& records,
+                                                      const DirectoryView& view,
+                                                      const DirectoryAction& hover,
+                                                      DirectoryArt& art);
+
+// The pixels that a change of the frame's hover from `before` to `after` repaints, from the
+// frame's hit regions and hover marks: every region and mark of either action, grown by the
+// anti-aliased edge; none when an action other than kNone has no region in the frame, which then
+// has to be painted whole.
+std::optional<PixelBox> hover_damage(std::span<const HitRegion> regions,
+                                     std::span<const HitRegion> marks,
+                                     const DirectoryAction& before, const DirectoryAction& after);
+
+// The same frame on any surface; gives its hit regions, and its hover marks into `hover_marks`
+// when given.
 Result<std::vector<HitRegion>> paint_directory_on(DirectorySurface& surface,
                                                   const DirectoryRecords& records,
                                                   const DirectoryView& view,
-                                                  const DirectoryAction& hover, DirectoryArt& art);
+                                                  const DirectoryAction& hover, DirectoryArt& art,
+                                                  std::vector<HitRegion>* hover_marks = nullptr);
 
 }  // namespace marrowick

@@ -117,6 +117,10 @@ bool add_hit_region(DirectoryPainter& painter, const Rect& rect, const Directory
     return painter.is_focused(action);
 }
 
+void add_hover_mark(DirectoryPainter& painter, const Rect& rect, const DirectoryAction& action) {
+    painter.hover_marks.push_back({painter.frame.to_pixels(rect), action});
+}
+
 // ---- 3. Buttons and section labels -------------------------------------------------------------
 
 void draw_button(DirectoryPainter& painter, const Rect& rect, const DirectoryAction& action,

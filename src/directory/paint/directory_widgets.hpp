@@ -71,7 +71,9 @@ struct DirectoryPainter {
     DirectoryAction hover;  // kind 255: none
     LayoutFrame frame;
     std::vector<HitRegion> hit_regions;  // in painting order
-    Status failure;                      // the first failure of the frame
+    // Where a hover is shown beyond its control's hit regions (in pixels, with its action).
+    std::vector<HitRegion> hover_marks;
+    Status failure;  // the first failure of the frame
 
     bool is_focused(const DirectoryAction& action) const { return view.focus == action; }
     bool is_hovered(const DirectoryAction& action) const { return hover == action; }
@@ -102,6 +104,9 @@ void draw_layout_text(DirectoryPainter& painter, const Rect& rect, std::string_v
 void draw_heading(DirectoryPainter& painter, const Rect& rect, std::string_view text, float size);
 // Appends the region and answers whether its action has the focus.
 bool add_hit_region(DirectoryPainter& painter, const Rect& rect, const DirectoryAction& action);
+// Notes that a hover of the action may change the rectangle's pixels, where the action's hit
+// regions do not hold them all; every frame notes it, whatever its hover.
+void add_hover_mark(DirectoryPainter& painter, const Rect& rect, const DirectoryAction& action);
 void draw_button(DirectoryPainter& painter, const Rect& rect, const DirectoryAction& action,
                  std::string_view label, bool primary);
 // A short bar and the text in capitals with thin spaces between its characters.

@@ -59,6 +59,7 @@ void paint_row(DirectoryPainter& painter, uint64_t row, float y) {
     const bool focused = painter.is_focused(action);
     const bool hovered = painter.is_hovered(action);
     const Rect box{593, y, 1231, 110};
+    add_hover_mark(painter, box, action);
     const bool lit = focused || hovered;
     fill_layout_rect(painter, box, lit ? 0xFF372338 : palette::kPanel, 12);
     if (lit) stroke_layout_rect(painter, box, hovered ? palette::kCream : palette::kAccent, 12, 3);

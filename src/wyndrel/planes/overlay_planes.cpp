@@ -66,16 +66,20 @@ struct PanelTile {
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
+    size_t block = 0;  // the frame's block that holds the tile
     uint32_t handle = 0;
-    // The frame whose pixels the canvas holds; none before its first upload and after a
+    // The block whose pixels the canvas holds; none before its first upload and after a
     // refused one (the host may have kept any of it).
-    SharedPanelFrame holds;
+    FrameBlock holds;
 };
 
 struct PanelTiles {
     std::vector<PanelTile> tiles;
-    int32_t width = 0;  // the panel's size when the tiles were made
+    // The panel's size and its blocks' size when the tiles were made.
+    int32_t width = 0;
     int32_t height = 0;
+    int32_t block_width = 0;
+    int32_t block_height = 0;
     uint64_t uploaded_serial = 0;  // every tile holds this frame; 0: not yet
 };
 
@@ -94,23 +98,26 @@ void release_tiles(const OverlayFrame& frame, const std::vector<PanelTile>& tile
         frame.release_canvas(frame.user_data, tile.handle);
 }
 
-bool is_well_formed(const PanelFrame& panel) {
-    if (panel.width <= 0 || panel.height <= 0) return false;
-    return panel.rgba.size() ==
-           static_cast<uint64_t>(panel.width) * static_cast<uint64_t>(panel.height) * 4;
+bool made_for(const PanelTiles& tiles, const PanelFrame& panel) {
+    return tiles.width == panel.width && tiles.height == panel.height &&
+           tiles.block_width == panel.block_width && tiles.block_height == panel.block_height;
 }
 
 // ---- 3. Making the tiles of a panel ----------------------------------------------------------
 
-// The tiles of a panel for one side: rows from the top, each row from the left.
-std::vector<PanelTile> lay_out_tiles(int32_t width, int32_t height, int32_t side) {
+// The tiles of a panel for one side: each block of the frame in turn, in tiles of at most that
+// side, rows from the top, each row from the left.
+std::vector<PanelTile> lay_out_tiles(const PanelFrame& panel, int32_t side) {
     std::vector<PanelTile> tiles;
-    for (int64_t y = 0; y < height; y += side) {
-        for (int64_t x = 0; x < width; x += side) {
-            tiles.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y),
-                             static_cast<int32_t>(std::min<int64_t>(side, width - x)),
-                             static_cast<int32_t>(std::min<int64_t>(side, height - y)), 0,
-                             nullptr});
+    for (size_t block = 0; block < panel.blocks.size(); ++block) {
+        const FrameArea area = block_area(panel, block);
+        for (int64_t y = 0; y < area.height; y += side) {
+            for (int64_t x = 0; x < area.width; x += side) {
+                tiles.push_back({static_cast<int32_t>(area.x + x), static_cast<int32_t>(area.y + y),
+                                 static_cast<int32_t>(std::min<int64_t>(side, area.width - x)),
+                                 static_cast<int32_t>(std::min<int64_t>(side, area.height - y)),
+                                 block, 0, nullptr});
+            }
         }
     }
     return tiles;
@@ -122,7 +129,7 @@ std::optional<std::vector<PanelTile>> make_tiles(const OverlayFrame& frame,
                                                  const PanelFrame& panel) {
     while (true) {
         const int32_t side = std::max(1, side_limit.load(std::memory_order_relaxed));
-        std::vector<PanelTile> tiles = lay_out_tiles(panel.width, panel.height, side);
+        std::vector<PanelTile> tiles = lay_out_tiles(panel, side);
         size_t made = 0;
         for (; made < tiles.size(); ++made) {
             PanelTile& tile = tiles[made];
@@ -153,44 +160,50 @@ std::optional<std::vector<PanelTile>> make_tiles(const OverlayFrame& frame,
 
 // ---- 4. Uploading and drawing ----------------------------------------------------------------
 
-// Whether the tile's pixels are the same in both frames of the panel.
-bool same_tile_pixels(const PanelFrame& held, const PanelFrame& panel, const PanelTile& tile) {
-    if (held.width != panel.width || held.height != panel.height ||
-        held.rgba.size() != panel.rgba.size()) {
-        return false;
-    }
+// The tile's first byte in its block, and the block's bytes a row.
+size_t tile_offset(const PanelTile& tile, const FrameArea& block) {
+    return (static_cast<size_t>(tile.y - block.y) * static_cast<size_t>(block.width) +
+            static_cast<size_t>(tile.x - block.x)) *
+           4;
+}
+
+// Whether the tile's pixels are the same in both blocks of its place.
+bool same_tile_pixels(const std::vector<uint8_t>& held, const std::vector<uint8_t>& block_bytes,
+                      const PanelTile& tile, const FrameArea& block) {
+    if (held.size() != block_bytes.size()) return false;
     const size_t row_bytes = static_cast<size_t>(tile.width) * 4;
-    for (int32_t r = 0; r < tile.height; ++r) {
-        const size_t at = (static_cast<size_t>(tile.y + r) * panel.width + tile.x) * 4;
-        if (std::memcmp(held.rgba.data() + at, panel.rgba.data() + at, row_bytes) != 0) {
-            return false;
-        }
+    const size_t stride = static_cast<size_t>(block.width) * 4;
+    size_t at = tile_offset(tile, block);
+    for (int32_t r = 0; r < tile.height; ++r, at += stride) {
+        if (std::memcmp(held.data() + at, block_bytes.data() + at, row_bytes) != 0) return false;
     }
     return true;
 }
 
-// The pixels of every tile that does not hold them yet: a tile whose part of the panel is the
-// same as in the frame it holds is not uploaded again. False when the host refused one.
-bool upload_tiles(const OverlayFrame& frame, const SharedPanelFrame& shared,
+// The pixels of every tile that does not hold them yet: a tile whose block is the one it holds,
+// or whose part of the panel is the same in both, is not uploaded again. False when the host
+// refused one.
+bool upload_tiles(const OverlayFrame& frame, const PanelFrame& panel,
                   std::vector<PanelTile>& tiles) {
-    const PanelFrame& panel = *shared;
     thread_local std::vector<uint8_t> rows;
     for (PanelTile& tile : tiles) {
-        if (tile.holds == shared) continue;
-        if (tile.holds && same_tile_pixels(*tile.holds, panel, tile)) {
-            tile.holds = shared;
+        const FrameBlock& block_bytes = panel.blocks[tile.block];
+        if (tile.holds == block_bytes) continue;
+        const FrameArea block = block_area(panel, tile.block);
+        if (tile.holds && same_tile_pixels(*tile.holds, *block_bytes, tile, block)) {
+            tile.holds = block_bytes;
             continue;
         }
         const uint32_t stride = static_cast<uint32_t>(tile.width) * 4;
         const uint64_t bytes = static_cast<uint64_t>(stride) * static_cast<uint64_t>(tile.height);
-        const uint8_t* pixels = panel.rgba.data();
-        if (tile.x != 0 || tile.y != 0 || tile.width != panel.width ||
-            tile.height != panel.height) {
+        const uint8_t* pixels = block_bytes->data();
+        if (tile.width != block.width || tile.height != block.height) {
             rows.resize(bytes);
+            const size_t block_stride = static_cast<size_t>(block.width) * 4;
+            const size_t from = tile_offset(tile, block);
             for (int32_t r = 0; r < tile.height; ++r) {
-                const size_t from = (static_cast<size_t>(tile.y + r) * panel.width + tile.x) * 4;
-                std::copy_n(panel.rgba.data() + from, stride,
-                            rows.data() + static_cast<size_t>(r) * stride);
+                std::copy_n(block_bytes->data() + from + static_cast<size_t>(r) * block_stride,
+                            stride, rows.data() + static_cast<size_t>(r) * stride);
             }
             pixels = rows.data();
         }
@@ -198,7 +211,7 @@ bool upload_tiles(const OverlayFrame& frame, const SharedPanelFrame& shared,
             tile.holds.reset();
             return false;
         }
-        tile.holds = shared;
+        tile.holds = block_bytes;
     }
     return true;
 }
@@ -227,13 +240,14 @@ void present_panel(const OverlayFrame& frame, TileCache& cache, const Registered
         std::optional<std::vector<PanelTile>> tiles = make_tiles(frame, panel);
         if (!tiles) return;
         found = cache.panels
-                    .emplace(entry.id, PanelTiles{std::move(*tiles), panel.width, panel.height, 0})
+                    .emplace(entry.id, PanelTiles{std::move(*tiles), panel.width, panel.height,
+                                                  panel.block_width, panel.block_height, 0})
                     .first;
     }
     PanelTiles& tiles = found->second;
 
     if (tiles.uploaded_serial != panel.serial) {
-        if (!upload_tiles(frame, entry.frame, tiles.tiles)) {
+        if (!upload_tiles(frame, panel, tiles.tiles)) {
             if (say_once(kUploadRefused)) {
                 logf("overlay: Wyndrel refused the pixels of a {}x{} panel's canvas", panel.width,
                      panel.height);
@@ -290,9 +304,7 @@ void present_overlay_planes(const OverlayFrame& frame) {
             auto current =
                 std::find_if(panels.begin(), panels.end(),
                              [&](const RegisteredPanel& p) { return p.id == it->first; });
-            const bool stale = current == panels.end() ||
-                               current->frame->width != it->second.width ||
-                               current->frame->height != it->second.height;
+            const bool stale = current == panels.end() || !made_for(it->second, *current->frame);
             if (stale) {
                 release_tiles(frame, it->second.tiles);
                 it = cache.panels.erase(it);

@@ -1,9 +1,10 @@
 // The hand-over of the registered panels to the host's overlay, once per overlay frame. Each
-// panel is shown through host canvases: one canvas, or square tiles of at most
-// `tile_side_limit` pixels a side when the host refuses a larger one. Canvases are kept from
-// frame to frame; when a panel's frame changed, only the canvases whose part of the panel has
-// other pixels than the frame they hold are uploaded again, and canvases are released when
-// their panel goes away or changes size.
+// panel is shown through host canvases: one canvas for each block of its frame, or square tiles
+// of a block of at most `tile_side_limit` pixels a side when the host refuses a larger one.
+// Canvases are kept from frame to frame; when a panel's frame changed, a canvas whose block is
+// the one it holds is left as it is, only the canvases whose part of the panel has other pixels
+// than the block they hold are uploaded again, and canvases are released when their panel goes
+// away or changes its size or its blocks' size.
 // Threads: `present_overlay_planes` the host's draw thread only (the draw callback); the rest
 // any thread (the painters read the overlay's size and the frame count without a lock).
 #pragma once

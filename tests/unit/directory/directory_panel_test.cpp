@@ -1,8 +1,8 @@
 // The directory's panel thread, pass by pass on the test's thread against the host double: what
 // it publishes and at which opacity, which inputs it makes of keys, mouse, wheel, pointer, typed
 // text and gamepad and how many it queues, what a lost focus and a missing screen do, and the
-// line about a panel the overlay never drew. One test runs it on its own thread, to see its
-// name and that it writes no file.
+// line about a panel the overlay never drew, and what a hover change hands over. One test runs it
+// on its own thread, to see its name and that it writes no file.
 //
 // Sections:
 //   1. The tables of inputs and the opacity
@@ -24,13 +24,17 @@
 
 #include "directory/directory_panel.hpp"
 #include "directory/directory_window.hpp"
+#include "directory/paint/directory_painting.hpp"
+#include "host/overlay.hpp"
 #include "lib/host.hpp"
 #include "lib/threads.hpp"
 #include "lib/write_faults.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
+#include "wyndrel/callbacks.hpp"
 #include "wyndrel/gamepad.hpp"
 #include "wyndrel/input_capture.hpp"
+#include "wyndrel/planes/panel_frame.hpp"
 #include "wyndrel/planes/panel_registry.hpp"
 
 namespace {
@@ -412,6 +416,71 @@ TEST_F(Panel, APanelTheOverlayNeverDrewIsLoggedOnceAfterTwoSeconds) {
     pass(100);
     auto lines = game.host.log_texts();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
+}
+
+// The pointer moves from nowhere to the sort control and from there to the filter control, at
+// 1920 by 1080 and at 3840 by 2160: each change paints its controls again and uploads at most
+// two of the panel's blocks (a third of the width by a sixth of the height), and the overlay then
+// shows every pixel of the page painted whole with that hover.
+TEST_F(Panel, AHoverChangeUploadsAtMostTwoBlocksAndShowsTheWholeFramesPixels) {
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+        SCOPED_TRACE(width);
+        const float scale = static_cast<float>(width) / 1920.0f;
+        sim::HostOverlay overlay(width, height);
+        overlay.draw_frame(marrowick::on_draw);  // the overlay's size, before the first pass
+        game.host.set_screen_size(width, height);
+        game.host.set_pointer(std::nullopt);
+        DirectoryView view;
+        view.page = marrowick::DirectoryPage::Listings;
+        view.gamepad = false;  // as `begin` has it
+        begin(view);
+        pass();
+        pass(200);  // at full opacity
+        overlay.draw_frame(marrowick::on_draw);
+        const uint64_t block_bytes = static_cast<uint64_t>((width + 2) / 3) * (height / 6) * 4;
+        const std::pair<float, float> hovers[] = {{1418 * scale, 251 * scale},
+                                                  {1699 * scale, 251 * scale}};
+        const DirectoryAction hovered[] = {marrowick::make_action(action::kSort),
+                                           marrowick::make_action(action::kFilter)};
+        for (size_t turn = 0; turn < 2; ++turn) {
+            overlay.clear_calls();
+            const uint64_t serial = registered(panel->panel_id()).frame->serial;
+            game.host.set_pointer(hovers[turn]);
+            pass();
+            overlay.draw_frame(marrowick::on_draw);
+            EXPECT_NE(registered(panel->panel_id()).frame->serial, serial);
+            const std::vector<sim::CanvasCall> uploads =
+                overlay.calls_of(sim::CanvasFunction::Upload);
+            EXPECT_GE(uploads.size(), 1u);
+            EXPECT_LE(uploads.size(), 2u);
+            for (const sim::CanvasCall& upload : uploads)
+                EXPECT_LE(upload.byte_count, block_bytes);
+
+            marrowick::DirectoryArt art;
+            auto whole = marrowick::paint_directory(marrowick::DirectoryRecords{}, view,
+                                                    hovered[turn], width, height, art);
+            ASSERT_TRUE(whole) << whole.error();
+            const marrowick::PanelFrame expected =
+                marrowick::make_panel_frame(0, 0, width, height, whole->canvas.pixels);
+            const marrowick::SharedPanelFrame held = registered(panel->panel_id()).frame;
+            size_t wrong_in_frame = 0;
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    wrong_in_frame += std::memcmp(marrowick::frame_pixel(*held, x, y),
+                                                  marrowick::frame_pixel(expected, x, y), 4) != 0;
+                }
+            }
+            EXPECT_EQ(wrong_in_frame, 0u);
+            const std::vector<uint8_t> shown = overlay.composited();
+            ASSERT_EQ(shown.size(), static_cast<size_t>(width) * height * 4);
+            EXPECT_EQ(std::memcmp(shown.data(), expected.blocks[0]->data(), shown.size()), 0);
+        }
+        panel->take_off_panels();
+        overlay.draw_frame(marrowick::on_draw);
+    }
+    sim::HostOverlay restored(1920, 1080);
+    restored.draw_frame(marrowick::on_draw);
+    game.host.set_pointer(std::nullopt);
 }
 
 // ---- 3. The thread ---------------------------------------------------------------------------

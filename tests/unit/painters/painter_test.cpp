@@ -179,7 +179,7 @@ TEST(PainterPanelTest, AFrameIsHandedOverOnceAndAgainAfterAChange) {
         ASSERT_EQ(held(), panel.frame());
         EXPECT_EQ(panel.frame()->x, 5);
         EXPECT_EQ(panel.frame()->y, 6);
-        EXPECT_EQ(panel.frame()->rgba[0], 0x10);
+        EXPECT_EQ(marrowick::frame_pixel(*panel.frame(), 0, 0)[0], 0x10);
         const uint64_t serial = panel.frame()->serial;
 
         // A canvas whose pixels do not match its size leaves the frame as it was.

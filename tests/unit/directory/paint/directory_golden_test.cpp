@@ -1,9 +1,11 @@
 // Whole directory pages compared pixel for pixel with the pictures kept in tests/golden
 // (support/unit/golden_images.hpp), painted over the shipped pictures of data/properties with
 // the goldens' fonts: the Listings page and a listing page, at 1920 by 1080, at 3840 by 2160 and
-// at 2560 by 1080, in English and in Japanese. The README shows them.
+// at 2560 by 1080, in English and in Japanese. The README shows them. Beside them, a hover change
+// painted again in part only, on the same pages, gives every pixel of the page painted whole.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,90 @@ TEST(DirectoryGolden, MyHomesInJapaneseAt2160) {
     view.gamepad = true;
     const marrowick::Canvas canvas = paint(shipped_records(), view, {}, 3840, 2160);
     testing_support::expect_golden(canvas, "directory_my_homes_ja_2160");
+}
+
+// Hovers every control of the page in turn, from none, each time painting again in part over
+// the frame with the hover before: every pixel is the one of the page painted whole with the new
+// hover, and the damage stays small.
+TEST(DirectoryHoverRepaint, GivesEveryPixelOfTheWholeFrame) {
+    struct Case {
+        const char* name;
+        DirectoryView view;
+        int32_t width, height;
+    };
+    DirectoryView review = for_sale_page();
+    review.page = DirectoryPage::PurchaseReview;
+    review.detail_row = 0;
+    DirectoryView settings;
+    settings.page = DirectoryPage::Settings;
+    settings.gamepad = false;
+    DirectoryView garages = owned_home_page();
+    garages.page = DirectoryPage::Listings;
+    garages.tab = marrowick::ListingTab::Garages;
+    garages.visible = {3, 4};
+    const Case cases[] = {
+        {"Listings", for_sale_page(), 1920, 1080},
+        {"Listings at 2160", for_sale_page(), 3840, 2160},
+        {"an owned home", owned_home_page(), 1920, 1080},
+        {"an owned home at 2560 by 1080", owned_home_page(), 2560, 1080},
+        {"the purchase review", review, 1920, 1080},
+        {"Settings", settings, 1920, 1080},
+        {"Garages", garages, 1920, 1080},
+    };
+    testing_support::use_test_fonts();
+    marrowick::set_current_language(marrowick::UiLanguage::English);
+    const DirectoryRecords records = shipped_records();
+    marrowick::DirectoryArt art("", std::string(MARROWICK_SOURCE_DIR) + "/data/properties");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = marrowick::paint_directory(records, c.view, {}, c.width, c.height, art);
+        ASSERT_TRUE(first) << first.error();
+        marrowick::Canvas canvas = std::move(first->canvas);
+        const std::vector<marrowick::HitRegion> regions = first->hit_regions;
+        const std::vector<marrowick::HitRegion> marks = first->hover_marks;
+        ASSERT_GE(regions.size(), 4u);
+        DirectoryAction before;
+        for (const marrowick::HitRegion& region : regions) {
+            const DirectoryAction after = region.action;
+            SCOPED_TRACE(::testing::Message() << "hover " << int{after.kind} << " "
+                                              << int{after.small} << " " << after.index);
+            const std::optional<marrowick::PixelBox> damage =
+                marrowick::hover_damage(regions, marks, before, after);
+            ASSERT_TRUE(damage);
+            auto repainted =
+                marrowick::repaint_directory_part(canvas, *damage, records, c.view, after, art);
+            ASSERT_TRUE(repainted) << repainted.error();
+            EXPECT_EQ(repainted->size(), regions.size());
+            EXPECT_FALSE(canvas.clip) << "the clip is the repaint's alone";
+            auto whole = marrowick::paint_directory(records, c.view, after, c.width, c.height, art);
+            ASSERT_TRUE(whole) << whole.error();
+            size_t differing = 0;
+            for (size_t i = 0; i < canvas.pixels.size(); ++i)
+                differing += canvas.pixels[i] != whole->canvas.pixels[i];
+            EXPECT_EQ(differing, 0u);
+            before = after;
+        }
+    }
+}
+
+TEST(DirectoryHoverRepaint, TheDamageIsTheRegionsAndMarksOfBothHoversOrNoneForAHoverWithout) {
+    const DirectoryAction sort = marrowick::make_action(action::kSort);
+    const DirectoryAction filter = marrowick::make_action(action::kFilter);
+    const DirectoryAction back = marrowick::make_action(action::kBack);
+    const std::vector<marrowick::HitRegion> regions = {
+        {{10.5f, 20, 100, 40}, sort}, {{300, 20.25f, 50, 40}, filter}, {{0, 0, 0, 0}, back}};
+    // The filter's hover lights more than its region; the Back control's mark has no region.
+    const std::vector<marrowick::HitRegion> marks = {{{290, 10, 80, 70}, filter},
+                                                     {{500, 500, 10, 10}, back}};
+    using marrowick::PixelBox;
+    EXPECT_EQ(marrowick::hover_damage(regions, marks, {}, sort), (PixelBox{8, 18, 113, 62}));
+    EXPECT_EQ(marrowick::hover_damage(regions, marks, sort, filter), (PixelBox{8, 8, 372, 82}));
+    EXPECT_EQ(marrowick::hover_damage(regions, {}, filter, {}), (PixelBox{298, 18, 352, 63}));
+    EXPECT_EQ(marrowick::hover_damage(regions, marks, back, {}), (PixelBox{498, 498, 512, 512}))
+        << "a region without pixels adds none";
+    EXPECT_EQ(
+        marrowick::hover_damage(regions, marks, sort, marrowick::make_action(action::kResume)),
+        std::nullopt);
 }
 
 }  // namespace

@@ -502,7 +502,9 @@ TEST_F(OverlayPlanes, TheOpacityIsTheDrawsAlpha) {
 
 TEST_F(OverlayPlanes, AFrameWhoseBytesDoNotMatchItsSizeIsSkippedWithoutAWord) {
     auto short_frame = std::make_shared<PanelFrame>(*panel(0, 0, 8, 8));
-    short_frame->rgba.pop_back();
+    auto short_block = std::make_shared<std::vector<uint8_t>>(*short_frame->blocks[0]);
+    short_block->pop_back();
+    short_frame->blocks[0] = short_block;
     marrowick::set_panel(1, short_frame, 255);
     auto empty = std::make_shared<PanelFrame>(*panel(0, 0, 8, 8));
     empty->width = 0;
