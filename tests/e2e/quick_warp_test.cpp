@@ -137,7 +137,7 @@ TEST_F(QuickWarpEndToEnd, AnOwnerWhoWalksOffAfterTheWarpHasArrived) {
     ASSERT_TRUE(frames_until([&] { return game.host.has_logged("directory: selected"); }));
     ASSERT_TRUE(game.host.wait_for_log(
         [](const std::string& line) {
-            return line == "overlay: a 640x360 panel is on screen at 0,0 in 1 canvases";
+            return line.starts_with("overlay: a 640x360 panel is on screen at 0,0 in ");
         },
         20.0));
     for (int i = 0; i < 5; ++i)

@@ -401,7 +401,9 @@ protected:
             << "the due steps asked the game more than the others";
         return counts;
     }
-    testing_support::FakeClock clock;
+    // Like the host double, the clock outlives the test: the editor's and the directory's panel
+    // workers may still read it until the process ends.
+    testing_support::FakeClock& clock = *new testing_support::FakeClock();
     GameFixture game;
     sim::World world;
     // Made after the Rise stands, since the world's frames then follow the watch's hook.
