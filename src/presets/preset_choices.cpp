@@ -153,8 +153,12 @@ std::string remove_preset_choice(std::string_view text, PropertyKey key) {
             const auto choice = parse_choice_line(line);
             if (choice && choice->first == key) continue;
         }
-        kept += line;
-        kept += '\n';
+        // Every other line stays as the file holds it, its line end included: a bad line keeps
+        // even the carriage returns that reading it passes over.
+        const size_t begin = static_cast<size_t>(line.data() - text.data());
+        const size_t feed = text.find('\n', begin + line.size());
+        kept += text.substr(
+            begin, feed == std::string_view::npos ? std::string_view::npos : feed + 1 - begin);
     }
     return kept;
 }

@@ -64,10 +64,13 @@ TEST(PresetChoicesFile, APlacesRowsLeaveTheTextAndEveryOtherLineStays) {
                                               "\n"
                                               "3\t+1A2B0001\tBright\n"
                                               "bad\t1a2b0001\t \r\n"
+                                              "odd\r\r\n"
                                               "4\t1a2b0003\tLast",
                                               0x1a2b0001),
-              "# keep\t1a2b0001\tme\n2\t1a2b0002\tCool\n\nbad\t1a2b0001\t \n4\t1a2b0003\tLast\n")
-        << "a bad line of the place's key is no choice of it: it stays as it is";
+              "# keep\t1a2b0001\tme\r\n2\t1a2b0002\tCool\r\n\nbad\t1a2b0001\t \r\nodd\r\r\n"
+              "4\t1a2b0003\tLast")
+        << "a bad line of the place's key is no choice of it, and every kept line stays byte for "
+           "byte, its line end and the carriage return that its reading passes over included";
 }
 
 class HomeSale : public testing_support::PresetsWorld {
