@@ -24,6 +24,7 @@
 #include "settings/settings_file.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/bad_files.hpp"
+#include "support/child_run.hpp"
 #include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 
@@ -503,24 +504,10 @@ TEST_F(SettingsSave, TwoGamesSavingAtOnceLoseNoSetting) {
         }
         return {};
     };
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        const std::string failure = save_all(0x20000000);
-        (void)!::write(told[1], failure.data(), failure.size());
-        _exit(failure.empty() ? 0 : 1);
-    }
-    ::close(told[1]);
-    const std::string mine = save_all(0x10000000);
-    std::string theirs(512, '\0');
-    theirs.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(told[0], theirs.data(), 512))));
-    ::close(told[0]);
-    int status = -1;
-    ASSERT_EQ(::waitpid(other, &status, 0), other);
-    EXPECT_EQ(mine, "");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << theirs;
+    const testing_support::TwoGames games = testing_support::run_here_and_in_a_child(
+        [&](bool in_child) { return in_child ? save_all(0x20000000) : save_all(0x10000000); });
+    EXPECT_EQ(games.here, "");
+    EXPECT_TRUE(games.child_exited_cleanly) << games.child;
     auto saved = parse_settings(path);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(saved->fixed_prices.size(), 2 * kEach) << "no save that was answered is lost";

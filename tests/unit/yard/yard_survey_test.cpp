@@ -15,6 +15,7 @@
 
 #include "lib/files.hpp"
 #include "lib/write_faults.hpp"
+#include "support/child_run.hpp"
 #include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 #include "yard/yard_survey.hpp"
@@ -340,24 +341,10 @@ TEST_F(YardMoveFile, TwoGamesMovingAtOnceLoseNoMoveAndTearNoRecord) {
         }
         return {};
     };
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        const std::string failure = move_all(false);
-        (void)!::write(told[1], failure.data(), failure.size());
-        _exit(failure.empty() ? 0 : 1);
-    }
-    ::close(told[1]);
-    const std::string mine = move_all(true);
-    std::string theirs(512, '\0');
-    theirs.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(told[0], theirs.data(), 512))));
-    ::close(told[0]);
-    int status = -1;
-    ASSERT_EQ(::waitpid(other, &status, 0), other);
-    EXPECT_EQ(mine, "");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << theirs;
+    const testing_support::TwoGames games = testing_support::run_here_and_in_a_child(
+        [&](bool in_child) { return in_child ? move_all(false) : move_all(true); });
+    EXPECT_EQ(games.here, "");
+    EXPECT_TRUE(games.child_exited_cleanly) << games.child;
     EXPECT_EQ(read(), fmt::format("{} {}", kEach, kEach)) << "every answered move is kept";
     EXPECT_FALSE(std::filesystem::exists(folder.file("marrowick-yard.tmp")));
 }
