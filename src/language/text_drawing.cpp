@@ -1,9 +1,10 @@
 #include "language/text_drawing.hpp"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <functional>
-#include <unordered_map>
+#include <memory>
 
 #include "canvas/soft/font_order.hpp"
 #include "canvas/soft/font_set.hpp"
@@ -23,10 +24,12 @@ bool fits(float width, float room) {
     return width <= room + kFitSlack;
 }
 
-// The text is shaped once; the cut then tries each shorter prefix followed by "…" from the pen
-// positions already known, so it costs a few float operations per character.
-Result<FittedText> fit_with_order(std::string_view text, float box_width, const FontOrder& order,
-                                  float size) {
+// The text is shaped once and placed at its size; only a text too wide for its box is placed
+// again, shrunk. The cut then tries each shorter prefix followed by "…" from the pen positions
+// already known, so it costs a few float operations per character. `fitted` keeps the storage
+// of its text and glyphs for the next fit.
+Status fit_with_order(std::string_view text, float box_width, const FontOrder& order, float size,
+                      FittedText& fitted) {
     const FontList fonts = load_canvas_fonts(order.view());
     if (fonts.count == 0) return fail(std::string(kNoFontText));
     const Font& first = *fonts.fonts[0];
@@ -34,17 +37,20 @@ Result<FittedText> fit_with_order(std::string_view text, float box_width, const 
     thread_local std::vector<float> pens;
     shape_characters(text, fonts.view(), characters);
 
-    FittedText fitted;
-    const float measured = placed_width(characters, size) + size / 3.0f;
-    if (box_width < measured) size = std::fmax(size * box_width / measured, size * 0.75f);
+    ShapedText& shaped = fitted.shaped;
+    // The width placed at the size is the measured one, float for float.
+    place_characters_into(shaped, characters, first, size, &pens);
+    const float measured = shaped.width + size / 3.0f;
+    if (box_width < measured) {
+        size = std::fmax(size * box_width / measured, size * 0.75f);
+        place_characters_into(shaped, characters, first, size, &pens);
+    }
     fitted.size = size;
     fitted.padding = size / 6.0f;
-    ShapedText shaped = place_characters(characters, first, size, &pens);
     const float room = box_width - 2.0f * fitted.padding;
     if (fits(shaped.width, room) || text.empty()) {
-        fitted.text = std::string(text);
-        fitted.shaped = std::move(shaped);
-        return fitted;
+        fitted.text.assign(text);
+        return {};
     }
     const ShapedCharacter ellipsis = shape_character(U'\u2026', fonts.view(), nullptr);
     const float ellipsis_advance = advance_step(*ellipsis.font, ellipsis.advance, size);
@@ -57,83 +63,135 @@ Result<FittedText> fit_with_order(std::string_view text, float box_width, const 
         }
         const float width = pen + ellipsis_advance;
         if (!fits(width, room)) continue;
-        fitted.text = std::string(text.substr(0, characters[keep].byte));
+        fitted.text.assign(text.substr(0, characters[keep].byte));
         fitted.text += kEllipsis;
         shaped.glyphs.resize(keep);
         shaped.glyphs.push_back({ellipsis.font, ellipsis.glyph, pen});
         shaped.width = width;
-        fitted.shaped = std::move(shaped);
-        return fitted;
+        return {};
     }
-    fitted.text = std::string(kEllipsis);
+    fitted.text.assign(kEllipsis);
     shaped.glyphs.assign(1, {ellipsis.font, ellipsis.glyph, 0.0f});
     shaped.width = 0.0f + ellipsis_advance;
-    fitted.shaped = std::move(shaped);
-    return fitted;
+    return {};
 }
 
-// The calling thread's fitted texts by everything the fit depends on.
-struct FitKey {
-    std::string_view text;
-    uint32_t box_width;
-    uint32_t size;
-    bool semibold;
-    bool display;
-    UiLanguage language;
-};
-struct StoredFitKey {
-    std::string text;
-    uint32_t box_width;
-    uint32_t size;
-    bool semibold;
-    bool display;
-    UiLanguage language;
-    FitKey view() const { return {text, box_width, size, semibold, display, language}; }
-};
-struct FitKeyHash {
-    using is_transparent = void;
-    size_t operator()(const FitKey& k) const {
+// The calling thread's fitted texts by everything the fit depends on: a fixed number of slots,
+// each keeping the storage of its key, text and glyphs, so that a text that changes every frame
+// takes a slot over without allocating. A slot found is marked used; a new fit takes the first
+// slot from the clock hand that has not been used since the hand last passed it.
+class FitCache {
+public:
+    static constexpr size_t kMostFits = 512;
+
+    struct Key {
+        std::string_view text;
+        uint32_t box_width;
+        uint32_t size;
+        bool semibold;
+        bool display;
+        UiLanguage language;
+    };
+
+    Result<const FittedText*> find_or_fit(const Key& key, const FontOrder& order) {
+        const size_t hash = hash_of(key);
+        const size_t bucket = hash & (kBuckets - 1);
+        for (int32_t at = buckets_[bucket]; at != kNone; at = slots_[at].next) {
+            Slot& slot = slots_[at];
+            if (slot.hash == hash && same(slot, key)) {
+                slot.used = true;
+                return &slot.fitted;
+            }
+        }
+        const int32_t taken = take_slot();
+        Slot& slot = slots_[taken];
+        Status fitted = fit_with_order(key.text, std::bit_cast<float>(key.box_width), order,
+                                       std::bit_cast<float>(key.size), slot.fitted);
+        if (!fitted) return fail(fitted.error());
+        slot.text.assign(key.text);
+        slot.box_width = key.box_width;
+        slot.size = key.size;
+        slot.semibold = key.semibold;
+        slot.display = key.display;
+        slot.language = key.language;
+        slot.hash = hash;
+        slot.used = false;
+        slot.bucket = static_cast<int32_t>(bucket);
+        slot.next = buckets_[bucket];
+        buckets_[bucket] = taken;
+        return &slot.fitted;
+    }
+
+private:
+    static constexpr int32_t kNone = -1;
+    static constexpr size_t kBuckets = 2 * kMostFits;  // a power of two
+    struct Slot {
+        std::string text;
+        uint32_t box_width = 0;
+        uint32_t size = 0;
+        bool semibold = false;
+        bool display = false;
+        UiLanguage language{};
+        bool used = false;
+        size_t hash = 0;
+        int32_t bucket = kNone;  // kNone while the slot holds no fit
+        int32_t next = kNone;    // the next slot of its bucket
+        FittedText fitted;
+    };
+
+    static size_t hash_of(const Key& k) {
         size_t h = std::hash<std::string_view>{}(k.text);
         const uint64_t rest = (static_cast<uint64_t>(k.box_width) << 32 | k.size) ^
                               (static_cast<uint64_t>(k.semibold) << 1 | k.display) ^
                               (static_cast<uint64_t>(k.language) << 8);
         return h ^ static_cast<size_t>(rest * 0x9E3779B97F4A7C15ull);
     }
-    size_t operator()(const StoredFitKey& k) const { return (*this)(k.view()); }
-};
-struct FitKeyEqual {
-    using is_transparent = void;
-    static bool same(const FitKey& a, const FitKey& b) {
-        return a.text == b.text && a.box_width == b.box_width && a.size == b.size &&
-               a.semibold == b.semibold && a.display == b.display && a.language == b.language;
+    static bool same(const Slot& s, const Key& k) {
+        return s.text == k.text && s.box_width == k.box_width && s.size == k.size &&
+               s.semibold == k.semibold && s.display == k.display && s.language == k.language;
     }
-    bool operator()(const StoredFitKey& a, const StoredFitKey& b) const {
-        return same(a.view(), b.view());
+
+    // The slot the next fit goes into, out of its bucket: it holds no fit until it is filled.
+    int32_t take_slot() {
+        while (slots_[hand_].used) {
+            slots_[hand_].used = false;
+            hand_ = (hand_ + 1) % kMostFits;
+        }
+        const auto taken = static_cast<int32_t>(hand_);
+        hand_ = (hand_ + 1) % kMostFits;
+        Slot& slot = slots_[taken];
+        if (slot.bucket != kNone) {
+            int32_t* link = &buckets_[slot.bucket];
+            while (*link != taken)
+                link = &slots_[*link].next;
+            *link = slot.next;
+            slot.bucket = kNone;
+            slot.next = kNone;
+        }
+        return taken;
     }
-    bool operator()(const FitKey& a, const StoredFitKey& b) const { return same(a, b.view()); }
-    bool operator()(const StoredFitKey& a, const FitKey& b) const { return same(a.view(), b); }
+
+    std::array<Slot, kMostFits> slots_{};
+    std::array<int32_t, kBuckets> buckets_ = [] {
+        std::array<int32_t, kBuckets> empty{};
+        empty.fill(kNone);
+        return empty;
+    }();
+    size_t hand_ = 0;
 };
-constexpr size_t kMostFits = 512;
 
 Result<const FittedText*> cached_fit(std::string_view text, float box_width, bool semibold,
                                      bool display, float size) {
-    thread_local std::unordered_map<StoredFitKey, FittedText, FitKeyHash, FitKeyEqual> fits;
+    thread_local std::unique_ptr<FitCache> cache;
+    if (cache == nullptr) cache = std::make_unique<FitCache>();
     const UiLanguage language = current_language();
-    const FitKey key{text,
-                     std::bit_cast<uint32_t>(box_width),
-                     std::bit_cast<uint32_t>(size),
-                     semibold,
-                     display,
-                     language};
-    if (auto found = fits.find(key); found != fits.end()) return &found->second;
-    auto fitted =
-        fit_with_order(text, box_width, font_order(semibold, display, script_of(language)), size);
-    if (!fitted) return fail(fitted.error());
-    if (fits.size() >= kMostFits) fits.clear();
-    auto [it, inserted] = fits.emplace(
-        StoredFitKey{std::string(text), key.box_width, key.size, semibold, display, language},
-        std::move(*fitted));
-    return &it->second;
+    const FitCache::Key key{text,
+                            std::bit_cast<uint32_t>(box_width),
+                            std::bit_cast<uint32_t>(size),
+                            semibold,
+                            display,
+                            language};
+    return cache->find_or_fit(key, font_order(semibold, display, script_of(language)));
 }
 
 }  // namespace
@@ -155,9 +213,13 @@ Result<float> measure_text(std::string_view text, bool semibold, bool display, f
 
 Result<FittedText> fit_text(std::string_view text, float box_width, bool semibold, bool display,
                             float size) {
-    return catch_no_memory(kWhatIsDrawn, [&] {
-        return fit_with_order(text, box_width,
-                              font_order(semibold, display, script_of(current_language())), size);
+    return catch_no_memory(kWhatIsDrawn, [&]() -> Result<FittedText> {
+        FittedText fitted;
+        Status done = fit_with_order(text, box_width,
+                                     font_order(semibold, display, script_of(current_language())),
+                                     size, fitted);
+        if (!done) return fail(done.error());
+        return fitted;
     });
 }
 

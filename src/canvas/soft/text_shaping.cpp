@@ -1,5 +1,11 @@
 #include "canvas/soft/text_shaping.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <memory>
+#include <new>
+
 #include "canvas/soft/font_set.hpp"
 #include "lib/text.hpp"
 
@@ -24,14 +30,100 @@ ShapedCharacter shape_character(char32_t character, std::span<const Font* const>
     return c;
 }
 
+namespace {
+
+// The calling thread's answers for the ASCII characters over one list of fonts: each character's
+// font, glyph and advance, and the kerning of each pair of them that shares a font. A text whose
+// characters change from one draw to the next (a price, a timer) is then shaped from two small
+// tables rather than by asking its fonts again for every character and pair.
+class AsciiShapes {
+public:
+    static constexpr uint32_t kCharacters = 0x80;
+
+    bool is_for(std::span<const Font* const> fonts) const {
+        return count_ == fonts.size() && std::equal(fonts.begin(), fonts.end(), fonts_.begin());
+    }
+    void reset(std::span<const Font* const> fonts) {
+        count_ = fonts.size();
+        std::copy(fonts.begin(), fonts.end(), fonts_.begin());
+        known_.fill(false);
+        kerning_.fill(kUnknown);
+    }
+
+    // The character shaped as `shape_character` shapes it after `previous`.
+    ShapedCharacter shape(char32_t character, const ShapedCharacter* previous,
+                          char32_t previous_character) {
+        const auto c = static_cast<uint32_t>(character);
+        if (!known_[c]) {
+            characters_[c] = shape_character(character, view(), nullptr);
+            known_[c] = true;
+        }
+        ShapedCharacter shaped = characters_[c];
+        if (previous == nullptr || previous->font != shaped.font) return shaped;
+        shaped.kerned = true;
+        if (previous_character >= kCharacters) {
+            shaped.kerning = shaped.font->kerning(previous->glyph, shaped.glyph);
+            return shaped;
+        }
+        uint32_t& kept = kerning_[previous_character * kCharacters + c];
+        if (kept == kUnknown) {
+            kept = std::bit_cast<uint32_t>(shaped.font->kerning(previous->glyph, shaped.glyph));
+        }
+        shaped.kerning = std::bit_cast<float>(kept);
+        return shaped;
+    }
+
+private:
+    // Kerning comes from whole font units, so no answer has these bits (a NaN's).
+    static constexpr uint32_t kUnknown = ~uint32_t{0};
+    std::span<const Font* const> view() const { return {fonts_.data(), count_}; }
+
+    std::array<const Font*, kFontSlotCount + 1> fonts_{};
+    size_t count_ = 0;
+    std::array<bool, kCharacters> known_{};
+    std::array<ShapedCharacter, kCharacters> characters_{};
+    std::array<uint32_t, kCharacters * kCharacters> kerning_{};
+};
+
+// The tables of the last few lists of fonts that the thread shaped over (a painter uses a handful
+// of faces and scripts), made once each and then reused; null when there is no memory for one,
+// and the text is then shaped without them.
+AsciiShapes* ascii_shapes_for(std::span<const Font* const> fonts) {
+    constexpr size_t kLists = 8;  // every face and script a text can ask for
+    thread_local std::array<std::unique_ptr<AsciiShapes>, kLists> lists;
+    thread_local size_t next = 0;
+    for (const auto& list : lists) {
+        if (list != nullptr && list->is_for(fonts)) return list.get();
+    }
+    if (fonts.size() > kFontSlotCount + 1) return nullptr;
+    std::unique_ptr<AsciiShapes>& slot = lists[next];
+    if (slot == nullptr) {
+        slot.reset(new (std::nothrow) AsciiShapes());
+        if (slot == nullptr) return nullptr;
+    }
+    next = (next + 1) % kLists;
+    slot->reset(fonts);
+    return slot.get();
+}
+
+}  // namespace
+
 void shape_characters(std::string_view text, std::span<const Font* const> fonts,
                       std::vector<ShapedCharacter>& out) {
     out.clear();
+    AsciiShapes* ascii = ascii_shapes_for(fonts);
+    char32_t previous_character = 0;
     for (size_t at = 0; at < text.size();) {
         const auto start = static_cast<uint32_t>(at);
         const char32_t character = next_code_point(text, at);
-        out.push_back(shape_character(character, fonts, out.empty() ? nullptr : &out.back()));
+        const ShapedCharacter* previous = out.empty() ? nullptr : &out.back();
+        if (ascii != nullptr && character < AsciiShapes::kCharacters) {
+            out.push_back(ascii->shape(character, previous, previous_character));
+        } else {
+            out.push_back(shape_character(character, fonts, previous));
+        }
         out.back().byte = start;
+        previous_character = character;
     }
 }
 
@@ -48,7 +140,14 @@ void set_line_extent(ShapedText& shaped, const Font& first, float size) {
 ShapedText place_characters(std::span<const ShapedCharacter> characters, const Font& first,
                             float size, std::vector<float>* pens) {
     ShapedText shaped;
+    place_characters_into(shaped, characters, first, size, pens);
+    return shaped;
+}
+
+void place_characters_into(ShapedText& shaped, std::span<const ShapedCharacter> characters,
+                           const Font& first, float size, std::vector<float>* pens) {
     set_line_extent(shaped, first, size);
+    shaped.glyphs.clear();
     shaped.glyphs.reserve(characters.size() + 1);
     if (pens != nullptr) pens->clear();
     float pen = 0.0f;
@@ -59,7 +158,6 @@ ShapedText place_characters(std::span<const ShapedCharacter> characters, const F
         if (pens != nullptr) pens->push_back(pen);
     }
     shaped.width = pen;
-    return shaped;
 }
 
 float placed_width(std::span<const ShapedCharacter> characters, float size) {

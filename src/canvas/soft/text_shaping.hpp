@@ -1,10 +1,11 @@
 // Text laid out on one line over an ordered list of fonts: each character takes the first
 // font that has it, pairs within a font are kerned, and every advance is widened by 3 %.
 //
-// The font lookups of a text are made once (`shape_characters`); placing the characters at a
-// size is then a few float operations each, so a text can be measured at one size, laid out at
-// another and cut character by character without asking its fonts again.
-// Threads: any thread.
+// The font lookups of a text are made once (`shape_characters`, which keeps each thread's answers
+// for the ASCII characters and their pairs over the last lists of fonts it used); placing the
+// characters at a size is then a few float operations each, so a text can be measured at one size,
+// laid out at another and cut character by character without asking its fonts again. Threads: any
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,9 @@ void set_line_extent(ShapedText& shaped, const Font& first, float size);
 // position after its advance.
 ShapedText place_characters(std::span<const ShapedCharacter> characters, const Font& first,
                             float size, std::vector<float>* pens = nullptr);
+// The same into `shaped`, whose glyph list keeps its storage for the next line.
+void place_characters_into(ShapedText& shaped, std::span<const ShapedCharacter> characters,
+                           const Font& first, float size, std::vector<float>* pens = nullptr);
 
 // The width alone of the characters placed at the size.
 float placed_width(std::span<const ShapedCharacter> characters, float size);
