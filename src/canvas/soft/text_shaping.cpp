@@ -40,12 +40,20 @@ class AsciiShapes {
 public:
     static constexpr uint32_t kCharacters = 0x80;
 
+    // By the fonts' ids as well as their addresses: a font dropped and another made in its
+    // place must not be taken for it.
     bool is_for(std::span<const Font* const> fonts) const {
-        return count_ == fonts.size() && std::equal(fonts.begin(), fonts.end(), fonts_.begin());
+        if (count_ != fonts.size()) return false;
+        for (size_t i = 0; i < count_; ++i) {
+            if (fonts_[i] != fonts[i] || ids_[i] != fonts[i]->id()) return false;
+        }
+        return true;
     }
     void reset(std::span<const Font* const> fonts) {
         count_ = fonts.size();
         std::copy(fonts.begin(), fonts.end(), fonts_.begin());
+        for (size_t i = 0; i < count_; ++i)
+            ids_[i] = fonts[i]->id();
         known_.fill(false);
         kerning_.fill(kUnknown);
     }
@@ -79,6 +87,7 @@ private:
     std::span<const Font* const> view() const { return {fonts_.data(), count_}; }
 
     std::array<const Font*, kFontSlotCount + 1> fonts_{};
+    std::array<uint64_t, kFontSlotCount + 1> ids_{};
     size_t count_ = 0;
     std::array<bool, kCharacters> known_{};
     std::array<ShapedCharacter, kCharacters> characters_{};

@@ -1,11 +1,12 @@
 // Text laid out on one line over an ordered list of fonts: each character takes the first
 // font that has it, pairs within a font are kerned, and every advance is widened by 3 %.
 //
-// The font lookups of a text are made once (`shape_characters`, which keeps each thread's answers
-// for the ASCII characters and their pairs over the last lists of fonts it used); placing the
-// characters at a size is then a few float operations each, so a text can be measured at one size,
-// laid out at another and cut character by character without asking its fonts again. Threads: any
-// thread.
+// The font lookups of a text are made once (`shape_characters`, which keeps each thread's
+// answers for the ASCII characters and their pairs over the last lists of fonts it used);
+// placing the characters at a size is then a few float operations each, so a text can be
+// measured at one size, laid out at another and cut character by character without asking its
+// fonts again.
+// Threads: any thread.
 #pragma once
 
 #include <cstdint>

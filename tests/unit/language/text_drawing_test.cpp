@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,6 +186,39 @@ TEST_F(TextTest, ColoursAndMasks) {
     ASSERT_TRUE(ink.any());
     EXPECT_GE(ink.left, 40);
     EXPECT_LE(ink.right, 70);
+}
+
+// A line whose text changes every frame (a price counting, a timer) draws without a heap
+// allocation once the painter's kept fits have all been used: each new fit takes an old one's
+// storage. A line drawn again is found kept, and allocates nothing either.
+TEST_F(TextTest, ChangingTextsDrawWithoutAllocatingOnceWarm) {
+    Canvas canvas = canvas_of(640, 40);
+    const Rect box{0, 0, 640, 40};
+    const std::string repeated = "Hollyfen Hills, 4 rooms - $1,250,000 now";
+    auto changed = [](size_t i) {
+        return fmt::format("Hollyfen Hills, 4 rooms - ${},{:03},{:03} now", i / 1000000,
+                           i / 1000 % 1000, i % 1000);
+    };
+    // The same box cut short: the cut's text and its ellipsis go into kept storage too.
+    const Rect narrow{0, 0, 120, 40};
+    size_t i = 1000000;
+    auto draw_round = [&] {
+        const std::string text = changed(i++);
+        EXPECT_TRUE(draw_text(canvas, box, text, 22, {}));
+        EXPECT_TRUE(draw_text(canvas, narrow, text, 22, {}));
+        EXPECT_TRUE(draw_text(canvas, box, repeated, 22, {}));
+    };
+    // More rounds than the painter keeps fits, so that every slot has held a line.
+    for (int warm = 0; warm < 1200; ++warm)
+        draw_round();
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = changed(i++);
+        const testing_support::AllocationCounter counter;
+        EXPECT_TRUE(draw_text(canvas, box, text, 22, {}));
+        EXPECT_TRUE(draw_text(canvas, narrow, text, 22, {}));
+        EXPECT_TRUE(draw_text(canvas, box, repeated, 22, {}));
+        ASSERT_EQ(counter.count(), 0u) << "round " << round << ": " << text;
+    }
 }
 
 TEST_F(TextTest, EmptyTextsAndBoxesDrawNothing) {

@@ -147,6 +147,47 @@ TEST_F(TextExactnessTest, DrawingsMatchTheReference) {
     }
 }
 
+// A painter keeps a few hundred fits, and a new fit takes over the slot of one not used lately,
+// with the storage of its text and glyphs. Far more lines than it keeps, long and short in turn
+// (a short one in a long one's slot), shrunk, cut and whole, in two faces, with one line drawn
+// between all of them that stays kept: each drawing, first and again, is the reference's.
+TEST_F(TextExactnessTest, FitsThatTakeOverSlotsMatchTheReference) {
+    const std::string repeated = "Hollyfen Hills, 4 rooms - $1,250,000 now";
+    Canvas fast = *make_canvas(160, 24);
+    Canvas reference = fast;
+    auto draw_both = [&](const std::string& text, float width, bool semibold,
+                         const std::string& what) {
+        std::fill(fast.pixels.begin(), fast.pixels.end(), 0xFF203040u);
+        std::fill(reference.pixels.begin(), reference.pixels.end(), 0xFF203040u);
+        const Rect box{2, 1, width, 22};
+        const TextStyle style{0xFFF0E0D0u, TextAlign::Left, false, semibold};
+        ASSERT_TRUE(draw_text(fast, box, text, 16, style)) << what;
+        ASSERT_TRUE(reference::draw_text(reference, box, text, 16, style)) << what;
+        ASSERT_EQ(fast.pixels, reference.pixels) << what;
+    };
+    for (size_t i = 0; i < 1700; ++i) {
+        // Every third line is long, the others a few characters; the widths cut some lines,
+        // shrink others and leave the rest whole.
+        const std::string text =
+            i % 3 == 0 ? fmt::format("AV {} Tower Walk, flat {} - ${},000", i, i % 7, i * 37 % 1000)
+                       : fmt::format("{}", i);
+        const float width = 40.0f + static_cast<float>(i * 53 % 120);
+        const bool semibold = i % 5 == 0;
+        draw_both(text, width, semibold, fmt::format("line {}: {:?} in {}", i, text, width));
+        if (i % 4 == 0) draw_both(repeated, 150, false, fmt::format("the repeated line at {}", i));
+        // Some lines come back while they may still be kept, some after they were taken over.
+        if (i >= 600 && i % 11 == 0) {
+            const size_t back = i - (i % 2 == 0 ? 5 : 600);
+            const std::string again = back % 3 == 0
+                                          ? fmt::format("AV {} Tower Walk, flat {} - ${},000", back,
+                                                        back % 7, back * 37 % 1000)
+                                          : fmt::format("{}", back);
+            draw_both(again, 40.0f + static_cast<float>(back * 53 % 120), back % 5 == 0,
+                      fmt::format("line {} again at {}", back, i));
+        }
+    }
+}
+
 TEST_F(TextExactnessTest, CachedFitsFollowTheLanguage) {
     // The same call in English and in Japanese takes other fonts first for CJK text: the cache
     // must not hand one language's fit to the other.
