@@ -14,10 +14,14 @@
 #include "catalogue/catalogue.hpp"
 #include "doors/owner/garage_shutters.hpp"
 #include "game/code_sites.hpp"
+#include "game/world/mod_memory.hpp"
+#include "host/host_double.hpp"
 #include "lib/folders.hpp"
 #include "lib/game_image.hpp"
 #include "lots/lots_table.hpp"
 #include "settings/settings.hpp"
+#include "support/allocation_counter.hpp"
+#include "support/syscall_counter.hpp"
 #include "support/unit/world_test.hpp"
 
 namespace {
@@ -323,6 +327,51 @@ TEST_F(GarageShutters, AFailureIsLoggedOnceUntilARunEndsWell) {
     game.game->doors.set_table_pointer(0x10);
     run_at(kFootRoom);
     EXPECT_THAT(lines(), ElementsAre(failure));
+}
+
+// The owner at the wheel beside his garage, its shutter held open: every run asks the garage's
+// gates, its receipt, the game's slot list and door table again, and none allocates or makes a
+// system call of the step's own (the double's reads and writes of the mod's memory and the
+// host's memory reads are the game's and the host's).
+TEST_F(GarageShutters, ARunThatChangesNothingAllocatesNothingAndCallsTheSystemNever) {
+    world.entities.add_player_vehicle({kFootDoor.x, kFootDoor.y - 2, kFootDoor.z});
+    for (int i = 0; i < 3; ++i)
+        run_at(south_of(kFootDoor, 2));
+    ASSERT_EQ(world.doors.ratio_of(kFootShutter), 1.0f);
+    (void)requests();
+    natives().set_recording(false);
+    testing_support::SyscallCounter syscalls;
+    bool watched = false;
+    game.game->thread.run_on_thread([&] { watched = syscalls.watch_calling_thread(); });
+    ASSERT_TRUE(watched) << syscalls.failure();
+    uint64_t allocations = 0;
+    uint64_t calls = 0;
+    std::string named;
+    for (int i = 0; i < 10; ++i) {
+        run([&] {
+            const uint64_t game_calls = sim::mod_memory_system_calls_on_this_thread() +
+                                        sim::HostDouble::memory_read_system_calls_on_this_thread();
+            testing_support::AllocationCounter counter;
+            syscalls.reset();
+            syscalls.start();
+            marrowick::work_gates_and_garage_doors(state, game.image->address());
+            syscalls.stop();
+            allocations += counter.count();
+            const uint64_t own =
+                syscalls.count() -
+                (sim::mod_memory_system_calls_on_this_thread() +
+                 sim::HostDouble::memory_read_system_calls_on_this_thread() - game_calls);
+            calls += own;
+            if (own > 0) {
+                for (long number : syscalls.numbers())
+                    named += testing_support::syscall_name(number) + " ";
+            }
+        });
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(calls, 0u) << named;
+    EXPECT_THAT(requests(), IsEmpty());
+    EXPECT_EQ(world.doors.ratio_of(kFootShutter), 1.0f);
 }
 
 }  // namespace
