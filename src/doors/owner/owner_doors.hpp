@@ -1,11 +1,12 @@
 // The doors tick: the game's gates, garage doors and hinged doors of the doors table opened for
 // their owner when the player comes within their reach and shut again beyond it (the gates
-// pass, every 0.5 s, followed by the garage shutters' step), and the doors of an owned place locked
-// or their lock bits cleared as the home's door settings say (the owner-doors pass, every 2 s).
-// Beside it: a sold home's doors given back to the game, and the gym home's two sliding doors,
-// whether both stand open and opening or shutting them. Threads: the script thread only (natives,
-// inside the tick); the gates state is one global record behind its mutex, taken before the doors
-// table's read lock and after the owner-doors state's.
+// pass, every 0.5 s, followed by the garage shutters' step), and the doors of an owned place
+// locked or their lock bits cleared as the home's door settings say (the owner-doors pass,
+// every 2 s). Beside it: a sold home's doors given back to the game, and the gym home's two
+// sliding doors, whether both stand open and opening or shutting them.
+// Threads: the script thread only (natives, inside the tick); the gates state is one global
+// record behind its mutex, taken before the doors table's read lock and after the owner-doors
+// state's.
 #pragma once
 
 #include <cstdint>
