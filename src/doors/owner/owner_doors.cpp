@@ -323,14 +323,9 @@ Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t ima
         PropertyRowsReadGuard table = read_property_table();
         for (const DoorRecord& record : records) {
             if (!owned->contains(record.place_key)) continue;
-            auto property = std::find_if(table->begin(), table->end(), [&](const Property& row) {
-                return row.source == PropertySource::Home && row.key == record.place_key;
-            });
-            if (property == table->end()) continue;
-            const bool near =
-                distance3(*player, {property->x, property->y, property->z}) <= kOwnerDoorsNear ||
-                (record.position && distance3(*player, *record.position) <= kOwnerDoorsNear);
-            if (near) pairs.push_back({&record, property->key});
+            if (const std::optional<DoorNear> near = find_door_near(*table, *player, record)) {
+                pairs.push_back({&record, near->place->key});
+            }
         }
     }
     if (pairs.empty()) return {};
@@ -375,6 +370,17 @@ void log_lines(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+std::optional<DoorNear> find_door_near(std::span<const Property> table, Vector3 point,
+                                       const DoorRecord& record) {
+    auto place = std::find_if(table.begin(), table.end(),
+                              [&](const Property& row) { return row.key == record.place_key; });
+    if (place == table.end()) return std::nullopt;
+    const bool near = distance3(point, {place->x, place->y, place->z}) <= kOwnerDoorsNear ||
+                      (record.position && distance3(point, *record.position) <= kOwnerDoorsNear);
+    if (!near) return std::nullopt;
+    return DoorNear{record.door_id, &*place};
+}
 
 GateState& gate_state() {
     static auto* state = new GateState();

@@ -12,15 +12,18 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "doors/doors_table.hpp"
 #include "doors/game_door_table.hpp"
 #include "doors/owner/garage_shutters.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
+#include "property_rows/property.hpp"
 
 namespace marrowick {
 
@@ -52,6 +55,16 @@ GateState& gate_state();
 
 // One step of the dispatcher: nothing while the doors are not loaded.
 void doors_tick();
+
+// A door of the doors table near a point, as the owner-doors pass takes it: its place is the
+// first row of the property table with its place key, and it is near when that row's position
+// or, failing that, the door's own lies within 80 m of the point.
+struct DoorNear {
+    uint64_t door_id;
+    const Property* place;  // the table's row
+};
+std::optional<DoorNear> find_door_near(std::span<const Property> table, Vector3 point,
+                                       const DoorRecord& record);
 
 // Gives every door of the place back to the game: a door the program holds open is shut, and
 // its lock bits go back to the game's own. "no doors" while the doors are not loaded. The sale
