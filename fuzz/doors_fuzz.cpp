@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     for (const marrowick::DoorRecord& record : *records) {
-        if (record.ratio == 0 || !(std::fabs(record.ratio) <= 1)) __builtin_trap();
+        if (record.open_ratio == 0 || !(std::fabs(record.open_ratio) <= 1)) __builtin_trap();
         if (record.reach) {
             if (!record.position || !marrowick::check_door_reach(record.reach->open_within,
                                                                  record.reach->shut_beyond)) {

@@ -81,6 +81,17 @@ uint64_t DoorTable::make_object(uint8_t kind, uint32_t state) {
     return image_.address(object);
 }
 
+uint64_t DoorTable::add_shutter(uint64_t id, uint32_t state) {
+    const uint64_t object = add_door(id, kGarageShutter, state);
+    set_flag_words(object, kShutterWorked, kShutterHeldBack);
+    return object;
+}
+
+void DoorTable::set_flag_words(uint64_t object, uint32_t worked, uint32_t held_back) {
+    image_.put<uint32_t>(object - image_.address() + kDoorWorkedAt, worked);
+    image_.put<uint32_t>(object - image_.address() + kDoorHeldBackAt, held_back);
+}
+
 uint64_t DoorTable::add_door(uint64_t id, uint8_t kind, uint32_t state) {
     const uint64_t object = make_object(kind, state);
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -18,12 +18,23 @@ inline constexpr size_t kDoorGroupSlots = 16;
 inline constexpr uint32_t kMostDoorGroups = 1048576;
 inline constexpr uint64_t kDoorKindAt = 0x20;
 inline constexpr uint64_t kDoorStateAt = 0x34;
-inline constexpr size_t kDoorObjectSize = 0x48;
+// Two flag words that the game keeps for a door it works itself: a garage's roll-up shutter is
+// worked for its owner only while the first has bit 0 set and the second has it clear.
+inline constexpr uint64_t kDoorWorkedAt = 0x80;
+inline constexpr uint64_t kDoorHeldBackAt = 0x84;
+inline constexpr size_t kDoorObjectSize = 0x90;
 
 // The kinds of door object the mod works.
 inline constexpr uint8_t kHingedDoor = 1;
 inline constexpr uint8_t kGate = 3;
 inline constexpr uint8_t kGarageDoor = 6;
+inline constexpr uint8_t kGarageShutter = 10;
+
+// A shutter as the game keeps it while nobody works it: locked (bit 0), with other bits of its
+// own around; and its two flag words with noise around bit 0.
+inline constexpr uint32_t kShutterLocked = 0x00100001;
+inline constexpr uint32_t kShutterWorked = 0x5a3c0e01;
+inline constexpr uint32_t kShutterHeldBack = 0x00c3a500;
 
 class DoorTable {
 public:
@@ -39,6 +50,10 @@ public:
     void set_slot(uint32_t group, uint32_t slot, bool full, uint64_t id, uint64_t object);
     // A door object that no slot names yet.
     uint64_t make_object(uint8_t kind, uint32_t state = 0);
+    // A garage shutter in the next free slot, locked and workable; answers its object.
+    uint64_t add_shutter(uint64_t id, uint32_t state = kShutterLocked);
+    // The object's two flag words (kDoorWorkedAt, kDoorHeldBackAt).
+    void set_flag_words(uint64_t object, uint32_t worked, uint32_t held_back);
 
     // The object of the last full slot with the id, as the game finds a door; none without one.
     std::optional<uint64_t> find_object(uint64_t id) const;

@@ -46,8 +46,8 @@ Result<DoorRecord> parse_fields(const std::vector<std::string_view>& fields) {
     }
     if (!place || !door) return fail("not a place key and a door id");
     DoorRecord record;
-    record.place = *place;
-    record.door = *door;
+    record.place_key = *place;
+    record.door_id = *door;
     if (n >= 6) {
         // A position that is not finite is none; the reach and the ratio have their own checks.
         auto x = parse_finite_float(trim(fields[3]));
@@ -74,20 +74,20 @@ Result<DoorRecord> parse_fields(const std::vector<std::string_view>& fields) {
     record.reach = DoorReach{*open_within, *shut_beyond};
     if (ratio) {
         if (Status checked = check_door_ratio(*ratio); !checked) return fail(checked.error());
-        record.ratio = *ratio;
+        record.open_ratio = *ratio;
     }
     return record;
 }
 
 // The reach of a door of a place, by the kind of its game object.
-Result<std::optional<float>> door_spot_reach(const DoorRecord& record, const GameDoorMap& map) {
-    auto found = map.find(record.door);
+Result<std::optional<float>> resolve_door_reach(const DoorRecord& record, const GameDoorMap& map) {
+    auto found = map.find(record.door_id);
     if (found == map.end()) return std::optional<float>{};
     uint8_t kind = 0;
     if (!read_game_memory(found->second + kDoorKindOffset, &kind, 1)) {
         return fail(door_read_error("record", found->second));
     }
-    if (is_built_in_door(record.door) && !record.reach) return std::optional<float>{};
+    if (is_built_in_door(record.door_id) && !record.reach) return std::optional<float>{};
     const std::optional<float> own =
         record.reach ? std::optional<float>(record.reach->open_within) : std::nullopt;
     switch (static_cast<GameDoorKind>(kind)) {
@@ -160,7 +160,7 @@ Result<std::string> load_doors(const std::string& tables_folder, uint64_t image_
     std::vector<DoorRecord> records = std::move(*loaded);
     for (const auto& [place, door] : kBuiltInDoors) {
         const bool named = std::any_of(records.begin(), records.end(),
-                                       [door](const DoorRecord& r) { return r.door == door; });
+                                       [door](const DoorRecord& r) { return r.door_id == door; });
         if (!named) records.push_back(DoorRecord{place, door, std::nullopt, std::nullopt, 1});
     }
     const size_t count = records.size();
@@ -178,7 +178,7 @@ Result<std::vector<DoorSpot>> find_place_doors(uint32_t place) {
         DoorsTable& table = doors_table();
         std::shared_lock lock(table.mutex);
         for (const DoorRecord& record : table.records) {
-            if (record.place == place && record.position) records.push_back(record);
+            if (record.place_key == place && record.position) records.push_back(record);
         }
     }
     if (records.empty()) return std::vector<DoorSpot>{};
@@ -189,7 +189,7 @@ Result<std::vector<DoorSpot>> find_place_doors(uint32_t place) {
     std::vector<DoorSpot> spots;
     spots.reserve(records.size());
     for (const DoorRecord& record : records) {
-        auto reach = door_spot_reach(record, *map);
+        auto reach = resolve_door_reach(record, *map);
         if (!reach) return fail(reach.error());
         spots.push_back(DoorSpot{*record.position, *reach});
     }

@@ -28,12 +28,14 @@ struct DoorReach {
     bool operator==(const DoorReach&) const = default;
 };
 
+// One row of doors.tsv. A record with a reach has a position; its open ratio differs from 1 only
+// when it has a reach.
 struct DoorRecord {
-    uint32_t place = 0;  // the property key
-    uint64_t door = 0;   // the id in the game's door table
+    uint32_t place_key = 0;  // the property key of the home or garage
+    uint64_t door_id = 0;    // the id in the game's door table, the door natives' first cell
     std::optional<Vector3> position;
     std::optional<DoorReach> reach;
-    float ratio = 1;  // -1 to 1, never 0 (shut)
+    float open_ratio = 1;  // -1 to 1, never 0 (shut); the sign picks the swing
 
     bool operator==(const DoorRecord&) const = default;
 };

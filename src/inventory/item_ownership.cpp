@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "inventory/characters.hpp"
 #include "inventory/query_inventory.hpp"
@@ -46,11 +47,14 @@ Result<ItemGuid> is_garage_owned(uint32_t item) {
     auto holder = find_holding_inventory(item);
     if (!holder) return fail(holder.error());
     if (!holder->has_value()) return fail("Garage is not owned");
-    auto receipts = query_inventory(**holder, item, kAnyKey);
-    if (!receipts) return fail(receipts.error());
+    // Kept between calls, so that the steps that ask on every run allocate nothing.
+    thread_local std::vector<InventoryRow> receipts;
+    if (Status queried = query_inventory(**holder, item, kAnyKey, receipts); !queried) {
+        return fail(queried.error());
+    }
     constexpr ItemGuid kNoGuid{};
-    if (receipts->size() != 1) return fail("Cannot verify the garage receipt");
-    const InventoryRow& receipt = receipts->front();
+    if (receipts.size() != 1) return fail("Cannot verify the garage receipt");
+    const InventoryRow& receipt = receipts.front();
     if (receipt.kind != item || receipt.quantity <= 0 || receipt.guid == kNoGuid) {
         return fail("Cannot verify the garage receipt");
     }

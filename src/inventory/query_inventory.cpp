@@ -44,6 +44,16 @@ QueryFilter make_filter(uint32_t kind, uint32_t second_key) {
 
 Result<std::vector<InventoryRow>> query_inventory(uint64_t inventory, uint32_t kind,
                                                   uint32_t second_key) {
+    std::vector<InventoryRow> rows;
+    if (Status queried = query_inventory(inventory, kind, second_key, rows); !queried) {
+        return fail(queried.error());
+    }
+    return rows;
+}
+
+Status query_inventory(uint64_t inventory, uint32_t kind, uint32_t second_key,
+                       std::vector<InventoryRow>& rows) {
+    rows.clear();
     const QueryFilter filter = make_filter(kind, second_key);
     uint64_t count_cell = 0;
     std::array<uint64_t, 1> result{};
@@ -55,7 +65,6 @@ Result<std::vector<InventoryRow>> query_inventory(uint64_t inventory, uint32_t k
     if (slot == kNoSlot) return fail("no query slot was free");
 
     const size_t wanted = std::min<size_t>(low32(count_cell), kMostQueryRows);
-    std::vector<InventoryRow> rows;
     rows.reserve(wanted);
     std::optional<std::string> row_failure;
     for (size_t index = 0; index < wanted; ++index) {
@@ -76,7 +85,7 @@ Result<std::vector<InventoryRow>> query_inventory(uint64_t inventory, uint32_t k
     }
     if (low32(result[0]) == 0) return failf("query slot {} was not freed", slot);
     if (row_failure) return fail(std::move(*row_failure));
-    return rows;
+    return {};
 }
 
 }  // namespace marrowick

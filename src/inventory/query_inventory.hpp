@@ -17,5 +17,9 @@ inline constexpr size_t kMostQueryRows = 64;
 // and a slot that the game does not free fails the whole query.
 Result<std::vector<InventoryRow>> query_inventory(uint64_t inventory, uint32_t kind,
                                                   uint32_t second_key);
+// The same into the given rows, cleared first; allocates only to grow them, so that a step that
+// asks on every run allocates nothing while the answer stays.
+Status query_inventory(uint64_t inventory, uint32_t kind, uint32_t second_key,
+                       std::vector<InventoryRow>& rows);
 
 }  // namespace marrowick

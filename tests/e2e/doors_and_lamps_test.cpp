@@ -1,5 +1,6 @@
 // The owner's doors and the lamps through the real library, in the shipped world: the owner of
-// 14 Larkspur Rise walks up to its garage door, which opens, and away again, and it shuts; in
+// 14 Larkspur Rise walks up to its garage door, which opens, and away again, and it shuts; the
+// owner of Ridgeview Lock-Up drives up to its shutter, which opens, and off again, and it shuts; in
 // the home at 20:00 its lamps light, and at 08:00 they go dark. The garage door held open shuts
 // when the home leaves the owned file without a sale, and a lamp whose lights differ gets each
 // one back as it was when the owner leaves.
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "game/code_sites.hpp"
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "support/game_fixture.hpp"
@@ -119,6 +121,46 @@ TEST_F(DoorsAndLamps, TheGarageDoorHeldOpenShutsWhenTheHomeIsNoLongerHisThoughNo
         game.host.log_texts(),
         Contains(fmt::format(
             "doors: {:08x} is no longer its owner's: its doors are the game's again", kHome)));
+}
+
+// Ridgeview Lock-Up of the shipped tables, owned through its receipt: its shutter, locked by the
+// game, is taken over as the owner drives up, opens as he nears it, and shuts behind him and goes
+// back to the game as he drives off.
+TEST_F(DoorsAndLamps, TheShutterOfTheOwnersGarageOpensAsHeDrivesUpAndShutsBehindHim) {
+    const sim::ShippedPlace& garage = sim::shipped_place(0x1a2b0003);
+    const sim::ShippedShutter& shutter = sim::shipped_shutters().front();
+    ASSERT_EQ(shutter.key, garage.key);
+    constexpr uint64_t kInventory = 0x51a0;
+    world.inventories.inventory_of = {{sim::kFirstProtagonist, kInventory}};
+    world.inventories.add(kInventory, {sim::make_guid(0x33), garage.item, 0, {}, 0, 1});
+    game.game->sites.set_property_slots({sim::make_property_slot(garage.item, 0)}, 1, 8);
+    const sim::Vector3 start{garage.entrance.x, garage.entrance.y - 30, garage.entrance.z};
+    stand_at(start.x, start.y, start.z);
+    world.entities.add_player_vehicle(start);
+    const auto object = game.game->doors.find_object(shutter.id);
+    ASSERT_TRUE(object.has_value());
+    const auto is_locked = [&] { return (game.game->doors.state_of(*object) & 1) != 0; };
+    ASSERT_TRUE(is_locked());
+
+    ASSERT_TRUE(frames_until([&] { return !is_locked(); })) << "the shutter was not taken over";
+    EXPECT_EQ(world.doors.ratio_of(shutter.id), 0.0f) << "held shut 30 m off";
+    world.drive_player_to({garage.entrance.x, garage.entrance.y - 2, garage.entrance.z}, 0.5f);
+    ASSERT_TRUE(frames_until([&] { return world.doors.ratio_of(shutter.id) == 1.0f; }))
+        << "the shutter did not open";
+    world.drive_player_to(start, 0.5f);
+    ASSERT_TRUE(frames_until([&] { return world.doors.ratio_of(shutter.id) == 0.0f; }))
+        << "the shutter did not shut";
+    world.drive_player_to({start.x, start.y - 20, start.z}, 0.5f);
+    ASSERT_TRUE(frames_until([&] { return is_locked(); })) << "the shutter was not given back";
+    const std::string id = fmt::format("{:x}", shutter.id);
+    std::vector<std::string> lines;
+    for (const std::string& line : game.host.log_texts()) {
+        if (line.starts_with("garage shutter")) lines.push_back(line);
+    }
+    EXPECT_THAT(lines, ::testing::ElementsAre("garage shutter " + id + ": unlocked for owner",
+                                              "garage shutter " + id + ": requested ratio 1",
+                                              "garage shutter " + id + ": requested ratio 0",
+                                              "garage shutter " + id + ": released"));
 }
 
 TEST_F(DoorsAndLamps, ALampWhoseLightsDifferGetsEachOneBackWhenTheOwnerLeaves) {

@@ -6,6 +6,10 @@ namespace {
 // The bits of a door's state word that scripts take over and give back.
 constexpr uint32_t kLockBits = 0x270001;
 
+uint32_t low_half(uint64_t cell) {
+    return static_cast<uint32_t>(cell);
+}
+
 }  // namespace
 
 void WorldDoors::install(NativeRegistry& natives, Problems& problems) {
@@ -23,17 +27,23 @@ void WorldDoors::install(NativeRegistry& natives, Problems& problems) {
         pending_.push_back({request, frames_to_take_effect});
     });
     add_native(natives, problems, native::kDoorLockBits, [this](NativeContext& call) {
-        if (call.arguments[1] != 1) problems_->add("door_lock_bits: the second cell is not 1");
+        // The game reads the four words from the cells' low halves; the id is the whole cell.
+        if (low_half(call.arguments[1]) != 1) {
+            problems_->add("door_lock_bits: the second cell is not 1");
+        }
         DoorRequest request{DoorRequest::Kind::Lock, call.arguments[0]};
-        request.taken = static_cast<uint32_t>(call.arguments[2]);
-        request.locked = static_cast<uint32_t>(call.arguments[3]);
-        request.given_back = static_cast<uint32_t>(call.arguments[4]);
-        const bool lock = request.taken == 1 && request.locked == 1 && request.given_back == 0;
-        const bool unlock =
-            request.taken == kLockBits && request.locked == 0 && request.given_back == 0;
-        const bool give_back =
-            request.taken == 0 && request.locked == 0 && request.given_back == kLockBits;
-        if (!lock && !unlock && !give_back) {
+        request.taken = low_half(call.arguments[2]);
+        request.locked = low_half(call.arguments[3]);
+        request.given_back = low_half(call.arguments[4]);
+        const auto is = [&](uint32_t taken, uint32_t locked, uint32_t given_back) {
+            return request.taken == taken && request.locked == locked &&
+                   request.given_back == given_back;
+        };
+        // Locked or unlocked with every lock bit, and given back; or, as a garage's shutter is
+        // worked, its lock bit alone unlocked and given back.
+        const bool known =
+            is(1, 1, 0) || is(kLockBits, 0, 0) || is(0, 0, kLockBits) || is(1, 0, 0) || is(0, 0, 1);
+        if (!known) {
             problems_->addf("door_lock_bits: ({:#x}, {:#x}, {:#x}) is no change the game knows",
                             call.arguments[2], call.arguments[3], call.arguments[4]);
         }

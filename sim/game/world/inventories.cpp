@@ -141,7 +141,10 @@ void Inventories::open_query(NativeContext& call, Problems& problems) {
 
     const auto kind = bytes_value<uint32_t>(*filter, query_filter::kKind);
     const auto key = bytes_value<uint32_t>(*filter, query_filter::kSecondKey);
-    std::vector<Item> rows;
+    // Into the free slot's own rows, which keep their room from one query to the next, as the
+    // game's slots do.
+    std::vector<Item>& rows = free->rows;
+    rows.clear();
     if (auto found = items.find(call.arguments[0]); found != items.end()) {
         for (const Item& item : found->second) {
             if ((kind == kAny || item.kind == kind) && (key == kAny || item.second_key == key)) {
@@ -155,7 +158,6 @@ void Inventories::open_query(NativeContext& call, Problems& problems) {
         return problems.add("query: the count cell cannot be written");
     }
     free->open = true;
-    free->rows = std::move(rows);
     ++queries_opened;
     call.results[0] = word_answer(kFirstSlot + static_cast<uint32_t>(free - slots_.begin()));
 }

@@ -26,10 +26,17 @@ pid_t own_process() {
     return process;
 }
 
+thread_local uint64_t system_calls_on_this_thread = 0;
+
 }  // namespace
+
+uint64_t mod_memory_system_calls_on_this_thread() {
+    return system_calls_on_this_thread;
+}
 
 bool read_mod_memory(uint64_t address, void* destination, size_t length) {
     if (length == 0) return true;
+    ++system_calls_on_this_thread;
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
     return process_vm_readv(own_process(), &local, 1, &remote, 1, 0) ==
@@ -38,6 +45,7 @@ bool read_mod_memory(uint64_t address, void* destination, size_t length) {
 
 bool write_mod_memory(uint64_t address, const void* source, size_t length) {
     if (length == 0) return true;
+    ++system_calls_on_this_thread;
     iovec local{const_cast<void*>(source), length};
     iovec remote{reinterpret_cast<void*>(address), length};
     return process_vm_writev(own_process(), &local, 1, &remote, 1, 0) ==

@@ -13,6 +13,9 @@ namespace sim {
 // Through the system, one call each: an address that cannot be read or written answers false.
 bool read_mod_memory(uint64_t address, void* destination, size_t length);
 bool write_mod_memory(uint64_t address, const void* source, size_t length);
+// The system calls that the two made on the calling thread so far: the game's own reads and
+// writes of the mod's memory make none, so a count of the mod's calls leaves them out.
+uint64_t mod_memory_system_calls_on_this_thread();
 
 template <size_t N>
 std::optional<std::array<uint8_t, N>> read_mod_bytes(uint64_t address) {

@@ -86,10 +86,20 @@ const std::vector<ShippedDoor>& shipped_doors() {
     return doors;
 }
 
+const std::vector<ShippedShutter>& shipped_shutters() {
+    static const std::vector<ShippedShutter> shutters{
+        {0x1a2b0003, 0x7d46c4046df27bd2},  // Ridgeview Lock-Up's
+        {0x1a2b0004, 0xe16ea22ea686270f},  // Pier Nine Garage's
+    };
+    return shutters;
+}
+
 void add_shipped_doors(World& world, DoorTable& table) {
     if (table.groups() == 0) table.reset(1);
     for (const ShippedDoor& door : shipped_doors())
         table.add_door(door.id, door.kind);
+    for (const ShippedShutter& shutter : shipped_shutters())
+        table.add_shutter(shutter.id);
     world.doors.attach(table);
 }
 

@@ -4,7 +4,8 @@
 // interiors pool at each room point, with three built pieces of the shipped furnishings (and, when
 // asked for, two lamps and a light switch standing in the world with their lights), gives it a zone
 // of the world and a room, so that a player who walks in stands in that interior and that room. The
-// doors of the shipped homes (data/doors.tsv) stand in the game's door table.
+// doors of the shipped homes (data/doors.tsv) and the shipped garages' shutters stand in the
+// game's door table.
 // The double keeps its own copy of the tables' numbers; tests/unit/support/game_double_test.cpp
 // holds it against the files.
 #pragma once
@@ -80,7 +81,16 @@ struct ShippedDoor {
     Vector3 at;
 };
 const std::vector<ShippedDoor>& shipped_doors();
-// Puts the shipped doors into the game's door table, whose objects the world's doors change.
+
+// The roll-up shutter of a shipped garage, as the game keeps it: locked until a script works it.
+struct ShippedShutter {
+    uint32_t key;  // the garage's
+    uint64_t id;
+};
+const std::vector<ShippedShutter>& shipped_shutters();
+
+// Puts the shipped doors and the garages' shutters into the game's door table, whose objects
+// the world's doors change.
 void add_shipped_doors(World& world, DoorTable& table);
 
 }  // namespace sim

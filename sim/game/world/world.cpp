@@ -26,6 +26,10 @@ void World::walk_player_to(const Vector3& to, float metres_per_frame) {
     walk_ = Walk{to, metres_per_frame};
 }
 
+void World::drive_player_to(const Vector3& to, float metres_per_frame) {
+    walk_ = Walk{to, metres_per_frame, true};
+}
+
 void World::next_frame() {
     inventories.next_frame();
     drawables.next_frame();
@@ -49,15 +53,18 @@ void World::move_player() {
         }
         return;
     }
+    const bool driving = walk_->driving;
     const float dx = walk_->to.x - at.x, dy = walk_->to.y - at.y, dz = walk_->to.z - at.z;
     const float left = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (left <= walk_->metres_per_frame) {
         at = walk_->to;
         walk_.reset();
-        return;
+    } else {
+        const float part = walk_->metres_per_frame / left;
+        at = {at.x + dx * part, at.y + dy * part, at.z + dz * part};
     }
-    const float part = walk_->metres_per_frame / left;
-    at = {at.x + dx * part, at.y + dy * part, at.z + dz * part};
+    if (!driving) return;
+    if (Entity* vehicle = entities.find(entities.player_vehicle)) vehicle->position = at;
 }
 
 void World::install_sign_drawables(GameImage& image, PropCode& code) {

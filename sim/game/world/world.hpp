@@ -104,6 +104,9 @@ public:
     // The player walks in a straight line towards the point, that many metres each frame, and
     // stops there; a frozen player waits where it is.
     void walk_player_to(const Vector3& to, float metres_per_frame);
+    // The same at the wheel of the player's vehicle (`Entities::add_player_vehicle`), which
+    // moves with the player.
+    void drive_player_to(const Vector3& to, float metres_per_frame);
     bool is_player_walking() const { return walk_.has_value(); }
     // One frame of the world: the spend and add requests whose frames are up are carried out,
     // so are the objects' moves whose frames are up, the walking player takes a step and a falling
@@ -116,6 +119,7 @@ private:
     struct Walk {
         Vector3 to;
         float metres_per_frame;
+        bool driving = false;
     };
     // The walking player's step, or a falling one's landing.
     void move_player();

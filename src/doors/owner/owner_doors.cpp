@@ -66,7 +66,7 @@ std::string_view kind_word(uint8_t kind) {
 // A door the gates pass may work: not one of the built-in doors unless its record has a reach
 // of its own, and a gate, a garage door or a hinged door with a reach of its own.
 bool is_workable(const DoorRecord& record, uint8_t kind) {
-    if (is_built_in_door(record.door) && !record.reach) return false;
+    if (is_built_in_door(record.door_id) && !record.reach) return false;
     switch (static_cast<GameDoorKind>(kind)) {
         case GameDoorKind::Gate:
         case GameDoorKind::GarageDoor:
@@ -106,7 +106,7 @@ Limits limits_of(const DoorRecord& record, uint8_t kind, const Access& access) {
 bool is_candidate(const GatePass& pass, const DoorRecord& record, float distance, bool held,
                   const Access& access) {
     if (access.locked) return held;
-    auto known = pass.kinds.find(record.door);
+    auto known = pass.kinds.find(record.door_id);
     if (known != pass.kinds.end() && is_workable(record, known->second)) {
         const Limits limits = limits_of(record, known->second, access);
         return held ? !(limits.shut > distance) : !(limits.open < distance);
@@ -166,20 +166,21 @@ void note_place(std::vector<uint32_t>& places, uint32_t place) {
 Status give_back_place(GatePass* pass, const std::vector<DoorRecord>& records,
                        const GameDoorMap& doors, uint32_t key) {
     for (const DoorRecord& record : records) {
-        if (record.place != key) continue;
+        if (record.place_key != key) continue;
         bool was_held = false;
         if (pass != nullptr) {
-            auto held = pass->held_open.find(record.door);
+            auto held = pass->held_open.find(record.door_id);
             if (held != pass->held_open.end()) {
                 was_held = held->second;
                 pass->held_open.erase(held);
             }
         }
-        if (!doors.contains(record.door)) continue;
+        if (!doors.contains(record.door_id)) continue;
         if (was_held) {
-            if (Status shut = set_door_ratio(record.door, 0.0f); !shut) return fail(shut.error());
+            if (Status shut = set_door_ratio(record.door_id, 0.0f); !shut)
+                return fail(shut.error());
         }
-        if (Status given = change_lock_bits(record.door, 0, 0, kLockBits); !given) {
+        if (Status given = change_lock_bits(record.door_id, 0, 0, kLockBits); !given) {
             return fail(given.error());
         }
     }
@@ -224,11 +225,11 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
     thread_local std::vector<std::optional<uint64_t>> objects;
     candidates.clear();
     for (const DoorRecord& record : records) {
-        if (!record.position || !owned->contains(record.place)) continue;
+        if (!record.position || !owned->contains(record.place_key)) continue;
         const float distance = distance3(*player, *record.position);
-        auto held = pass.held_open.find(record.door);
+        auto held = pass.held_open.find(record.door_id);
         const bool is_held = held != pass.held_open.end() && held->second;
-        if (is_candidate(pass, record, distance, is_held, find_registry_access(record.place))) {
+        if (is_candidate(pass, record, distance, is_held, find_registry_access(record.place_key))) {
             candidates.push_back({&record, distance, is_held});
         }
     }
@@ -236,7 +237,7 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
 
     ids.clear();
     for (const Candidate& candidate : candidates)
-        ids.push_back(candidate.record->door);
+        ids.push_back(candidate.record->door_id);
     objects.resize(ids.size());
     if (Status found = find_game_door_objects(image_base, ids, objects); !found) {
         return fail(found.error());
@@ -245,27 +246,27 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
         const Candidate& candidate = candidates[index];
         const DoorRecord& record = *candidate.record;
         if (!objects[index]) {
-            pass.held_open.erase(record.door);
+            pass.held_open.erase(record.door_id);
             continue;
         }
         const uint64_t object = *objects[index];
         auto kind = read_door_kind(object);
         if (!kind) return fail(kind.error());
-        const Access access = find_registry_access(record.place);
+        const Access access = find_registry_access(record.place_key);
         if (!is_workable(record, *kind)) {
-            pass.kinds.erase(record.door);
-            auto reported = pass.reported.find(record.door);
+            pass.kinds.erase(record.door_id);
+            auto reported = pass.reported.find(record.door_id);
             if (reported == pass.reported.end() || reported->second != *kind) {
                 lines.push_back(fmt::format(
                     "door {:x} of {:08x} has a place, but its record reads kind {}, no gate or "
                     "garage door, nor hinged with a reach of its own: not worked while it does",
-                    record.door, record.place, *kind));
+                    record.door_id, record.place_key, *kind));
             }
-            pass.reported[record.door] = *kind;
+            pass.reported[record.door_id] = *kind;
             continue;
         }
-        pass.kinds[record.door] = *kind;
-        pass.reported.erase(record.door);
+        pass.kinds[record.door_id] = *kind;
+        pass.reported.erase(record.door_id);
         const Limits limits = limits_of(record, *kind, access);
         std::optional<bool> open;
         if (access.locked) {
@@ -276,13 +277,13 @@ Status run_gates_pass(GatePass& pass, const std::vector<DoorRecord>& records, ui
             open = true;
         }
         if (!open) continue;
-        if (Status set = set_door_ratio(record.door, *open ? record.ratio : 0.0f); !set) {
+        if (Status set = set_door_ratio(record.door_id, *open ? record.open_ratio : 0.0f); !set) {
             return fail(set.error());
         }
-        pass.held_open[record.door] = *open;
-        note_place(pass.taken_places, record.place);
+        pass.held_open[record.door_id] = *open;
+        note_place(pass.taken_places, record.place_key);
         lines.push_back(fmt::format("{} {:x} of {:08x} {} for its owner, {:.1f} m off",
-                                    kind_word(*kind), record.door, record.place,
+                                    kind_word(*kind), record.door_id, record.place_key,
                                     *open ? "opened" : "shut", candidate.distance));
     }
     return {};
@@ -321,29 +322,24 @@ Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t ima
     {
         PropertyRowsReadGuard table = read_property_table();
         for (const DoorRecord& record : records) {
-            if (!owned->contains(record.place)) continue;
-            auto property = std::find_if(table->begin(), table->end(), [&](const Property& row) {
-                return row.source == PropertySource::Home && row.key == record.place;
-            });
-            if (property == table->end()) continue;
-            const bool near =
-                distance3(*player, {property->x, property->y, property->z}) <= kOwnerDoorsNear ||
-                (record.position && distance3(*player, *record.position) <= kOwnerDoorsNear);
-            if (near) pairs.push_back({&record, property->key});
+            if (!owned->contains(record.place_key)) continue;
+            if (const std::optional<DoorNear> near = find_door_near(*table, *player, record)) {
+                pairs.push_back({&record, near->place->key});
+            }
         }
     }
     if (pairs.empty()) return {};
 
     ids.clear();
     for (const OwnedDoor& pair : pairs)
-        ids.push_back(pair.record->door);
+        ids.push_back(pair.record->door_id);
     objects.resize(ids.size());
     if (Status found = find_game_door_objects(image_base, ids, objects); !found) {
         return fail(found.error());
     }
     for (size_t index = 0; index < pairs.size(); ++index) {
         const OwnedDoor& pair = pairs[index];
-        const uint64_t door = pair.record->door;
+        const uint64_t door = pair.record->door_id;
         if (!objects[index]) continue;
         auto state = read_door_state(*objects[index]);
         if (!state) return fail(state.error());
@@ -353,14 +349,14 @@ Status run_owner_doors_pass(const std::vector<DoorRecord>& records, uint64_t ima
             if (Status locked = change_lock_bits(door, 1, 1, 0); !locked) {
                 return fail(locked.error());
             }
-            note_place(taken, pair.record->place);
+            note_place(taken, pair.record->place_key);
             lines.push_back(
                 fmt::format("door {:x} of {} locked for its owner", door, home_name(pair.key)));
         } else if ((*state & kLockBits) != 0) {
             if (Status unlocked = change_lock_bits(door, kLockBits, 0, 0); !unlocked) {
                 return fail(unlocked.error());
             }
-            note_place(taken, pair.record->place);
+            note_place(taken, pair.record->place_key);
             lines.push_back(fmt::format("door {:x} of {} unlocked for its owner (state was {:08x})",
                                         door, home_name(pair.key), *state));
         }
@@ -374,6 +370,17 @@ void log_lines(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+std::optional<DoorNear> find_door_near(std::span<const Property> table, Vector3 point,
+                                       const DoorRecord& record) {
+    auto place = std::find_if(table.begin(), table.end(),
+                              [&](const Property& row) { return row.key == record.place_key; });
+    if (place == table.end()) return std::nullopt;
+    const bool near = distance3(point, {place->x, place->y, place->z}) <= kOwnerDoorsNear ||
+                      (record.position && distance3(point, *record.position) <= kOwnerDoorsNear);
+    if (!near) return std::nullopt;
+    return DoorNear{record.door_id, &*place};
+}
 
 GateState& gate_state() {
     static auto* state = new GateState();
@@ -401,6 +408,10 @@ void doors_tick() {
                 note_failure(pass.last_error,
                              "the gates and garage doors are not worked: ", worked.error());
             }
+            // The shutters are no rows of the doors table.
+            table_lock.unlock();
+            if (!gates.shutters) gates.shutters.emplace();
+            work_gates_and_garage_doors(*gates.shutters, *base);
         }
     }
 
@@ -450,9 +461,10 @@ Result<std::optional<bool>> probe_door_state(uint64_t image_base, uint32_t key, 
     DoorsTable& table = doors_table();
     std::shared_lock table_lock(table.mutex);
     for (uint64_t door : kSlidingDoors) {
-        const bool listed = std::any_of(
-            table.records.begin(), table.records.end(),
-            [&](const DoorRecord& r) { return r.place == kGymHome && r.door == door && !r.reach; });
+        const bool listed =
+            std::any_of(table.records.begin(), table.records.end(), [&](const DoorRecord& r) {
+                return r.place_key == kGymHome && r.door_id == door && !r.reach;
+            });
         if (!listed) return std::optional<bool>{};
     }
     std::array<std::optional<uint64_t>, kSlidingDoors.size()> objects;

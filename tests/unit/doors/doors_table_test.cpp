@@ -36,11 +36,11 @@ std::string parse_one(const std::string& row) {
     if (!records) return records.error();
     if (records->size() != 1) return fmt::format("{} records", records->size());
     const DoorRecord& r = records->front();
-    std::string text = fmt::format("{:08x} {:016x}", r.place, r.door);
+    std::string text = fmt::format("{:08x} {:016x}", r.place_key, r.door_id);
     if (r.position)
         text += fmt::format(" at {} {} {}", r.position->x, r.position->y, r.position->z);
     if (r.reach) text += fmt::format(" reach {} {}", r.reach->open_within, r.reach->shut_beyond);
-    return text + fmt::format(" ratio {}", r.ratio);
+    return text + fmt::format(" ratio {}", r.open_ratio);
 }
 
 TEST(DoorsFile, TheRowsAndTheirChecks) {
@@ -57,6 +57,17 @@ TEST(DoorsFile, TheRowsAndTheirChecks) {
         {"d320f240\tfd3dc3e68ae56d3f", "d320f240 fd3dc3e68ae56d3f ratio 1"},
         {"+D320F240\t+FD3DC3E68AE56D3F", "d320f240 fd3dc3e68ae56d3f ratio 1"},
         {"0000001\t1", "00000001 0000000000000001 ratio 1"},
+        {"+ff\t+ff", "000000ff 00000000000000ff ratio 1"},
+        {"00000000ffffffff\t0000ffffffffffffffff", "ffffffff ffffffffffffffff ratio 1"},
+        {"1ffffffff\t1", "line 2: not a place key and a door id"},
+        {"1\t1ffffffffffffffff", "line 2: not a place key and a door id"},
+        {"+\t1", "line 2: not a place key and a door id"},
+        {"1\t", "line 2: not a place key and a door id"},
+        {"\t1", "line 2: not a place key and a door id"},
+        {"0x1\t1", "line 2: not a place key and a door id"},
+        {"1\t0x1", "line 2: not a place key and a door id"},
+        {"++1\t1", "line 2: not a place key and a door id"},
+        {"bard\t1\tnote\t1\t2\t3\t0\t0\t0", "line 2: not a place key and a door id"},
         {"d320f240", "line 2: not a place key and a door id"},
         {" d320f240\t1", "line 2: not a place key and a door id"},
         {"d320f240\t1 ", "line 2: not a place key and a door id"},
@@ -112,11 +123,30 @@ TEST(DoorsFile, TheHeaderAndTheLinesThatAreSkipped) {
         {kHeader + "\n   \n\t\n#\tcomment\n#\n1\t2\n3\t4", "2"},
         {kHeader + "1\t2\n\n# note\n  \nbad\n", "line 6: not a place key and a door id"},
         {kHeader + "1\t2\r\nbad\r\n", "line 3: not a place key and a door id"},
+        {kHeader + "# one\n# two\nbad\n", "line 4: not a place key and a door id"},
+        {kHeader + " \t \n#x\n\t\nbad", "line 5: not a place key and a door id"},
     };
     for (const Case& c : cases) {
         auto records = parse_doors_text(c.text);
         EXPECT_EQ(records ? std::to_string(records->size()) : records.error(), c.answer) << c.text;
     }
+}
+
+// A text with carriage returns before its line feeds reads exactly as the same text without.
+TEST(DoorsFile, CarriageReturnsBeforeLineFeedsChangeNothing) {
+    const std::string rows = "# note\n1\t2\tnote\t1\t2\t3\t4\t5\t-0.5\n3\t4\tnote\t1\t2\t3\n5\t6\n";
+    std::string with_returns;
+    for (char c : kHeader + rows) {
+        if (c == '\n') with_returns += '\r';
+        with_returns += c;
+    }
+    auto plain = parse_doors_text(kHeader + rows);
+    auto returned = parse_doors_text(with_returns);
+    ASSERT_TRUE(plain) << plain.error();
+    ASSERT_TRUE(returned) << returned.error();
+    EXPECT_EQ(plain->size(), 3u);
+    EXPECT_EQ(*returned, *plain);
+    EXPECT_EQ(returned->front().open_ratio, -0.5f);
 }
 
 class DoorsLoad : public ::testing::Test {
@@ -126,7 +156,7 @@ protected:
     static std::vector<uint64_t> door_ids() {
         std::vector<uint64_t> ids;
         for (const DoorRecord& record : table_records())
-            ids.push_back(record.door);
+            ids.push_back(record.door_id);
         return ids;
     }
 
@@ -155,7 +185,7 @@ TEST_F(DoorsLoad, ARowOfABuiltInDoorKeepsItsOwnRecord) {
     EXPECT_EQ(*loaded, "6 doors");
     EXPECT_THAT(door_ids(), ElementsAre(kBurntDoor, 0x77, kSlidingDoor, 0xfe93a716cf5c1a28,
                                         0x4f4f3b795cf8e13e, 0xea1bac2643f44fcf));
-    EXPECT_EQ(table_records().front().place, 1u) << "the file's record, not the built-in one";
+    EXPECT_EQ(table_records().front().place_key, 1u) << "the file's record, not the built-in one";
 }
 
 TEST_F(DoorsLoad, ARefusedFileLeavesTheTableEmpty) {

@@ -15,8 +15,8 @@ TEST(ShippedDoors, TheDoublesDoorsAreThoseOfTheShippedTable) {
     ASSERT_EQ(records->size(), doors.size());
     for (size_t i = 0; i < doors.size(); ++i) {
         const marrowick::DoorRecord& record = (*records)[i];
-        EXPECT_EQ(record.place, doors[i].key) << i;
-        EXPECT_EQ(record.door, doors[i].id) << i;
+        EXPECT_EQ(record.place_key, doors[i].key) << i;
+        EXPECT_EQ(record.door_id, doors[i].id) << i;
         ASSERT_TRUE(record.position) << i;
         EXPECT_EQ(record.position->x, doors[i].at.x) << i;
         EXPECT_EQ(record.position->y, doors[i].at.y) << i;

@@ -503,4 +503,45 @@ TEST_F(DoorsWorld, TheGymHomesSlidingDoors) {
     EXPECT_TRUE(game.host.has_logged("doors: gym sliders requested ratio 1"));
 }
 
+// The doors near a point: the place is the first row with the door's key, whatever its kind;
+// near when that row, or else the door itself, lies within 80 m in three dimensions.
+TEST(DoorNear, ThePlacesRowOrElseTheDoorWithinEightyMetres) {
+    const std::vector<Property> table{
+        {"Other", 5, PropertySource::Home, 0, 0x2, 0, 0, 0, 0},
+        {"Garage", 5, PropertySource::Garage, 4, 0x1, 7, 0, 0, 0},
+        {"Same key, later", 5, PropertySource::Home, 0, 0x1, 0, 1000, 0, 0},
+    };
+    struct Case {
+        const char* what;
+        uint32_t key;
+        std::optional<marrowick::Vector3> position;
+        marrowick::Vector3 point;
+        std::optional<std::string> place;  // the row's name
+    };
+    const Case cases[] = {
+        {"no row of the key", 0x3, marrowick::Vector3{0, 0, 0}, {0, 0, 0}, std::nullopt},
+        {"its row at 80 m", 0x1, std::nullopt, {0, 0, 80}, "Garage"},
+        {"its row beyond 80 m, the door unplaced", 0x1, std::nullopt, {0, 0, 80.01f}, std::nullopt},
+        {"its row beyond 80 m, the door within",
+         0x1,
+         marrowick::Vector3{0, 0, 100},
+         {0, 0, 150},
+         "Garage"},
+        {"both beyond 80 m", 0x1, marrowick::Vector3{0, 0, 100}, {0, 0, 181}, std::nullopt},
+        {"a later row of the key near", 0x1, std::nullopt, {1000, 0, 0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        marrowick::DoorRecord record;
+        record.place_key = c.key;
+        record.door_id = 0xd00d;
+        record.position = c.position;
+        const auto near = marrowick::find_door_near(table, c.point, record);
+        EXPECT_EQ(near ? std::optional<std::string>(near->place->name) : std::nullopt, c.place)
+            << c.what;
+        if (near) {
+            EXPECT_EQ(near->door_id, 0xd00du) << c.what;
+        }
+    }
+}
+
 }  // namespace
