@@ -1,5 +1,6 @@
 #include "panel_art/directory_surface.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -7,23 +8,55 @@
 #include "canvas/soft/picture_drawing.hpp"
 #include "canvas/soft/raster.hpp"
 #include "canvas/soft/rounded_rect_path.hpp"
+#include "canvas/soft/shape_outlines.hpp"
 #include "canvas/soft/shapes.hpp"
 #include "panel_art/directory_art.hpp"
 
 namespace marrowick {
 
+void CanvasSurface::settle() {
+    if (!unwritten_) return;
+    unwritten_ = false;
+    std::fill(canvas_.pixels.begin(), canvas_.pixels.end(), 0u);
+}
+
 // A shape that lies inside its rectangle is not even outlined where the canvas's clip misses it.
 void CanvasSurface::fill(const Rect& rect, uint32_t colour, float radius) {
+    if (unwritten_ && !canvas_.mask && !canvas_.clip) {
+        unwritten_ = false;
+        fill_path_over_clear(canvas_, rounded_rect_outline(rect, radius), colour);
+        return;
+    }
+    settle();
     if (misses_clip(canvas_, rect)) return;
     fill_rounded_rect(canvas_, rect, colour, radius);
 }
 
+void CanvasSurface::fill_shadowed(const Rect& shadow, uint32_t shadow_colour, float shadow_radius,
+                                  const Rect& rect, uint32_t colour, float radius) {
+    settle();
+    const bool shadow_missed = misses_clip(canvas_, shadow);
+    const bool rect_missed = misses_clip(canvas_, rect);
+    if (shadow_missed && rect_missed) return;
+    if (shadow_missed) {
+        fill_rounded_rect(canvas_, rect, colour, radius);
+        return;
+    }
+    if (rect_missed) {
+        fill_rounded_rect(canvas_, shadow, shadow_colour, shadow_radius);
+        return;
+    }
+    fill_shadowed_rounded_rect(canvas_, shadow, shadow_colour, shadow_radius, rect, colour, radius);
+}
+
 void CanvasSurface::stroke(const Rect& rect, uint32_t colour, float radius, float line_width) {
+    settle();
     if (misses_clip(canvas_, rect)) return;
     stroke_rounded_rect(canvas_, rect, colour, radius, line_width);
 }
 
 void CanvasSurface::polyline(std::span<const Point> points, uint32_t colour, float line_width) {
+    settle();
     if (canvas_.clip && !points.empty()) {
         // The line's bands reach half its width past the points; a square's corner a little more.
         float x0 = points[0].x, x1 = points[0].x, y0 = points[0].y, y1 = points[0].y;
@@ -44,6 +77,7 @@ void CanvasSurface::polyline(std::span<const Point> points, uint32_t colour, flo
 
 Status CanvasSurface::text(const Rect& box, std::string_view text, float size,
                            const TextStyle& style) {
+    settle();
     return draw_text(canvas_, box, text, size, style);
 }
 
@@ -53,6 +87,7 @@ Result<float> CanvasSurface::measure(std::string_view text, bool semibold, bool 
 }
 
 Result<bool> CanvasSurface::picture_file(const std::string& path, const Rect& box) {
+    settle();
     return draw_picture_file(canvas_, path, box);
 }
 
@@ -76,6 +111,10 @@ void CanvasSurface::clear_clip() {
 }
 
 Status CanvasSurface::backdrop(DirectoryArt& art, const BackdropSubject& subject) {
+    // Without a clip the backdrop writes every pixel, as the kept copy or the ink under its
+    // picture.
+    if (canvas_.clip) settle();
+    unwritten_ = false;
     return paint_backdrop(canvas_, art, subject);
 }
 
