@@ -246,20 +246,23 @@ struct CoverageKeeper {
     size_t runs = 0;
 };
 
-// FNV-1a over the edges' bytes and the canvas size.
+// A hash of the edges' bytes and the canvas size, eight bytes at a time.
 uint64_t coverage_key(std::span<const PathEdge> edges, int32_t canvas_width,
                       int32_t canvas_height) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    auto add = [&](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            hash ^= bytes[i];
-            hash *= 0x100000001b3ull;
-        }
+    uint64_t hash = (static_cast<uint64_t>(static_cast<uint32_t>(canvas_width)) << 32) |
+                    static_cast<uint32_t>(canvas_height);
+    auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
     };
-    add(&canvas_width, sizeof canvas_width);
-    add(&canvas_height, sizeof canvas_height);
-    if (!edges.empty()) add(edges.data(), edges.size_bytes());
+    mix(edges.size());
+    for (const PathEdge& e : edges) {
+        uint64_t words[2];
+        static_assert(sizeof words == sizeof e);
+        std::memcpy(words, &e, sizeof e);
+        mix(words[0]);
+        mix(words[1]);
+    }
     return hash;
 }
 

@@ -28,6 +28,9 @@ struct PartialFill {
     }
 };
 
+// Below this length a full run is filled a pixel at a time.
+constexpr int32_t kShortRun = 8;
+
 // `count` copies of the word from `at` on, four at a time; the end of the copies.
 uint32_t* fill_words(uint32_t* at, size_t count, uint32_t word) {
     if (word == 0) {
@@ -112,6 +115,11 @@ void fill_path_skipping(Canvas& canvas, std::span<const PathEdge> edges, uint32_
             auto paint = [&](const CoverageRun& run, int32_t begin, int32_t end) {
                 if (begin >= end) return;
                 if (run.value == 1.0f) {
+                    if (end - begin < kShortRun) {
+                        for (int32_t c = begin; c < end; ++c)
+                            row[c] = fill_pixel(row[c], full);
+                        return;
+                    }
                     kernels.fill_run(row + begin, static_cast<size_t>(end - begin), full);
                     return;
                 }
