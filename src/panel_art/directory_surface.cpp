@@ -13,6 +13,15 @@
 #include "panel_art/directory_art.hpp"
 
 namespace marrowick {
+namespace {
+
+// The room of the last clip's mask on this thread.
+std::vector<float>& spare_mask() {
+    thread_local std::vector<float> spare;
+    return spare;
+}
+
+}  // namespace
 
 void CanvasSurface::settle() {
     if (!unwritten_) return;
@@ -100,13 +109,18 @@ void CanvasSurface::clip_to_rounded_rect(const Rect& rect, float radius) {
     }
     PathBuilder path;
     build_rounded_rect_path(path, rect, radius);
-    std::optional<Coverage> coverage = fill_polygon(path.edges, canvas_.width, canvas_.height);
+    std::optional<Coverage> coverage =
+        fill_polygon(path.edges, canvas_.width, canvas_.height, std::move(spare_mask()));
     // A rectangle that lies off the canvas clips everything away: an empty mask weighs every
     // pixel 0.
     canvas_.mask = coverage ? std::move(*coverage) : Coverage{};
 }
 
 void CanvasSurface::clear_clip() {
+    // The mask's room serves the thread's next clip.
+    if (canvas_.mask && canvas_.mask->values.capacity() > spare_mask().capacity()) {
+        spare_mask() = std::move(canvas_.mask->values);
+    }
     canvas_.mask.reset();
 }
 

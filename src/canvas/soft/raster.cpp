@@ -215,6 +215,11 @@ std::span<const CoverageRun> CoverageRows::next_row() {
 
 std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
                                      int32_t canvas_height) {
+    return fill_polygon(edges, canvas_width, canvas_height, {});
+}
+
+std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
+                                     int32_t canvas_height, std::vector<float> storage) {
     const CoverageRecord* record = coverage_record(edges, canvas_width, canvas_height);
     if (record == nullptr) return std::nullopt;
     Coverage grid;
@@ -222,11 +227,12 @@ std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t ca
     grid.y = record->y;
     grid.width = record->width;
     grid.height = record->height;
-    grid.values.resize(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height));
-    float* out = grid.values.data();
+    grid.values = std::move(storage);
+    grid.values.clear();
+    grid.values.reserve(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height));
     for (size_t r = 0; r < record->rows.size(); ++r) {
         for (const CoverageRun& run : record->row(r))
-            out = std::fill_n(out, run.length, run.value);
+            grid.values.insert(grid.values.end(), static_cast<size_t>(run.length), run.value);
     }
     return grid;
 }

@@ -30,6 +30,9 @@ namespace marrowick {
 // edges or nothing of their bounding box lies on the canvas.
 std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
                                      int32_t canvas_height);
+// The same with the grid's values written into `storage`, whose room is used again.
+std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
+                                     int32_t canvas_height, std::vector<float> storage);
 
 // A stretch of one row of the grid whose cells all hold `value`; `x` counts from the grid's
 // left column.

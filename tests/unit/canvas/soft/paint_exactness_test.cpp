@@ -650,7 +650,10 @@ TEST(PaintExactnessTest, KeptCoverageServesOnlyTheSamePathOnTheSameCanvasSize) {
                 reference::fill_path(reference, edges, 0xC0FFF2D8u);
                 ASSERT_EQ(fast.pixels, reference.pixels)
                     << "round " << round << " canvas " << w << " by " << h << " path " << k;
-                const auto grid = fill_polygon(edges, w, h);
+                // Now and then into the room of an earlier grid, which still holds its values.
+                const auto grid = round == 1
+                                      ? fill_polygon(edges, w, h, std::vector<float>(17, 0.5f))
+                                      : fill_polygon(edges, w, h);
                 const auto reference_grid = reference::fill_polygon(edges, w, h);
                 ASSERT_EQ(grid.has_value(), reference_grid.has_value());
                 if (grid) {
