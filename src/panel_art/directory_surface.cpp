@@ -33,7 +33,7 @@ void CanvasSurface::settle() {
 void CanvasSurface::fill(const Rect& rect, uint32_t colour, float radius) {
     if (unwritten_ && !canvas_.mask && !canvas_.clip) {
         unwritten_ = false;
-        fill_path_over_clear(canvas_, rounded_rect_outline(rect, radius), colour);
+        fill_rounded_rect_over_clear(canvas_, rect, colour, radius);
         return;
     }
     settle();

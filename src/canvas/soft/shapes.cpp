@@ -1,8 +1,11 @@
 #include "canvas/soft/shapes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/soft/compositing.hpp"
@@ -27,6 +30,42 @@ struct PartialFill {
         pixel = composite_over_lanes(pixel, _mm_mul_ps(_mm_set1_ps(k), lanes), 1.0f - a / 255.0f);
     }
 };
+
+// The outlines of the rounded boxes and rings the thread painted, by their rectangle, radius and
+// line width bit for bit (a ring's line width; NaN bits for a box): the same shapes come back
+// frame after frame, and an outline is a function of these numbers alone. At most
+// `kKeptOutlines` are kept, and all are forgotten when one more would pass that.
+constexpr size_t kKeptOutlines = 512;
+
+struct OutlineKey {
+    std::array<uint32_t, 6> bits;
+    friend bool operator==(const OutlineKey&, const OutlineKey&) = default;
+};
+struct OutlineKeyHash {
+    size_t operator()(const OutlineKey& key) const {
+        uint64_t hash = 0;
+        for (const uint32_t b : key.bits)
+            hash = (hash ^ b) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(hash ^ (hash >> 31));
+    }
+};
+
+template <class Make>
+const std::vector<PathEdge>& kept_outline(const Rect& rect, float radius, float line_width,
+                                          Make&& make) {
+    thread_local std::unordered_map<OutlineKey, std::vector<PathEdge>, OutlineKeyHash> kept;
+    const OutlineKey key{{std::bit_cast<uint32_t>(rect.x), std::bit_cast<uint32_t>(rect.y),
+                          std::bit_cast<uint32_t>(rect.w), std::bit_cast<uint32_t>(rect.h),
+                          std::bit_cast<uint32_t>(radius), std::bit_cast<uint32_t>(line_width)}};
+    if (auto it = kept.find(key); it != kept.end()) return it->second;
+    if (kept.size() >= kKeptOutlines) kept.clear();
+    return kept.emplace(key, make()).first->second;
+}
+
+const std::vector<PathEdge>& kept_box_outline(const Rect& rect, float radius) {
+    return kept_outline(rect, radius, std::numeric_limits<float>::quiet_NaN(),
+                        [&] { return rounded_rect_outline(rect, radius); });
+}
 
 // Below this length a full run is filled a pixel at a time.
 constexpr int32_t kShortRun = 8;
@@ -171,6 +210,10 @@ void fill_path(Canvas& canvas, std::span<const PathEdge> edges, uint32_t colour)
     fill_path_skipping(canvas, edges, colour, nullptr);
 }
 
+void fill_rounded_rect_over_clear(Canvas& canvas, const Rect& rect, uint32_t colour, float radius) {
+    fill_path_over_clear(canvas, kept_box_outline(rect, radius), colour);
+}
+
 void fill_path_over_clear(Canvas& canvas, std::span<const PathEdge> edges, uint32_t colour) {
     if (canvas.mask || canvas.clip) {
         std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0u);
@@ -216,8 +259,9 @@ void fill_path_over_clear(Canvas& canvas, std::span<const PathEdge> edges, uint3
 void fill_shadowed_rounded_rect(Canvas& canvas, const Rect& shadow, uint32_t shadow_colour,
                                 float shadow_radius, const Rect& rect, uint32_t colour,
                                 float radius) {
-    const std::vector<PathEdge> shadow_edges = rounded_rect_outline(shadow, shadow_radius);
-    const std::vector<PathEdge> edges = rounded_rect_outline(rect, radius);
+    // Copies: a second look-up may forget the first outline.
+    const std::vector<PathEdge> shadow_edges = kept_box_outline(shadow, shadow_radius);
+    const std::vector<PathEdge>& edges = kept_box_outline(rect, radius);
     // An opaque colour at full coverage gives its own word whatever lay beneath; under a mask
     // the weight may be below 1, and then what lay beneath shows.
     if (!shadow_edges.empty()) {
@@ -230,13 +274,14 @@ void fill_shadowed_rounded_rect(Canvas& canvas, const Rect& shadow, uint32_t sha
 }
 
 void fill_rounded_rect(Canvas& canvas, const Rect& rect, uint32_t colour, float radius) {
-    const std::vector<PathEdge> edges = rounded_rect_outline(rect, radius);
+    const std::vector<PathEdge>& edges = kept_box_outline(rect, radius);
     if (!edges.empty()) fill_path(canvas, edges, colour);
 }
 
 void stroke_rounded_rect(Canvas& canvas, const Rect& rect, uint32_t colour, float radius,
                          float line_width) {
-    const std::vector<PathEdge> edges = rounded_ring_outline(rect, radius, line_width);
+    const std::vector<PathEdge>& edges = kept_outline(
+        rect, radius, line_width, [&] { return rounded_ring_outline(rect, radius, line_width); });
     if (!edges.empty()) fill_path(canvas, edges, colour);
 }
 

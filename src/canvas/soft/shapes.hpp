@@ -21,6 +21,9 @@ void fill_path(Canvas& canvas, std::span<const PathEdge> edges, uint32_t colour)
 // need no clearing first).
 void fill_path_over_clear(Canvas& canvas, std::span<const PathEdge> edges, uint32_t colour);
 
+// `fill_rounded_rect` over a canvas taken as transparent, as `fill_path_over_clear`.
+void fill_rounded_rect_over_clear(Canvas& canvas, const Rect& rect, uint32_t colour, float radius);
+
 // Nothing when the width or height is not positive.
 void fill_rounded_rect(Canvas& canvas, const Rect& rect, uint32_t colour, float radius);
 

@@ -686,5 +686,35 @@ TEST(PaintExactnessTest, KeptCoverageIsForgottenWholeAtItsLimitAndStillExact) {
     EXPECT_LT(kept_coverage_records(), 100u);
 }
 
+TEST(PaintExactnessTest, KeptOutlinesServeOnlyTheSameBoxRadiusAndLineWidth) {
+    // One rectangle filled and outlined again and again with radii and line widths a float's
+    // step apart, and rectangles a step apart, each time against the reference.
+    const Rect box{4.5f, 3.25f, 50, 30};
+    const float step = std::nextafter(6.0f, 7.0f);
+    const std::vector<Rect> boxes = {box,
+                                     {std::nextafter(box.x, 9.0f), box.y, box.w, box.h},
+                                     {box.x, box.y, box.w, std::nextafter(box.h, 99.0f)}};
+    Scene scene(73);
+    for (int round = 0; round < 2; ++round) {
+        for (const Rect& r : boxes) {
+            for (const float radius : {6.0f, step, 0.0f, 12.0f}) {
+                for (const float line : {0.0f, 1.0f, 1.3f, 4.0f}) {
+                    Canvas fast = scene.canvas(64, 40);
+                    Canvas reference = fast;
+                    if (line == 0.0f) {
+                        fill_rounded_rect(fast, r, 0x90FF7882u, radius);
+                        reference::fill_rounded_rect(reference, r, 0x90FF7882u, radius);
+                    } else {
+                        stroke_rounded_rect(fast, r, 0x90FF7882u, radius, line);
+                        reference::stroke_rounded_rect(reference, r, 0x90FF7882u, radius, line);
+                    }
+                    ASSERT_EQ(fast.pixels, reference.pixels)
+                        << "round " << round << " radius " << radius << " line " << line;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace marrowick
