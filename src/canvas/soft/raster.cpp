@@ -1,5 +1,6 @@
 #include "canvas/soft/raster.hpp"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -227,12 +228,20 @@ std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t ca
     grid.y = record->y;
     grid.width = record->width;
     grid.height = record->height;
+    // Every value is written below: storage of the grid's size is not cleared first.
     grid.values = std::move(storage);
-    grid.values.clear();
-    grid.values.reserve(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height));
+    grid.values.resize(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height));
+    float* out = grid.values.data();
     for (size_t r = 0; r < record->rows.size(); ++r) {
-        for (const CoverageRun& run : record->row(r))
-            grid.values.insert(grid.values.end(), static_cast<size_t>(run.length), run.value);
+        for (const CoverageRun& run : record->row(r)) {
+            const __m128 four = _mm_set1_ps(run.value);
+            int32_t i = 0;
+            for (; i + 4 <= run.length; i += 4)
+                _mm_storeu_ps(out + i, four);
+            for (; i < run.length; ++i)
+                out[i] = run.value;
+            out += run.length;
+        }
     }
     return grid;
 }

@@ -693,7 +693,11 @@ TEST(PaintExactnessTest, KeptOutlinesServeOnlyTheSameBoxRadiusAndLineWidth) {
     const float step = std::nextafter(6.0f, 7.0f);
     const std::vector<Rect> boxes = {box,
                                      {std::nextafter(box.x, 9.0f), box.y, box.w, box.h},
-                                     {box.x, box.y, box.w, std::nextafter(box.h, 99.0f)}};
+                                     {box.x, box.y, box.w, std::nextafter(box.h, 99.0f)},
+                                     {box.x + 0.5f, box.y, box.w, box.h},
+                                     {box.x, box.y + 0.25f, box.w, box.h},
+                                     {box.x, box.y, box.w - 3, box.h},
+                                     {box.x, box.y, box.w, box.h - 7}};
     Scene scene(73);
     for (int round = 0; round < 2; ++round) {
         for (const Rect& r : boxes) {
