@@ -117,8 +117,8 @@ struct CoverageRecord {
 // `fill_polygon` would give none. The pointer stays valid until the thread's next call; the
 // thread keeps at most `kKeptCoverageRecords` records and `kKeptCoverageRuns` runs, and forgets
 // them all when a new one would pass either.
-inline constexpr size_t kKeptCoverageRecords = 1024;
-inline constexpr size_t kKeptCoverageRuns = size_t{1} << 20;
+inline constexpr size_t kKeptCoverageRecords = 512;
+inline constexpr size_t kKeptCoverageRuns = size_t{1} << 18;
 const CoverageRecord* coverage_record(std::span<const PathEdge> edges, int32_t canvas_width,
                                       int32_t canvas_height);
 
