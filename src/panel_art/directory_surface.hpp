@@ -39,6 +39,13 @@ public:
 
     // A filled rounded rectangle; nothing when its width or height is not positive.
     virtual void fill(const Rect& rect, uint32_t colour, float radius) = 0;
+    // A rounded rectangle beneath another (a card's shadow and the card): the two fills one after
+    // the other, which a surface may paint in one go.
+    virtual void fill_shadowed(const Rect& shadow, uint32_t shadow_colour, float shadow_radius,
+                               const Rect& rect, uint32_t colour, float radius) {
+        fill(shadow, shadow_colour, shadow_radius);
+        fill(rect, colour, radius);
+    }
     // The ring between the rounded rectangle and the one inset by the line width.
     virtual void stroke(const Rect& rect, uint32_t colour, float radius, float line_width) = 0;
     // A line of the width through the points, segment by segment.
@@ -62,9 +69,20 @@ class CanvasSurface final : public DirectorySurface {
 public:
     explicit CanvasSurface(Canvas& canvas) : canvas_(canvas) {}
 
+    // A canvas whose words are unset (`make_canvas_for_overwrite`), taken as transparent: its
+    // first fill paints over transparency and writes every pixel, and any other first
+    // operation, or the surface's end, clears it first.
+    struct Unwritten {};
+    CanvasSurface(Canvas& canvas, Unwritten) : canvas_(canvas), unwritten_(true) {}
+    ~CanvasSurface() override { settle(); }
+    CanvasSurface(const CanvasSurface&) = delete;
+    CanvasSurface& operator=(const CanvasSurface&) = delete;
+
     int32_t width() const override { return canvas_.width; }
     int32_t height() const override { return canvas_.height; }
     void fill(const Rect& rect, uint32_t colour, float radius) override;
+    void fill_shadowed(const Rect& shadow, uint32_t shadow_colour, float shadow_radius,
+                       const Rect& rect, uint32_t colour, float radius) override;
     void stroke(const Rect& rect, uint32_t colour, float radius, float line_width) override;
     void polyline(std::span<const Point> points, uint32_t colour, float line_width) override;
     Status text(const Rect& box, std::string_view text, float size,
@@ -75,10 +93,18 @@ public:
     void clear_clip() override;
     Status backdrop(DirectoryArt& art, const BackdropSubject& subject) override;
 
-    Canvas& canvas() { return canvas_; }
+    // The canvas, cleared first when nothing was painted on it yet.
+    Canvas& canvas() {
+        settle();
+        return canvas_;
+    }
 
 private:
+    // Clears an unwritten canvas.
+    void settle();
+
     Canvas& canvas_;
+    bool unwritten_ = false;
 };
 
 }  // namespace marrowick

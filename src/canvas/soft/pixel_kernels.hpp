@@ -55,6 +55,36 @@ struct FillKernel {
 // `use_pairs` false builds the tables even where pairs exist (the tests check both).
 FillKernel make_fill_kernel(uint32_t colour, bool use_pairs = true);
 
+// One pixel through the kernel, as `fill_run` writes it: for a few pixels, where a call of the
+// run's kernel would cost more than the pixels.
+inline uint32_t fill_pixel(uint32_t d, const FillKernel& k) {
+    switch (k.kind) {
+        case FillKernel::Kind::Nothing:
+            return d;
+        case FillKernel::Kind::Constant:
+            return k.word;
+        case FillKernel::Kind::Pairs: {
+            uint32_t out = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                const uint32_t c = (d >> (8 * lane)) & 0xFF;
+                out |=
+                    apply_pair(c, {k.m[static_cast<size_t>(lane)], k.b[static_cast<size_t>(lane)]})
+                    << (8 * lane);
+            }
+            return out;
+        }
+        case FillKernel::Kind::Tables: {
+            uint32_t out = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                const uint32_t c = (d >> (8 * lane)) & 0xFF;
+                out |= static_cast<uint32_t>(k.tables[static_cast<size_t>(lane)][c]) << (8 * lane);
+            }
+            return out;
+        }
+    }
+    return d;
+}
+
 // A straight colour for glyph coverage without a mask: per coverage value, the pairs of the
 // four channels, or a table where no pair fits. Coverage 0 leaves the pixel as it is. Made by
 // `make_glyph_blend` (glyph_blend.hpp).

@@ -1,9 +1,13 @@
 #include "canvas/soft/raster.hpp"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 #include "canvas/soft/float_math.hpp"
 
@@ -212,20 +216,136 @@ std::span<const CoverageRun> CoverageRows::next_row() {
 
 std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
                                      int32_t canvas_height) {
-    thread_local CoverageRows rows;
-    if (!rows.start(edges, canvas_width, canvas_height)) return std::nullopt;
+    return fill_polygon(edges, canvas_width, canvas_height, {});
+}
+
+std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
+                                     int32_t canvas_height, std::vector<float> storage) {
+    const CoverageRecord* record = coverage_record(edges, canvas_width, canvas_height);
+    if (record == nullptr) return std::nullopt;
     Coverage grid;
-    grid.x = rows.x();
-    grid.y = rows.y();
-    grid.width = rows.width();
-    grid.height = rows.height();
+    grid.x = record->x;
+    grid.y = record->y;
+    grid.width = record->width;
+    grid.height = record->height;
+    // Every value is written below: storage of the grid's size is not cleared first.
+    grid.values = std::move(storage);
     grid.values.resize(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height));
     float* out = grid.values.data();
-    for (auto runs = rows.next_row(); !runs.empty(); runs = rows.next_row()) {
-        for (const CoverageRun& run : runs)
-            out = std::fill_n(out, run.length, run.value);
+    for (size_t r = 0; r < record->rows.size(); ++r) {
+        for (const CoverageRun& run : record->row(r)) {
+            const __m128 four = _mm_set1_ps(run.value);
+            int32_t i = 0;
+            for (; i + 4 <= run.length; i += 4)
+                _mm_storeu_ps(out + i, four);
+            for (; i < run.length; ++i)
+                out[i] = run.value;
+            out += run.length;
+        }
     }
     return grid;
+}
+
+namespace {
+
+// A kept record with the path and the canvas size it was rastered for.
+struct KeptCoverage {
+    std::vector<PathEdge> edges;
+    int32_t canvas_width = 0;
+    int32_t canvas_height = 0;
+    std::optional<CoverageRecord> record;  // none: the path gives no grid
+};
+
+struct CoverageKeeper {
+    std::unordered_multimap<uint64_t, std::unique_ptr<KeptCoverage>> kept;
+    size_t runs = 0;
+};
+
+// A hash of the edges' bytes and the canvas size, eight bytes at a time.
+uint64_t coverage_key(std::span<const PathEdge> edges, int32_t canvas_width,
+                      int32_t canvas_height) {
+    uint64_t hash = (static_cast<uint64_t>(static_cast<uint32_t>(canvas_width)) << 32) |
+                    static_cast<uint32_t>(canvas_height);
+    auto mix = [&](uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    };
+    mix(edges.size());
+    for (const PathEdge& e : edges) {
+        uint64_t words[2];
+        static_assert(sizeof words == sizeof e);
+        std::memcpy(words, &e, sizeof e);
+        mix(words[0]);
+        mix(words[1]);
+    }
+    return hash;
+}
+
+bool same_path(const KeptCoverage& kept, std::span<const PathEdge> edges, int32_t canvas_width,
+               int32_t canvas_height) {
+    return kept.canvas_width == canvas_width && kept.canvas_height == canvas_height &&
+           kept.edges.size() == edges.size() &&
+           (edges.empty() || std::memcmp(kept.edges.data(), edges.data(), edges.size_bytes()) == 0);
+}
+
+CoverageKeeper& this_thread_keeper() {
+    thread_local CoverageKeeper keeper;
+    return keeper;
+}
+
+std::optional<CoverageRecord> raster_record(std::span<const PathEdge> edges, int32_t canvas_width,
+                                            int32_t canvas_height) {
+    thread_local CoverageRows rows;
+    if (!rows.start(edges, canvas_width, canvas_height)) return std::nullopt;
+    CoverageRecord record;
+    record.x = rows.x();
+    record.y = rows.y();
+    record.width = rows.width();
+    record.height = rows.height();
+    record.rows.reserve(static_cast<size_t>(record.height));
+    int32_t repeated = 0;
+    for (auto runs = rows.next_row(); !runs.empty(); runs = rows.next_row()) {
+        if (rows.repeated_rows() != repeated) {
+            repeated = rows.repeated_rows();
+            record.rows.push_back(record.rows.back());
+            continue;
+        }
+        const auto begin = static_cast<uint32_t>(record.runs.size());
+        record.runs.insert(record.runs.end(), runs.begin(), runs.end());
+        record.rows.push_back({begin, static_cast<uint32_t>(record.runs.size())});
+    }
+    return record;
+}
+
+}  // namespace
+
+const CoverageRecord* coverage_record(std::span<const PathEdge> edges, int32_t canvas_width,
+                                      int32_t canvas_height) {
+    CoverageKeeper& keeper = this_thread_keeper();
+    const uint64_t key = coverage_key(edges, canvas_width, canvas_height);
+    for (auto [it, end] = keeper.kept.equal_range(key); it != end; ++it) {
+        const KeptCoverage& kept = *it->second;
+        if (same_path(kept, edges, canvas_width, canvas_height)) {
+            return kept.record ? &*kept.record : nullptr;
+        }
+    }
+    auto kept = std::make_unique<KeptCoverage>();
+    kept->edges.assign(edges.begin(), edges.end());
+    kept->canvas_width = canvas_width;
+    kept->canvas_height = canvas_height;
+    kept->record = raster_record(edges, canvas_width, canvas_height);
+    const size_t runs = kept->record ? kept->record->runs.size() : 0;
+    if (keeper.kept.size() + 1 > kKeptCoverageRecords || keeper.runs + runs > kKeptCoverageRuns) {
+        keeper.kept.clear();
+        keeper.runs = 0;
+    }
+    keeper.runs += runs;
+    const KeptCoverage& placed = *keeper.kept.emplace(key, std::move(kept))->second;
+    return placed.record ? &*placed.record : nullptr;
+}
+
+size_t kept_coverage_records() {
+    return this_thread_keeper().kept.size();
 }
 
 }  // namespace marrowick

@@ -9,7 +9,11 @@
 // last, with no edge joining (the straight sides of a box), meets the same crossings at the same
 // places on its four sub-scanlines; after such a row, the next one of the kind has the same runs
 // and is given them without being rastered again.
-// Threads: any thread.
+//
+// A painter draws the same shapes frame after frame (a panel's boxes and rings move only when its
+// layout does), so the runs of each path are kept per thread, found again by the path's edges bit
+// for bit and the canvas's size, and a repaint replays them instead of rastering again.
+// Threads: any thread; each thread keeps its own runs.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,9 @@ namespace marrowick {
 // edges or nothing of their bounding box lies on the canvas.
 std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
                                      int32_t canvas_height);
+// The same with the grid's values written into `storage`, whose room is used again.
+std::optional<Coverage> fill_polygon(std::span<const PathEdge> edges, int32_t canvas_width,
+                                     int32_t canvas_height, std::vector<float> storage);
 
 // A stretch of one row of the grid whose cells all hold `value`; `x` counts from the grid's
 // left column.
@@ -85,5 +92,37 @@ private:
     std::vector<int32_t> touched_;
     std::vector<CoverageRun> runs_;
 };
+
+// The runs of every row of one path's grid, as `CoverageRows` gives them: row r's runs are
+// runs[rows[r].begin, rows[r].end) (rows that repeat the row before share its runs).
+struct CoverageRecord {
+    struct Row {
+        uint32_t begin = 0;
+        uint32_t end = 0;
+    };
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<CoverageRun> runs;
+    std::vector<Row> rows;
+
+    std::span<const CoverageRun> row(size_t r) const {
+        return {runs.data() + rows[r].begin, rows[r].end - rows[r].begin};
+    }
+};
+
+// The calling thread's record of the edges' coverage on a canvas of the given size: the one
+// kept for the same edges (compared bit for bit) and size, or rastered now and kept. None when
+// `fill_polygon` would give none. The pointer stays valid until the thread's next call; the
+// thread keeps at most `kKeptCoverageRecords` records and `kKeptCoverageRuns` runs, and forgets
+// them all when a new one would pass either.
+inline constexpr size_t kKeptCoverageRecords = 512;
+inline constexpr size_t kKeptCoverageRuns = size_t{1} << 18;
+const CoverageRecord* coverage_record(std::span<const PathEdge> edges, int32_t canvas_width,
+                                      int32_t canvas_height);
+
+// The number of records the calling thread keeps (the tests look).
+size_t kept_coverage_records();
 
 }  // namespace marrowick

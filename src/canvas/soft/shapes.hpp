@@ -16,8 +16,23 @@ namespace marrowick {
 // Fills the path (non-zero winding, anti-aliased) in the straight 0xAARRGGBB colour.
 void fill_path(Canvas& canvas, std::span<const PathEdge> edges, uint32_t colour);
 
+// The same over a canvas taken as transparent whatever its words hold: every pixel is written,
+// as `fill_path` writes it over a cleared canvas (the words of a canvas made for overwriting
+// need no clearing first).
+void fill_path_over_clear(Canvas& canvas, std::span<const PathEdge> edges, uint32_t colour);
+
+// `fill_rounded_rect` over a canvas taken as transparent, as `fill_path_over_clear`.
+void fill_rounded_rect_over_clear(Canvas& canvas, const Rect& rect, uint32_t colour, float radius);
+
 // Nothing when the width or height is not positive.
 void fill_rounded_rect(Canvas& canvas, const Rect& rect, uint32_t colour, float radius);
+
+// A rounded box beneath another, such as a card's shadow and the card: the same pixels as
+// `fill_rounded_rect` of the first and then of the second. Where the second is opaque and covers
+// a pixel whole (and no mask weighs it), the first is not painted there at all.
+void fill_shadowed_rounded_rect(Canvas& canvas, const Rect& shadow, uint32_t shadow_colour,
+                                float shadow_radius, const Rect& rect, uint32_t colour,
+                                float radius);
 
 // The outline ring of a rounded rectangle, the line lying inside the rectangle.
 void stroke_rounded_rect(Canvas& canvas, const Rect& rect, uint32_t colour, float radius,

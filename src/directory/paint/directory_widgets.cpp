@@ -84,6 +84,15 @@ void fill_layout_rect(DirectoryPainter& painter, const Rect& rect, uint32_t colo
     painter.surface.fill(painter.frame.to_pixels(rect), colour, radius * painter.frame.scale);
 }
 
+void fill_layout_shadowed(DirectoryPainter& painter, const Rect& shadow, uint32_t shadow_colour,
+                          float shadow_radius, const Rect& rect, uint32_t colour, float radius) {
+    if (painter.failed()) return;
+    const float scale = painter.frame.scale;
+    painter.surface.fill_shadowed(painter.frame.to_pixels(shadow), shadow_colour,
+                                  shadow_radius * scale, painter.frame.to_pixels(rect), colour,
+                                  radius * scale);
+}
+
 void stroke_layout_rect(DirectoryPainter& painter, const Rect& rect, uint32_t colour, float radius,
                         float line_width) {
     if (painter.failed()) return;

@@ -92,6 +92,9 @@ enum class DirectoryIcon : uint8_t { Pin = 0, House = 1, Car = 2, Arrow = 3, Che
 // ---- The widgets (layout units) ----
 
 void fill_layout_rect(DirectoryPainter& painter, const Rect& rect, uint32_t colour, float radius);
+// A box's shadow and then the box (`DirectorySurface::fill_shadowed`).
+void fill_layout_shadowed(DirectoryPainter& painter, const Rect& shadow, uint32_t shadow_colour,
+                          float shadow_radius, const Rect& rect, uint32_t colour, float radius);
 // The line width is at least 1 pixel.
 void stroke_layout_rect(DirectoryPainter& painter, const Rect& rect, uint32_t colour, float radius,
                         float line_width);

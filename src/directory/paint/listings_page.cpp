@@ -73,9 +73,8 @@ void paint_card(DirectoryPainter& painter, const DirectoryArt& art, uint64_t ind
     const DirectoryListing& listing = painter.records.listings[index];
     const bool focused = add_hit_region(painter, {x, 331, 554, 550},
                                         DirectoryAction{action::kListingCard, 0, 0, index});
-    fill_layout_rect(painter, {x, 341, 554, 552}, palette::kShadow, 15);
-    fill_layout_rect(painter, {x, 331, 554, 550}, focused ? palette::kPanelLit : palette::kPanel,
-                     14);
+    fill_layout_shadowed(painter, {x, 341, 554, 552}, palette::kShadow, 15, {x, 331, 554, 550},
+                         focused ? palette::kPanelLit : palette::kPanel, 14);
     if (painter.failed()) return;
     painter.keep(draw_rounded_picture(painter.surface, art,
                                       painter.frame.to_pixels({x + 1, 332, 552, 315}),

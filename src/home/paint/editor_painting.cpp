@@ -480,13 +480,16 @@ Result<EditorPicture> paint_home_editor(const EditorView& view,
                                         const std::optional<EditorAction>& hover, uint32_t width,
                                         uint32_t height, std::string_view hint_picture) {
     const PanelRect rect = panel_rect(view, width, height);
-    Result<Canvas> canvas = make_canvas(rect.width, rect.height);
+    // The panel's first fill covers the transparent canvas: its words are written there.
+    Result<Canvas> canvas = make_canvas_for_overwrite(rect.width, rect.height);
     if (!canvas) return fail(canvas.error());
-    CanvasSurface surface(*canvas);
-    const float scale = editor_scale(static_cast<float>(width), static_cast<float>(height));
-    if (Status painted = paint_editor_panel(surface, {view, hover, scale, hint_picture});
-        !painted) {
-        return fail(painted.error());
+    {
+        CanvasSurface surface(*canvas, CanvasSurface::Unwritten{});
+        const float scale = editor_scale(static_cast<float>(width), static_cast<float>(height));
+        if (Status painted = paint_editor_panel(surface, {view, hover, scale, hint_picture});
+            !painted) {
+            return fail(painted.error());
+        }
     }
     return EditorPicture{rect, std::move(*canvas)};
 }

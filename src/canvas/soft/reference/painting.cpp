@@ -60,6 +60,13 @@ void fill_rounded_rect(Canvas& canvas, const Rect& rect, uint32_t colour, float 
     if (!edges.empty()) fill_path(canvas, edges, colour);
 }
 
+void fill_shadowed_rounded_rect(Canvas& canvas, const Rect& shadow, uint32_t shadow_colour,
+                                float shadow_radius, const Rect& rect, uint32_t colour,
+                                float radius) {
+    fill_rounded_rect(canvas, shadow, shadow_colour, shadow_radius);
+    fill_rounded_rect(canvas, rect, colour, radius);
+}
+
 void stroke_rounded_rect(Canvas& canvas, const Rect& rect, uint32_t colour, float radius,
                          float line_width) {
     const std::vector<PathEdge> edges = rounded_ring_outline(rect, radius, line_width);

@@ -19,6 +19,9 @@ void blit_masked(Canvas& canvas, std::span<const uint32_t> source, int32_t sourc
                  int32_t source_height, int32_t x, int32_t y);
 void fill_path(Canvas& canvas, std::span<const PathEdge> edges, uint32_t colour);
 void fill_rounded_rect(Canvas& canvas, const Rect& rect, uint32_t colour, float radius);
+void fill_shadowed_rounded_rect(Canvas& canvas, const Rect& shadow, uint32_t shadow_colour,
+                                float shadow_radius, const Rect& rect, uint32_t colour,
+                                float radius);
 void stroke_rounded_rect(Canvas& canvas, const Rect& rect, uint32_t colour, float radius,
                          float line_width);
 void stroke_polyline(Canvas& canvas, std::span<const Point> points, uint32_t colour,

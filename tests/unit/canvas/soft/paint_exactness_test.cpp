@@ -4,6 +4,7 @@
 // shapes, colours, backgrounds and masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "canvas/soft/reference/painting.hpp"
 #include "canvas/soft/reference/raster.hpp"
 #include "canvas/soft/rounded_rect_path.hpp"
+#include "canvas/soft/shape_outlines.hpp"
 #include "canvas/soft/shapes.hpp"
 
 namespace marrowick {
@@ -88,6 +90,12 @@ TEST(PaintKernelsTest, FillKernelsMatchTheFloatRuleForEveryAlphaChannelAndDestin
                     set->fill_run(row.data() + 255, 1, kernel);
                     ASSERT_EQ(row, expected) << set->name << " colour " << std::hex << colour
                                              << (use_pairs ? " pairs" : " tables");
+                }
+                // The pixel the fills of a few pixels write one at a time.
+                for (size_t i = 0; i < 256; ++i) {
+                    ASSERT_EQ(fill_pixel(destinations[i], kernel), expected[i])
+                        << "fill_pixel colour " << std::hex << colour
+                        << (use_pairs ? " pairs" : " tables") << " destination " << i;
                 }
             }
         }
@@ -488,6 +496,227 @@ TEST(PaintExactnessTest, BlitsMatchTheReferenceOnRandomScenes) {
         blit_masked(fast, source.pixels, sw, sh, x, y);
         reference::blit_masked(reference, source.pixels, sw, sh, x, y);
         ASSERT_EQ(fast.pixels, reference.pixels) << "scene " << i;
+    }
+}
+
+// A rounded box somewhere on or beside a canvas of w × h.
+Rect random_box(Scene& scene, int w, int h) {
+    return {scene.uniform(-8, w * 0.8f), scene.uniform(-8, h * 0.8f), scene.uniform(-1, w * 1.1f),
+            scene.uniform(-1, h * 1.1f)};
+}
+
+TEST(PaintExactnessTest, AShadowBeneathABoxMatchesTheTwoFillsOfTheReference) {
+    // Shadows beside, under and around their boxes, each colour opaque or not, with masks and
+    // clip boxes now and then; and the cards of the Listings page at both screen sizes.
+    Scene scene(53);
+    struct Pair {
+        Rect shadow;
+        float shadow_radius;
+        Rect box;
+        float radius;
+        int w, h;
+    };
+    std::vector<Pair> pairs;
+    for (int i = 0; i < 2500; ++i) {
+        const int w = 1 + static_cast<int>(scene.word() % 90);
+        const int h = 1 + static_cast<int>(scene.word() % 70);
+        const Rect box = random_box(scene, w, h);
+        // Mostly the box moved down a little and grown, as a card's shadow is.
+        const Rect shadow = scene.chance(0.7)
+                                ? Rect{box.x + scene.uniform(-2, 2), box.y + scene.uniform(0, 12),
+                                       box.w + scene.uniform(-1, 3), box.h + scene.uniform(-1, 3)}
+                                : random_box(scene, w, h);
+        pairs.push_back({shadow, scene.uniform(0, 16), box, scene.uniform(0, 16), w, h});
+    }
+    for (const float scale : {1.0f, 2.0f}) {
+        for (const float x : {96.0f, 683.0f, 1270.0f}) {
+            pairs.push_back({{x * scale, 341 * scale, 554 * scale, 552 * scale},
+                             15 * scale,
+                             {x * scale, 331 * scale, 554 * scale, 550 * scale},
+                             14 * scale,
+                             static_cast<int>(1920 * scale),
+                             static_cast<int>(1080 * scale)});
+        }
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        const bool small = p.w < 100;
+        Canvas fast = small ? scene.canvas(p.w, p.h) : *make_canvas(p.w, p.h);
+        if (small && scene.chance(0.2)) fast.mask = scene.mask(p.w, p.h);
+        if (small && scene.chance(0.2)) {
+            fast.clip = PixelBox{static_cast<int32_t>(scene.word() % p.w),
+                                 static_cast<int32_t>(scene.word() % p.h), p.w, p.h};
+        }
+        Canvas reference = fast;
+        const uint32_t shadow_colour = small ? scene.colour() : 0x4413051Cu;
+        const uint32_t colour =
+            small ? (scene.chance(0.6) ? scene.colour() | 0xFF000000u : scene.colour())
+                  : 0xFF23182Cu;
+        fill_shadowed_rounded_rect(fast, p.shadow, shadow_colour, p.shadow_radius, p.box, colour,
+                                   p.radius);
+        if (fast.clip) {
+            // Outside the clip box nothing changes: the reference paints the whole canvas, and
+            // its pixels outside the box are put back.
+            Canvas whole = reference;
+            reference::fill_shadowed_rounded_rect(whole, p.shadow, shadow_colour, p.shadow_radius,
+                                                  p.box, colour, p.radius);
+            const PixelBox box = drawable_box(reference);
+            for (int32_t y = box.y0; y < box.y1; ++y) {
+                for (int32_t x = box.x0; x < box.x1; ++x) {
+                    const size_t at = static_cast<size_t>(y) * p.w + x;
+                    reference.pixels[at] = whole.pixels[at];
+                }
+            }
+        } else {
+            reference::fill_shadowed_rounded_rect(reference, p.shadow, shadow_colour,
+                                                  p.shadow_radius, p.box, colour, p.radius);
+        }
+        ASSERT_EQ(fast.pixels, reference.pixels)
+            << "pair " << i << " colours " << std::hex << shadow_colour << " " << colour;
+    }
+}
+
+TEST(PaintExactnessTest, AFillOverAnUnclearedCanvasGivesTheReferenceOverATransparentOne) {
+    // The words the canvas held are anything; the fill writes every pixel as the reference
+    // writes it over zeros, inside the shape, around it and where nothing of it lies.
+    Scene scene(61);
+    for (int i = 0; i < 2500; ++i) {
+        const int w = 1 + static_cast<int>(scene.word() % 80);
+        const int h = 1 + static_cast<int>(scene.word() % 60);
+        Canvas fast = scene.canvas(w, h);
+        if (scene.chance(0.15)) fast.mask = scene.mask(w, h);
+        if (scene.chance(0.15)) fast.clip = PixelBox{1, 1, w, h};
+        Canvas reference = *make_canvas(w, h);
+        reference.mask = fast.mask;
+        const uint32_t colour = scene.colour();
+        std::vector<PathEdge> edges;
+        if (scene.chance(0.5)) {
+            edges = rounded_rect_outline(random_box(scene, w, h), scene.uniform(0, 20));
+        } else {
+            edges = scene.shape(w, h);
+        }
+        fill_path_over_clear(fast, edges, colour);
+        reference::fill_path(reference, edges, colour);
+        if (fast.clip) {
+            // The reference knows no clip box: outside it the cleared canvas stays clear.
+            const PixelBox box = drawable_box(fast);
+            for (int32_t y = 0; y < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    if (x < box.x0 || x >= box.x1 || y < box.y0 || y >= box.y1) {
+                        reference.pixels[static_cast<size_t>(y) * w + x] = 0;
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(fast.pixels, reference.pixels)
+            << "shape " << i << " colour " << std::hex << colour;
+    }
+}
+
+TEST(PaintExactnessTest, KeptCoverageServesOnlyTheSamePathOnTheSameCanvasSize) {
+    // One path again and again, on canvases that cut it differently, and paths that differ from
+    // it in one coordinate by a float's step or in a NaN's bits: each fill gives the
+    // reference's words, and the same path on the same canvas is rastered once.
+    PathBuilder built;
+    build_rounded_rect_path(built, {3.25f, 2.5f, 60, 41}, 9);
+    const std::vector<PathEdge> path = built.edges;
+    std::vector<std::vector<PathEdge>> others;
+    for (size_t e : {size_t{0}, path.size() / 2, path.size() - 1}) {
+        std::vector<PathEdge> other = path;
+        other[e].x1 = std::nextafter(other[e].x1, 1000.0f);
+        others.push_back(other);
+        other = path;
+        other[e].y0 = std::nextafter(other[e].y0, -1000.0f);
+        others.push_back(other);
+    }
+    std::vector<PathEdge> shorter(path.begin(), path.end() - 1);
+    others.push_back(shorter);
+    std::vector<PathEdge> with_nan = path;
+    with_nan.back().x0 = std::numeric_limits<float>::quiet_NaN();
+    std::vector<PathEdge> other_nan = with_nan;
+    other_nan.back().x0 = -std::numeric_limits<float>::quiet_NaN();
+    others.push_back(with_nan);
+    others.push_back(other_nan);
+
+    Scene scene(67);
+    const std::pair<int, int> sizes[] = {{80, 60}, {80, 30}, {40, 60}, {64, 44}, {80, 60}};
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [w, h] : sizes) {
+            for (size_t k = 0; k <= others.size(); ++k) {
+                const std::vector<PathEdge>& edges = k == 0 ? path : others[k - 1];
+                Canvas fast = scene.canvas(w, h);
+                Canvas reference = fast;
+                fill_path(fast, edges, 0xC0FFF2D8u);
+                reference::fill_path(reference, edges, 0xC0FFF2D8u);
+                ASSERT_EQ(fast.pixels, reference.pixels)
+                    << "round " << round << " canvas " << w << " by " << h << " path " << k;
+                // Now and then into the room of an earlier grid, which still holds its values.
+                const auto grid = round == 1
+                                      ? fill_polygon(edges, w, h, std::vector<float>(17, 0.5f))
+                                      : fill_polygon(edges, w, h);
+                const auto reference_grid = reference::fill_polygon(edges, w, h);
+                ASSERT_EQ(grid.has_value(), reference_grid.has_value());
+                if (grid) {
+                    ASSERT_EQ(grid->height, reference_grid->height);
+                    ASSERT_EQ(grid->values, reference_grid->values) << "path " << k;
+                }
+            }
+        }
+    }
+    // Four distinct canvas sizes, each with the path and its variants.
+    EXPECT_EQ(kept_coverage_records(), 4 * (others.size() + 1));
+}
+
+TEST(PaintExactnessTest, KeptCoverageIsForgottenWholeAtItsLimitAndStillExact) {
+    // More distinct boxes than the thread keeps: the records are dropped together, and every
+    // fill, before and after, gives the reference's words.
+    Scene scene(71);
+    size_t most = 0;
+    for (size_t i = 0; i < kKeptCoverageRecords + 40; ++i) {
+        const Rect box{1.0f + static_cast<float>(i % 7), 2, 20.0f + static_cast<float>(i) / 64.0f,
+                       12};
+        Canvas fast = scene.canvas(32, 16);
+        Canvas reference = fast;
+        fill_rounded_rect(fast, box, 0x80FF7882u, 4);
+        reference::fill_rounded_rect(reference, box, 0x80FF7882u, 4);
+        ASSERT_EQ(fast.pixels, reference.pixels) << "box " << i;
+        most = std::max(most, kept_coverage_records());
+    }
+    EXPECT_EQ(most, kKeptCoverageRecords);
+    EXPECT_LT(kept_coverage_records(), 100u);
+}
+
+TEST(PaintExactnessTest, KeptOutlinesServeOnlyTheSameBoxRadiusAndLineWidth) {
+    // One rectangle filled and outlined again and again with radii and line widths a float's
+    // step apart, and rectangles a step apart, each time against the reference.
+    const Rect box{4.5f, 3.25f, 50, 30};
+    const float step = std::nextafter(6.0f, 7.0f);
+    const std::vector<Rect> boxes = {box,
+                                     {std::nextafter(box.x, 9.0f), box.y, box.w, box.h},
+                                     {box.x, box.y, box.w, std::nextafter(box.h, 99.0f)},
+                                     {box.x + 0.5f, box.y, box.w, box.h},
+                                     {box.x, box.y + 0.25f, box.w, box.h},
+                                     {box.x, box.y, box.w - 3, box.h},
+                                     {box.x, box.y, box.w, box.h - 7}};
+    Scene scene(73);
+    for (int round = 0; round < 2; ++round) {
+        for (const Rect& r : boxes) {
+            for (const float radius : {6.0f, step, 0.0f, 12.0f}) {
+                for (const float line : {0.0f, 1.0f, 1.3f, 4.0f}) {
+                    Canvas fast = scene.canvas(64, 40);
+                    Canvas reference = fast;
+                    if (line == 0.0f) {
+                        fill_rounded_rect(fast, r, 0x90FF7882u, radius);
+                        reference::fill_rounded_rect(reference, r, 0x90FF7882u, radius);
+                    } else {
+                        stroke_rounded_rect(fast, r, 0x90FF7882u, radius, line);
+                        reference::stroke_rounded_rect(reference, r, 0x90FF7882u, radius, line);
+                    }
+                    ASSERT_EQ(fast.pixels, reference.pixels)
+                        << "round " << round << " radius " << radius << " line " << line;
+                }
+            }
+        }
     }
 }
 
