@@ -13,6 +13,9 @@ namespace {
 // its own memory): the C library makes a system call of every getpid.
 std::atomic<pid_t> known_process{0};
 
+// Constant-initialised, so a count costs a thread-local increment and nothing else.
+thread_local uint64_t system_calls_on_this_thread = 0;
+
 pid_t own_process() {
     static const bool forgotten_at_fork = [] {
         return pthread_atfork(nullptr, nullptr, [] { known_process.store(0); }) == 0;
@@ -28,8 +31,13 @@ pid_t own_process() {
 
 }  // namespace
 
+uint64_t mod_memory_system_calls_on_this_thread() {
+    return system_calls_on_this_thread;
+}
+
 bool read_mod_memory(uint64_t address, void* destination, size_t length) {
     if (length == 0) return true;
+    ++system_calls_on_this_thread;
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
     return process_vm_readv(own_process(), &local, 1, &remote, 1, 0) ==
@@ -38,6 +46,7 @@ bool read_mod_memory(uint64_t address, void* destination, size_t length) {
 
 bool write_mod_memory(uint64_t address, const void* source, size_t length) {
     if (length == 0) return true;
+    ++system_calls_on_this_thread;
     iovec local{const_cast<void*>(source), length};
     iovec remote{reinterpret_cast<void*>(address), length};
     return process_vm_writev(own_process(), &local, 1, &remote, 1, 0) ==
