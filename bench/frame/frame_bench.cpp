@@ -25,6 +25,13 @@
 //     besides the detour's choice of the script thread and its calls of the enter and leave
 //     routines. The locks are the script thread's pthread_mutex_lock calls on the road, the
 //     doubles' own among them (the host's key and pad services take the host's lock);
+//   - RiseRoomFrames and RiseEditorFrames: 14 Larkspur Rise owned (as bought at a fixed time) with
+//     its saved layout, which moves its armchair, the player standing in its room, and the same
+//     figures as IdleFrames: in the room, where the home state's re-entry of the layout rescans
+//     the room every 850 ms, and with the editor open, whose rescan runs every 2 s and whose
+//     camera is fitted every 120 ms; `tick_own_less_timing_ns_median` is the library's share of
+//     an idle tick there. Afterwards the Rise is no longer owned and the player is back at its
+//     sign;
 //   - PurchaseFrames: a press of the prompt and the frames until the home is owned, with the
 //     longest frame road of the purchase (its longest stall of the script thread) against the
 //     longest idle one;
@@ -59,6 +66,7 @@
 #include "catalogue/catalogue.hpp"
 #include "game/call_timing.hpp"
 #include "game/game.hpp"
+#include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "home/paint/editor_views.hpp"
 #include "home/paint/home_worker.hpp"
@@ -84,6 +92,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise, its sign in data/signs.tsv
+// The Rise owned as bought at this time, and its saved layout of that ownership: the armchair
+// (built at the room point + (1.5, 0.5, -0.9), of the interior's own list) moved a metre along +x
+// and turned.
+constexpr const char* kRiseOwned =
+    "# marrowick owned 1: time, key, price, name\n"
+    "1767225600\t1a2b0001\t385000\t14 Larkspur Rise\n";
+constexpr const char* kNoneOwned = "# marrowick owned 1: time, key, price, name\n";
+constexpr const char* kRiseLayout =
+    "# marrowick layout 2\n"
+    "home\t1a2b0001\t1767225600\t1\t0\t0\n"
+    "piece\t-1193.5\t-331\t39.6\tffffffff\t0000000085a0bcc1\t-1192\t-330.5"
+    "\t38.7\t0\t0\tmove\t-1191\t-330.5\t38.7\t90\n"
+    "end\n";
 constexpr uint64_t kPayer = 0x51a0;
 constexpr int64_t kChecking = 1500000;
 constexpr auto kFrame = std::chrono::microseconds(16667);
@@ -163,6 +184,13 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
     host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
     world.install(game.natives);
     world.install_sign_drawables(game.image, game.props);
+    // The shipped homes' interiors with their furniture, lamps and doors, and the Rise's saved
+    // layout, which the layout store reads at start-up.
+    world.models.add_furniture();
+    world.install_lamp_lights(game.image, game.props, game.lights);
+    sim::add_shipped_doors(world, game.doors);
+    sim::add_shipped_interiors(world, game.interiors, true);
+    root.write("profile/marrowick-layout.tsv", kRiseLayout);
     // One of the game's scripts, in whose context the sign objects are made.
     game.creation.set_object_script();
     world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
@@ -469,6 +497,101 @@ void IdleFramesBackToBack(benchmark::State& state) {
     }
 }
 BENCHMARK(IdleFramesBackToBack)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Paced frames until `done` holds, at most for the seconds given.
+template <class Done>
+bool paced_until(FrameWorld& w, double seconds, Done done) {
+    (void)run_paced(w, seconds, done);
+    return done();
+}
+
+void press_editor_key(FrameWorld& w) {
+    w.host.set_key_down('H', true);
+    (void)run_paced(w, 0.1, [] { return false; });
+    w.host.set_key_down('H', false);
+    (void)run_paced(w, 0.1, [] { return false; });
+}
+
+// The Rise owned (or no longer), as the owned keys' watcher reads the file again.
+void own_rise(FrameWorld& w, bool owned) {
+    w.root.write("profile/marrowick-owned.tsv", owned ? kRiseOwned : kNoneOwned);
+    w.check(paced_until(w, 10.0,
+                        [&] {
+                            auto held = marrowick::is_key_owned(kHome);
+                            return held && *held == owned;
+                        }),
+            owned ? "the Rise did not become owned" : "the Rise stayed owned");
+}
+
+void RiseRoomFrames(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    own_rise(w, true);
+    const sim::Vector3 room = sim::shipped_place(kHome).rooms.at(0);
+    w.world.entities.player().position = room;
+    // The home state enters the saved layout at its next slow step; then every step is due once.
+    w.check(paced_until(w, 10.0,
+                        [&] {
+                            for (const std::string& line : w.host.log_texts()) {
+                                if (line.starts_with("home: 1a2b0001 replay confirmed")) {
+                                    return true;
+                                }
+                            }
+                            return false;
+                        }),
+            "the home state did not enter the Rise's saved layout");
+    (void)run_paced(w, 3.0, [] { return false; });
+    for (auto _ : state)
+        report_idle(state, run_paced(w, paced_seconds, [] { return false; }), false);
+}
+BENCHMARK(RiseRoomFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The frames of the place one after the other with warm caches, as IdleFramesBackToBack.
+std::vector<FrameCost> run_back_to_back(FrameWorld& w) {
+    std::vector<FrameCost> costs;
+    for (int i = 0; i < 3000; ++i)
+        costs.push_back(w.run_frame());
+    return costs;
+}
+
+void RiseRoomFramesBackToBack(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    for (auto _ : state)
+        report_idle(state, run_back_to_back(w), false);
+}
+BENCHMARK(RiseRoomFramesBackToBack)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void RiseEditorFrames(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    press_editor_key(w);
+    w.check(paced_until(w, 5.0, [] { return marrowick::is_home_editor_open(); }),
+            "the editor did not open in the Rise's room");
+    (void)run_paced(w, 3.0, [] { return false; });
+    for (auto _ : state)
+        report_idle(state, run_paced(w, paced_seconds, [] { return false; }), false);
+}
+BENCHMARK(RiseEditorFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void RiseEditorFramesBackToBack(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    for (auto _ : state)
+        report_idle(state, run_back_to_back(w), false);
+    w.check(marrowick::is_home_editor_open(), "the editor did not stay open");
+    // The editor closed, the Rise no longer owned and the player back at its sign, for the
+    // purchase.
+    press_editor_key(w);
+    w.check(paced_until(w, 5.0, [] { return !marrowick::is_home_editor_open(); }),
+            "the editor did not close");
+    own_rise(w, false);
+    const marrowick::SaleSign sign{kHome, -1203.5f, -331.25f, 37.6f, 215.5f};
+    const marrowick::Vector3 front = marrowick::sign_front_point(sign);
+    w.world.entities.player().position = {front.x + 1, front.y, front.z - 0.9f};
+    w.wait_for_prompt_at(sign);
+    (void)run_paced(w, 1.0, [] { return false; });
+}
+BENCHMARK(RiseEditorFramesBackToBack)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void PurchaseFrames(benchmark::State& state) {
     FrameWorld& w = frame_world();

@@ -182,19 +182,18 @@ Result<bool> read_interior_sets_into(InteriorSets& sets, uint64_t image_base, ui
 
     sets.disabled_sets = disabled;
     sets.defined.reserve(defined->count);
-    if (!read_record_array(defined->array, defined->count, kSetRecordSize,
-                           [&](const uint8_t* record) {
-                               sets.defined.push_back({take<uint32_t>(record, 0),
-                                                       take<uint16_t>(record, kSetRecordWord)});
-                           })) {
+    if (!read_record_array(
+            defined->array, defined->count, kSetRecordSize, [&](const uint8_t* record) {
+                sets.defined.push_back(
+                    {take<uint32_t>(record, 0), take<uint16_t>(record, kSetRecordWord)});
+            })) {
         sets.defined.clear();
         return fail(unreadable(defined->array));
     }
     sets.active.reserve(active_count);
-    if (!read_record_array(active_records, active_count, kActiveRecordSize,
-                           [&](const uint8_t* record) {
-                               sets.active.push_back(take<uint32_t>(record, 0));
-                           })) {
+    if (!read_record_array(
+            active_records, active_count, kActiveRecordSize,
+            [&](const uint8_t* record) { sets.active.push_back(take<uint32_t>(record, 0)); })) {
         sets.defined.clear();
         sets.active.clear();
         return fail(unreadable(active_records));

@@ -70,9 +70,8 @@ bool is_before_model(const ModelPosition& a, const ModelPosition& b) {
 }
 
 size_t count_near(const ModelPositions& positions, uint64_t model, const Vector3& at) {
-    const auto [first, last] =
-        std::equal_range(positions.begin(), positions.end(), ModelPosition{model, {}},
-                         is_before_model);
+    const auto [first, last] = std::equal_range(positions.begin(), positions.end(),
+                                                ModelPosition{model, {}}, is_before_model);
     return static_cast<size_t>(std::count_if(first, last, [&](const ModelPosition& each) {
         return distance3(each.at, at) <= kStackDistance;
     }));
@@ -104,8 +103,7 @@ struct Scan {
     bool filtered = false;  // only the layout's models, `storage.models`, are scanned
 
     bool is_filtered_out(uint64_t model) const {
-        return filtered &&
-               !std::binary_search(storage.models.begin(), storage.models.end(), model);
+        return filtered && !std::binary_search(storage.models.begin(), storage.models.end(), model);
     }
 };
 
@@ -379,10 +377,9 @@ Status scan_home_pieces(HomeWorld& world, uint64_t image_base, uint32_t interior
     storage.kept.clear();
     for (LivePiece& piece : storage.pieces) {
         const bool alone = piece.key.tag != kOwnListTag && !piece.static_entity;
-        if (alone ||
-            (count_near(storage.positions, piece.key.model, piece.key.position) == 1 &&
-             (has_record(world, piece.key) ||
-              !is_model_hidden_near(piece.key.model, piece.key.position)))) {
+        if (alone || (count_near(storage.positions, piece.key.model, piece.key.position) == 1 &&
+                      (has_record(world, piece.key) ||
+                       !is_model_hidden_near(piece.key.model, piece.key.position)))) {
             storage.kept.push_back(piece);
         }
     }

@@ -55,7 +55,7 @@ public:
         // System calls, less the host's memory reads and the world's reads and writes of the
         // library's places (a native's answers, which the game writes without the system).
         uint64_t calls = 0;
-        uint64_t fewest = UINT64_MAX;    // natives asked in a frame
+        uint64_t fewest = UINT64_MAX;  // natives asked in a frame
         uint64_t most = 0;
         std::string named;  // the calls of each frame that made any, for a failure's message
     };
