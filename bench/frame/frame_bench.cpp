@@ -6,7 +6,8 @@
 // leave; not the double's check of the frame's registers after it), is measured on the script
 // thread:
 //   - IdleFrames: the allocations of the library on every frame, the natives, the game's own
-//     routines and the host's services that a tick calls, its mutex locks, the frames that
+//     routines and the host's services that a tick calls, the host's memory reads, its mutex
+//     locks, the frames that
 //     compared the map's icons with those wanted (due every 5 s), and the library's own share
 //     of a frame: the road less the time inside the game's code and the host's that the doubles
 //     time (game/call_timing.hpp: the natives' dispatch, the game's routines that the library
@@ -42,7 +43,8 @@
 //   - IdleSyscalls: the shipped tables back, the player at another home's sign with its prop
 //     standing and its prompt up, the map's icons compared once since the purchase before, and
 //     the system calls of the library on every frame (the host's memory reads' system calls, the
-//     host's own, are told apart). Last, since from then
+//     host's own, and the world's reads and writes of the library's places, which the game makes
+//     without the system, are told apart). Last, since from then
 //     on every system call of the script thread takes a round trip to the counter's supervisor,
 //     which would lengthen the frames the others time.
 // Its own program, since its start-up loads the one native table of the process.
@@ -66,6 +68,7 @@
 #include "catalogue/catalogue.hpp"
 #include "game/call_timing.hpp"
 #include "game/game.hpp"
+#include "game/world/mod_memory.hpp"
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "home/paint/editor_views.hpp"
@@ -113,7 +116,9 @@ double paced_seconds = 5.0;
 
 // What one frame's road cost on the script thread.
 struct FrameCost {
-    uint64_t syscalls = 0;  // the library's: the counted ones less the host's reads'
+    // The library's: the counted ones less the host's reads' and the world's reads and writes of
+    // the library's places (a native's answers, which the game fills without the system).
+    uint64_t syscalls = 0;
     uint64_t allocations = 0;
     uint64_t natives = 0;
     uint64_t reads = 0;           // the host's memory reads
@@ -155,6 +160,7 @@ struct FrameWorld {
     uint64_t allocations_at_update_end = 0;
     uint64_t reads_at_update_end = 0;
     uint64_t read_calls_at_update_end = 0;
+    uint64_t world_calls_at_update_end = 0;
     uint64_t read_ns_at_update_end = 0;
     uint64_t natives_at_update_end = 0;
     uint64_t native_ns_at_update_end = 0;
@@ -203,6 +209,7 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
         allocations_at_update_end = testing_support::thread_allocations();
         reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
         read_calls_at_update_end = sim::HostDouble::memory_read_system_calls_on_this_thread();
+        world_calls_at_update_end = sim::mod_memory_system_calls_on_this_thread();
         read_ns_at_update_end = sim::HostDouble::memory_read_nanoseconds_on_this_thread();
         natives_at_update_end = game.natives.timed_calls();
         native_ns_at_update_end = game.natives.timed_nanoseconds();
@@ -276,7 +283,8 @@ FrameCost FrameWorld::run_frame() {
         const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end;
         const uint64_t counted = syscalls.count() - syscalls_at_update_end;
         const uint64_t hosts =
-            sim::HostDouble::memory_read_system_calls_on_this_thread() - read_calls_at_update_end;
+            sim::HostDouble::memory_read_system_calls_on_this_thread() - read_calls_at_update_end +
+            (sim::mod_memory_system_calls_on_this_thread() - world_calls_at_update_end);
         cost.syscalls = counted > hosts ? counted - hosts : 0;
         cost.allocations = testing_support::thread_allocations() - allocations_at_update_end;
         cost.natives = game.natives.timed_calls() - natives_at_update_end;
@@ -426,7 +434,7 @@ double less_timing(double own_ns, uint64_t timed_calls, uint64_t outer_natives) 
 // machine is often preempted or starts with cold caches: the mean shows those) and the mean.
 void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, bool syscalls) {
     uint64_t calls = 0, allocations = 0, natives = 0, frames_with_either = 0, comparisons = 0;
-    uint64_t routines = 0, services = 0, locks = 0;
+    uint64_t routines = 0, services = 0, locks = 0, reads = 0;
     double own = 0, road = 0;
     std::vector<double> owns, roads, untimed, tick_untimed, ticks;
     std::vector<long> first_calls;
@@ -437,6 +445,7 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
         routines += cost.routines;
         services += cost.services;
         locks += cost.locks;
+        reads += cost.reads;
         comparisons += cost.compared_icons ? 1 : 0;
         own += cost.own_ns;
         road += cost.road_ns;
@@ -457,6 +466,7 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
     state.counters["routines_per_tick"] = static_cast<double>(routines) / frames;
     state.counters["services_per_tick"] = static_cast<double>(services) / frames;
     state.counters["locks_per_tick"] = static_cast<double>(locks) / frames;
+    state.counters["reads_per_tick"] = static_cast<double>(reads) / frames;
     state.counters["icon_comparisons"] = static_cast<double>(comparisons);
     if (syscalls) {
         // The purchase's notice is still shown through these frames: its allocations are no
