@@ -6,7 +6,8 @@
 // leave; not the double's check of the frame's registers after it), is measured on the script
 // thread:
 //   - IdleFrames: the allocations of the library on every frame, the natives, the game's own
-//     routines and the host's services that a tick calls, its mutex locks, the frames that
+//     routines and the host's services that a tick calls, the host's memory reads, its mutex
+//     locks, the frames that
 //     compared the map's icons with those wanted (due every 5 s), and the library's own share
 //     of a frame: the road less the time inside the game's code and the host's that the doubles
 //     time (game/call_timing.hpp: the natives' dispatch, the game's routines that the library
@@ -25,6 +26,13 @@
 //     besides the detour's choice of the script thread and its calls of the enter and leave
 //     routines. The locks are the script thread's pthread_mutex_lock calls on the road, the
 //     doubles' own among them (the host's key and pad services take the host's lock);
+//   - RiseRoomFrames and RiseEditorFrames: 14 Larkspur Rise owned (as bought at a fixed time) with
+//     its saved layout, which moves its armchair, the player standing in its room, and the same
+//     figures as IdleFrames: in the room, where the home state's re-entry of the layout rescans
+//     the room every 850 ms, and with the editor open, whose rescan runs every 2 s and whose
+//     camera is fitted every 120 ms; `tick_own_less_timing_ns_median` is the library's share of
+//     an idle tick there. Afterwards the Rise is no longer owned and the player is back at its
+//     sign;
 //   - PurchaseFrames: a press of the prompt and the frames until the home is owned, with the
 //     longest frame road of the purchase (its longest stall of the script thread) against the
 //     longest idle one;
@@ -35,7 +43,8 @@
 //   - IdleSyscalls: the shipped tables back, the player at another home's sign with its prop
 //     standing and its prompt up, the map's icons compared once since the purchase before, and
 //     the system calls of the library on every frame (the host's memory reads' system calls, the
-//     host's own, are told apart). Last, since from then
+//     host's own, and the world's reads and writes of the library's places, which the game makes
+//     without the system, are told apart). Last, since from then
 //     on every system call of the script thread takes a round trip to the counter's supervisor,
 //     which would lengthen the frames the others time.
 // Its own program, since its start-up loads the one native table of the process.
@@ -59,6 +68,8 @@
 #include "catalogue/catalogue.hpp"
 #include "game/call_timing.hpp"
 #include "game/game.hpp"
+#include "game/world/mod_memory.hpp"
+#include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "home/paint/editor_views.hpp"
 #include "home/paint/home_worker.hpp"
@@ -84,6 +95,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise, its sign in data/signs.tsv
+// The Rise owned as bought at this time, and its saved layout of that ownership: the armchair
+// (built at the room point + (1.5, 0.5, -0.9), of the interior's own list) moved a metre along +x
+// and turned.
+constexpr const char* kRiseOwned =
+    "# marrowick owned 1: time, key, price, name\n"
+    "1767225600\t1a2b0001\t385000\t14 Larkspur Rise\n";
+constexpr const char* kNoneOwned = "# marrowick owned 1: time, key, price, name\n";
+constexpr const char* kRiseLayout =
+    "# marrowick layout 2\n"
+    "home\t1a2b0001\t1767225600\t1\t0\t0\n"
+    "piece\t-1193.5\t-331\t39.6\tffffffff\t0000000085a0bcc1\t-1192\t-330.5"
+    "\t38.7\t0\t0\tmove\t-1191\t-330.5\t38.7\t90\n"
+    "end\n";
 constexpr uint64_t kPayer = 0x51a0;
 constexpr int64_t kChecking = 1500000;
 constexpr auto kFrame = std::chrono::microseconds(16667);
@@ -92,7 +116,9 @@ double paced_seconds = 5.0;
 
 // What one frame's road cost on the script thread.
 struct FrameCost {
-    uint64_t syscalls = 0;  // the library's: the counted ones less the host's reads'
+    // The library's: the counted ones less the host's reads' and the world's reads and writes of
+    // the library's places (a native's answers, which the game fills without the system).
+    uint64_t syscalls = 0;
     uint64_t allocations = 0;
     uint64_t natives = 0;
     uint64_t reads = 0;           // the host's memory reads
@@ -134,6 +160,7 @@ struct FrameWorld {
     uint64_t allocations_at_update_end = 0;
     uint64_t reads_at_update_end = 0;
     uint64_t read_calls_at_update_end = 0;
+    uint64_t world_calls_at_update_end = 0;
     uint64_t read_ns_at_update_end = 0;
     uint64_t natives_at_update_end = 0;
     uint64_t native_ns_at_update_end = 0;
@@ -163,6 +190,13 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
     host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
     world.install(game.natives);
     world.install_sign_drawables(game.image, game.props);
+    // The shipped homes' interiors with their furniture, lamps and doors, and the Rise's saved
+    // layout, which the layout store reads at start-up.
+    world.models.add_furniture();
+    world.install_lamp_lights(game.image, game.props, game.lights);
+    sim::add_shipped_doors(world, game.doors);
+    sim::add_shipped_interiors(world, game.interiors, true);
+    root.write("profile/marrowick-layout.tsv", kRiseLayout);
     // One of the game's scripts, in whose context the sign objects are made.
     game.creation.set_object_script();
     world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
@@ -175,6 +209,7 @@ FrameWorld::FrameWorld() : mod_folder(root.mkdir("mods")), save_folder(root.path
         allocations_at_update_end = testing_support::thread_allocations();
         reads_at_update_end = sim::HostDouble::memory_reads_on_this_thread();
         read_calls_at_update_end = sim::HostDouble::memory_read_system_calls_on_this_thread();
+        world_calls_at_update_end = sim::mod_memory_system_calls_on_this_thread();
         read_ns_at_update_end = sim::HostDouble::memory_read_nanoseconds_on_this_thread();
         natives_at_update_end = game.natives.timed_calls();
         native_ns_at_update_end = game.natives.timed_nanoseconds();
@@ -248,7 +283,8 @@ FrameCost FrameWorld::run_frame() {
         const uint64_t reads = sim::HostDouble::memory_reads_on_this_thread() - reads_at_update_end;
         const uint64_t counted = syscalls.count() - syscalls_at_update_end;
         const uint64_t hosts =
-            sim::HostDouble::memory_read_system_calls_on_this_thread() - read_calls_at_update_end;
+            sim::HostDouble::memory_read_system_calls_on_this_thread() - read_calls_at_update_end +
+            (sim::mod_memory_system_calls_on_this_thread() - world_calls_at_update_end);
         cost.syscalls = counted > hosts ? counted - hosts : 0;
         cost.allocations = testing_support::thread_allocations() - allocations_at_update_end;
         cost.natives = game.natives.timed_calls() - natives_at_update_end;
@@ -398,7 +434,7 @@ double less_timing(double own_ns, uint64_t timed_calls, uint64_t outer_natives) 
 // machine is often preempted or starts with cold caches: the mean shows those) and the mean.
 void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, bool syscalls) {
     uint64_t calls = 0, allocations = 0, natives = 0, frames_with_either = 0, comparisons = 0;
-    uint64_t routines = 0, services = 0, locks = 0;
+    uint64_t routines = 0, services = 0, locks = 0, reads = 0;
     double own = 0, road = 0;
     std::vector<double> owns, roads, untimed, tick_untimed, ticks;
     std::vector<long> first_calls;
@@ -409,6 +445,7 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
         routines += cost.routines;
         services += cost.services;
         locks += cost.locks;
+        reads += cost.reads;
         comparisons += cost.compared_icons ? 1 : 0;
         own += cost.own_ns;
         road += cost.road_ns;
@@ -429,6 +466,7 @@ void report_idle(benchmark::State& state, const std::vector<FrameCost>& costs, b
     state.counters["routines_per_tick"] = static_cast<double>(routines) / frames;
     state.counters["services_per_tick"] = static_cast<double>(services) / frames;
     state.counters["locks_per_tick"] = static_cast<double>(locks) / frames;
+    state.counters["reads_per_tick"] = static_cast<double>(reads) / frames;
     state.counters["icon_comparisons"] = static_cast<double>(comparisons);
     if (syscalls) {
         // The purchase's notice is still shown through these frames: its allocations are no
@@ -469,6 +507,101 @@ void IdleFramesBackToBack(benchmark::State& state) {
     }
 }
 BENCHMARK(IdleFramesBackToBack)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Paced frames until `done` holds, at most for the seconds given.
+template <class Done>
+bool paced_until(FrameWorld& w, double seconds, Done done) {
+    (void)run_paced(w, seconds, done);
+    return done();
+}
+
+void press_editor_key(FrameWorld& w) {
+    w.host.set_key_down('H', true);
+    (void)run_paced(w, 0.1, [] { return false; });
+    w.host.set_key_down('H', false);
+    (void)run_paced(w, 0.1, [] { return false; });
+}
+
+// The Rise owned (or no longer), as the owned keys' watcher reads the file again.
+void own_rise(FrameWorld& w, bool owned) {
+    w.root.write("profile/marrowick-owned.tsv", owned ? kRiseOwned : kNoneOwned);
+    w.check(paced_until(w, 10.0,
+                        [&] {
+                            auto held = marrowick::is_key_owned(kHome);
+                            return held && *held == owned;
+                        }),
+            owned ? "the Rise did not become owned" : "the Rise stayed owned");
+}
+
+void RiseRoomFrames(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    own_rise(w, true);
+    const sim::Vector3 room = sim::shipped_place(kHome).rooms.at(0);
+    w.world.entities.player().position = room;
+    // The home state enters the saved layout at its next slow step; then every step is due once.
+    w.check(paced_until(w, 10.0,
+                        [&] {
+                            for (const std::string& line : w.host.log_texts()) {
+                                if (line.starts_with("home: 1a2b0001 replay confirmed")) {
+                                    return true;
+                                }
+                            }
+                            return false;
+                        }),
+            "the home state did not enter the Rise's saved layout");
+    (void)run_paced(w, 3.0, [] { return false; });
+    for (auto _ : state)
+        report_idle(state, run_paced(w, paced_seconds, [] { return false; }), false);
+}
+BENCHMARK(RiseRoomFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The frames of the place one after the other with warm caches, as IdleFramesBackToBack.
+std::vector<FrameCost> run_back_to_back(FrameWorld& w) {
+    std::vector<FrameCost> costs;
+    for (int i = 0; i < 3000; ++i)
+        costs.push_back(w.run_frame());
+    return costs;
+}
+
+void RiseRoomFramesBackToBack(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    for (auto _ : state)
+        report_idle(state, run_back_to_back(w), false);
+}
+BENCHMARK(RiseRoomFramesBackToBack)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void RiseEditorFrames(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    press_editor_key(w);
+    w.check(paced_until(w, 5.0, [] { return marrowick::is_home_editor_open(); }),
+            "the editor did not open in the Rise's room");
+    (void)run_paced(w, 3.0, [] { return false; });
+    for (auto _ : state)
+        report_idle(state, run_paced(w, paced_seconds, [] { return false; }), false);
+}
+BENCHMARK(RiseEditorFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void RiseEditorFramesBackToBack(benchmark::State& state) {
+    FrameWorld& w = frame_world();
+    for (auto _ : state)
+        report_idle(state, run_back_to_back(w), false);
+    w.check(marrowick::is_home_editor_open(), "the editor did not stay open");
+    // The editor closed, the Rise no longer owned and the player back at its sign, for the
+    // purchase.
+    press_editor_key(w);
+    w.check(paced_until(w, 5.0, [] { return !marrowick::is_home_editor_open(); }),
+            "the editor did not close");
+    own_rise(w, false);
+    const marrowick::SaleSign sign{kHome, -1203.5f, -331.25f, 37.6f, 215.5f};
+    const marrowick::Vector3 front = marrowick::sign_front_point(sign);
+    w.world.entities.player().position = {front.x + 1, front.y, front.z - 0.9f};
+    w.wait_for_prompt_at(sign);
+    (void)run_paced(w, 1.0, [] { return false; });
+}
+BENCHMARK(RiseEditorFramesBackToBack)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void PurchaseFrames(benchmark::State& state) {
     FrameWorld& w = frame_world();

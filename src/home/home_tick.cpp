@@ -170,7 +170,8 @@ Status enter_home(HomeState& state, const HomeVisit& place, bool scan_without_la
             !scanned) {
             return scanned;
         }
-        state.scanned_place = scanned_of(place);
+        // Of the place itself: a copy of it into an optional would allocate its name at each scan.
+        state.scanned_place = scanned_of(&place);
         if (Status replayed =
                 replay_home_edits(state.world, state.game_image, place.interior, state.layout);
             !replayed) {

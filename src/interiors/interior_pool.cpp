@@ -128,10 +128,40 @@ Result<std::optional<InteriorInstance>> find_interior_instance(uint64_t image_ba
     return std::optional<InteriorInstance>{InteriorInstance{instance, *definition}};
 }
 
+namespace {
+
+// The records of `count` of `size` bytes at `address`, each taken by `take_record`, read in
+// blocks of at most 4096 bytes on the stack; false when a block cannot be read.
+template <class Take>
+bool read_record_array(uint64_t address, uint64_t count, uint64_t size, Take take_record) {
+    std::array<uint8_t, kBlockSize> block{};
+    const uint64_t per_block = kBlockSize / size;
+    for (uint64_t first = 0; first < count; first += per_block) {
+        const uint64_t records = std::min(per_block, count - first);
+        if (!read_game_memory(address + first * size, block.data(), records * size)) return false;
+        for (uint64_t at = 0; at < records * size; at += size)
+            take_record(block.data() + at);
+    }
+    return true;
+}
+
+}  // namespace
+
 Result<std::optional<InteriorSets>> read_interior_sets(uint64_t image_base, uint32_t id) {
+    InteriorSets sets;
+    auto read = read_interior_sets_into(sets, image_base, id);
+    if (!read) return fail(read.error());
+    if (!*read) return std::optional<InteriorSets>{};
+    return std::optional<InteriorSets>{std::move(sets)};
+}
+
+Result<bool> read_interior_sets_into(InteriorSets& sets, uint64_t image_base, uint32_t id) {
+    sets.defined.clear();
+    sets.active.clear();
+    sets.disabled_sets = 0;
     auto found = find_interior_instance(image_base, id);
     if (!found) return fail(found.error());
-    if (!*found) return std::optional<InteriorSets>{};
+    if (!*found) return false;
     const InteriorInstance interior = **found;
 
     auto defined = read_list_header(interior.definition, kDefinitionSets);
@@ -150,24 +180,25 @@ Result<std::optional<InteriorSets>> read_interior_sets(uint64_t image_base, uint
                      active_count);
     }
 
-    InteriorSets sets;
     sets.disabled_sets = disabled;
-    std::vector<uint8_t> bytes(uint64_t{defined->count} * kSetRecordSize);
-    if (!read_game_memory(defined->array, bytes.data(), bytes.size())) {
+    sets.defined.reserve(defined->count);
+    if (!read_record_array(
+            defined->array, defined->count, kSetRecordSize, [&](const uint8_t* record) {
+                sets.defined.push_back(
+                    {take<uint32_t>(record, 0), take<uint16_t>(record, kSetRecordWord)});
+            })) {
+        sets.defined.clear();
         return fail(unreadable(defined->array));
     }
-    for (uint64_t at = 0; at < bytes.size(); at += kSetRecordSize) {
-        sets.defined.push_back(
-            {take<uint32_t>(bytes.data(), at), take<uint16_t>(bytes.data(), at + kSetRecordWord)});
-    }
-    bytes.assign(uint64_t{active_count} * kActiveRecordSize, 0);
-    if (!read_game_memory(active_records, bytes.data(), bytes.size())) {
+    sets.active.reserve(active_count);
+    if (!read_record_array(
+            active_records, active_count, kActiveRecordSize,
+            [&](const uint8_t* record) { sets.active.push_back(take<uint32_t>(record, 0)); })) {
+        sets.defined.clear();
+        sets.active.clear();
         return fail(unreadable(active_records));
     }
-    for (uint64_t at = 0; at < bytes.size(); at += kActiveRecordSize) {
-        sets.active.push_back(take<uint32_t>(bytes.data(), at));
-    }
-    return std::optional<InteriorSets>{std::move(sets)};
+    return true;
 }
 
 Result<bool> read_interior_entities_into(InteriorEntities& entities,

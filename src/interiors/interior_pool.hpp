@@ -58,6 +58,9 @@ inline constexpr uint32_t kMostInteriorEntities = 16384;
 
 Result<std::optional<InteriorInstance>> find_interior_instance(uint64_t image_base, uint32_t id);
 Result<std::optional<InteriorSets>> read_interior_sets(uint64_t image_base, uint32_t id);
+// The same into `sets`, whose lists keep their storage from one read to the next; false when
+// the id names no live interior.
+Result<bool> read_interior_sets_into(InteriorSets& sets, uint64_t image_base, uint32_t id);
 Result<std::optional<InteriorEntities>> read_interior_entities(uint64_t image_base, uint32_t id);
 // The same into `entities`, with `addresses` for the definition's address array, both keeping
 // their storage from one read to the next; false when the id names no live interior.

@@ -54,15 +54,27 @@ void prune_set_entities(uint32_t id, uint32_t set, std::span<const EntityHandle>
 }
 
 Result<std::vector<SetEntityState>> read_set_entities(uint32_t id, uint32_t set, uint32_t limit) {
-    auto listed = read_set_entity_array(id, set);
-    if (!listed) return fail(listed.error());
-    std::vector<EntityHandle> entities;
-    entities.reserve(listed->size());
-    for (const EntityListEntry& entry : *listed)
+    std::vector<SetEntityState> states;
+    SetEntityStorage storage;
+    if (Status read = read_set_entities_into(states, storage, id, set, limit); !read) {
+        return fail(read.error());
+    }
+    return states;
+}
+
+Status read_set_entities_into(std::vector<SetEntityState>& states, SetEntityStorage& storage,
+                              uint32_t id, uint32_t set, uint32_t limit) {
+    states.clear();
+    if (Status listed = read_set_entity_array_into(storage.listed, id, set); !listed) {
+        return listed;
+    }
+    std::vector<EntityHandle>& entities = storage.entities;
+    entities.clear();
+    entities.reserve(storage.listed.size());
+    for (const EntityListEntry& entry : storage.listed)
         entities.push_back({entry.first, entry.second});
     prune_set_entities(id, set, entities);
 
-    std::vector<SetEntityState> states;
     const size_t count = std::min<size_t>(entities.size(), limit);
     states.reserve(count);
     for (size_t index = 0; index < count; ++index) {
@@ -74,7 +86,7 @@ Result<std::vector<SetEntityState>> read_set_entities(uint32_t id, uint32_t set,
         states.push_back(
             {entity, *model, *position, remember_set_entity(id, set, entity, *model, *position)});
     }
-    return states;
+    return {};
 }
 
 }  // namespace marrowick

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "lib/game_lists.hpp"
 #include "lib/result.hpp"
 #include "lib/vector3.hpp"
 #include "natives/entity_handle.hpp"
@@ -29,6 +30,17 @@ inline constexpr uint32_t kMostSetEntities = 4096;
 // dropped), then the model and position of at most `limit` of them, in list order; the first
 // failing native ends the walk with its text.
 Result<std::vector<SetEntityState>> read_set_entities(uint32_t id, uint32_t set, uint32_t limit);
+
+// What one read of a set works in: the game's list and its entities' handles, kept by a caller
+// that reads sets again and again, so that a read allocates only to grow them.
+struct SetEntityStorage {
+    std::vector<EntityListEntry> listed;
+    std::vector<EntityHandle> entities;
+};
+
+// The same into `states` (emptied first, its storage kept).
+Status read_set_entities_into(std::vector<SetEntityState>& states, SetEntityStorage& storage,
+                              uint32_t id, uint32_t set, uint32_t limit);
 
 // The position at which the entity of this interior and set was first seen: the stored one while
 // its model stays the same, else (a new entity, or a model the game replaced) this position,

@@ -32,7 +32,17 @@ OnceCell<std::optional<uint64_t>> property_table_header;
 
 Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::string_view name,
                                                            uint32_t most_entries) {
-    if (list == 0) return std::vector<EntityListEntry>{};
+    std::vector<EntityListEntry> entries;
+    if (Status read = read_game_entity_list_into(entries, list, name, most_entries); !read) {
+        return fail(read.error());
+    }
+    return entries;
+}
+
+Status read_game_entity_list_into(std::vector<EntityListEntry>& entries, uint64_t list,
+                                  std::string_view name, uint32_t most_entries) {
+    entries.clear();
+    if (list == 0) return {};
     auto unreadable = [&] {
         return failf("the game's list of {} at {:#x} cannot be read", name, list);
     };
@@ -51,12 +61,13 @@ Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::s
     }
     // All entries in one read from +40: two little-endian words each, or none at all.
     static_assert(sizeof(EntityListEntry) == 16);
-    std::vector<EntityListEntry> entries(count);
+    entries.resize(count);
     if (count > 0 &&
         !read_game_memory(list + sizeof(CountedListHeader), entries.data(), 16ull * count)) {
+        entries.clear();
         return unreadable();
     }
-    return entries;
+    return {};
 }
 
 std::optional<uint64_t> locate_property_table(uint64_t image_base) {

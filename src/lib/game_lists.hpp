@@ -24,6 +24,10 @@ struct EntityListEntry {
 // A counted list of 16-byte entries; a null address is an empty list.
 Result<std::vector<EntityListEntry>> read_game_entity_list(uint64_t list, std::string_view name,
                                                            uint32_t most_entries);
+// The same into `entries`, which keep their storage from one read to the next (emptied on a
+// failure); allocates only to grow them.
+Status read_game_entity_list_into(std::vector<EntityListEntry>& entries, uint64_t list,
+                                  std::string_view name, uint32_t most_entries);
 
 // One 64-byte record of the game's property slot table, as stored (the item id in its first
 // 32-bit word, a flag byte at position 60).

@@ -12,5 +12,8 @@ namespace marrowick {
 
 // At most 4096 entries of 16 bytes; the list reader's failures are passed on.
 Result<std::vector<EntityListEntry>> read_set_entity_array(uint32_t interior, uint32_t set);
+// The same into `entries`, which keep their storage from one read to the next.
+Status read_set_entity_array_into(std::vector<EntityListEntry>& entries, uint32_t interior,
+                                  uint32_t set);
 
 }  // namespace marrowick

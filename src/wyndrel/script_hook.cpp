@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "lib/code_patches.hpp"
 #include "lib/game_memory.hpp"
@@ -88,8 +89,25 @@ struct ThreadLook {
     uint32_t id;
 };
 
+// The most bytes from a thread record's id to its state byte (or back) that one read takes.
+constexpr uint32_t kMostThreadLookSpan = 64;
+
 ThreadLook look_at_thread(const ScriptUpdateHook& hook, uint64_t thread) {
     if (thread == 0) return {false, 0};
+    // The detour looks at its thread every frame: the id and the state byte in one read where
+    // they lie close together, as in the supported build. The id counts only for a usable
+    // thread, so a record that cannot be read is simply not usable.
+    const uint32_t low = std::min(hook.thread_id_position, hook.thread_state_position);
+    const uint64_t high =
+        std::max(uint64_t{hook.thread_id_position} + 4, uint64_t{hook.thread_state_position} + 1);
+    if (high - low <= kMostThreadLookSpan) {
+        std::array<uint8_t, kMostThreadLookSpan> bytes{};
+        if (!read_game_memory(thread + low, bytes.data(), high - low)) return {false, 0};
+        uint32_t id = 0;
+        std::memcpy(&id, bytes.data() + (hook.thread_id_position - low), sizeof id);
+        if (id == 0) return {false, 0};
+        return {is_usable_state(bytes[hook.thread_state_position - low]), id};
+    }
     auto id = read_game_u32(thread + hook.thread_id_position);
     if (!id || *id == 0) return {false, 0};
     uint8_t state = 0;
@@ -116,13 +134,22 @@ uint64_t choose_thread(const ScriptUpdateHook& hook) {
     const uint32_t scanned = std::min<uint32_t>(*count, kMostThreadsScanned);
     uint64_t chosen = 0;
     uint32_t chosen_id = 0;
-    for (uint32_t i = 0; i < scanned; ++i) {
-        auto pointer = read_game_u64(*array + 8ull * i);
-        if (!pointer) continue;
-        ThreadLook look = look_at_thread(hook, *pointer);
-        if (look.usable && (chosen == 0 || look.id < chosen_id)) {
-            chosen = *pointer;
-            chosen_id = look.id;
+    // The array's pointers a block at a time; a block that cannot be read whole is read one
+    // pointer at a time, each unreadable one passed over.
+    constexpr uint32_t kBlock = 64;
+    std::array<uint64_t, kBlock> pointers{};
+    for (uint32_t first = 0; first < scanned; first += kBlock) {
+        const uint32_t block = std::min(kBlock, scanned - first);
+        const bool whole = read_game_memory(*array + 8ull * first, pointers.data(), 8ull * block);
+        for (uint32_t i = 0; i < block; ++i) {
+            std::optional<uint64_t> pointer = whole ? std::optional<uint64_t>(pointers[i])
+                                                    : read_game_u64(*array + 8ull * (first + i));
+            if (!pointer) continue;
+            ThreadLook look = look_at_thread(hook, *pointer);
+            if (look.usable && (chosen == 0 || look.id < chosen_id)) {
+                chosen = *pointer;
+                chosen_id = look.id;
+            }
         }
     }
     if (chosen == 0) return 0;

@@ -13,6 +13,9 @@ namespace {
 // its own memory): the C library makes a system call of every getpid.
 std::atomic<pid_t> known_process{0};
 
+// Constant-initialised, so a count costs a thread-local increment and nothing else.
+thread_local uint64_t system_calls_on_this_thread = 0;
+
 pid_t own_process() {
     static const bool forgotten_at_fork = [] {
         return pthread_atfork(nullptr, nullptr, [] { known_process.store(0); }) == 0;

@@ -17,6 +17,11 @@ bool write_mod_memory(uint64_t address, const void* source, size_t length);
 // writes of the mod's memory make none, so a count of the mod's calls leaves them out.
 uint64_t mod_memory_system_calls_on_this_thread();
 
+// The system calls that the two above made on the calling thread since it started: the world's
+// own, which the game makes without the system (its natives fill the mod's places directly), so
+// that a count of the mod's system calls leaves them out as it leaves out the host's reads.
+uint64_t mod_memory_system_calls_on_this_thread();
+
 template <size_t N>
 std::optional<std::array<uint8_t, N>> read_mod_bytes(uint64_t address) {
     std::array<uint8_t, N> bytes{};

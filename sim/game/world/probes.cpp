@@ -125,15 +125,17 @@ void Probes::install(NativeRegistry& natives, Problems& problems, Entities& enti
                    if (call.arguments[4] != 0xFFFFFFFF) {
                        problems.add("probe_start: the kinds cell is not 0xFFFFFFFF");
                    }
-                   probes.push_back(probe);
+                   if (recording) probes.push_back(probe);
                    const uint32_t handle = next_handle_++;
-                   pending_[handle] = cast(probe, entities, models);
+                   pending_.emplace_back(handle, cast(probe, entities, models));
                    call.results[0] = word_answer(handle);
                });
     add_native(natives, problems, native::kProbeResult, [this, &problems](NativeContext& call) {
         call.results[0] = word_answer(0);
         if (call.arguments[5] != 1) problems.add("probe_result: the last cell is not 1");
-        auto found = pending_.find(static_cast<uint32_t>(call.arguments[0]));
+        const auto handle = static_cast<uint32_t>(call.arguments[0]);
+        auto found = std::find_if(pending_.begin(), pending_.end(),
+                                  [&](const auto& each) { return each.first == handle; });
         if ((call.arguments[0] >> 32) != 0 || found == pending_.end()) {
             return problems.addf("probe_result: no probe {:#x}", call.arguments[0]);
         }

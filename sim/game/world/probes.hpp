@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/world/entities.hpp"
@@ -39,6 +39,8 @@ public:
     uint32_t status = 2;  // the status of a finished probe
     std::vector<GroundPatch> patches;
     std::vector<ProbeRecord> probes;
+    // Off, the probes are not recorded: a test of what a tick allocates turns it off.
+    bool recording = true;
 
     // The highest ground (the flat ground or a patch, not an entity) at x and y at or below the
     // height; none when there is none.
@@ -58,7 +60,9 @@ private:
     };
     Outcome cast(const ProbeRecord& probe, Entities& entities, const Models& models) const;
 
-    std::map<uint32_t, Outcome> pending_;
+    // The probes started and not yet asked for, by handle; few at a time, and kept in storage
+    // that a probe's start allocates only to grow.
+    std::vector<std::pair<uint32_t, Outcome>> pending_;
     uint32_t next_handle_ = 0x31;
 };
 

@@ -118,12 +118,14 @@ void World::install(NativeRegistry& natives) {
         if ((call.arguments[0] >> 32) != 0 || (call.arguments[1] >> 32) != 0) {
             problems.add("interior_set_entities: a cell has a high half");
         }
-        auto found = entity_sets.find(
-            {static_cast<uint32_t>(call.arguments[0]), static_cast<uint32_t>(call.arguments[1])});
+        const std::pair<uint32_t, uint32_t> set{static_cast<uint32_t>(call.arguments[0]),
+                                                static_cast<uint32_t>(call.arguments[1])};
+        auto found = entity_sets.find(set);
         if (found == entity_sets.end()) return;
         // The game's counted array: the count and the entry size 16 (other bits
         // of the game's beside both), then the entries from byte 40.
-        std::vector<uint64_t>& list = handed_lists_.emplace_back(5, 0);
+        std::vector<uint64_t>& list = handed_lists_[set];
+        list.assign(5, 0);
         list[counted_list::kCount / 8] = kListNoise | found->second.size();
         list[counted_list::kElementSize / 8] = kListNoise | counted_list::kEntrySize;
         for (const EntityHandle& entity : found->second) {

@@ -126,7 +126,9 @@ private:
 
     std::optional<Walk> walk_;
     bool drawables_installed_ = false;
-    std::deque<std::vector<uint64_t>> handed_lists_;
+    // The counted array that the game keeps for each interior's set, written afresh at each ask:
+    // one list per set, as the game's, which lives as long as the set does.
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint64_t>> handed_lists_;
 };
 
 }  // namespace sim

@@ -3,7 +3,9 @@
 // entity sets, classified by the furnishings table), the records of the pieces that this
 // program changed, the groups of stacked variants and the boxes of the models met. `HomeWorld`
 // lives in the home state and is only touched under its lock; the functions here take it by
-// reference and keep nothing of their own.
+// reference and keep nothing of their own. The scan works in storage that the world keeps from
+// one scan to the next, and installs its result only where it differs from the last one, so that
+// a rescan of an unchanged room allocates nothing.
 // Threads: the script thread only (natives), under the home state's lock; `is_same_placement`,
 // `fits_stand_in_size`, `find_live_piece`, `find_changed_piece` and `count_piece_variants` any
 // thread.
@@ -15,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "interiors/interior_pool.hpp"
+#include "interiors/set_entities.hpp"
 #include "layouts/layout_file.hpp"
 #include "lib/clock.hpp"
 #include "lib/result.hpp"
@@ -43,6 +47,31 @@ struct YardRefusal {
 inline constexpr size_t kMostYardRefusals = 32;
 inline constexpr size_t kMostYardObjectsLogged = 64;
 
+// A model met at a position by the scan.
+struct ModelPosition {
+    uint64_t model = 0;
+    Vector3 at;
+};
+
+// What the scan works in: the interior's reads and the scan's lists, emptied at each scan with
+// their storage kept. The variant groups are kept whole: the first `group_count` are this scan's,
+// and the others keep their members' storage for a later scan.
+struct PieceScanStorage {
+    InteriorSets sets;
+    InteriorEntities entities;
+    std::vector<uint64_t> addresses;
+    std::vector<SetEntityState> members;
+    SetEntityStorage member_reads;
+    std::vector<uint64_t> models;          // the layout's models, sorted, when it filters
+    std::vector<ModelPosition> positions;  // sorted by model once the scan has met them all
+    std::vector<LivePiece> pieces;
+    std::vector<LivePiece> candidates;
+    std::vector<LivePiece> kept;
+    std::vector<LivePiece> group;
+    std::vector<VariantGroup> groups;
+    size_t group_count = 0;
+};
+
 struct HomeWorld {
     // The piece whose copy or added entity a creation task is making; at most one.
     std::optional<KeyedPiece> pending_creation;
@@ -63,6 +92,7 @@ struct HomeWorld {
     std::optional<Vector3> outdoor_anchor;
     ModelBoxes model_boxes;
     Vector3 anchor;  // the room point of the interior the live pieces belong to
+    PieceScanStorage scan_storage;
 };
 
 // Rescans the interior and installs its live pieces. With the layout's rows, only the models

@@ -10,8 +10,6 @@
 //   5. The scan and the installing of a list
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "built/model_hides.hpp"
 #include "home/world/home_world.hpp"
@@ -63,15 +61,20 @@ std::optional<FurnitureKind> kind_of_model(uint64_t model) {
     return std::nullopt;
 }
 
-// Every position at which a model was met in this scan, own entities and set members alike.
-using ModelPositions = std::unordered_map<uint64_t, std::vector<Vector3>>;
+// Every position at which a model was met in this scan, own entities and set members alike,
+// sorted by model once all are met.
+using ModelPositions = std::vector<ModelPosition>;
+
+bool is_before_model(const ModelPosition& a, const ModelPosition& b) {
+    return a.model < b.model;
+}
 
 size_t count_near(const ModelPositions& positions, uint64_t model, const Vector3& at) {
-    auto found = positions.find(model);
-    if (found == positions.end()) return 0;
-    return static_cast<size_t>(
-        std::count_if(found->second.begin(), found->second.end(),
-                      [&](const Vector3& each) { return distance3(each, at) <= kStackDistance; }));
+    const auto [first, last] = std::equal_range(positions.begin(), positions.end(),
+                                                ModelPosition{model, {}}, is_before_model);
+    return static_cast<size_t>(std::count_if(first, last, [&](const ModelPosition& each) {
+        return distance3(each.at, at) <= kStackDistance;
+    }));
 }
 
 // The first change record of a built piece or set member at this spot.
@@ -95,12 +98,13 @@ bool has_record(const HomeWorld& world, const PieceKey& key) {
 
 struct Scan {
     HomeWorld& world;
+    PieceScanStorage& storage;
     Vector3 anchor;
-    std::optional<std::unordered_set<uint64_t>> models;  // the layout's filter
-    ModelPositions positions;
-    std::vector<LivePiece> pieces;
+    bool filtered = false;  // only the layout's models, `storage.models`, are scanned
 
-    bool is_filtered_out(uint64_t model) const { return models && !models->contains(model); }
+    bool is_filtered_out(uint64_t model) const {
+        return filtered && !std::binary_search(storage.models.begin(), storage.models.end(), model);
+    }
 };
 
 // ---- 2. The interior's own entities -----------------------------------------------------------
@@ -117,7 +121,7 @@ void add_own_entities(Scan& scan, const InteriorEntities& entities) {
         }
         if (!kind) continue;
         const Pose placed = compose_pose(interior, Transform{entity.rotation, entity.position});
-        scan.positions[entity.model].push_back(placed.at);
+        scan.storage.positions.push_back({entity.model, placed.at});
         const PieceKey key{placed.at,  placed.heading_degrees, 0, entity.model, scan.anchor,
                            kOwnListTag};
         LivePiece piece{std::nullopt, std::nullopt, *kind, key, entity.tag, placed};
@@ -125,7 +129,7 @@ void add_own_entities(Scan& scan, const InteriorEntities& entities) {
             piece.entity = record->piece.entity;
             if (record->target) piece.pose = *record->target;
         }
-        scan.pieces.push_back(std::move(piece));
+        scan.storage.pieces.push_back(std::move(piece));
     }
 }
 
@@ -144,7 +148,7 @@ Status add_set_member(Scan& scan, uint32_t set, std::span<const SetEntityState> 
     if (scan.is_filtered_out(state.model)) return {};
     const std::optional<FurnitureKind> kind = kind_of_model(state.model);
     if (!kind) return {};
-    scan.positions[state.model].push_back(state.first_seen);
+    scan.storage.positions.push_back({state.model, state.first_seen});
     auto usable = is_usable_piece_entity(state.entity, state.model);
     if (!usable) return fail(usable.error());
     if (!*usable) return {};
@@ -188,16 +192,20 @@ Status add_set_member(Scan& scan, uint32_t set, std::span<const SetEntityState> 
             piece.pose = Pose{piece.key.position, pose->heading_degrees};
         }
     }
-    scan.pieces.push_back(std::move(piece));
+    scan.storage.pieces.push_back(std::move(piece));
     return {};
 }
 
 Status add_set_members(Scan& scan, uint32_t interior, std::span<const uint32_t> sets) {
+    std::vector<SetEntityState>& states = scan.storage.members;
     for (uint32_t set : sets) {
-        auto states = read_set_entities(interior, set, kMostSetEntities);
-        if (!states) return fail(states.error());
-        for (const SetEntityState& state : *states) {
-            if (Status added = add_set_member(scan, set, *states, state); !added) return added;
+        if (Status read = read_set_entities_into(states, scan.storage.member_reads, interior, set,
+                                                 kMostSetEntities);
+            !read) {
+            return read;
+        }
+        for (const SetEntityState& state : states) {
+            if (Status added = add_set_member(scan, set, states, state); !added) return added;
         }
     }
     return {};
@@ -207,7 +215,7 @@ Status add_set_members(Scan& scan, uint32_t interior, std::span<const uint32_t> 
 
 bool is_variant_candidate(Scan& scan, const LivePiece& piece) {
     if (piece.key.tag != kOwnListTag || !piece.kind.small) return false;
-    if (count_near(scan.positions, piece.key.model, piece.key.position) == 1) return false;
+    if (count_near(scan.storage.positions, piece.key.model, piece.key.position) == 1) return false;
     cache_model_box(scan.world, piece.key.model);
     auto box = scan.world.model_boxes.find(piece.key.model);
     if (box == scan.world.model_boxes.end()) return false;
@@ -235,12 +243,16 @@ bool is_group_accepted(const ModelPositions& positions, const std::vector<LivePi
 }
 
 // The candidates grouped by stacking: a group grows by every remaining candidate of its model
-// near any member. Only the accepted groups come back, each member with the leader's key.
-std::vector<VariantGroup> group_variants(const ModelPositions& positions,
-                                         std::vector<LivePiece> remaining) {
-    std::vector<VariantGroup> groups;
+// near any member. Only the accepted groups are kept, the first `group_count` of the storage's
+// groups, each member with the leader's key; the candidates are used up.
+void group_variants(PieceScanStorage& storage) {
+    const ModelPositions& positions = storage.positions;
+    std::vector<LivePiece>& remaining = storage.candidates;
+    std::vector<LivePiece>& group = storage.group;
+    storage.group_count = 0;
     while (!remaining.empty()) {
-        std::vector<LivePiece> group{remaining.front()};
+        group.clear();
+        group.push_back(remaining.front());
         remaining.erase(remaining.begin());
         for (size_t grown = 0; grown < group.size(); ++grown) {
             const Vector3 at = group[grown].pose.at;
@@ -259,71 +271,15 @@ std::vector<VariantGroup> group_variants(const ModelPositions& positions,
             member.key = group.front().key;
             member.code = group.front().code;
         }
-        groups.push_back({std::move(group)});
+        if (storage.group_count == storage.groups.size()) storage.groups.emplace_back();
+        storage.groups[storage.group_count++].members.assign(group.begin(), group.end());
     }
-    return groups;
 }
 
-}  // namespace
-
-// ---- 5. The scan and the installing of a list -------------------------------------------------
-
-Status scan_home_pieces(HomeWorld& world, uint64_t image_base, uint32_t interior, Vector3 anchor,
-                        std::optional<std::span<const LayoutRow>> layout) {
-    auto sets = read_interior_sets(image_base, interior);
-    if (!sets) return fail(sets.error());
-    if (!*sets) return fail(std::string(tr("Waiting for furniture")));
-
-    Scan scan{world, anchor, std::nullopt, {}, {}};
-    if (layout) {
-        scan.models.emplace();
-        for (const LayoutRow& row : *layout) {
-            if (row.key.instance_id == 0 && row.key.room_point == anchor) {
-                scan.models->insert(row.key.model);
-            }
-        }
-    }
-    world.variant_groups.clear();
-    if (scan.models && scan.models->empty()) {
-        replace_live_pieces(world, anchor, {});
-        return {};
-    }
-
-    auto entities = read_interior_entities(image_base, interior);
-    if (!entities) return fail(entities.error());
-    if (!*entities) return fail(std::string(tr("Waiting for furniture")));
-    add_own_entities(scan, **entities);
-    if (Status added = add_set_members(scan, interior, (*sets)->active); !added) return added;
-
-    std::vector<LivePiece> candidates;
-    for (const LivePiece& piece : scan.pieces) {
-        if (is_variant_candidate(scan, piece)) candidates.push_back(piece);
-    }
-    std::vector<LivePiece> kept;
-    for (LivePiece& piece : scan.pieces) {
-        const bool alone = piece.key.tag != kOwnListTag && !piece.static_entity;
-        if (alone || (count_near(scan.positions, piece.key.model, piece.key.position) == 1 &&
-                      (has_record(world, piece.key) ||
-                       !is_model_hidden_near(piece.key.model, piece.key.position)))) {
-            kept.push_back(std::move(piece));
-        }
-    }
-    for (VariantGroup& group : group_variants(scan.positions, std::move(candidates))) {
-        const LivePiece& leader = group.members.front();
-        const bool hidden =
-            std::any_of(group.members.begin(), group.members.end(), [](const LivePiece& member) {
-                return is_model_hidden_near(member.key.model, member.pose.at);
-            });
-        if (has_record(world, leader.key) || !hidden) {
-            kept.push_back(leader);
-            world.variant_groups.push_back(std::move(group));
-        }
-    }
-    replace_live_pieces(world, anchor, std::move(kept));
-    return {};
-}
-
-void replace_live_pieces(HomeWorld& world, Vector3 anchor, std::vector<LivePiece> pieces) {
+// The live pieces made ready to be installed: with the added pieces of the change records, each
+// model's box asked for, a "Box" without a small box no longer small, and the static entities
+// that no copy can stand in for dropped.
+void prepare_live_pieces(HomeWorld& world, Vector3 anchor, std::vector<LivePiece>& pieces) {
     for (const ChangedPiece& changed : world.changed_pieces) {
         if (changed.piece.key.instance_id == 0 || !(changed.piece.key.room_point == anchor) ||
             !changed.target) {
@@ -354,6 +310,106 @@ void replace_live_pieces(HomeWorld& world, Vector3 anchor, std::vector<LivePiece
         return box == world.model_boxes.end() ||
                !fits_stand_in_size(box->second, piece.kind.name, piece.kind.small);
     });
+}
+
+// This scan's groups as the world's, copied only where they differ from the last scan's.
+void install_variant_groups(HomeWorld& world, const PieceScanStorage& storage) {
+    const std::span<const VariantGroup> groups(storage.groups.data(), storage.group_count);
+    if (std::equal(groups.begin(), groups.end(), world.variant_groups.begin(),
+                   world.variant_groups.end())) {
+        return;
+    }
+    world.variant_groups.assign(groups.begin(), groups.end());
+}
+
+}  // namespace
+
+// ---- 5. The scan and the installing of a list -------------------------------------------------
+
+Status scan_home_pieces(HomeWorld& world, uint64_t image_base, uint32_t interior, Vector3 anchor,
+                        std::optional<std::span<const LayoutRow>> layout) {
+    PieceScanStorage& storage = world.scan_storage;
+    auto sets = read_interior_sets_into(storage.sets, image_base, interior);
+    if (!sets) return fail(sets.error());
+    if (!*sets) return fail(std::string(tr("Waiting for furniture")));
+    // From here on a failure leaves the world without variant groups.
+    const auto failed = [&](Status status) {
+        world.variant_groups.clear();
+        return status;
+    };
+
+    Scan scan{world, storage, anchor, layout.has_value()};
+    storage.models.clear();
+    if (layout) {
+        for (const LayoutRow& row : *layout) {
+            if (row.key.instance_id == 0 && row.key.room_point == anchor) {
+                storage.models.push_back(row.key.model);
+            }
+        }
+        std::sort(storage.models.begin(), storage.models.end());
+    }
+    storage.pieces.clear();
+    storage.positions.clear();
+    storage.group_count = 0;
+    if (scan.filtered && storage.models.empty()) {
+        install_variant_groups(world, storage);
+        storage.kept.clear();
+        prepare_live_pieces(world, anchor, storage.kept);
+        world.anchor = anchor;
+        if (world.live_pieces != storage.kept) world.live_pieces = storage.kept;
+        return {};
+    }
+
+    auto entities =
+        read_interior_entities_into(storage.entities, storage.addresses, image_base, interior);
+    if (!entities) return failed(fail(entities.error()));
+    if (!*entities) return failed(fail(std::string(tr("Waiting for furniture"))));
+    add_own_entities(scan, storage.entities);
+    if (Status added = add_set_members(scan, interior, storage.sets.active); !added) {
+        return failed(added);
+    }
+    std::sort(storage.positions.begin(), storage.positions.end(), is_before_model);
+
+    storage.candidates.clear();
+    for (const LivePiece& piece : storage.pieces) {
+        if (is_variant_candidate(scan, piece)) storage.candidates.push_back(piece);
+    }
+    storage.kept.clear();
+    for (LivePiece& piece : storage.pieces) {
+        const bool alone = piece.key.tag != kOwnListTag && !piece.static_entity;
+        if (alone || (count_near(storage.positions, piece.key.model, piece.key.position) == 1 &&
+                      (has_record(world, piece.key) ||
+                       !is_model_hidden_near(piece.key.model, piece.key.position)))) {
+            storage.kept.push_back(piece);
+        }
+    }
+    group_variants(storage);
+    // The groups that a hide of the program does not cover (or that a change record names) stay,
+    // moved to the front with their storage; the others give theirs to a later scan.
+    size_t shown = 0;
+    for (size_t index = 0; index < storage.group_count; ++index) {
+        const std::vector<LivePiece>& members = storage.groups[index].members;
+        const LivePiece& leader = members.front();
+        const bool hidden =
+            std::any_of(members.begin(), members.end(), [](const LivePiece& member) {
+                return is_model_hidden_near(member.key.model, member.pose.at);
+            });
+        if (has_record(world, leader.key) || !hidden) {
+            storage.kept.push_back(leader);
+            std::swap(storage.groups[shown].members, storage.groups[index].members);
+            ++shown;
+        }
+    }
+    storage.group_count = shown;
+    install_variant_groups(world, storage);
+    prepare_live_pieces(world, anchor, storage.kept);
+    world.anchor = anchor;
+    if (world.live_pieces != storage.kept) world.live_pieces = storage.kept;
+    return {};
+}
+
+void replace_live_pieces(HomeWorld& world, Vector3 anchor, std::vector<LivePiece> pieces) {
+    prepare_live_pieces(world, anchor, pieces);
     world.anchor = anchor;
     world.live_pieces = std::move(pieces);
 }

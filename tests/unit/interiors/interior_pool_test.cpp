@@ -65,6 +65,41 @@ TEST_F(InteriorPool, SetsAndEntitiesAreReadAmongTheNoise) {
     });
 }
 
+// More sets than one block of the reader holds (102 definitions, 170 active records), read twice
+// into the same lists, the second time after a smaller interior's: every set in its order, and
+// nothing left over from the read before.
+TEST_F(InteriorPool, ManySetsAreReadWholeInTheirOrderIntoKeptLists) {
+    sim::PoolInterior many = sample_interior();
+    many.defined.clear();
+    many.active.clear();
+    std::vector<marrowick::DefinedSet> defined;
+    for (uint32_t i = 0; i < 250; ++i) {
+        many.defined.push_back({0xBBBB0000 + i, static_cast<uint16_t>(i * 3)});
+        defined.push_back({0xBBBB0000 + i, static_cast<uint16_t>(i * 3)});
+    }
+    std::vector<uint32_t> active;
+    for (uint32_t i = 0; i < 200; ++i) {
+        many.active.push_back(0xBBBB0000 + 249 - i);
+        active.push_back(0xBBBB0000 + 249 - i);
+    }
+    const uint32_t big = pool().add(many);
+    const uint32_t small = pool().add(sample_interior());
+    run([&] {
+        marrowick::InteriorSets kept;
+        for (const uint32_t id : {big, small, big}) {
+            auto read = marrowick::read_interior_sets_into(kept, base(), id);
+            ASSERT_TRUE(read && *read) << (read ? "none" : read.error());
+            if (id == small) {
+                EXPECT_EQ(kept.defined.size(), 3u);
+                EXPECT_THAT(kept.active, ElementsAre(0xAAAA0003u, 0xAAAA0001u));
+                continue;
+            }
+            EXPECT_EQ(kept.defined, defined);
+            EXPECT_EQ(kept.active, active);
+        }
+    });
+}
+
 TEST_F(InteriorPool, AnIdNamesNoLiveInteriorOrIsRefused) {
     const uint32_t first = pool().add(sample_interior());
     const uint32_t second = pool().add(sample_interior());

@@ -13,6 +13,7 @@
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
+#include "game/world/mod_memory.hpp"
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "home/bill/furniture_bill.hpp"
@@ -51,8 +52,10 @@ public:
     struct Counts {
         uint64_t allocations = 0;
         uint64_t frames_allocating = 0;  // the frames that allocated at all
-        uint64_t calls = 0;              // system calls, less the host's memory reads
-        uint64_t fewest = UINT64_MAX;    // natives asked in a frame
+        // System calls, less the host's memory reads and the world's reads and writes of the
+        // library's places (a native's answers, which the game writes without the system).
+        uint64_t calls = 0;
+        uint64_t fewest = UINT64_MAX;  // natives asked in a frame
         uint64_t most = 0;
         std::string named;  // the calls of each frame that made any, for a failure's message
     };
@@ -63,6 +66,7 @@ public:
             calls_at_update_end_ = syscalls_.count();
             allocations_at_update_end_ = testing_support::thread_allocations();
             read_calls_at_update_end_ = sim::HostDouble::memory_read_system_calls_on_this_thread();
+            world_calls_at_update_end_ = sim::mod_memory_system_calls_on_this_thread();
         });
     }
 
@@ -91,11 +95,15 @@ public:
                     testing_support::thread_allocations() - allocations_at_update_end_;
                 counts.allocations += allocated;
                 counts.frames_allocating += allocated > 0 ? 1 : 0;
-                // The host's memory reads make system calls of the host's own.
-                const uint64_t calls = syscalls_.count() - calls_at_update_end_ -
-                                       (sim::HostDouble::memory_read_system_calls_on_this_thread() -
-                                        read_calls_at_update_end_) -
-                                       sanitizer_calls(calls_at_update_end_);
+                // The host's memory reads make system calls of the host's own, and the world's
+                // natives read and fill the library's places through the system where the game
+                // touches them directly.
+                const uint64_t calls =
+                    syscalls_.count() - calls_at_update_end_ -
+                    (sim::HostDouble::memory_read_system_calls_on_this_thread() -
+                     read_calls_at_update_end_) -
+                    (sim::mod_memory_system_calls_on_this_thread() - world_calls_at_update_end_) -
+                    sanitizer_calls(calls_at_update_end_);
                 counts.calls += calls;
                 if (calls > 0) counts.named += frame_calls(calls_at_update_end_) + "; ";
             });
@@ -141,6 +149,7 @@ private:
     uint64_t calls_at_update_end_ = 0;
     uint64_t allocations_at_update_end_ = 0;
     uint64_t read_calls_at_update_end_ = 0;
+    uint64_t world_calls_at_update_end_ = 0;
 };
 
 // The shipped tables in the mod folder, Dunmore Lane Bungalow owned, the world's natives and the
@@ -410,23 +419,24 @@ protected:
     std::optional<FrameWatch> watch;
 };
 
-// The piece scan of the home state's re-entry of the saved layout (every 850 ms) and of the
-// editor's rescan (every 2 s) still allocates on its own frames (its reads of the interior's sets
-// and entities, its lists of pieces); every other frame allocates nothing.
-TEST_F(TickAllInTheRise, TicksInTheRoomAllocateOnlyInThePieceScanAndCallTheSystemNever) {
+// The home state's re-entry of the saved layout rescans the room every 850 ms, and the open
+// editor's rescan runs every 2 s: each reads the interior into the storage that the world keeps
+// and installs nothing when the room is as before, so no frame allocates.
+TEST_F(TickAllInTheRise, TicksInTheRoomAllocateNothingAndCallTheSystemNever) {
     const FrameWatch::Counts counts = count_frames();
-    EXPECT_LE(counts.frames_allocating, kFrames * 50 / 850 + 1) << counts.allocations;
+    EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
     EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_TRUE(is_in_the_saved_home());
 }
 
-TEST_F(TickAllInTheRise, TicksWithTheEditorOpenAllocateOnlyInTheRescan) {
+TEST_F(TickAllInTheRise, TicksWithTheEditorOpenAllocateNothingAndCallTheSystemNever) {
     press_editor_key();
     ASSERT_TRUE(frames_until([&] {
         return marrowick::is_home_editor_open() && has_logged_start("home: opened 1a2b0001, ");
     })) << home_lines();
     const FrameWatch::Counts counts = count_frames();
-    EXPECT_LE(counts.frames_allocating, kFrames * 50 / 2000 + 1) << counts.allocations;
+    EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_TRUE(marrowick::is_home_editor_open()) << "the editor stayed open";
 }
 
