@@ -29,8 +29,6 @@ pid_t own_process() {
     return process;
 }
 
-thread_local uint64_t system_calls_on_this_thread = 0;
-
 }  // namespace
 
 uint64_t mod_memory_system_calls_on_this_thread() {
