@@ -1,5 +1,7 @@
 #include "home/paint/editor_window.hpp"
 
+#include <thread>
+
 #include "language/translations.hpp"
 
 namespace marrowick {
@@ -10,20 +12,35 @@ std::shared_ptr<EditorWindow> make_editor_window(Instant now) {
     return window;
 }
 
+std::unique_lock<std::mutex> hold_editor_window(EditorWindow& window) {
+    std::unique_lock lock(window.mutex, std::try_to_lock);
+    while (!lock.owns_lock()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        (void)lock.try_lock();
+    }
+    return lock;
+}
+
 Result<EditorPoll> poll_editor_window(EditorWindow& window, Instant now) {
-    std::lock_guard lock(window.mutex);
+    const std::unique_lock lock(window.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        EditorPoll passed_over;
+        passed_over.aspect = window.aspect.load(std::memory_order_relaxed);
+        return passed_over;
+    }
     if (window.ended || now - window.last_poll > kEditorPollTimeout) {
         return fail(std::string(tr("Pointer released")));
     }
     window.last_poll = now;
     EditorPoll poll;
     poll.actions.swap(window.actions);
-    poll.aspect = window.aspect;
+    poll.aspect = window.aspect.load(std::memory_order_relaxed);
     return poll;
 }
 
 void post_editor_views(EditorWindow& window, const SessionView& views) {
-    std::lock_guard lock(window.mutex);
+    const std::unique_lock lock(window.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
     if (!window.view || !(*window.view == views)) window.view = views;
 }
 

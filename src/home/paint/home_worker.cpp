@@ -94,7 +94,7 @@ void EditorOverlay::end(const Status& ended) {
         capture_began_ = false;
     }
     if (!ended) logf("home: window: {}", ended.error());
-    std::lock_guard lock(window_->mutex);
+    const std::unique_lock lock = hold_editor_window(*window_);
     window_->ended = true;
 }
 
@@ -123,7 +123,7 @@ Result<std::optional<Duration>> EditorOverlay::round() {
     using Wait = std::optional<Duration>;
     std::optional<SessionView> fresh;
     {
-        std::lock_guard lock(window_->mutex);
+        const std::unique_lock lock = hold_editor_window(*window_);
         if (window_->ended || now() - window_->last_poll > kEditorPollTimeout) return Wait();
         fresh = present_views(window_->view);
     }
@@ -268,8 +268,9 @@ void EditorOverlay::read_events(const std::vector<InputEvent>& events,
 }
 
 Status EditorOverlay::hand_over(const std::vector<EditorAction>& actions, ScreenSize size) {
-    std::lock_guard lock(window_->mutex);
-    window_->aspect = static_cast<float>(size.width) / static_cast<float>(size.height);
+    const std::unique_lock lock = hold_editor_window(*window_);
+    window_->aspect.store(static_cast<float>(size.width) / static_cast<float>(size.height),
+                          std::memory_order_relaxed);
     for (const EditorAction& action : actions) {
         put_action(window_->actions, action);
         if (window_->actions.size() > kMostWaitingActions) {

@@ -4,12 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "home/paint/home_worker.hpp"
 #include "lib/host.hpp"
 #include "support/fake_clock.hpp"
 #include "support/game_fixture.hpp"
+#include "support/syscall_counter.hpp"
 
 namespace {
 
@@ -45,6 +47,78 @@ TEST(EditorWindow, APollTakesTheActionsWhileTheWorkerWasPolledAtMostFourSecondsA
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(show(marrowick::poll_editor_window(*ended, marrowick::now())),
               "error: Pointer released");
+}
+
+// The tick and the worker share the window without either sleeping on its lock in the kernel:
+// a tick that finds the worker holding it takes and posts nothing, with no system call, and
+// loses nothing (the next tick takes the actions and posts the views); a tick that lets go of the
+// lock while the worker is trying for it wakes nobody.
+TEST(EditorWindow, ATickThatMeetsTheWorkerOnTheLockMakesNoSystemCallAndLosesNothing) {
+    testing_support::FakeClock clock;
+    auto window = marrowick::make_editor_window(marrowick::now());
+    {
+        std::lock_guard lock(window->mutex);
+        window->actions = {EditorAction{16}, EditorAction{15}};
+    }
+    window->aspect = 2.0f;
+    marrowick::SessionView views;
+    views.first = marrowick::TitleView{};
+
+    testing_support::SyscallCounter counter;
+    if (!counter.watch_calling_thread()) GTEST_SKIP() << counter.failure();
+
+    std::atomic<int> worker_step{0};
+    std::thread worker([&] {
+        const std::unique_lock held = marrowick::hold_editor_window(*window);
+        worker_step.store(1);
+        // Let go after a while in any case, so that a tick that does wait shows as calls.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (worker_step.load() != 2 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    while (worker_step.load() != 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    counter.start();
+    const auto passed_over = marrowick::poll_editor_window(*window, marrowick::now());
+    marrowick::post_editor_views(*window, views);
+    counter.stop();
+    worker_step.store(2);
+    worker.join();
+    EXPECT_EQ(counter.count(), 0u) << "the tick waited for the worker's lock";
+    EXPECT_EQ(show(passed_over), "0 actions, aspect 2");
+    {
+        std::lock_guard lock(window->mutex);
+        EXPECT_EQ(window->actions.size(), 2u) << "the actions wait for the next tick";
+        EXPECT_FALSE(window->view.has_value());
+    }
+    EXPECT_EQ(show(marrowick::poll_editor_window(*window, marrowick::now())),
+              "2 actions, aspect 2");
+    marrowick::post_editor_views(*window, views);
+    {
+        std::lock_guard lock(window->mutex);
+        EXPECT_EQ(window->view, views);
+    }
+
+    // The worker tries for the lock that the tick holds: the tick's letting go is no system call.
+    counter.reset();
+    std::unique_lock tick_hold(window->mutex);
+    std::atomic<bool> trying{false};
+    std::atomic<bool> taken{false};
+    std::thread trier([&] {
+        trying.store(true);
+        const std::unique_lock held = marrowick::hold_editor_window(*window);
+        taken.store(true);
+    });
+    while (!trying.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    counter.start();
+    tick_hold.unlock();
+    counter.stop();
+    trier.join();
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(counter.count(), 0u) << "the worker slept on the lock and had to be woken";
 }
 
 class HomeWorker : public testing::Test {
