@@ -16,6 +16,7 @@
 #include "game/world/home_fixtures.hpp"
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
+#include "support/editor_worker_double.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
 
@@ -169,6 +170,22 @@ TEST_F(Fixtures, TheTelevisionPlaysBothChannelsInTurnAndStops) {
     ASSERT_TRUE(frames_until([&] { return logged_starting("TV: stopped channel 2"); }));
     EXPECT_FALSE(world.televisions.shown_on(fixture(kTelevision).handle.index));
     ASSERT_TRUE(frames_until([&] { return live_prompt_text() == "Turn on TV"; }));
+}
+
+TEST_F(Fixtures, OpeningTheHomeEditorStopsThePlayingTelevisionAtOnce) {
+    ASSERT_TRUE(testing_support::hand_worker_double_to(testing_support::built_library_path(),
+                                                       library.entry()));
+    stand_at(in_front_of(kTelevision, 1.5f), 0);
+    ASSERT_TRUE(press_prompt("Turn on TV"));
+    ASSERT_TRUE(frames_until([&] { return logged_starting("TV: playing channel 1 on "); }));
+    game.host.set_key_down('H', true);
+    game.game->thread.run_frames(2);
+    game.host.set_key_down('H', false);
+    ASSERT_TRUE(frames_until([&] { return logged_starting("home: opened 1a2b0001"); }))
+        << fixture_lines();
+    ASSERT_TRUE(frames_until([&] { return logged_starting("TV: stopped channel 1"); }))
+        << fixture_lines();
+    EXPECT_FALSE(world.televisions.shown_on(fixture(kTelevision).handle.index));
 }
 
 TEST_F(Fixtures, TheSafeMovesADepositOnceAndConfirmsIt) {

@@ -63,12 +63,16 @@ TEST_P(SafeCrash, TheCashIsMovedAtMostOnceAndNoMoveFollowsTheRestart) {
     ASSERT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGKILL)
         << "status " << killed.status << ": " << killed.output;
 
-    // What the dead game kept: the balances before the move, or one move of the deposit.
+    // What the dead game kept: the balances before the move, or the deposit moved once.
     const auto [wallet, stash] = read_cash(money);
     EXPECT_EQ(wallet + stash, kWallet + kStash) << "no cash lost or made";
     if (step.moved) {
-        EXPECT_LT(wallet, kWallet);
-        EXPECT_GT(stash, kStash);
+        const size_t at = killed.output.find("amount: ");
+        ASSERT_NE(at, std::string::npos) << killed.output;
+        const int64_t amount = std::stoll(killed.output.substr(at + 8));
+        EXPECT_GT(amount, 0);
+        EXPECT_EQ(wallet, kWallet - amount);
+        EXPECT_EQ(stash, kStash + amount);
     } else {
         EXPECT_EQ(wallet, kWallet);
         EXPECT_EQ(stash, kStash);

@@ -66,7 +66,7 @@ void Televisions::install(NativeRegistry& natives, Problems& problems) {
             while (handle < 8 && movies.contains(handle))
                 ++handle;
             if (no_free_slot || handle >= 8) {
-                handle = 12;
+                handle = 8;
             } else {
                 movies[handle] = {channel, load_frames, false, false};
             }

@@ -37,7 +37,8 @@ public:
     bool never_loads = false;
     bool fails_to_load = false;
     // A movie gets the lowest free slot from 3 to 7 (the game's slots are 0 to 7; the first three
-    // are its own); with none free, or when the test says so, it answers 12, no slot.
+    // are its own); with none free, or when the test says so, it answers 8, the first number that
+    // names no slot.
     bool no_free_slot = false;
     // The screen refuses the movie.
     bool refuse_screen = false;

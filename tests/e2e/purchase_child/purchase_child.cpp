@@ -422,7 +422,14 @@ int main(int argc, char** argv) {
         world.prompts.controls_down = {kUpControl};
         done = done && frames_until(text_starts("Review  Deposit $"));
         world.prompts.controls_down.clear();
-        if (done) kill_at("amount chosen");
+        if (done) {
+            // The deposit chosen, for the test's count of the cash moved.
+            frames_for(50);
+            std::printf(
+                "amount: %s\n",
+                live_prompt_text(world).substr(std::string("Review  Deposit $").size()).c_str());
+            kill_at("amount chosen");
+        }
         frames_for(600);
         done = done && press() && frames_until(text_starts("Confirm  Deposit $"));
         if (done) kill_at("review");
