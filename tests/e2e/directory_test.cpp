@@ -124,7 +124,12 @@ TEST_F(DirectoryEndToEnd, ThePausedPlayerOpensTheDirectoryAndEscapeClosesIt) {
 
     for (const sim::NativeCallRecord& call : game.game->natives.calls())
         EXPECT_NE(call.thread, "Marrowick direc") << std::hex << call.hash;
-    EXPECT_THAT(game.host.log_texts(), Not(Contains(HasSubstr("unavailable"))));
+    // Nothing of the directory's is unavailable (the fixtures' sleep waits for the story
+    // controller's hook, which this build does not install).
+    for (const std::string& line : game.host.log_texts()) {
+        if (line.starts_with("fixtures: sleep unavailable")) continue;
+        EXPECT_THAT(line, Not(HasSubstr("unavailable")));
+    }
 }
 
 // The directory over the shipped tables with 14 Larkspur Rise owned: the save of each page and

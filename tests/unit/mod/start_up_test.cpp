@@ -97,6 +97,9 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
                     "home: 44 designs, 60 furniture models",
                     "home: 0 saved layouts in " + game.save_folder + ", home editor ready",
+                    "fixtures: sleep unavailable, wardrobe uses clothing counts (the story "
+                    "controller's hook is not installed by this build)",
+                    "fixtures: 0 models, 0 dresser assignments, 0 clothing labels",
                     "directory: native menu installed",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
                     "key",

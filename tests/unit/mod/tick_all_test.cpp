@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
+#include "game/world/home_fixtures.hpp"
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "home/bill/furniture_bill.hpp"
@@ -52,6 +54,7 @@ public:
         uint64_t allocations = 0;
         uint64_t frames_allocating = 0;  // the frames that allocated at all
         uint64_t calls = 0;              // system calls, less the host's memory reads
+        uint64_t frames_calling = 0;     // the frames that made any
         uint64_t fewest = UINT64_MAX;    // natives asked in a frame
         uint64_t most = 0;
         std::string named;  // the calls of each frame that made any, for a failure's message
@@ -97,6 +100,7 @@ public:
                                         read_calls_at_update_end_) -
                                        sanitizer_calls(calls_at_update_end_);
                 counts.calls += calls;
+                counts.frames_calling += calls > 0 ? 1 : 0;
                 if (calls > 0) counts.named += frame_calls(calls_at_update_end_) + "; ";
             });
             const uint64_t asked = game_.game->natives.timed_calls() - natives;
@@ -368,6 +372,14 @@ protected:
         return lines;
     }
     sim::Vector3 room() const { return sim::shipped_place(kRise).rooms.at(0); }
+    // The fixtures' log lines, for a failure's message.
+    std::string fixture_lines() const {
+        std::string lines;
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with("fixtures: ")) lines += line + "\n";
+        }
+        return lines;
+    }
     // The player noticed inside the owned home, and its visit entered with the saved layout.
     bool is_in_the_saved_home() {
         bool entered = false;
@@ -418,6 +430,57 @@ TEST_F(TickAllInTheRise, TicksInTheRoomAllocateOnlyInThePieceScanAndCallTheSyste
     EXPECT_LE(counts.frames_allocating, kFrames * 50 / 850 + 1) << counts.allocations;
     EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_TRUE(is_in_the_saved_home());
+}
+
+// At the shower of the Rise, its prompt offered: the fixtures tick asks the game each frame
+// whether the prompt was pressed, and its probe every 0.3 s finds the same shower, so that the
+// prompt stays and nothing else changes.
+TEST_F(TickAllInTheRise, TicksAtAFixtureWithItsPromptOfferedWorkOnlyInThePieceScanAndTheProbe) {
+    // The player is the first protagonist with his inventory, and the home has its fixtures.
+    world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
+    world.entities.player().model = 0x9b22dd8f;
+    sim::ShippedInterior rise{kRise, room(), 0, 0};
+    for (const sim::InteriorZone& zone : world.interiors) {
+        if (room().x >= zone.minimum.x && room().x <= zone.maximum.x &&
+            room().y >= zone.minimum.y && room().y <= zone.maximum.y) {
+            rise.interior = zone.id;
+        }
+    }
+    ASSERT_NE(rise.interior, 0u);
+    const std::vector<sim::EntityHandle> fixtures =
+        sim::add_home_fixtures(world, game.game->interiors, rise);
+    world.probes.ground_z = room().z - sim::kFloorBelowRoomPoint;
+    const sim::Entity* shower = nullptr;
+    for (const sim::EntityHandle& handle : fixtures) {
+        const sim::Entity* entity = world.entities.find(handle);
+        if (entity != nullptr && entity->model_hash == 0x8ab599a425f7f1dc) shower = entity;
+    }
+    ASSERT_NE(shower, nullptr);
+    // 1.4 m from the shower along its side, facing it (as the probe's tests stand).
+    const float c = std::cos(shower->heading), s = std::sin(shower->heading);
+    const sim::Vector3 at{shower->position.x - 1.4f * c, shower->position.y - 1.4f * s,
+                          shower->position.z + 1.0f};
+    const float heading_degrees = -90.0f;
+    world.entities.player().position = at;
+    world.entities.player().heading = heading_degrees * 3.14159265f / 180.0f;
+    world.camera.at = {at.x, at.y, at.z + 0.6f};
+    world.camera.heading = heading_degrees;
+    ASSERT_TRUE(frames_until([&] { return has_logged_start("fixtures: offered Take a shower "); }))
+        << fixture_lines();
+    ASSERT_EQ(world.prompts.live().size(), 1u);
+    const size_t made = world.prompts.made.size();
+    const uint32_t questions = world.prompts.press_questions;
+    const FrameWatch::Counts counts = count_frames();
+    // Only the frames of the piece scan (every 850 ms) and of the fixture probe (every 0.3 s,
+    // which reads the interior's pieces from the game's memory) do any work of their own; every
+    // frame between them only asks whether the prompt was pressed.
+    constexpr uint64_t kProbeFrames = kFrames * 50 / 300 + 1;
+    EXPECT_LE(counts.frames_allocating, kFrames * 50 / 850 + 1 + kProbeFrames)
+        << counts.allocations;
+    EXPECT_LE(counts.frames_calling, kProbeFrames) << counts.named;
+    EXPECT_EQ(world.prompts.made.size(), made) << "the prompt stayed up, not offered again";
+    EXPECT_EQ(world.prompts.live().size(), 1u);
+    EXPECT_GE(world.prompts.press_questions - questions, static_cast<uint32_t>(kFrames));
 }
 
 TEST_F(TickAllInTheRise, TicksWithTheEditorOpenAllocateOnlyInTheRescan) {
