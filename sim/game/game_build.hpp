@@ -305,9 +305,19 @@ inline constexpr uint32_t kFirstWordValue = 0xbc9403c8;
 inline constexpr uint32_t kSecondWordValue = 0xe99f1e83;
 }  // namespace add_request
 
-// The safe's move request: the 64-bit word that the native's first cell repeats.
+// The safe's 72-byte move request: its kind word, the cash row that the money leaves, the
+// container it goes into, the money word, the amount, and the inventory, the 64-bit word that
+// the native's first cell repeats. The bytes between them are zero.
 namespace safe_move_request {
+inline constexpr uint64_t kSize = 72;
+inline constexpr uint64_t kKind = 0;
+inline constexpr uint64_t kSourceRow = 8;
+inline constexpr uint64_t kTargetContainer = 24;
+inline constexpr uint64_t kMoneyWord = 40;
+inline constexpr uint64_t kAmount = 48;
 inline constexpr uint64_t kWord = 64;
+inline constexpr uint32_t kKindValue = 0xdfadcfb3;
+inline constexpr uint32_t kMoneyWordValue = 0xf8248dc6;
 }  // namespace safe_move_request
 
 // A counted list: the game's lists that natives hand out (32-bit count and element size) and
@@ -634,6 +644,24 @@ inline constexpr NativeDef kShowerPedThird{0x5a5ba7e8701dd98a, "shower_ped_third
 inline constexpr NativeDef kShowerCharacter{0xb97dfbc724bfcf47, "shower_character", 1, 0};
 inline constexpr NativeDef kShowerFinish{0x4ceedcc24aa10604, "shower_finish", 3, 0};
 
+// The television: a channel's movie asked for (the channel's id, 1, 0, 1, 0, 0; its handle),
+// the movie's load state (2 loaded, 1 loading), the movie's three starting calls, its screen
+// (the entity, 0, the movie: taken or not; -1 for no movie), the screen's four calls and the
+// movie's volume (a 32-bit float), and the movie's end and release.
+inline constexpr NativeDef kTvMovieRequest{0x41a3b779106f0024, "tv_movie_request", 6, 1};
+inline constexpr NativeDef kTvMovieLoadState{0x0435b9de747f9ce2, "tv_movie_load_state", 1, 1};
+inline constexpr NativeDef kTvMovieFirst{0x68e60cfd8037e898, "tv_movie_first", 2, 0};
+inline constexpr NativeDef kTvMovieSecond{0xac491caf5fd9421c, "tv_movie_second", 2, 0};
+inline constexpr NativeDef kTvMovieThird{0xa5016779eec949e3, "tv_movie_third", 1, 0};
+inline constexpr NativeDef kTvScreenMovie{0xb385be27cfc70b7a, "tv_screen_movie", 4, 1};
+inline constexpr NativeDef kTvScreenLink{0x9260b80be1cb2c3a, "tv_screen_link", 3, 0};
+inline constexpr NativeDef kTvScreenOn{0xb89b3e498232e254, "tv_screen_on", 3, 0};
+inline constexpr NativeDef kTvScreenLayer{0x48a2e72c85a0662a, "tv_screen_layer", 4, 0};
+inline constexpr NativeDef kTvScreenDraw{0xf8d32a3691b174f6, "tv_screen_draw", 5, 0};
+inline constexpr NativeDef kTvMovieVolume{0x1eb7555e83290bd6, "tv_movie_volume", 2, 0};
+inline constexpr NativeDef kTvMovieEnd{0x2a7cf556b27dd496, "tv_movie_end", 1, 0};
+inline constexpr NativeDef kTvMovieRelease{0x1f33dc2c833fd48b, "tv_movie_release", 1, 0};
+
 // The map's waypoint.
 inline constexpr NativeDef kWaypointSet{0x43d5f41aed047ff0, "waypoint_set", 4, 0};
 inline constexpr NativeDef kWaypointActive{0x3954a11bdfd4e440, "waypoint_active", 0, 1};
@@ -763,6 +791,19 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kShowerPedThird,
     native::kShowerCharacter,
     native::kShowerFinish,
+    native::kTvMovieRequest,
+    native::kTvMovieLoadState,
+    native::kTvMovieFirst,
+    native::kTvMovieSecond,
+    native::kTvMovieThird,
+    native::kTvScreenMovie,
+    native::kTvScreenLink,
+    native::kTvScreenOn,
+    native::kTvScreenLayer,
+    native::kTvScreenDraw,
+    native::kTvMovieVolume,
+    native::kTvMovieEnd,
+    native::kTvMovieRelease,
     native::kCreateVehicle,
     native::kCreateObject,
     native::kCreatePed,

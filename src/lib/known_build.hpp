@@ -399,6 +399,23 @@ inline constexpr NativeSpec kDecalSettingNative{0xc402774945653aa1, 1, 0};
 inline constexpr NativeSpec kDecalNative{0xd5fd8059a5add7f7, 1, 1};
 inline constexpr NativeSpec kRemoveDecalNative{0xd14f4477b658dfaa, 1, 0};
 
+// The television: a channel's movie asked for and its load state, the movie's three starting
+// calls, the screen that shows it (taken or not) with its four calls and the volume, and the
+// movie's end and release.
+inline constexpr NativeSpec kTvMovieNative{0x41a3b779106f0024, 6, 1};
+inline constexpr NativeSpec kTvLoadStateNative{0x0435b9de747f9ce2, 1, 1};
+inline constexpr NativeSpec kTvMovieFirstNative{0x68e60cfd8037e898, 2, 0};
+inline constexpr NativeSpec kTvMovieSecondNative{0xac491caf5fd9421c, 2, 0};
+inline constexpr NativeSpec kTvMovieThirdNative{0xa5016779eec949e3, 1, 0};
+inline constexpr NativeSpec kTvScreenMovieNative{0xb385be27cfc70b7a, 4, 1};
+inline constexpr NativeSpec kTvScreenLinkNative{0x9260b80be1cb2c3a, 3, 0};
+inline constexpr NativeSpec kTvScreenOnNative{0xb89b3e498232e254, 3, 0};
+inline constexpr NativeSpec kTvScreenLayerNative{0x48a2e72c85a0662a, 4, 0};
+inline constexpr NativeSpec kTvScreenDrawNative{0xf8d32a3691b174f6, 5, 0};
+inline constexpr NativeSpec kTvVolumeNative{0x1eb7555e83290bd6, 2, 0};
+inline constexpr NativeSpec kTvMovieEndNative{0x2a7cf556b27dd496, 1, 0};
+inline constexpr NativeSpec kTvMovieReleaseNative{0x1f33dc2c833fd48b, 1, 0};
+
 // The shower: started with its tag (a text) and 450, asked whether it is ready, the player's ped
 // and the character washed, and finished with the tag and 500.
 inline constexpr NativeSpec kShowerStartNative{0xf9d89f596fc8a650, 8, 0};
@@ -537,6 +554,19 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kShowerPedThirdNative,
     kShowerCharacterNative,
     kShowerFinishNative,
+    kTvMovieNative,
+    kTvLoadStateNative,
+    kTvMovieFirstNative,
+    kTvMovieSecondNative,
+    kTvMovieThirdNative,
+    kTvScreenMovieNative,
+    kTvScreenLinkNative,
+    kTvScreenOnNative,
+    kTvScreenLayerNative,
+    kTvScreenDrawNative,
+    kTvVolumeNative,
+    kTvMovieEndNative,
+    kTvMovieReleaseNative,
     kCreateVehicleNative,
     kCreateObjectNative,
     kCreatePedNative,

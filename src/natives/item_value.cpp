@@ -9,7 +9,7 @@
 
 namespace marrowick {
 
-Result<std::optional<GameItemRecord>> read_vehicle_value(uint64_t inventory, const ItemGuid& guid) {
+Result<std::optional<GameItemRecord>> read_item_value(uint64_t inventory, const ItemGuid& guid) {
     alignas(8) const ItemGuid asked = guid;
     ItemRecord record{};
     const std::array<uint64_t, 4> arguments{inventory, address_cell(asked.data()),

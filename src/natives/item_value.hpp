@@ -1,4 +1,5 @@
-// One item's record read by its GUID (the vehicle code's value of a vehicle item).
+// One item's record read by its GUID: the vehicle code's value of a vehicle item, the safe's
+// owner of a cash container.
 // Threads: the script thread only (natives).
 #pragma once
 
@@ -21,6 +22,6 @@ struct GameItemRecord {
 };
 
 // None when the game answers no or fills in another item than the one asked for.
-Result<std::optional<GameItemRecord>> read_vehicle_value(uint64_t inventory, const ItemGuid& guid);
+Result<std::optional<GameItemRecord>> read_item_value(uint64_t inventory, const ItemGuid& guid);
 
 }  // namespace marrowick

@@ -23,3 +23,12 @@ Result<uint32_t> submit_safe_move(std::span<const uint8_t> request) {
 }
 
 }  // namespace marrowick
+
+namespace marrowick {
+
+Result<uint32_t> submit_safe_move(const SafeMoveRequest& request) {
+    return submit_safe_move(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&request), sizeof request));
+}
+
+}  // namespace marrowick

@@ -57,10 +57,10 @@ Result<InventoryLink> vehicle_items_reason(EntityHandle vehicle) {
     if (std::find(inventories->begin(), inventories->end(), inventory) == inventories->end()) {
         return UnconfirmedLink{"outside the player inventories"};
     }
-    auto item = read_vehicle_value(inventory, link->guid);
+    auto item = read_item_value(inventory, link->guid);
     if (!item) return fail(item.error());
     if (!*item) return UnconfirmedLink{"missing item"};
-    auto parent = read_vehicle_value(inventory, (*item)->parent);
+    auto parent = read_item_value(inventory, (*item)->parent);
     if (!parent) return fail(parent.error());
     if (!*parent) return UnconfirmedLink{"missing parent"};
     const uint32_t storage = (*parent)->kind;

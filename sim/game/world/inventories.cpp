@@ -99,6 +99,94 @@ Guid Inventories::open_accounts(uint64_t inventory, int64_t balance) {
     return money;
 }
 
+CashAccounts Inventories::open_cash(uint64_t inventory, int64_t wallet, int64_t stash) {
+    const Guid wallet_owner =
+        add(inventory, {make_guid(next_guid_++), kWalletOwnerKind, 0, {}, kWalletOwnerWord, 1})
+            .guid;
+    Item* storage = nullptr;
+    for (Item& item : items[inventory]) {
+        if (item.kind == kPropertyStorageKind) storage = &item;
+    }
+    if (storage == nullptr) {
+        storage = &add(inventory, {make_guid(next_guid_++), kPropertyStorageKind, 0, {}, 0, 1});
+    }
+    storage->word = kStashOwnerWord;
+    const Guid stash_owner = storage->guid;
+    const CashAccounts accounts{
+        add(inventory, {make_guid(next_guid_++), kWalletKind, 0, wallet_owner, kContainerWord, 1})
+            .guid,
+        add(inventory, {make_guid(next_guid_++), kStashKind, 0, stash_owner, kContainerWord, 1})
+            .guid};
+    if (wallet != 0) {
+        add(inventory,
+            {make_guid(next_guid_++), kMoneyKind, 0, accounts.wallet, kCashWord, wallet});
+    }
+    if (stash != 0) {
+        add(inventory, {make_guid(next_guid_++), kMoneyKind, 0, accounts.stash, kCashWord, stash});
+    }
+    return accounts;
+}
+
+int64_t Inventories::cash_in(uint64_t inventory, const Guid& container) {
+    int64_t sum = 0;
+    for (const Item& item : items[inventory]) {
+        if (item.kind == kMoneyKind && item.parent == container) sum += item.quantity;
+    }
+    return sum;
+}
+
+bool Inventories::request_cash_move(uint64_t inventory, uint64_t address, Problems& problems) {
+    using namespace safe_move_request;
+    auto request = read_mod_bytes<kSize>(address);
+    if (!request || bytes_value<uint32_t>(*request, kKind) != kKindValue) return false;
+    if (bytes_value<uint32_t>(*request, kMoneyWord) != kMoneyWordValue ||
+        !all_bytes(*request, kKind + 4, kSourceRow, 0) ||
+        !all_bytes(*request, kMoneyWord + 4, kAmount, 0) ||
+        !all_bytes(*request, kAmount + 8, kWord, 0)) {
+        problems.add("safe move: the request's constant words are not the game's");
+        return false;
+    }
+    if (bytes_value<uint64_t>(*request, kWord) != inventory) {
+        problems.add("safe move: the request names another inventory than the call");
+        return false;
+    }
+    cash_moves.push_back({inventory, bytes_value<Guid>(*request, kSourceRow),
+                          bytes_value<Guid>(*request, kTargetContainer),
+                          bytes_value<int64_t>(*request, kAmount)});
+    carry_out_or_wait(Request::Move, cash_moves.size() - 1, move_timing);
+    return true;
+}
+
+bool Inventories::move_cash(CashMoveRecord& move) {
+    Item* source = find(move.inventory, move.source_row);
+    Item* target = find(move.inventory, move.target);
+    if (source == nullptr || target == nullptr || source->kind != kMoneyKind || move.amount <= 0 ||
+        source->quantity < move.amount) {
+        return false;
+    }
+    source->quantity -= move.amount;
+    Item* cash = nullptr;
+    for (Item& item : items[move.inventory]) {
+        if (item.kind == kMoneyKind && item.parent == move.target) cash = &item;
+    }
+    if (cash != nullptr) {
+        cash->quantity += move.amount;
+    } else {
+        add(move.inventory,
+            {make_guid(next_guid_++), kMoneyKind, 0, move.target, kCashWord, move.amount});
+    }
+    // An emptied row leaves its container, as the game's does.
+    auto& rows = items[move.inventory];
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const Item& item) {
+                                  return item.kind == kMoneyKind && item.parent != Guid{} &&
+                                         item.guid == move.source_row && item.quantity == 0;
+                              }),
+               rows.end());
+    move.carried_out = true;
+    return true;
+}
+
 Item* Inventories::find(uint64_t inventory, const Guid& guid) {
     auto found = items.find(inventory);
     if (found == items.end()) return nullptr;
@@ -225,7 +313,7 @@ void Inventories::spend(NativeContext& call, Problems& problems) {
     record.transaction = next_transaction_++;
     spends.push_back(std::move(record));
     call.results[0] = word_answer(spends.back().transaction);
-    carry_out_or_wait(true, spends.size() - 1, spend_timing);
+    carry_out_or_wait(Request::Spend, spends.size() - 1, spend_timing);
 }
 
 bool Inventories::covers(const SpendRecord& spend) {
@@ -256,14 +344,27 @@ void Inventories::put_item(AddRecord& added) {
     added.carried_out = true;
 }
 
-void Inventories::carry_out_or_wait(bool spend, size_t record, const RequestTiming& timing) {
+void Inventories::carry_out(Request kind, size_t record) {
+    switch (kind) {
+        case Request::Spend:
+            // The rows may no longer cover it: then the game takes nothing.
+            (void)take_money(spends[record]);
+            break;
+        case Request::Add:
+            put_item(adds[record]);
+            break;
+        case Request::Move:
+            (void)move_cash(cash_moves[record]);
+            break;
+    }
+}
+
+void Inventories::carry_out_or_wait(Request kind, size_t record, const RequestTiming& timing) {
     if (timing.never) return;
     if (timing.frames > 0) {
-        waiting_.push_back({spend, record, timing.frames});
-    } else if (spend) {
-        (void)take_money(spends[record]);
+        waiting_.push_back({kind, record, timing.frames});
     } else {
-        put_item(adds[record]);
+        carry_out(kind, record);
     }
 }
 
@@ -272,11 +373,8 @@ void Inventories::next_frame() {
     for (Waiting& request : waiting_) {
         if (--request.frames > 0) {
             still.push_back(request);
-        } else if (request.spend) {
-            // The rows may no longer cover it: then the game takes nothing.
-            (void)take_money(spends[request.record]);
         } else {
-            put_item(adds[request.record]);
+            carry_out(request.kind, request.record);
         }
     }
     waiting_ = std::move(still);
@@ -302,7 +400,7 @@ void Inventories::add_item(NativeContext& call, Problems& problems) {
     const uint32_t transaction = next_transaction_++;
     adds.push_back({inventory, item, storage_guid, transaction});
     call.results[0] = word_answer(transaction);
-    carry_out_or_wait(false, adds.size() - 1, add_timing);
+    carry_out_or_wait(Request::Add, adds.size() - 1, add_timing);
 }
 
 void Inventories::held(NativeContext& call, Problems& problems) {

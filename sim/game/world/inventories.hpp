@@ -26,6 +26,16 @@ inline constexpr uint32_t kOuterHolderKind = 0x33d93b8c;
 inline constexpr uint32_t kInnerHolderKey = 0x58dd14da;
 inline constexpr uint32_t kCheckingHolderKind = 0xdb44180c;
 inline constexpr uint32_t kFirstProtagonist = 0x72b3ff4;
+// The two containers of cash that the safe moves money between, the wallet and the Keys stash:
+// each hangs below its owner (the stash's is the property storage) with the container word,
+// and holds at most one cash row with the cash word.
+inline constexpr uint32_t kWalletKind = 0xed7f9a66;
+inline constexpr uint32_t kStashKind = 0xf03af3b9;
+inline constexpr uint32_t kContainerWord = 0x58dd14da;
+inline constexpr uint32_t kCashWord = 0xf8248dc6;
+inline constexpr uint32_t kWalletOwnerKind = 0x7b78a969;
+inline constexpr uint32_t kWalletOwnerWord = 0xc83ae766;
+inline constexpr uint32_t kStashOwnerWord = 0x7802a00f;
 inline constexpr uint32_t kSecondProtagonist = 0xd058819f;
 
 struct Item {
@@ -51,6 +61,21 @@ struct AddRecord {
     Guid storage;
     uint32_t transaction;
     bool carried_out = false;  // the item is in the storage
+};
+
+// A move of cash that the safe handed the game: from a cash row into a container.
+struct CashMoveRecord {
+    uint64_t inventory;
+    Guid source_row;
+    Guid target;
+    int64_t amount;
+    bool carried_out = false;  // the cash left the row and is in the container
+};
+
+// The wallet and the Keys stash of an inventory.
+struct CashAccounts {
+    Guid wallet;
+    Guid stash;
 };
 
 // When the game carries out a request it accepted: after this many frames (0: before the native
@@ -83,10 +108,14 @@ public:
     // its rows still cover the amount then.
     RequestTiming spend_timing;
     RequestTiming add_timing;
+    // When an accepted move of cash is carried out; it moves the cash only when the row still
+    // holds the amount then.
+    RequestTiming move_timing;
 
     // What the game did.
     std::vector<SpendRecord> spends;
     std::vector<AddRecord> adds;
+    std::vector<CashMoveRecord> cash_moves;
     uint32_t queries_opened = 0;
 
     Item& add(uint64_t inventory, const Item& item);
@@ -94,6 +123,14 @@ public:
     // checking holder below it with one money row of the balance, and the property storage.
     // Answers the money row's GUID.
     Guid open_accounts(uint64_t inventory, int64_t balance);
+    // The wallet and the Keys stash below their owners, each with one cash row of its amount
+    // (none for 0). The stash's owner is the inventory's property storage, made when missing.
+    CashAccounts open_cash(uint64_t inventory, int64_t wallet, int64_t stash);
+    // The cash in a container: the sum of the money rows below it.
+    int64_t cash_in(uint64_t inventory, const Guid& container);
+    // The safe's move request as the game reads it (safe_move_request in game_build.hpp): a
+    // well-formed one is accepted and carried out by `move_timing`; false when it is not one.
+    bool request_cash_move(uint64_t inventory, uint64_t address, Problems& problems);
     // The item of that GUID in the inventory, or null.
     Item* find(uint64_t inventory, const Guid& guid);
     uint32_t open_slots() const;
@@ -103,9 +140,10 @@ public:
     void next_frame();
 
 private:
+    enum class Request { Spend, Add, Move };
     struct Waiting {
-        bool spend;       // else an add
-        size_t record;    // in `spends` or `adds`
+        Request kind;
+        size_t record;    // in `spends`, `adds` or `cash_moves`
         uint32_t frames;  // left before it is carried out
     };
 
@@ -127,7 +165,9 @@ private:
     // Takes the amount from the rows when they cover it; false (nothing taken) otherwise.
     bool take_money(SpendRecord& spend);
     void put_item(AddRecord& add);
-    void carry_out_or_wait(bool spend, size_t record, const RequestTiming& timing);
+    bool move_cash(CashMoveRecord& move);
+    void carry_out(Request kind, size_t record);
+    void carry_out_or_wait(Request kind, size_t record, const RequestTiming& timing);
 
     std::vector<Waiting> waiting_;
 

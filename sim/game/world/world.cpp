@@ -32,6 +32,7 @@ void World::drive_player_to(const Vector3& to, float metres_per_frame) {
 
 void World::next_frame() {
     inventories.next_frame();
+    televisions.next_frame();
     drawables.next_frame();
     entities.next_frame();
     doors.next_frame();
@@ -101,6 +102,7 @@ void World::install(NativeRegistry& natives) {
     world_parts.install(natives, problems);
     creations.install(natives, problems, entities);
     showers.install(natives, problems);
+    televisions.install(natives, problems);
     lamps.install_natives(natives, problems, entities);
     doors.install(natives, problems);
     waypoint.install(natives, problems);
@@ -149,6 +151,8 @@ void World::install(NativeRegistry& natives) {
             problems.add("safe_move: the first cell is not the request's word");
         }
         safe_moves.push_back({call.arguments[0], call.arguments[1]});
+        // A move of cash is carried out on the inventory's rows; other requests only answer.
+        (void)inventories.request_cash_move(call.arguments[0], call.arguments[1], problems);
         call.results[0] = word_answer(safe_move_result);
     });
 }

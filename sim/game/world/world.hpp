@@ -36,6 +36,7 @@
 #include "game/world/prompts.hpp"
 #include "game/world/showers.hpp"
 #include "game/world/sign_drawables.hpp"
+#include "game/world/televisions.hpp"
 #include "game/world/vehicles.hpp"
 #include "game/world/waypoint.hpp"
 #include "game/world/world_natives.hpp"
@@ -72,6 +73,7 @@ public:
     WorldParts world_parts;
     Creations creations;
     Showers showers;
+    Televisions televisions;
     Waypoint waypoint;
     SignDrawables drawables;
     LampLights lamps;

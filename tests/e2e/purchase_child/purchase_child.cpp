@@ -26,6 +26,17 @@
 // the file itself flushed, or moved into place. "start" only starts the game again and prints
 // "started" when start-up did not stop.
 //
+// At the safe, the owner stands in the home's room at its safe, opens the panel, holds Up until a
+// deposit is chosen, reviews and confirms it; it is killed at a step of that move: the panel
+// open, the amount chosen, the review shown, the move handed to the game, the cash moved by the
+// game, or the move confirmed. Its money file holds the wallet and the Keys stash as the game
+// keeps them ("<wallet> <stash>"), written whenever the game moves cash. "safe-start" starts
+// the game again over the money file, stands at the safe for two seconds without a press and
+// prints "moves: <count>" of the moves handed to the game.
+//
+//     marrowick-purchase-child <mod folder> <save folder> <money file> safe <step>
+//     marrowick-purchase-child <mod folder> <save folder> <money file> safe-start
+//
 // The player who finishes remembers the balance before the first purchase, and answers the
 // review by it.
 //
@@ -45,6 +56,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -54,10 +66,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "buy/purchase.hpp"
 #include "game/game.hpp"
 #include "game/game_language.hpp"
+#include "game/world/home_fixtures.hpp"
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "host/host_double.hpp"
@@ -201,6 +215,63 @@ void write_money(const std::string& path, int64_t money) {
     std::filesystem::rename(temporary, path);
 }
 
+std::pair<int64_t, int64_t> read_cash(const std::string& path) {
+    std::ifstream in(path);
+    int64_t wallet = 0, stash = 0;
+    in >> wallet >> stash;
+    return {wallet, stash};
+}
+
+void write_cash(const std::string& path, int64_t wallet, int64_t stash) {
+    const std::string temporary = path + ".new";
+    std::ofstream(temporary) << wallet << " " << stash << "\n";
+    std::filesystem::rename(temporary, path);
+}
+
+constexpr uint64_t kSafeModel = 0x5c5dd3fbe570ffe9;
+constexpr uint32_t kUpControl = 0x6319db71;
+
+// The home's room with its fixtures, and the player at the safe's stand spot facing it.
+void stand_at_the_safe(sim::Game& game, sim::World& world) {
+    sim::ShippedInterior home{};
+    for (const sim::ShippedInterior& laid : sim::add_shipped_interiors(world, game.interiors)) {
+        if (laid.key == kHome) home = laid;
+    }
+    const std::vector<sim::EntityHandle> fixtures =
+        sim::add_home_fixtures(world, game.interiors, home);
+    world.probes.ground_z = home.room_point.z - sim::kFloorBelowRoomPoint;
+    sim::Entity& player = world.entities.player();
+    player.model = 0x9b22dd8f;
+    for (const sim::EntityHandle& handle : fixtures) {
+        const sim::Entity* safe = world.entities.find(handle);
+        if (safe == nullptr || safe->model_hash != kSafeModel) continue;
+        const float out = 1.38f;
+        player.position = {safe->position.x + out * std::sin(safe->heading),
+                           safe->position.y - out * std::cos(safe->heading),
+                           safe->position.z + 1.0f};
+    }
+    player.heading = 0;
+    for (const sim::InteriorZone& zone : world.interiors) {
+        const sim::Vector3& at = player.position;
+        if (at.x >= zone.minimum.x && at.x <= zone.maximum.x && at.y >= zone.minimum.y &&
+            at.y <= zone.maximum.y && at.z >= zone.minimum.z && at.z <= zone.maximum.z) {
+            player.interior = zone.id;
+        }
+    }
+    world.camera.at = {player.position.x, player.position.y, player.position.z + 0.6f};
+    world.camera.heading = 0;
+}
+
+// The text last set on the prompt that is up, or "".
+std::string live_prompt_text(const sim::World& world) {
+    const std::vector<sim::Prompt> live = world.prompts.live();
+    if (live.empty()) return "";
+    for (auto it = world.hud.prompts.rbegin(); it != world.hud.prompts.rend(); ++it) {
+        if (it->handle == live.back().handle) return it->text;
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,8 +299,28 @@ int main(int argc, char** argv) {
     inventories.open_accounts(0x2200, 0);
     // The game carries out a spend request in the next frame.
     inventories.spend_timing = {1, false};
+    const bool at_safe = mode == "safe" || mode == "safe-start";
+    sim::CashAccounts cash{};
+    if (at_safe) {
+        const auto [wallet, stash] = read_cash(money_file);
+        cash = inventories.open_cash(kPayer, wallet, stash);
+        // The game moves the cash two frames after it took the request.
+        inventories.move_timing = {2, false};
+    }
     uint32_t saves_seen = 0;
     game.scripts.on_update([&] {
+        if (at_safe) {
+            const bool moving =
+                !inventories.cash_moves.empty() && !inventories.cash_moves.back().carried_out;
+            if (moving) kill_at("move asked");
+            world.next_frame();
+            if (moving && inventories.cash_moves.back().carried_out) {
+                write_cash(money_file, inventories.cash_in(kPayer, cash.wallet),
+                           inventories.cash_in(kPayer, cash.stash));
+                kill_at("cash moved");
+            }
+            return;
+        }
         const bool asked = !inventories.spends.empty() && !inventories.spends.back().carried_out;
         if (asked) kill_at("spend asked");
         world.next_frame();
@@ -267,8 +358,10 @@ int main(int argc, char** argv) {
         world.entities.object_move_frames = 3;
     }
 
+    if (at_safe) stand_at_the_safe(game, world);
+
     // A first start writes the ledger's header: the steps count from there.
-    armed = mode == "buy" || mode == "sell" || mode == "place";
+    armed = mode == "buy" || mode == "sell" || mode == "place" || mode == "safe";
     sim::HostDouble host;
     // The editor's objects are made in the context of a game script, on the thread that runs it.
     if (mode == "place") host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
@@ -294,6 +387,70 @@ int main(int argc, char** argv) {
         ::_exit(0);
     }
     const std::string path = testing_support::built_library_path();
+    if (at_safe) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto frames_until = [&](const std::function<bool()>& done) {
+            while (!done() && std::chrono::steady_clock::now() < deadline) {
+                game.thread.run_frames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return done();
+        };
+        auto frames_for = [&](int milliseconds) {
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            frames_until([&] { return std::chrono::steady_clock::now() >= until; });
+        };
+        auto text_starts = [&](const std::string& start) {
+            return [&world, start] { return live_prompt_text(world).starts_with(start); };
+        };
+        auto press = [&] { return world.prompts.press(world.prompts.live().back().handle); };
+        if (mode == "safe-start") {
+            frames_for(2000);
+            std::printf("moves: %zu\n", world.safe_moves.size());
+            write_cash(money_file, inventories.cash_in(kPayer, cash.wallet),
+                       inventories.cash_in(kPayer, cash.stash));
+            std::printf("end\n");
+            std::fflush(stdout);
+            ::_exit(0);
+        }
+        bool done = frames_until(text_starts("Open safe")) && press() &&
+                    frames_until(text_starts("Up  Deposit"));
+        if (done) kill_at("panel open");
+        // Up counts once both keys were seen released with the panel open.
+        frames_for(100);
+        world.prompts.controls_down = {kUpControl};
+        done = done && frames_until(text_starts("Review  Deposit $"));
+        world.prompts.controls_down.clear();
+        if (done) {
+            // The deposit chosen, for the test's count of the cash moved.
+            frames_for(50);
+            std::printf(
+                "amount: %s\n",
+                live_prompt_text(world).substr(std::string("Review  Deposit $").size()).c_str());
+            kill_at("amount chosen");
+        }
+        frames_for(600);
+        done = done && press() && frames_until(text_starts("Confirm  Deposit $"));
+        if (done) kill_at("review");
+        frames_for(600);
+        done = done && press() && frames_until([&] {
+                   return host.wait_for_log(
+                       [](const std::string& line) {
+                           return line.starts_with("safe: confirmed wallet");
+                       },
+                       0);
+               });
+        if (done) kill_at("confirmed");
+        for (const std::string& line : host.log_texts()) {
+            if (line.starts_with("safe: ") || line.starts_with("fixtures: ")) {
+                std::printf("log: %s\n", line.c_str());
+            }
+        }
+        std::printf("end\n");
+        std::fflush(stdout);
+        ::_exit(done ? 0 : 3);
+    }
     if (mode == "sell") {
         if (!testing_support::hand_worker_double_to(path, library.entry())) return 2;
         // The entrance of 14 Larkspur Rise, inside its lot outline.

@@ -22,8 +22,8 @@ TEST_F(ItemValue, AnItemsValueOnlyForTheAskedGuid) {
                                                                 missing =
                                                                     marrowick::fail("not run");
     run([&] {
-        found = marrowick::read_vehicle_value(kFirstInventory, sim::make_guid(4));
-        missing = marrowick::read_vehicle_value(kFirstInventory, sim::make_guid(6));
+        found = marrowick::read_item_value(kFirstInventory, sim::make_guid(4));
+        missing = marrowick::read_item_value(kFirstInventory, sim::make_guid(6));
     });
     ASSERT_TRUE(found && missing);
     ASSERT_TRUE(found->has_value());
@@ -41,7 +41,7 @@ TEST_F(ItemValue, AnItemsValueOnlyForTheAskedGuid) {
         std::memcpy(reinterpret_cast<void*>(call.arguments[2]), record.data(), record.size());
         call.results[0] = 1;
     });
-    run([&] { found = marrowick::read_vehicle_value(kFirstInventory, sim::make_guid(4)); });
+    run([&] { found = marrowick::read_item_value(kFirstInventory, sim::make_guid(4)); });
     ASSERT_TRUE(found) << found.error();
     EXPECT_FALSE(found->has_value());
 }

@@ -263,10 +263,10 @@ TEST_F(WrappersTable, EveryWrapperOnceThroughTheGame) {
              return show(is_item_in_inventories({1, 0x6a6a, 5}, inventories, {}));
          },
          "true"},
-        {"read_vehicle_value",
+        {"read_item_value",
          [&] {
              return show_with(
-                 read_vehicle_value(kFirstInventory, sim::make_guid(4)),
+                 read_item_value(kFirstInventory, sim::make_guid(4)),
                  [](const std::optional<GameItemRecord>& r) {
                      return r ? fmt::format("{:#x} {:#x} {}", r->kind, r->word, r->value) : "none";
                  });

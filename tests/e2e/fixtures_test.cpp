@@ -1,0 +1,223 @@
+// The television and the safe of an owned home through the real library, in the shipped world:
+// the owner of 14 Larkspur Rise stands at its television, takes its prompt, and the movie is
+// shown on its screen in the game's order; the prompt then offers the next channel, and on the
+// second channel only turning it off. At the safe the owner opens the panel, chooses a deposit
+// with Up, reviews and confirms it, and the wallet and the Keys stash move once.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "game/world/home_fixtures.hpp"
+#include "game/world/shipped_homes.hpp"
+#include "game/world/world.hpp"
+#include "support/editor_worker_double.hpp"
+#include "support/game_fixture.hpp"
+#include "support/library.hpp"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::IsEmpty;
+
+constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise
+constexpr uint64_t kTelevision = 0xf382db93570459ff;
+constexpr uint64_t kSafe = 0x5c5dd3fbe570ffe9;
+constexpr uint64_t kInventory = 0x51a7e;
+constexpr uint32_t kUp = 0x6319db71;
+
+class Fixtures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
+                              std::filesystem::copy_options::recursive);
+        game.root.write("profile/marrowick-owned.tsv",
+                        "# marrowick owned 1: time, key, price, name\n"
+                        "1767225600\t1a2b0001\t250000\t14 Larkspur Rise\n");
+        world.install(game.game->natives);
+        world.follow_frames(game.game->scripts);
+        for (const sim::ShippedInterior& laid :
+             sim::add_shipped_interiors(world, game.game->interiors)) {
+            if (laid.key == kHome) home = laid;
+        }
+        fixtures = sim::add_home_fixtures(world, game.game->interiors, home);
+        world.probes.ground_z = home.room_point.z - sim::kFloorBelowRoomPoint;
+        world.inventories.inventory_of[sim::kFirstProtagonist] = kInventory;
+        cash = world.inventories.open_cash(kInventory, 500, 200);
+        world.entities.player().model = 0x9b22dd8f;
+        stand_at({home.room_point.x, home.room_point.y - 2, home.room_point.z}, 0);
+        game.write_natives();
+        ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+        ASSERT_TRUE(game.wait_for_start_up_end());
+    }
+    void TearDown() override {
+        EXPECT_THAT(world.problems.list(), IsEmpty());
+        EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
+    }
+    sim::Entity& fixture(uint64_t model) {
+        for (const sim::EntityHandle& handle : fixtures) {
+            sim::Entity* entity = world.entities.find(handle);
+            if (entity != nullptr && entity->model_hash == model) return *entity;
+        }
+        throw std::out_of_range("no fixture of that model");
+    }
+    // The point out of the fixture's front at a standing player's height.
+    sim::Vector3 in_front_of(uint64_t model, float out) {
+        const sim::Entity& entity = fixture(model);
+        return {entity.position.x + out * std::sin(entity.heading),
+                entity.position.y - out * std::cos(entity.heading), entity.position.z + 1.0f};
+    }
+    void stand_at(const sim::Vector3& at, float heading_degrees) {
+        sim::Entity& player = world.entities.player();
+        player.position = at;
+        player.heading = heading_degrees * 3.14159265f / 180.0f;
+        player.interior = 0;
+        for (const sim::InteriorZone& zone : world.interiors) {
+            if (at.x >= zone.minimum.x && at.x <= zone.maximum.x && at.y >= zone.minimum.y &&
+                at.y <= zone.maximum.y && at.z >= zone.minimum.z && at.z <= zone.maximum.z) {
+                player.interior = zone.id;
+            }
+        }
+        world.camera.at = {at.x, at.y, at.z + 0.6f};
+        world.camera.heading = heading_degrees;
+    }
+    // Game frames until the test holds or twenty seconds have passed (the library keeps the
+    // real clock).
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            game.game->thread.run_frames(1);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // Frames for at least that long in real time.
+    void frames_for(double seconds) {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(seconds));
+        frames_until([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+    // The fixtures' log lines, for a failure's message.
+    std::string fixture_lines() const {
+        std::string lines;
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with("safe: ") || line.starts_with("fixtures: ") ||
+                line.starts_with("TV: ")) {
+                lines += line + "\n";
+            }
+        }
+        return lines;
+    }
+    bool logged_starting(const std::string& start) const {
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with(start)) return true;
+        }
+        return false;
+    }
+    // The text last set on a prompt that is still up.
+    std::string live_prompt_text() {
+        const std::vector<sim::Prompt> live = world.prompts.live();
+        if (live.empty()) return "";
+        for (auto it = world.hud.prompts.rbegin(); it != world.hud.prompts.rend(); ++it) {
+            if (it->handle == live.back().handle) return it->text;
+        }
+        return "";
+    }
+    // Waits for the prompt with the text and presses it.
+    bool press_prompt(const std::string& text) {
+        if (!frames_until([&] { return live_prompt_text() == text; })) {
+            ADD_FAILURE() << "no prompt \"" << text << "\", the last is \"" << live_prompt_text()
+                          << "\"";
+            return false;
+        }
+        return world.prompts.press(world.prompts.live().back().handle);
+    }
+
+    testing_support::GameFixture game;
+    sim::World world;
+    sim::ShippedInterior home{};
+    std::vector<sim::EntityHandle> fixtures;
+    sim::CashAccounts cash{};
+    testing_support::LoadedLibrary library{testing_support::built_library_path()};
+};
+
+TEST_F(Fixtures, TheTelevisionPlaysBothChannelsInTurnAndStops) {
+    stand_at(in_front_of(kTelevision, 1.5f), 0);
+    ASSERT_TRUE(press_prompt("Turn on TV"));
+    ASSERT_TRUE(frames_until([&] { return logged_starting("TV: playing channel 1 on "); }));
+    const std::vector<std::string> names = world.televisions.call_names();
+    const std::vector<std::string> show{
+        "movie",  "load state", "screen", "link", "screen on", "layer", "draw", "volume", "first",
+        "second", "third",      "screen", "link", "screen on", "layer", "draw", "volume"};
+    std::vector<std::string> calls = names;
+    // The load is asked for as many frames as the movie takes.
+    calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
+    EXPECT_EQ(calls, show);
+    EXPECT_TRUE(world.televisions.shown_on(fixture(kTelevision).handle.index));
+
+    ASSERT_TRUE(press_prompt("Next TV channel"));
+    ASSERT_TRUE(frames_until([&] { return logged_starting("TV: playing channel 2 on "); }));
+    EXPECT_THAT(game.host.log_texts(), Contains("TV: stopped channel 1"));
+    // On the second channel the prompt only turns it off.
+    ASSERT_TRUE(press_prompt("Turn off TV"));
+    ASSERT_TRUE(frames_until([&] { return logged_starting("TV: stopped channel 2"); }));
+    EXPECT_FALSE(world.televisions.shown_on(fixture(kTelevision).handle.index));
+    ASSERT_TRUE(frames_until([&] { return live_prompt_text() == "Turn on TV"; }));
+}
+
+TEST_F(Fixtures, OpeningTheHomeEditorStopsThePlayingTelevisionAtOnce) {
+    ASSERT_TRUE(testing_support::hand_worker_double_to(testing_support::built_library_path(),
+                                                       library.entry()));
+    stand_at(in_front_of(kTelevision, 1.5f), 0);
+    ASSERT_TRUE(press_prompt("Turn on TV"));
+    ASSERT_TRUE(frames_until([&] { return logged_starting("TV: playing channel 1 on "); }));
+    game.host.set_key_down('H', true);
+    game.game->thread.run_frames(2);
+    game.host.set_key_down('H', false);
+    ASSERT_TRUE(frames_until([&] { return logged_starting("home: opened 1a2b0001"); }))
+        << fixture_lines();
+    ASSERT_TRUE(frames_until([&] { return logged_starting("TV: stopped channel 1"); }))
+        << fixture_lines();
+    EXPECT_FALSE(world.televisions.shown_on(fixture(kTelevision).handle.index));
+}
+
+TEST_F(Fixtures, TheSafeMovesADepositOnceAndConfirmsIt) {
+    world.inventories.move_timing = {3, false};
+    stand_at(in_front_of(kSafe, 1.38f), 0);
+    ASSERT_TRUE(press_prompt("Open safe"));
+    ASSERT_TRUE(frames_until(
+        [&] { return live_prompt_text() == "Up  Deposit ($500)   Down  Withdraw ($200)"; }));
+    // Up counts once both keys were seen released with the panel open.
+    frames_for(0.1);
+    world.prompts.controls_down = {kUp};
+    ASSERT_TRUE(frames_until([&] { return live_prompt_text().starts_with("Review  Deposit $"); }))
+        << fixture_lines();
+    world.prompts.controls_down.clear();
+    frames_for(0.6);
+    const std::string review = live_prompt_text();
+    ASSERT_TRUE(review.starts_with("Review  Deposit $")) << review;
+    const int64_t amount = std::stoll(review.substr(std::string("Review  Deposit $").size()));
+    ASSERT_TRUE(world.prompts.press(world.prompts.live().back().handle));
+    ASSERT_TRUE(frames_until(
+        [&] { return live_prompt_text() == "Confirm  Deposit $" + std::to_string(amount); }));
+    frames_for(0.6);
+    ASSERT_TRUE(world.prompts.press(world.prompts.live().back().handle));
+    ASSERT_TRUE(frames_until([&] { return logged_starting("safe: confirmed wallet $"); }))
+        << fixture_lines();
+    EXPECT_EQ(world.safe_moves.size(), 1u);
+    ASSERT_EQ(world.inventories.cash_moves.size(), 1u);
+    EXPECT_TRUE(world.inventories.cash_moves[0].carried_out);
+    EXPECT_EQ(world.inventories.cash_in(kInventory, cash.wallet), 500 - amount);
+    EXPECT_EQ(world.inventories.cash_in(kInventory, cash.stash), 200 + amount);
+    EXPECT_THAT(game.host.log_texts(), Contains(fmt::format("safe: confirmed wallet ${}, stash ${}",
+                                                            500 - amount, 200 + amount)));
+}
+
+}  // namespace
