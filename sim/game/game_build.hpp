@@ -589,6 +589,10 @@ inline constexpr NativeDef kMapIconRemove{0xb8555ab50d3c3625, "map_icon_remove",
 inline constexpr NativeDef kPromptMake{0x80354d9fd1e3c19f, "prompt_make", 11, 1};
 inline constexpr NativeDef kPromptRemove{0x5960d85e51d7d4e1, "prompt_remove", 1, 0};
 inline constexpr NativeDef kPromptPressed{0xbbcac00c33d6cc3c, "prompt_pressed", 1, 1};
+inline constexpr NativeDef kPromptEnable{0x9d6986b2c94d16fd, "prompt_enable", 1, 0};
+// The game's controls: claimed from the game for one frame, and read as pressed.
+inline constexpr NativeDef kControlClaim{0x11d6124e121b891a, "control_claim", 2, 0};
+inline constexpr NativeDef kControlPressed{0x6a8da5b50c5de432, "control_pressed", 2, 1};
 
 // The fridge: its door (moving or open), the door closed, the game's own prompt on an animated
 // fridge (two records), the drink task asked for and started (the ped and the task record).
@@ -761,6 +765,9 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kPromptMake,
     native::kPromptRemove,
     native::kPromptPressed,
+    native::kPromptEnable,
+    native::kControlClaim,
+    native::kControlPressed,
     native::kPlayerVehicle,
     native::kDecalReadySetting,
     native::kDecalMake,

@@ -379,6 +379,12 @@ inline constexpr NativeSpec kMakePromptNative{0x80354d9fd1e3c19f, 11, 1};
 inline constexpr NativeSpec kRemovePromptNative{0x5960d85e51d7d4e1, 1, 0};
 inline constexpr NativeSpec kPromptPressedNative{0xbbcac00c33d6cc3c, 1, 1};
 inline constexpr uint64_t kSalePromptKind = 0x86466347;
+// The fixtures' prompts use the same natives and word; a prompt taken down is disabled and may
+// be handed out again by the game, to be enabled again.
+inline constexpr NativeSpec kEnablePromptNative{0x9d6986b2c94d16fd, 1, 0};
+// A game control claimed for this tick (0, its id) and whether it is pressed (0, its id; a byte).
+inline constexpr NativeSpec kClaimControlNative{0x11d6124e121b891a, 2, 0};
+inline constexpr NativeSpec kControlPressedNative{0x6a8da5b50c5de432, 2, 1};
 
 // Creation, inside a game script's context with its task type's token last.
 inline constexpr NativeSpec kCreateVehicleNative{0xe964952958def7b3, 14, 1};
@@ -556,6 +562,9 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kMakePromptNative,
     kRemovePromptNative,
     kPromptPressedNative,
+    kEnablePromptNative,
+    kClaimControlNative,
+    kControlPressedNative,
     kPlayerVehicleNative,
     kDecalSettingNative,
     kDecalNative,

@@ -30,6 +30,7 @@
 #include "directory/directory_controller.hpp"
 #include "doors/doors_table.hpp"
 #include "doors/owner/owner_doors.hpp"
+#include "fixtures/fixtures_tick.hpp"
 #include "home/home_state.hpp"
 #include "layouts/layout_store.hpp"
 #include "ledger/purchase_ledger.hpp"
@@ -356,6 +357,18 @@ Next init_the_home_state(StartRun& run) {
     return Next::GoOn;
 }
 
+// The fixtures' context and the story controller's hook; without them no fixture is offered,
+// and start-up goes on.
+Next init_the_fixtures(StartRun& run) {
+    auto summary = catch_no_memory("the fixtures", [&] { return init_fixtures(run.image_base); });
+    if (summary) {
+        logf("fixtures: {}", *summary);
+    } else {
+        logf("fixtures: no interactions ({})", summary.error());
+    }
+    return Next::GoOn;
+}
+
 Next record_the_key_icons(StartRun& run) {
     load_key_icons(run.data_folder);
     return Next::GoOn;
@@ -567,8 +580,7 @@ constexpr StartStep kStartSteps[] = {
         "failure"),
     step(init_the_home_state),
     not_built_yet("init_partner with the image base"),
-    not_built_yet("init_fixtures with the tables folder, or the data folder, and the image base: "
-                  "\"fixtures: {}\" with its summary, or \"fixtures: no interactions ({})\""),
+    step(init_the_fixtures),
     step(share_the_game_image),
     step(install_the_directory_entry),
     step(refuse_the_handset),

@@ -9,6 +9,7 @@
 #include "buy/purchase.hpp"
 #include "directory/directory_controller.hpp"
 #include "doors/owner/owner_doors.hpp"
+#include "fixtures/fixtures_tick.hpp"
 #include "home/home_tick.hpp"
 #include "lamps/lamps_tick.hpp"
 #include "landing/landing.hpp"
@@ -66,7 +67,7 @@ constexpr TickStep kTickSteps[] = {
     {nullptr, "partner_tick: the visiting partner"},
     {marking_tick, "marking_tick: lot marking"},
     {placing_tick, "placing_tick: placing pieces into rooms"},
-    {nullptr, "fixtures_tick: fixture prompts and actions"},
+    {fixtures_tick, "fixtures_tick: fixture prompts and actions"},
     {lamps_tick, "lamps_tick: lamps and light switches"},
     {return_home_tick, "return_home_tick: the return home after a save is loaded"},
     {notices_tick, "notices_tick: the notice queue and its worker; always the last"},

@@ -23,8 +23,6 @@ inline constexpr uint32_t kListingHints = 0x40;
 inline constexpr uint32_t kPetVisits = 0x80;
 inline constexpr uint32_t kSleep = 0x100;
 inline constexpr uint32_t kWardrobe = 0x200;
-// The same bit switches the televisions' fixture off.
-inline constexpr uint32_t kTelevisions = 0x200;
 inline constexpr uint32_t kUnused = 0x400;  // switches nothing; kept and saved
 inline constexpr uint32_t kControllerShortcut = 0x800;
 inline constexpr uint32_t kQuickWarp = 0x1000;

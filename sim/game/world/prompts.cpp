@@ -68,6 +68,15 @@ void Prompts::make(NativeContext& call, Problems& problems) {
         ++refused;
         return;
     }
+    if (reuse_removed) {
+        for (auto prompt = made.rbegin(); prompt != made.rend(); ++prompt) {
+            if (!prompt->removed) continue;
+            prompt->at = at;
+            prompt->pressed = false;
+            call.results[0] = word_answer(prompt->handle);
+            return;
+        }
+    }
     made.push_back({next_handle_, call.arguments[0], at, false, false, {}});
     call.results[0] = word_answer(next_handle_);
     next_handle_ += 0x100;
@@ -86,6 +95,32 @@ void Prompts::install(NativeRegistry& natives, Problems& problems) {
         }
         if (prompt->removed) problems.addf("prompt_remove: {:#x} is down already", prompt->handle);
         prompt->removed = true;
+    });
+    add_native(natives, problems, native::kPromptEnable, [this, &problems](NativeContext& call) {
+        enables.push_back(call.arguments[0]);
+        Prompt* prompt = find(call.arguments[0]);
+        if (prompt == nullptr) {
+            return problems.addf("prompt_enable: {:#x} is no prompt's handle", call.arguments[0]);
+        }
+        if (!prompt->removed) problems.addf("prompt_enable: {:#x} is up already", prompt->handle);
+        prompt->removed = false;
+    });
+    add_native(natives, problems, native::kControlClaim, [this, &problems](NativeContext& call) {
+        if (call.arguments[0] != 0) {
+            problems.addf("control_claim: the first cell is {:#x}, not 0", call.arguments[0]);
+        }
+        claims.push_back(static_cast<uint32_t>(call.arguments[1]));
+    });
+    // Released is a zero low byte with noise beside it; held, a one in the low byte.
+    add_native(natives, problems, native::kControlPressed, [this, &problems](NativeContext& call) {
+        const auto id = static_cast<uint32_t>(call.arguments[1]);
+        if (call.arguments[0] != 0) {
+            problems.addf("control_pressed: the first cell is {:#x}, not 0", call.arguments[0]);
+        }
+        if (claims.empty() || claims.back() != id) ++unclaimed_questions;
+        const bool down =
+            std::find(controls_down.begin(), controls_down.end(), id) != controls_down.end();
+        call.results[0] = kHighNoise | (down ? byte_answer(true) : kByteNoise);
     });
     // Not pressed is a zero low byte with noise beside it; pressed, a one in the low byte.
     add_native(natives, problems, native::kPromptPressed, [this, &problems](NativeContext& call) {

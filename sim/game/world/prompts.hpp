@@ -13,9 +13,13 @@
 
 namespace sim {
 
-// The natives (native::kPromptMake, kPromptRemove, kPromptPressed): the kind's word, the point
-// as two cells and eight zero cells (answering a 32-bit handle, 0 when refused); the handle;
-// the handle (answering pressed in the low byte).
+// The natives (native::kPromptMake, kPromptRemove, kPromptPressed, kPromptEnable): the kind's
+// word, the point as two cells and eight zero cells (answering a 32-bit handle, 0 when refused);
+// the handle (the prompt disabled); the handle (answering pressed in the low byte); the handle
+// (a disabled prompt enabled again). The game may hand out a disabled prompt's handle again, still
+// disabled, as it does when it reuses its slot. The controls (native::kControlClaim,
+// kControlPressed): 0 and the control's id; claimed for the frame, and answering pressed in the
+// low byte.
 
 // The kind word of the game's own fridge prompt.
 inline constexpr uint64_t kFridgePromptKind = 0x861f2d7b4e8b80a8;
@@ -44,6 +48,18 @@ public:
     uint32_t refused = 0;
     // How often the game was asked whether a prompt was pressed.
     uint32_t press_questions = 0;
+
+    // A new prompt takes the slot of the last one removed: the same handle, still removed until
+    // it is enabled again.
+    bool reuse_removed = false;
+    // Every handle an enabling was sent for, in order.
+    std::vector<uint64_t> enables;
+
+    // The controls held down by the player, by id, and every claim in order.
+    std::vector<uint32_t> controls_down;
+    std::vector<uint32_t> claims;
+    // Control questions whose id was not claimed first in the same frame.
+    uint32_t unclaimed_questions = 0;
 
     // The prompts that are still up, in the order they were made.
     std::vector<Prompt> live() const;

@@ -94,9 +94,9 @@ void FixturesWorld::stand_at(const marrowick::Vector3& at, float heading_degrees
     world.camera.heading = heading_degrees;
 }
 
-marrowick::Result<std::optional<marrowick::FixtureProbe>> FixturesWorld::probe(
+marrowick::Result<std::optional<marrowick::FixtureSpot>> FixturesWorld::probe(
     bool action_under_way) {
-    marrowick::Result<std::optional<marrowick::FixtureProbe>> answer = marrowick::fail("not run");
+    marrowick::Result<std::optional<marrowick::FixtureSpot>> answer = marrowick::fail("not run");
     in_tick([&] { answer = marrowick::player_state_probe(context, action_under_way); });
     return answer;
 }

@@ -47,7 +47,7 @@ protected:
     // the player's interior follows at the next frame.
     void stand_at(const marrowick::Vector3& at, float heading_degrees);
     // The probe, in a tick.
-    marrowick::Result<std::optional<marrowick::FixtureProbe>> probe(bool action_under_way = false);
+    marrowick::Result<std::optional<marrowick::FixtureSpot>> probe(bool action_under_way = false);
     // The log's lines that begin with the prefix.
     std::vector<std::string> lines_of(const std::string& prefix) const;
 
