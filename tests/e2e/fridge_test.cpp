@@ -48,15 +48,21 @@ protected:
              sim::add_home_fixtures(world, game.game->interiors, home)) {
             if (world.entities.find(handle)->model_hash == kFridge) fridge = handle;
         }
+        // The home's fridge as another model stands in its place.
+        sim::Entity& entity = *world.entities.find(fridge);
+        entity.model = fridge_model() & 0xFFFFFFFF;
+        entity.model_hash = fridge_model();
         world.probes.ground_z = home.room_point.z - sim::kFloorBelowRoomPoint;
         world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
         world.player_interior_by_zones = true;
         world.entities.player().model = 0x9b22dd8f;
-        stand_in_front(kFridgeDepth + 0.62f);
+        stand_in_front(fridge_depth() + 0.62f);
         game.write_natives();
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
         ASSERT_TRUE(game.wait_for_start_up_end());
     }
+    virtual uint64_t fridge_model() const { return kFridge; }
+    virtual float fridge_depth() const { return kFridgeDepth; }
     void TearDown() override {
         EXPECT_THAT(world.problems.list(), IsEmpty());
         EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
@@ -128,6 +134,37 @@ TEST_F(FridgeEndToEnd, APressShowsTheDrinkListAndAChosenRowStartsItsDrinkTask) {
     stand_in_front(4.0f);
     ASSERT_TRUE(frames_until([&] { return world.prompts.live().empty(); }))
         << "the prompt stayed up";
+}
+
+// A fridge whose door the game animates: its prompt is the game's own on the fridge, whose press
+// opens the door; the list waits for the door, and the drink for the door shut again.
+class AnimatedFridgeEndToEnd : public FridgeEndToEnd {
+protected:
+    uint64_t fridge_model() const override { return 0x09a0d144a0f5e9c6; }
+    float fridge_depth() const override { return 0.97f; }
+};
+
+TEST_F(AnimatedFridgeEndToEnd, TheDoorOpensForTheListAndShutsBeforeTheDrink) {
+    ASSERT_TRUE(frames_until([&] { return !world.prompts.live().empty(); }))
+        << "no prompt at the fridge";
+    const sim::Prompt offered = world.prompts.live().front();
+    EXPECT_EQ(offered.kind, sim::kFridgePromptKind);
+    EXPECT_EQ(offered.fridge, fridge);
+    EXPECT_THAT(world.hud.prompts, IsEmpty()) << "the game's own prompt keeps its text";
+
+    ASSERT_TRUE(world.prompts.press(offered.handle));
+    EXPECT_EQ(world.fridges.door_of(fridge), sim::FridgeDoor::Opening);
+    ASSERT_TRUE(frames_until([&] { return world.fridges.list_state() == 7; }))
+        << "the drink list did not come up";
+    ASSERT_TRUE(frames_until([&] { return has_logged_line_starting("fridge: drink list"); }));
+    game.game->thread.run_frames(5);
+    world.fridges.choose(2);
+    ASSERT_TRUE(frames_until([&] {
+        return has_logged_line_starting("fridge: started Beer task");
+    })) << "the drink task did not start";
+    EXPECT_TRUE(has_logged_line_starting("fridge: door closing"));
+    EXPECT_EQ(world.fridges.door_of(fridge), sim::FridgeDoor::Shut);
+    EXPECT_EQ(world.fridges.tasks.back().code, sim::Fridges::kBeerTask);
 }
 
 }  // namespace
