@@ -159,9 +159,8 @@ TEST_F(AnimatedFridgeEndToEnd, TheDoorOpensForTheListAndShutsBeforeTheDrink) {
     ASSERT_TRUE(frames_until([&] { return has_logged_line_starting("fridge: drink list"); }));
     game.game->thread.run_frames(5);
     world.fridges.choose(2);
-    ASSERT_TRUE(frames_until([&] {
-        return has_logged_line_starting("fridge: started Beer task");
-    })) << "the drink task did not start";
+    ASSERT_TRUE(frames_until([&] { return has_logged_line_starting("fridge: started Beer task"); }))
+        << "the drink task did not start";
     EXPECT_TRUE(has_logged_line_starting("fridge: door closing"));
     EXPECT_EQ(world.fridges.door_of(fridge), sim::FridgeDoor::Shut);
     EXPECT_EQ(world.fridges.tasks.back().code, sim::Fridges::kBeerTask);

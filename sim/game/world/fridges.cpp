@@ -43,7 +43,8 @@ uint32_t Fridges::list_state() const {
 }
 
 Vector3 Fridges::list_position() const {
-    return {image_->get<float>(record_ + drink_list::kX), image_->get<float>(record_ + drink_list::kY),
+    return {image_->get<float>(record_ + drink_list::kX),
+            image_->get<float>(record_ + drink_list::kY),
             image_->get<float>(record_ + drink_list::kZ)};
 }
 
@@ -126,7 +127,8 @@ void Fridges::install(NativeRegistry& natives, Problems& problems) {
         }
         const EntityHandle fridge = entity_argument(call, 0);
         const FridgeDoor door = door_of(fridge);
-        const bool closes = !refuse_close && (door == FridgeDoor::Open || door == FridgeDoor::Opening);
+        const bool closes =
+            !refuse_close && (door == FridgeDoor::Open || door == FridgeDoor::Opening);
         if (closes) {
             doors[fridge.index] = FridgeDoor::Closing;
             door_left_[fridge.index] = door_frames;
@@ -191,8 +193,9 @@ void Fridges::install(NativeRegistry& natives, Problems& problems) {
                    put_bytes_value(bytes, drink_list::kEventItem, kHighNoise | event.item);
                    put_bytes_value(bytes, drink_list::kEventCode, kHighNoise | event.code);
                    if (!write_mod_memory(call.arguments[1], bytes.data(), bytes.size())) {
-                       return problems.addf("drink_event_peek: the record at {:#x} cannot be written",
-                                            call.arguments[1]);
+                       return problems.addf(
+                           "drink_event_peek: the record at {:#x} cannot be written",
+                           call.arguments[1]);
                    }
                    call.results[0] = byte_answer(true);
                });
