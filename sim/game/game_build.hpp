@@ -604,6 +604,22 @@ inline constexpr NativeDef kPromptEnable{0x9d6986b2c94d16fd, "prompt_enable", 1,
 inline constexpr NativeDef kControlClaim{0x11d6124e121b891a, "control_claim", 2, 0};
 inline constexpr NativeDef kControlPressed{0x6a8da5b50c5de432, "control_pressed", 2, 1};
 
+// The fridge: its door (moving or open), the door closed, the game's own prompt on an animated
+// fridge (two records), the drink task asked for and started (the ped and the task record).
+inline constexpr NativeDef kFridgeDoor{0xdee7a3a2ea5a5ad9, "fridge_door", 2, 1};
+inline constexpr NativeDef kFridgeClose{0x12066ac5987d965f, "fridge_close", 4, 1};
+inline constexpr NativeDef kFridgePrompt{0x43248c3614268fbd, "fridge_prompt", 2, 1};
+inline constexpr NativeDef kDrinkTaskReady{0x09d93418d2e643b2, "drink_task_ready", 3, 1};
+inline constexpr NativeDef kDrinkTaskStart{0xaba16e88ddc31078, "drink_task_start", 3, 1};
+// The drink list: shown at a point, put up, an item asked whether it may be chosen, taken down,
+// and its events peeked at and consumed under their key.
+inline constexpr NativeDef kDrinkListShow{0x99e3b31a96bbcdb7, "drink_list_show", 4, 0};
+inline constexpr NativeDef kDrinkListUp{0x2c6e0e183e98c78f, "drink_list_up", 1, 0};
+inline constexpr NativeDef kDrinkItem{0xd3f95347d3dd9734, "drink_item", 1, 1};
+inline constexpr NativeDef kDrinkListClose{0x147baa06e0592e15, "drink_list_close", 0, 0};
+inline constexpr NativeDef kDrinkEventPeek{0xd8086c86fdc8efc, "drink_event_peek", 2, 1};
+inline constexpr NativeDef kDrinkEventTake{0xb7137c67175dc96, "drink_event_take", 1, 0};
+
 // Creation, in a game script's context with its task type's token last.
 inline constexpr NativeDef kCreateVehicle{0xe964952958def7b3, "create_vehicle", 14, 1};
 inline constexpr NativeDef kCreateObject{0xb5d931480f975ee7, "create_object", 11, 1};
@@ -817,6 +833,17 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kWaypointSet,
     native::kWaypointActive,
     native::kWaypointPosition,
+    native::kFridgeDoor,
+    native::kFridgeClose,
+    native::kFridgePrompt,
+    native::kDrinkTaskReady,
+    native::kDrinkTaskStart,
+    native::kDrinkListShow,
+    native::kDrinkListUp,
+    native::kDrinkItem,
+    native::kDrinkListClose,
+    native::kDrinkEventPeek,
+    native::kDrinkEventTake,
 });
 
 // ---- 8. The pause menu's functions, its tree and its events; the UI event hub -----------------
@@ -880,6 +907,28 @@ inline constexpr size_t kEntrySize = 12;
 inline constexpr size_t kGroupSize = kSlots + kSlots * kEntrySize;
 inline constexpr uint32_t kMostGroups = 256;
 }  // namespace ui_hub
+
+namespace drink_list {
+// mov rax, [rip + d]; ret: the load of the drink list's address from its cell.
+inline constexpr uint64_t kLoad = 0x4C2BA0;
+inline constexpr std::string_view kLoadPattern = "48 8B 05 41 5F 03 07 C3";
+inline constexpr uint64_t kCell = 0x74F8AE8;
+// The list's record: its id, its state and its position (x, y, z).
+inline constexpr uint64_t kId = 32;
+inline constexpr uint64_t kState = 364;
+inline constexpr uint64_t kX = 600;
+inline constexpr uint64_t kY = 604;
+inline constexpr uint64_t kZ = 608;
+inline constexpr size_t kSize = 612;
+inline constexpr uint32_t kWaiting = 7;
+// The list's events: their key, and the 24-byte record with its kind, item and code each in the
+// low half of an 8-byte cell.
+inline constexpr uint32_t kEventKey = 0x26b62001;
+inline constexpr size_t kEventSize = 24;
+inline constexpr uint64_t kEventKind = 0;
+inline constexpr uint64_t kEventItem = 8;
+inline constexpr uint64_t kEventCode = 16;
+}  // namespace drink_list
 
 // ---- 9. The sign props: their code, the texture requests and the records of a sign's drawable
 

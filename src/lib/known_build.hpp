@@ -161,6 +161,24 @@ inline constexpr uint64_t kLightsList = 48;
 inline constexpr uint64_t kLightInner = 224;
 inline constexpr uint64_t kLightIntensity = 44;
 
+// The game's drink list: mov rax, [rip + d]; ret loads the address of the list's record, whose
+// 32-bit id (-1 while no list is up), 32-bit state (0 idle, 7 waiting for a choice) and position
+// (three 32-bit floats) the fridge reads. The list's events carry their kind, item and code each
+// in the low half of one of the record's three 8-byte cells.
+inline constexpr CodeSite kDrinkListLoad{0x4C2BA0, BytePattern{"48 8B 05 41 5F 03 07 C3"}};
+inline constexpr uint64_t kDrinkListCell = rel32_target(0x4C2BA3, 0x07035F41);
+static_assert(kDrinkListCell == 0x74F8AE8);
+inline constexpr uint64_t kDrinkListId = 32;
+inline constexpr uint64_t kDrinkListState = 364;
+inline constexpr uint64_t kDrinkListPosition = 600;
+inline constexpr uint64_t kDrinkListSize = 612;
+inline constexpr uint32_t kDrinkListWaiting = 7;
+inline constexpr uint32_t kDrinkEventKey = 0x26b62001;
+inline constexpr uint64_t kDrinkEventSize = 24;
+inline constexpr uint64_t kDrinkEventKind = 0;
+inline constexpr uint64_t kDrinkEventItem = 8;
+inline constexpr uint64_t kDrinkEventCode = 16;
+
 // ---- 4. Entity creation: PLAYER_PED_ID's handler, the creation task routines, the game's records
 
 // PLAYER_PED_ID's handler. Its pattern ends with the opcode of its inner CALL (at
@@ -426,6 +444,27 @@ inline constexpr NativeSpec kShowerPedThirdNative{0x5a5ba7e8701dd98a, 2, 0};
 inline constexpr NativeSpec kShowerCharacterNative{0xb97dfbc724bfcf47, 1, 0};
 inline constexpr NativeSpec kShowerFinishNative{0x4ceedcc24aa10604, 3, 0};
 
+// The fridge: whether its door moves or stands open (the entity; the low byte), the door closed
+// again (the entity, 0, 0; yes when the game takes it), the game's own prompt of a fridge whose
+// door it animates (two records; the handle), and the drink task asked whether it may run and
+// started (the ped and the task record; the low byte each).
+inline constexpr NativeSpec kFridgeDoorNative{0xdee7a3a2ea5a5ad9, 2, 1};
+inline constexpr NativeSpec kFridgeCloseNative{0x12066ac5987d965f, 4, 1};
+inline constexpr NativeSpec kFridgePromptNative{0x43248c3614268fbd, 2, 1};
+inline constexpr NativeSpec kDrinkTaskReadyNative{0x09d93418d2e643b2, 3, 1};
+inline constexpr NativeSpec kDrinkTaskStartNative{0xaba16e88ddc31078, 3, 1};
+// The game's choice list of the drinks: shown at a point (x and y, z, the two offsets packed,
+// 0), its rows given as HUD messages and then put up (0), whether a row's item may be chosen
+// (the item; the low byte), taken down, and its events under their key: the first waiting one
+// copied into a 24-byte record (the key, the record; the low byte: whether one waits) and
+// consumed (the key).
+inline constexpr NativeSpec kDrinkListShowNative{0x99e3b31a96bbcdb7, 4, 0};
+inline constexpr NativeSpec kDrinkListUpNative{0x2c6e0e183e98c78f, 1, 0};
+inline constexpr NativeSpec kDrinkItemNative{0xd3f95347d3dd9734, 1, 1};
+inline constexpr NativeSpec kDrinkListCloseNative{0x147baa06e0592e15, 0, 0};
+inline constexpr NativeSpec kDrinkEventPeekNative{0xd8086c86fdc8efc, 2, 1};
+inline constexpr NativeSpec kDrinkEventTakeNative{0xb7137c67175dc96, 1, 0};
+
 // The map's waypoint: set at a point (x, y and z each in its own cell, then 0), whether one is
 // active, and where it is.
 inline constexpr NativeSpec kSetWaypointNative{0x43d5f41aed047ff0, 4, 0};
@@ -580,6 +619,17 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kSetWaypointNative,
     kWaypointActiveNative,
     kWaypointPositionNative,
+    kFridgeDoorNative,
+    kFridgeCloseNative,
+    kFridgePromptNative,
+    kDrinkTaskReadyNative,
+    kDrinkTaskStartNative,
+    kDrinkListShowNative,
+    kDrinkListUpNative,
+    kDrinkItemNative,
+    kDrinkListCloseNative,
+    kDrinkEventPeekNative,
+    kDrinkEventTakeNative,
 });
 
 // ---- 6. The interiors pool ------------------------------------------------------------------

@@ -328,6 +328,14 @@ std::optional<uint32_t> find_native_result_cells(uint64_t hash) {
     return found->result_cells;
 }
 
+std::optional<uint64_t> find_native_handler(uint64_t hash) {
+    const NativeTable* table = native_table.get();
+    if (table == nullptr) return std::nullopt;
+    const NativeTable::Slot* found = table->find_slot(hash);
+    if (found == nullptr) return std::nullopt;
+    return found->address;
+}
+
 bool in_script_flag() {
     return thread_calls.in_script;
 }

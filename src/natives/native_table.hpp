@@ -103,6 +103,9 @@ inline Status call_native(uint64_t hash, std::span<const uint64_t> arguments,
 // The result cell count of a loaded native, or none. Any thread.
 std::optional<uint32_t> find_native_result_cells(uint64_t hash);
 
+// The address of a loaded native's handler in the game image, or none. Any thread.
+std::optional<uint64_t> find_native_handler(uint64_t hash);
+
 // True on a thread that runs inside the game's script context right now. Any thread, for
 // itself.
 bool in_script_flag();

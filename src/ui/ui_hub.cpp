@@ -50,11 +50,23 @@ Result<bool> is_ui_event_absent(uint64_t image_base, uint32_t key) {
     if (!variable) return fail(variable.error());
     auto hub = read_game_u64(*variable);
     if (!hub || *hub == 0) return fail("no UI event hub yet");
-    auto map = read_hub_map(*hub, kUiHubEventMap, kUiHubEventEntry);
-    if (!map) return fail(map.error());
-    const uint64_t group_size = kSlots + kSlots * kUiHubEventEntry;
-    for (uint64_t group = 0; group < map->size(); group += group_size) {
-        const uint8_t* bytes = map->data() + group;
+    // Group by group into one buffer on the stack: the fridge asks at every tick while its list
+    // waits for a choice, and a tick where nothing changed allocates nothing.
+    const char* unreadable = "the hub cannot be read";
+    auto count = read_game_u32(*hub + kUiHubEventMap);
+    if (!count) return fail(unreadable);
+    if (*count > kUiHubMostGroups) {
+        return failf("the hub's map at +{:#x} has {} groups", kUiHubEventMap, *count);
+    }
+    auto groups = read_game_u64(*hub + kUiHubEventMap + kUiHubGroupsAfterCount);
+    if (!groups) return fail(unreadable);
+    constexpr uint64_t kGroupSize = kSlots + kSlots * kUiHubEventEntry;
+    uint8_t bytes[kGroupSize];
+    for (uint64_t group = 0; group < *count; ++group) {
+        if (!read_game_memory(*groups + group * kGroupSize, bytes, kGroupSize)) {
+            return failf("the hub's map at +{:#x} cannot be read at {:#x}", kUiHubEventMap,
+                         *groups);
+        }
         for (uint64_t slot = 0; slot < kSlots; ++slot) {
             if ((bytes[slot] & kEmptyBit) != 0) continue;
             uint32_t entry_key;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "game/world/mod_memory.hpp"
+
 namespace sim {
 
 std::vector<Prompt> Prompts::live() const {
@@ -23,7 +25,31 @@ bool Prompts::press(uint32_t handle) {
     Prompt* prompt = find(handle);
     if (prompt == nullptr || prompt->removed) return false;
     prompt->pressed = true;
+    if (!prompt->fridge.is_none() && on_fridge_press) on_fridge_press(prompt->fridge);
     return true;
+}
+
+void Prompts::make_fridge_prompt(NativeContext& call, Problems& problems) {
+    call.results[0] = word_answer(0);
+    auto target = read_mod_bytes<192>(call.arguments[0]);
+    auto kind = read_mod_bytes<192>(call.arguments[1]);
+    if (!target || !kind) return problems.add("fridge_prompt: a record cannot be read");
+    const EntityHandle fridge{bytes_value<uint64_t>(*target, 0), bytes_value<uint64_t>(*target, 8)};
+    if (!all_bytes(*target, 16, 36, 0) || bytes_value<uint32_t>(*target, 36) != 2 ||
+        !all_bytes(*target, 40, 192, 0)) {
+        problems.add("fridge_prompt: the fridge's record is not the game's form");
+    }
+    if (bytes_value<uint64_t>(*kind, 0) != kFridgePromptKind || !all_bytes(*kind, 8, 192, 0)) {
+        problems.add("fridge_prompt: the kind's record is not the game's form");
+    }
+    if (refuse) {
+        ++refused;
+        return;
+    }
+    Prompt made_prompt{next_handle_, bytes_value<uint64_t>(*kind, 0), {}, false, false, fridge};
+    made.push_back(made_prompt);
+    call.results[0] = word_answer(next_handle_);
+    next_handle_ += 0x100;
 }
 
 void Prompts::make(NativeContext& call, Problems& problems) {
@@ -51,7 +77,7 @@ void Prompts::make(NativeContext& call, Problems& problems) {
             return;
         }
     }
-    made.push_back({next_handle_, call.arguments[0], at, false, false});
+    made.push_back({next_handle_, call.arguments[0], at, false, false, {}});
     call.results[0] = word_answer(next_handle_);
     next_handle_ += 0x100;
 }
@@ -59,6 +85,8 @@ void Prompts::make(NativeContext& call, Problems& problems) {
 void Prompts::install(NativeRegistry& natives, Problems& problems) {
     add_native(natives, problems, native::kPromptMake,
                [this, &problems](NativeContext& call) { make(call, problems); });
+    add_native(natives, problems, native::kFridgePrompt,
+               [this, &problems](NativeContext& call) { make_fridge_prompt(call, problems); });
     add_native(natives, problems, native::kPromptRemove, [this, &problems](NativeContext& call) {
         removals.push_back(call.arguments[0]);
         Prompt* prompt = find(call.arguments[0]);

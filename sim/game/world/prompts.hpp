@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/world/world_natives.hpp"
@@ -20,6 +21,9 @@ namespace sim {
 // kControlPressed): 0 and the control's id; claimed for the frame, and answering pressed in the
 // low byte.
 
+// The kind word of the game's own fridge prompt.
+inline constexpr uint64_t kFridgePromptKind = 0x861f2d7b4e8b80a8;
+
 // The word that names the for-sale signs' purchase prompt.
 inline constexpr uint64_t kSalePromptKind = 0x86466347;
 
@@ -29,6 +33,8 @@ struct Prompt {
     Vector3 at;
     bool removed = false;
     bool pressed = false;  // pressed by the player and not yet asked about
+    // The fridge of the game's own fridge prompt (none for a prompt at a point).
+    EntityHandle fridge;
 };
 
 class Prompts {
@@ -62,10 +68,17 @@ public:
     // The player presses the prompt's key: false when no such prompt is up.
     bool press(uint32_t handle);
 
+    // Told of each press of a fridge prompt, as the game's own interaction starts on it.
+    std::function<void(const EntityHandle& fridge)> on_fridge_press;
+
     void install(NativeRegistry& natives, Problems& problems);
 
 private:
     void make(NativeContext& call, Problems& problems);
+    // The game's own prompt on a fridge (native::kFridgePrompt): a 192-byte record of the fridge
+    // entity (two 8-byte cells), 16 zero bytes, the 32-bit words 0 and 2 and zeros, and a 192-byte
+    // record of the prompt's kind word and zeros.
+    void make_fridge_prompt(NativeContext& call, Problems& problems);
     // Handles have a zero low byte, so that a handle read as a flag or cut to a byte goes wrong.
     uint32_t next_handle_ = 0x00C1A500;
 };

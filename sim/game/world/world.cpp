@@ -36,6 +36,7 @@ void World::next_frame() {
     drawables.next_frame();
     entities.next_frame();
     doors.next_frame();
+    fridges.next_frame();
     if (walk_ || player_falls) move_player();
     if (player_interior_by_zones) {
         Entity& player = entities.player();
@@ -78,6 +79,10 @@ void World::install_lamp_lights(GameImage& image, PropCode& props, LightCode& li
     lamps.install_code(image, lights);
 }
 
+void World::install_drink_list(GameImage& image) {
+    fridges.install_list(image);
+}
+
 void World::follow_frames(ScriptEngine& scripts) {
     scripts.on_update([this] { next_frame(); });
 }
@@ -103,6 +108,10 @@ void World::install(NativeRegistry& natives) {
     creations.install(natives, problems, entities);
     showers.install(natives, problems);
     televisions.install(natives, problems);
+    fridges.install(natives, problems);
+    prompts.on_fridge_press = [this](const EntityHandle& fridge) {
+        if (fridges.press_opens_door) fridges.open_door(fridge);
+    };
     lamps.install_natives(natives, problems, entities);
     doors.install(natives, problems);
     waypoint.install(natives, problems);

@@ -2,8 +2,9 @@
 // the other entities, the player-state switches, the HUD, the ground and the entity boxes that
 // probes meet, the camera, model extents and model hides, the decals on the ground, interiors,
 // entity sets and the safe's moves, the world parts, the story's progress, the game's own save,
-// the creation natives, the shower natives, what the sign props meet behind the game's code, the
-// lamps' lights with the game clock, and the game's doors as scripts work them. Every native
+// the creation natives, the shower natives, the fridges with their doors, drink list and drink
+// task, what the sign props meet behind the game's code, the lamps' lights with the game clock,
+// and the game's doors as scripts work them. Every native
 // that reads or changes them is registered with its real hash and cell counts by `install`, and
 // reads what the mod hands it where the mod says it lies; what it finds malformed is in
 // `problems`.
@@ -25,6 +26,7 @@
 #include "game/world/decals.hpp"
 #include "game/world/doors.hpp"
 #include "game/world/entities.hpp"
+#include "game/world/fridges.hpp"
 #include "game/world/gates.hpp"
 #include "game/world/hud.hpp"
 #include "game/world/inventories.hpp"
@@ -74,6 +76,7 @@ public:
     Creations creations;
     Showers showers;
     Televisions televisions;
+    Fridges fridges;
     Waypoint waypoint;
     SignDrawables drawables;
     LampLights lamps;
@@ -103,6 +106,8 @@ public:
     // Puts the lamps' lights behind the game's lights routine, and the entities' records behind
     // the entity routine (the sign drawables' records, installed when they are not yet).
     void install_lamp_lights(GameImage& image, PropCode& props, LightCode& lights);
+    // Puts the game's drink list into the image: its load instruction, its cell and its record.
+    void install_drink_list(GameImage& image);
     // The player walks in a straight line towards the point, that many metres each frame, and
     // stops there; a frozen player waits where it is.
     void walk_player_to(const Vector3& to, float metres_per_frame);

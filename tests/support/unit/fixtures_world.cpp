@@ -48,6 +48,8 @@ FixturesWorld::FixturesWorld() {
     floor = home.room_point.z - sim::kFloorBelowRoomPoint;
     world.probes.ground_z = floor;
     world.follow_frames(game.game->scripts);
+    world.install_drink_list(*game.image);
+    game.game->hub.make_hub(2);
     world.inventories.inventory_of[marrowick::kFirstProtagonist] = kInventory;
     sim::Entity& player = world.entities.player();
     player.model = 0x9b22dd8f;

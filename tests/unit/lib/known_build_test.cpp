@@ -71,6 +71,9 @@ TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
         {"enter call", marrowick::kEnterCall, {sim::kEnterCall, "E8"}},
         {"leave call", marrowick::kLeaveCall, {sim::kLeaveCall, "E8"}},
         {"frame task", marrowick::kFrameTask, {sim::kFrameTaskSite, sim::kFrameTaskPattern}},
+        {"drink list load",
+         marrowick::kDrinkListLoad,
+         {sim::drink_list::kLoad, sim::drink_list::kLoadPattern}},
         {"PLAYER_PED_ID's handler",
          marrowick::kPlayerPedHandler,
          {sim::creation::kPlayerPedHandler, sim::creation::kPlayerPedPattern}},
@@ -221,6 +224,22 @@ TEST(KnownBuild, ThePauseMenuAndTheUiHubAreTheDoubles) {
               sim::ui_hub::kMapGroups);
     EXPECT_EQ(marrowick::kUiHubEventEntry, sim::ui_hub::kEntrySize);
     EXPECT_EQ(marrowick::kUiHubMostGroups, sim::ui_hub::kMostGroups);
+}
+
+TEST(KnownBuild, TheDrinkListIsTheDoubles) {
+    EXPECT_EQ(marrowick::kDrinkListCell, sim::drink_list::kCell);
+    EXPECT_EQ(marrowick::kDrinkListId, sim::drink_list::kId);
+    EXPECT_EQ(marrowick::kDrinkListState, sim::drink_list::kState);
+    EXPECT_EQ(marrowick::kDrinkListPosition, sim::drink_list::kX);
+    EXPECT_EQ(marrowick::kDrinkListPosition + 4, sim::drink_list::kY);
+    EXPECT_EQ(marrowick::kDrinkListPosition + 8, sim::drink_list::kZ);
+    EXPECT_EQ(marrowick::kDrinkListSize, sim::drink_list::kSize);
+    EXPECT_EQ(marrowick::kDrinkListWaiting, sim::drink_list::kWaiting);
+    EXPECT_EQ(marrowick::kDrinkEventKey, sim::drink_list::kEventKey);
+    EXPECT_EQ(marrowick::kDrinkEventSize, sim::drink_list::kEventSize);
+    EXPECT_EQ(marrowick::kDrinkEventKind, sim::drink_list::kEventKind);
+    EXPECT_EQ(marrowick::kDrinkEventItem, sim::drink_list::kEventItem);
+    EXPECT_EQ(marrowick::kDrinkEventCode, sim::drink_list::kEventCode);
 }
 
 TEST(KnownBuild, PatternsReadAtBuildTimeAreWhatTheTextReaderReads) {
