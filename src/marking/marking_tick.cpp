@@ -88,6 +88,7 @@ struct MarkingState {
     // Each step's lists, their room kept between steps.
     std::vector<ParkingSpace> wanted;
     std::vector<PropertyKey> garages;
+    GarageLookRoom garage_look;
 };
 
 MarkingState& marking_state() {
@@ -200,7 +201,7 @@ Status find_wanted_spots(MarkingState& state, const std::optional<PlayerVehicle>
     state.garages.clear();
     auto keys = visible_owned_keys();
     if (!keys) return fail(keys.error());
-    if (vehicle) find_owned_garages_near(state.garages, vehicle->position);
+    if (vehicle) find_owned_garages_near(state.garages, vehicle->position, state.garage_look);
     if (!has_rows || !vehicle || !is_feature_on(feature::kParkingOutlines)) return {};
     // Read under the list's read lock, the bays taken copied into the state's list.
     ParkingSpaces& spaces = parking_spaces();

@@ -15,15 +15,10 @@ namespace {
 constexpr float kGarageReach = 85.0f;
 constexpr size_t kSlotInUse = 60;  // a flag byte of the slot record: 0 while the slot is in use
 
-struct GarageRow {
-    PropertyKey key;
-    uint32_t item;
-};
-
 // The garages of safehouses.tsv (by their source: a garage row's kind is 4) with a garage item,
-// near the point when there is one.
-std::vector<GarageRow> find_garage_rows(const std::optional<Vector3>& point) {
-    std::vector<GarageRow> garages;
+// near the point when there is one, into the rows (emptied first).
+void find_garage_rows(std::vector<GarageRow>& garages, const std::optional<Vector3>& point) {
+    garages.clear();
     auto table = read_property_table();
     for (const Property& row : *table) {
         if (row.source != PropertySource::Garage) continue;
@@ -34,7 +29,6 @@ std::vector<GarageRow> find_garage_rows(const std::optional<Vector3>& point) {
         if (point && !(std::hypot(row.x - point->x, row.y - point->y) <= kGarageReach)) continue;
         garages.push_back({row.key, row.item});
     }
-    return garages;
 }
 
 bool is_slot_in_use(const std::vector<PropertySlotRecord>& slots, uint32_t item) {
@@ -47,15 +41,16 @@ bool is_slot_in_use(const std::vector<PropertySlotRecord>& slots, uint32_t item)
 
 }  // namespace
 
-void find_owned_garages_near(std::vector<PropertyKey>& keys, const std::optional<Vector3>& point) {
+void find_owned_garages_near(std::vector<PropertyKey>& keys, const std::optional<Vector3>& point,
+                             GarageLookRoom& room) {
     // Copied under the table's read lock, which is not held while the game is asked.
-    const std::vector<GarageRow> garages = find_garage_rows(point);
-    if (garages.empty()) return;
-    // Each is fetched once, at the first garage that needs it.
-    const std::vector<PropertySlotRecord> slots = read_game_slot_list();
+    find_garage_rows(room.rows, point);
+    if (room.rows.empty()) return;
+    read_game_slot_list(room.slots);
+    // Fetched once, at the first garage that needs them.
     std::optional<Result<std::array<uint64_t, 2>>> inventories;
-    for (const GarageRow& garage : garages) {
-        if (!is_slot_in_use(slots, garage.item)) continue;
+    for (const GarageRow& garage : room.rows) {
+        if (!is_slot_in_use(room.slots, garage.item)) continue;
         if (!inventories) inventories = get_character_inventories();
         if (!*inventories) continue;
         for (uint64_t inventory : **inventories) {

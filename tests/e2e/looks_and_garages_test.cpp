@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "game/code_sites.hpp"
 #include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "host/library_symbols.hpp"
@@ -173,6 +174,33 @@ TEST_F(LooksAndGarages, TheOwnerOfAGarageWhoWalksInStandsInAPlace) {
     game.press_key('H');
     EXPECT_TRUE(frames_until("home: opened 1a2b0003, 3 pieces"))
         << testing::PrintToString(lines("home: "));
+}
+
+// The owner of the garage (its receipt held, its slot in the game's property table in use) waits
+// in his vehicle beside the bay at its door: the bay is marked and painted once, and over the next
+// half minute, while the marking looks for his garages at each of its steps, nothing is painted
+// again and no line more is logged.
+TEST_F(LooksAndGarages, TheBayAtAnOwnedGaragesDoorIsPaintedOnce) {
+    const sim::ShippedPlace& garage = sim::shipped_place(kGarage);
+    world.inventories.inventory_of = {{sim::kFirstProtagonist, kPayer}};
+    world.inventories.add(kPayer, {sim::make_guid(7), garage.item, 0, {}, 0, 1});
+    game.game->sites.set_property_slots({sim::make_property_slot(garage.item, 0)}, 1, 8);
+    world.probes.ground_z = 204.3f;                     // a metre below the bay of parking.tsv
+    const sim::Vector3 beside{-88.0f, 621.0f, 205.3f};  // 9 m from the bay's centre, outside it
+    world.entities.player().position = beside;
+    world.entities.add_player_vehicle(beside);
+    enter();
+    const std::string bay = "marking: the spot of 1a2b0003 at -88.0 612.0 205.3: ";
+    const std::vector<std::string> painted = {
+        bay + "marked with 8 strokes", bay + "painted as free, the game took 8 of its 8 strokes"};
+    ASSERT_TRUE(frames_until(painted[1])) << testing::PrintToString(lines("marking: "));
+    for (int frame = 0; frame < 120; ++frame) {
+        clock->advance(0.25);
+        game.game->thread.run_frames(1);
+    }
+    EXPECT_EQ(lines(bay), painted);
+    EXPECT_EQ(world.decals.made.size(), 8u) << "painted once";
+    EXPECT_EQ(world.decals.live().size(), 8u);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "marking/marking_tick.hpp"
 #include "marking/marks_table.hpp"
 #include "marking/owned_garages.hpp"
+#include "owned/owned_keys.hpp"
 #include "parking/parking_table.hpp"
 #include "settings/settings.hpp"
 #include "support/allocation_counter.hpp"
@@ -458,6 +459,60 @@ TEST_F(Marking, TheTicksBetweenItsStepsAllocateNothing) {
         allocations = counter.count();
     });
     EXPECT_EQ(allocations, 0u);
+}
+
+// Once a bay is painted, the due steps that find everything as it was allocate nothing and ask
+// for no decal: the owned home's bay, and then a held garage's, whose garage is looked for in the
+// game's slot table and inventories at every step.
+TEST_F(Marking, TheDueStepsOfAPaintedBayAllocateNothing) {
+    const uint32_t item = marrowick::kGarageItems[8];
+    struct Case {
+        const char* what;
+        std::function<void()> stand_up;
+    };
+    const Case cases[] = {
+        {"the owned home's bay", [] {}},
+        {"the held garage's bay",
+         [&] {
+             own({});
+             marrowick::install_property_table({{"Lock-Up", 950, marrowick::PropertySource::Garage,
+                                                 4, 0x1a2b0003, item, 100, 230, 31}});
+             tables.write("parking.tsv", "# marrowick parking 1\n1a2b0003\t100\t200\t31\tx\t-\n");
+             ASSERT_TRUE(marrowick::load_parking_table(tables.path(), game.image->address()));
+             game.game->sites.set_property_slots({sim::make_property_slot(item, 0)}, 1, 8);
+             world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51;
+             world.inventories.add(0x51, {sim::make_guid(1), item, 0, {}, 0, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.stand_up();
+        tick();
+        steps_for(3);  // past the second that the owned keys are kept, marked and painted
+        ASSERT_EQ(world.decals.live().size(), 4u);
+        const size_t made = world.decals.made.size();
+        natives().set_recording(false);
+        // The double records each removal that is sent again (the home's taken-up decals, in
+        // the garage's case): room for them, so that only the marking's allocations count.
+        world.decals.removals.reserve(world.decals.removals.size() + 20 * 4);
+        uint64_t allocations = 0;
+        for (int i = 0; i < 20; ++i) {
+            clock.advance(marrowick::seconds_f(0.25));
+            // The watcher's look, made here so that the step finds the owned keys confirmed.
+            marrowick::look_at_owned_file();
+            run([&] {
+                testing_support::AllocationCounter counter;
+                marrowick::marking_tick();
+                allocations += counter.count();
+            });
+        }
+        natives().set_recording(true);
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(world.decals.made.size(), made) << "nothing painted again";
+    }
+    EXPECT_EQ(marking_lines().back(),
+              "the spot of 1a2b0003 at 100.0 200.0 31.0: painted as free, the game took 4 of its 4 "
+              "strokes");
 }
 
 TEST(MarkingBeforeTheParkingTable, NothingIsAsked) {

@@ -8,6 +8,7 @@
 #include "game/code_sites.hpp"
 #include "lib/game_image.hpp"
 #include "marking/owned_garages.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/unit/world_test.hpp"
 
 namespace {
@@ -72,11 +73,15 @@ protected:
         }
         return lines;
     }
+    // One look, in the room that the fixture keeps from one look to the next as the marking
+    // does.
     std::vector<uint32_t> find(std::optional<marrowick::Vector3> point) {
         std::vector<uint32_t> keys{0xe0010001};
-        run([&] { marrowick::find_owned_garages_near(keys, point); });
+        run([&] { marrowick::find_owned_garages_near(keys, point, room); });
         return keys;
     }
+
+    marrowick::GarageLookRoom room;
 };
 
 TEST_F(OwnedGarages, AGarageCountsWhenItsSlotIsInUseAndAProtagonistHoldsIt) {
@@ -91,6 +96,27 @@ TEST_F(OwnedGarages, AGarageCountsWhenItsSlotIsInUseAndAProtagonistHoldsIt) {
     (void)find(std::nullopt);
     EXPECT_EQ(natives().calls_of(kInventoryOf).size(), 2u);
     EXPECT_THAT(reported(), IsEmpty());
+}
+
+// Once its room has grown, a look allocates nothing, near a point and anywhere, and still
+// answers as the first look did.
+TEST_F(OwnedGarages, ALookInAKeptRoomAllocatesNothing) {
+    marrowick::parking_game_image().set(game.image->address());
+    natives().set_recording(false);
+    (void)find(std::nullopt);
+    std::vector<uint32_t> anywhere, near;
+    anywhere.reserve(8);
+    near.reserve(8);
+    uint64_t allocations = 0;
+    run([&] {
+        testing_support::AllocationCounter counter;
+        marrowick::find_owned_garages_near(anywhere, std::nullopt, room);
+        marrowick::find_owned_garages_near(near, marrowick::Vector3{0, 0, 500}, room);
+        allocations = counter.count();
+    });
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_THAT(anywhere, ElementsAre(0x1a2b0003, 0x1a2b0004, 0x1a2b0009, 0x1a2b000a));
+    EXPECT_THAT(near, ElementsAre(0x1a2b0003, 0x1a2b0009));
 }
 
 TEST_F(OwnedGarages, WithoutTheSlotTableNoGarageCountsAndTheGameIsNotAsked) {

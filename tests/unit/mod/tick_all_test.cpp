@@ -14,6 +14,7 @@
 
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
+#include "game/code_sites.hpp"
 #include "game/world/home_fixtures.hpp"
 #include "game/world/mod_memory.hpp"
 #include "game/world/shipped_homes.hpp"
@@ -323,6 +324,57 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     EXPECT_EQ(counts.allocations, 0u);
     EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
+}
+
+// The owner of Ridgeview Lock-Up of the shipped tables (its receipt held, its slot in the game's
+// property table in use) waits in his vehicle beside the bay at its door, the ground a metre
+// below the bay: the bay is marked and painted once, and then, while the marking steps four times
+// a second and looks for the player's garages at each step, no frame's tick allocates or makes a
+// system call of its own, and nothing is painted or logged again.
+TEST(TickAll, DueTicksBesideAnOwnedGarageAllocateNothingAndPaintItsBayOnce) {
+    constexpr marrowick::PropertyKey kLockUp = 0x1a2b0003;
+    const std::string bay = "marking: the spot of 1a2b0003 at -88.0 612.0 205.3: ";
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    stand_up_shipped_world(game, world);
+    const sim::ShippedPlace& garage = sim::shipped_place(kLockUp);
+    game.game->sites.set_property_slots({sim::make_property_slot(garage.item, 0)}, 1, 8);
+    world.probes.ground_z = 204.3f;
+    const sim::Vector3 beside{-88.0f, 621.0f, 205.3f};  // 9 m from the bay's centre, outside it
+    world.entities.player().position = beside;
+    world.entities.add_player_vehicle(beside);
+    FrameWatch watch(game, world);
+    ASSERT_TRUE(start_the_library(game, world));
+    world.inventories.add(0x51a0, {sim::make_guid(7), garage.item, 0, {}, 0, 1});
+
+    auto bay_lines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with(bay)) lines.push_back(line);
+        }
+        return lines;
+    };
+    // Past the double's bounded record of the threads it entered, the bay marked and painted.
+    for (int second = 0; second < 4; ++second) {
+        game.game->thread.run_frames(1100);
+        clock.advance(std::chrono::seconds(1));
+    }
+    game.game->thread.run_frames(1);
+    const std::vector<std::string> painted = {
+        bay + "marked with 8 strokes", bay + "painted as free, the game took 8 of its 8 strokes"};
+    ASSERT_EQ(bay_lines(), painted);
+    ASSERT_EQ(world.decals.made.size(), 8u);
+
+    // Twenty seconds of frames: longer than any wait of the marking's for a painting.
+    ASSERT_TRUE(watch.watch_the_games_thread());
+    const FrameWatch::Counts counts = watch.run_frames(clock, 400);
+    EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
+    EXPECT_EQ(bay_lines(), painted);
+    EXPECT_EQ(world.decals.made.size(), 8u) << "painted once";
+    EXPECT_EQ(world.decals.live().size(), 8u);
 }
 
 // Where the player spends his time: 14 Larkspur Rise of the shipped tables owned, with its doors,
