@@ -380,7 +380,7 @@ bool HostDouble::read_memory_fn(uint64_t address, void* destination, uint64_t le
     // Any other memory of the process, read without touching it, as the world reads the mod's
     // records: an unmapped or unreadable address answers false instead of faulting.
     ++read_system_calls_on_this_thread;
-    return answer(true, read_mod_memory(address, destination, length));
+    return answer(true, read_process_memory(address, destination, length));
 }
 
 void HostDouble::record_memory_reads(bool on) {

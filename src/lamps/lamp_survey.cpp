@@ -622,15 +622,14 @@ Status report_near_switches(LampsState& state, EntityHandle player) {
     return {};
 }
 
-std::vector<std::pair<EntityHandle, uint64_t>> list_built_lamps(uint32_t interior) {
+void list_built_lamps(uint32_t interior, std::vector<std::pair<EntityHandle, uint64_t>>& built) {
+    built.clear();
     LampsStateRecord& record = lamps_state();
     std::lock_guard lock(record.mutex);
-    std::vector<std::pair<EntityHandle, uint64_t>> built;
-    if (!record.state.place || record.state.place->interior != interior) return built;
+    if (!record.state.place || record.state.place->interior != interior) return;
     for (const LampRecord& lamp : record.state.lamps) {
         if (lamp.is_built()) built.emplace_back(lamp.entity, lamp.model);
     }
-    return built;
 }
 
 }  // namespace marrowick

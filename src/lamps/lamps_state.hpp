@@ -192,8 +192,9 @@ Status report_near_switches(LampsState& state, EntityHandle player);
 Result<std::optional<std::string>> format_piece_report(const PieceVerdict& verdict);
 
 // The (entity, model) of every built lamp when the surveyed place has that interior, under the
-// lamps state lock.
-std::vector<std::pair<EntityHandle, uint64_t>> list_built_lamps(uint32_t interior);
+// lamps state lock, into a list that the caller keeps (emptied first), so that a caller that asks
+// again and again allocates only while the list grows.
+void list_built_lamps(uint32_t interior, std::vector<std::pair<EntityHandle, uint64_t>>& built);
 
 // "[12.30, -4.05, 31.00]".
 std::string format_position(const Vector3& at);

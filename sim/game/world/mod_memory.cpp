@@ -38,6 +38,11 @@ uint64_t mod_memory_system_calls_on_this_thread() {
 bool read_mod_memory(uint64_t address, void* destination, size_t length) {
     if (length == 0) return true;
     ++system_calls_on_this_thread;
+    return read_process_memory(address, destination, length);
+}
+
+bool read_process_memory(uint64_t address, void* destination, size_t length) {
+    if (length == 0) return true;
     iovec local{destination, length};
     iovec remote{reinterpret_cast<void*>(address), length};
     return process_vm_readv(own_process(), &local, 1, &remote, 1, 0) ==

@@ -13,7 +13,11 @@ namespace sim {
 // Through the system, one call each: an address that cannot be read or written answers false.
 bool read_mod_memory(uint64_t address, void* destination, size_t length);
 bool write_mod_memory(uint64_t address, const void* source, size_t length);
-// The system calls that the two above made on the calling thread since it started: the world's
+// The same read, counted by neither: for the host double, which counts its own reads.
+bool read_process_memory(uint64_t address, void* destination, size_t length);
+
+// The system calls that read_mod_memory and write_mod_memory made on the calling thread since it
+// started: the world's
 // own, which the game makes without the system (its natives fill the mod's places directly), so
 // that a count of the mod's system calls leaves them out as it leaves out the host's reads.
 uint64_t mod_memory_system_calls_on_this_thread();

@@ -300,6 +300,10 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
                                interior});
     world.player_interior_by_zones = true;
     world.entities.player().position = {kRoomPoint.x + 1, kRoomPoint.y - 1, kRoomPoint.z};
+    // The player is the first protagonist with his inventory, so that the fixtures' probe finds
+    // whom it asks for.
+    world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
+    world.entities.player().model = 0x9b22dd8f;
     FrameWatch watch(game, world);
     ASSERT_TRUE(start_the_library(game, world));
 
@@ -400,6 +404,9 @@ protected:
                         "\t38.7\t0\t0\tmove\t-1191\t-330.5\t38.7\t90\n"
                         "end\n");
         world.entities.player().position = room();
+        // The player is the first protagonist with his inventory, as in every game played.
+        world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
+        world.entities.player().model = 0x9b22dd8f;
         watch.emplace(game, world);
         game.game->creation.set_object_script();
         ASSERT_TRUE(start_the_library(game, world));
@@ -496,10 +503,8 @@ TEST_F(TickAllInTheRise, TicksInTheRoomAllocateNothingAndCallTheSystemNever) {
 // At the shower of the Rise, its prompt offered: the fixtures tick asks the game each frame
 // whether the prompt was pressed, and its probe every 0.3 s finds the same shower, so that the
 // prompt stays and nothing else changes.
-TEST_F(TickAllInTheRise, TicksAtAFixtureWithItsPromptOfferedWorkOnlyInThePieceScanAndTheProbe) {
-    // The player is the first protagonist with his inventory, and the home has its fixtures.
-    world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
-    world.entities.player().model = 0x9b22dd8f;
+TEST_F(TickAllInTheRise, TicksAtAFixtureWithItsPromptOfferedAllocateNothingAndCallTheSystemNever) {
+    // The home has its fixtures.
     sim::ShippedInterior rise{kRise, room(), 0, 0};
     for (const sim::InteriorZone& zone : world.interiors) {
         if (room().x >= zone.minimum.x && room().x <= zone.maximum.x &&
@@ -532,13 +537,10 @@ TEST_F(TickAllInTheRise, TicksAtAFixtureWithItsPromptOfferedWorkOnlyInThePieceSc
     const size_t made = world.prompts.made.size();
     const uint32_t questions = world.prompts.press_questions;
     const FrameWatch::Counts counts = count_frames();
-    // Only the frames of the piece scan (every 850 ms) and of the fixture probe (every 0.3 s,
-    // which reads the interior's pieces from the game's memory) do any work of their own; every
-    // frame between them only asks whether the prompt was pressed.
-    constexpr uint64_t kProbeFrames = kFrames * 50 / 300 + 1;
-    EXPECT_LE(counts.frames_allocating, kFrames * 50 / 850 + 1 + kProbeFrames)
-        << counts.allocations;
-    EXPECT_LE(counts.frames_calling, kProbeFrames) << counts.named;
+    // The piece scan every 850 ms and the probe every 0.3 s find the room and the shower as they
+    // were, and every frame asks whether the prompt was pressed: none allocates or calls.
+    EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_EQ(world.prompts.made.size(), made) << "the prompt stayed up, not offered again";
     EXPECT_EQ(world.prompts.live().size(), 1u);
     EXPECT_GE(world.prompts.press_questions - questions, static_cast<uint32_t>(kFrames));
