@@ -33,7 +33,6 @@
 #include "lib/host.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
-#include "lib/stable_order.hpp"
 #include "listings/directory_selection.hpp"
 #include "lots/lot_geometry.hpp"
 #include "lots/lots_table.hpp"
