@@ -33,7 +33,6 @@
 #include "lib/host.hpp"
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
-#include "lib/stable_order.hpp"
 #include "listings/directory_selection.hpp"
 #include "lots/lot_geometry.hpp"
 #include "lots/lots_table.hpp"
@@ -194,30 +193,46 @@ struct OutdoorCandidate {
     float distance;
 };
 
-std::optional<HomeVisit> match_outdoor_room(const OutdoorCandidate& candidate,
-                                            uint64_t image_base) {
+// What the outdoor look keeps between slow steps on the script thread, cleared and refilled:
+// a look near the same lots allocates nothing.
+struct OutdoorLook {
+    struct Row {
+        const HomeLayout* home;
+        bool is_home;   // a home's row of the table, whose own point stands for a lot without rooms
+        Vector3 point;  // the row's point
+    };
+    std::vector<Row> rows;
+    LotEntries lot;
+    std::vector<OutdoorCandidate> candidates;
+    // The visit of the last room matched, whose name keeps its storage.
+    std::optional<HomeVisit> visit;
+};
+
+OutdoorLook& outdoor_look() {
+    thread_local OutdoorLook look;
+    return look;
+}
+
+// The owned visit at the candidate's room, its ownership from the kept read of the owned file,
+// as the slow step asks at its due times while the player stays.
+bool match_outdoor_room(const OutdoorCandidate& candidate, uint64_t image_base,
+                        std::optional<HomeVisit>& visit) {
     auto interior = get_interior_at(candidate.point);
-    if (!interior || *interior == 0 || is_interior_recently_switched(*interior)) {
-        return std::nullopt;
+    if (!interior || *interior == 0 || is_interior_recently_switched(*interior)) return false;
+    if (Status found = find_owned_visit_into(visit, image_base, *interior); !found || !visit) {
+        return false;
     }
-    auto here = require_owned_property_here(image_base, *interior);
-    if (!here || here->key != candidate.home->key ||
-        owner_receipt_key(here->identity) != candidate.home->receipt_time ||
-        !(here->room_point == candidate.point)) {
-        return std::nullopt;
-    }
-    return *here;
+    return visit->key == candidate.home->key &&
+           owner_receipt_key(visit->identity) == candidate.home->receipt_time &&
+           visit->room_point == candidate.point;
 }
 
 }  // namespace
 
 std::optional<HomeVisit> find_outdoor_home(std::span<const HomeLayout> homes, const Vector3& player,
                                            uint64_t image_base) {
-    struct Row {
-        const HomeLayout* home;
-        Property property;
-    };
-    std::vector<Row> rows;
+    OutdoorLook& look = outdoor_look();
+    look.rows.clear();
     {
         PropertyRowsReadGuard table = read_property_table();
         for (const HomeLayout& home : homes) {
@@ -225,30 +240,39 @@ std::optional<HomeVisit> find_outdoor_home(std::span<const HomeLayout> homes, co
             auto found = std::find_if(table->begin(), table->end(), [&](const Property& row) {
                 return row.key == home.key && row.source != PropertySource::Place;
             });
-            if (found != table->end()) rows.push_back({&home, *found});
+            if (found == table->end()) continue;
+            look.rows.push_back(
+                {&home, found->source == PropertySource::Home, {found->x, found->y, found->z}});
         }
     }
-    std::vector<OutdoorCandidate> candidates;
-    for (const Row& row : rows) {
-        const LotEntries lot = lot_entries(row.home->key);
-        std::vector<Vector3> points = lot.rooms;
-        if (points.empty() && row.property.source == PropertySource::Home) {
-            points.push_back({row.property.x, row.property.y, row.property.z});
-        }
-        const bool inside = point_in_lot_unchecked(lot, player);
-        for (const Vector3& point : points) {
+    look.candidates.clear();
+    for (const OutdoorLook::Row& row : look.rows) {
+        read_lot_entries(row.home->key, look.lot);
+        const bool inside = point_in_lot_unchecked(look.lot, player);
+        const auto consider = [&](const Vector3& point) {
             const float distance = distance3(player, point);
             if (distance <= kOutdoorReach || inside) {
-                candidates.push_back({row.home, point, inside, distance});
+                look.candidates.push_back({row.home, point, inside, distance});
             }
-        }
+        };
+        for (const Vector3& point : look.lot.rooms)
+            consider(point);
+        if (look.lot.rooms.empty() && row.is_home) consider(row.point);
     }
-    sort_keeping_ties(candidates, [](const OutdoorCandidate& a, const OutdoorCandidate& b) {
+    // Inside the outline first, then the nearest, ties in the order found: sorted in place by
+    // insertion (the candidates are few), which allocates nothing and stays within the list
+    // whatever the distances compare as.
+    const auto before = [](const OutdoorCandidate& a, const OutdoorCandidate& b) {
         if (a.inside_outline != b.inside_outline) return a.inside_outline;
         return a.distance < b.distance;
-    });
-    for (const OutdoorCandidate& candidate : candidates) {
-        if (auto visit = match_outdoor_room(candidate, image_base)) return visit;
+    };
+    std::vector<OutdoorCandidate>& candidates = look.candidates;
+    for (size_t at = 1; at < candidates.size(); ++at) {
+        for (size_t to = at; to > 0 && before(candidates[to], candidates[to - 1]); --to)
+            std::swap(candidates[to], candidates[to - 1]);
+    }
+    for (const OutdoorCandidate& candidate : look.candidates) {
+        if (match_outdoor_room(candidate, image_base, look.visit)) return look.visit;
     }
     return std::nullopt;
 }

@@ -26,17 +26,22 @@
 #include "lib/clock.hpp"
 #include "lib/folders.hpp"
 #include "listings/directory_selection.hpp"
+#include "lots/lots_table.hpp"
 #include "pets/pets_table.hpp"
 #include "settings/settings.hpp"
 #include "support/held_lock.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unit/home_state_world.hpp"
 #include "support/unit/queued_notices.hpp"
+#include "support/unit/world_test.hpp"
 
 namespace {
 
 using marrowick::EditorAction;
 using marrowick::HomeState;
+using marrowick::LotRowKind;
+using marrowick::PropertySource;
+using marrowick::Vector3;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -601,6 +606,93 @@ TEST_F(HomeTick, ALayoutFileThatCannotBeUsedIsLoggedOncePerDistinctError) {
     EXPECT_EQ(
         count_lines("home: editing disabled: " + save.file("marrowick-layout.tsv") + " is damaged"),
         1u);
+}
+
+// The outdoor look of the home tick's slow step against the game double's small world: two owned
+// homes with saved layouts, the first with a lot outline and a room north of it, the second with
+// its room just east of the first's outline.
+class OutdoorHome : public testing_support::WorldTest {
+protected:
+    static constexpr uint32_t kHome = 0x1a2b0001;
+    static constexpr uint32_t kNeighbour = 0x1a2b0002;
+    static constexpr uint64_t kBought = 1767225600;
+    static constexpr Vector3 kRoom{10, 40, 0};
+    static constexpr Vector3 kNeighbourRoom{40, 30, 0};
+
+    OutdoorHome() {
+        ::setenv(marrowick::pick_data_dir_variable().c_str(), save.path().c_str(), 1);
+        save.write("marrowick-owned.tsv",
+                   "# marrowick owned 1: time, key, price, name\n"
+                   "1767225600\t1a2b0001\t1000\tHome\n"
+                   "1767225600\t1a2b0002\t1000\tNeighbour\n");
+        marrowick::install_property_table(
+            {{"Home", 1000, PropertySource::Home, 0, kHome, 0, 10, 10, 0},
+             {"Neighbour", 1000, PropertySource::Home, 0, kNeighbour, 0, 40, 10, 0}});
+        marrowick::LotsTable& lots = marrowick::lots_table();
+        std::unique_lock lock(lots.lock);
+        lots.rows = {{kHome, LotRowKind::Room, false, kRoom},
+                     {kHome, LotRowKind::Corner, false, {0, 0, 0}},
+                     {kHome, LotRowKind::Corner, false, {30, 0, 0}},
+                     {kHome, LotRowKind::Corner, false, {30, 30, 0}},
+                     {kHome, LotRowKind::Corner, false, {0, 30, 0}},
+                     {kNeighbour, LotRowKind::Room, false, kNeighbourRoom}};
+        for (const auto& [at, id] : {std::pair{kRoom, 0x4011u}, std::pair{kNeighbourRoom, 0x4022u}})
+            world.interiors.push_back({{at.x - 5, at.y - 5, -3}, {at.x + 5, at.y + 5, 6}, id});
+    }
+    ~OutdoorHome() override { ::unsetenv(marrowick::pick_data_dir_variable().c_str()); }
+
+    static marrowick::HomeLayout layout_of(uint32_t key, uint64_t receipt_time) {
+        marrowick::HomeLayout layout;
+        layout.key = key;
+        layout.receipt_time = receipt_time;
+        layout.rows.emplace_back();
+        return layout;
+    }
+
+    // The home found with the player outdoors at the point, as "key interior", or "none".
+    std::string look_at(const Vector3& at, const std::vector<marrowick::HomeLayout>& layouts) {
+        world.entities.player().position = {at.x, at.y, at.z};
+        std::string answer;
+        run([&] {
+            const auto visit = marrowick::find_outdoor_home(layouts, at, 0);
+            answer = visit ? fmt::format("{:08x} {:x}", visit->key, visit->interior) : "none";
+        });
+        return answer;
+    }
+
+    testing_support::TempDir save;
+};
+
+TEST_F(OutdoorHome, TheRoomInsideWhoseOutlineOrNearestWithinReachIsTheOneWithItsOwnersLayout) {
+    const std::vector<marrowick::HomeLayout> both = {layout_of(kHome, kBought),
+                                                     layout_of(kNeighbour, kBought)};
+    struct Case {
+        const char* what;
+        Vector3 at;
+        std::vector<marrowick::HomeLayout> layouts;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"north of the outline, nearest the first's room", {10, 55, 0}, both, "1a2b0001 4011"},
+        {"east of the outline, nearest the second's room", {45, 25, 0}, both, "1a2b0002 4022"},
+        {"inside the outline, though the second's room is nearer",
+         {29, 29, 0},
+         both,
+         "1a2b0001 4011"},
+        {"the second's room past reach, the first's within it", {10, 95, 0}, both, "1a2b0001 4011"},
+        {"both rooms past reach", {10, 120, 0}, both, "none"},
+        {"the nearer room's layout of an earlier ownership",
+         {45, 25, 0},
+         {layout_of(kHome, kBought), layout_of(kNeighbour, kBought - 1)},
+         "1a2b0001 4011"},
+        {"a layout without rows",
+         {10, 55, 0},
+         {marrowick::HomeLayout{{}, kBought, {}, kHome}},
+         "none"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(look_at(c.at, c.layouts), c.found) << c.what;
+    }
 }
 
 }  // namespace

@@ -213,17 +213,25 @@ TEST(TickAll, IdleTicksAllocateNothing) {
     EXPECT_EQ(game.game->scripts.leaves(), 4400u) << "every frame ran a tick";
 }
 
-// The library started over the shipped tables, a profile that owns a home, and the player at
-// the sign of another, its prop standing and its prompt up: over six seconds of frames every wired
-// step is due several times (the sale scan and Key Lento each second, marking four times a second,
-// the payment poll five times, the map's icons compared with those wanted at least once), and no
-// frame's tick allocates or makes a system call of its own. A home bought afterwards still gets
-// its icon at the next comparison.
+// The library started over the shipped tables, a profile that owns a home and keeps the saved
+// layout of another from an earlier ownership, and the player at the sign of that other, its prop
+// standing and its prompt up: over twelve seconds of frames every wired step is due several times
+// (the sale scan and Key Lento each second, marking four times a second, the payment poll five
+// times, the home tick's outdoor look for the saved home near the player, the map's icons of the
+// owned home and the homes for sale compared with those wanted twice), and no frame's tick
+// allocates or makes a system call of its own. A home bought afterwards still gets its icon at
+// the next comparison.
 TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     testing_support::FakeClock clock;
     GameFixture game;
     sim::World world;
     stand_up_shipped_world(game, world);
+    game.root.write("profile/marrowick-layout.tsv",
+                    "# marrowick layout 2\n"
+                    "home\t1a2b0001\t1767225600\t1\t0\t0\n"
+                    "piece\t-1193.5\t-331\t39.6\tffffffff\t0000000085a0bcc1\t-1192\t-330.5"
+                    "\t38.7\t0\t0\tmove\t-1191\t-330.5\t38.7\t90\n"
+                    "end\n");
     FrameWatch watch(game, world);
     // One of the game's scripts, in whose context the sign's object is made.
     game.game->creation.set_object_script();
@@ -251,15 +259,15 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
     const uint64_t icon_questions = world.map_icons.existence_questions;
     const size_t icons = world.map_icons.live().size();
     ASSERT_GT(icons, 0u) << "the owned home's and the homes for sale";
-    constexpr int kFrames = 120;
+    constexpr int kFrames = 240;
     const FrameWatch::Counts counts = watch.run_frames(clock, kFrames);
     EXPECT_EQ(counts.allocations, 0u);
     EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_TRUE(marrowick::is_sign_prop_shown(sign)) << "the props tick kept the sign";
     EXPECT_EQ(world.prompts.press_questions, questions + kFrames) << "the sale step ran each frame";
     EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
-    EXPECT_GE(world.map_icons.existence_questions, icon_questions + icons)
-        << "the map's icons were compared with those wanted";
+    EXPECT_GE(world.map_icons.existence_questions, icon_questions + 2 * icons)
+        << "the map's icons were compared with those wanted twice";
     EXPECT_EQ(world.map_icons.live().size(), icons);
 
     // 14 Larkspur Rise bought: its for-sale icon gives way to the owner's.
@@ -308,7 +316,7 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     ASSERT_TRUE(start_the_library(game, world));
 
     // Past the double's bounded record of the threads it entered, every step due once, and the
-    // map's icons compared (their comparison still builds its lists afresh).
+    // map's icons compared once.
     for (int second = 0; second < 3; ++second) {
         game.game->thread.run_frames(1400);
         clock.advance(std::chrono::seconds(1));
