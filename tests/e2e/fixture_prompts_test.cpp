@@ -23,28 +23,16 @@ namespace {
 using ::testing::IsEmpty;
 using testing_support::built_library_path;
 
-constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise
 constexpr uint64_t kShower = 0x8ab599a425f7f1dc;
 constexpr uint64_t kFridge = 0x132342c7eeb5d4e3;
 
 class FixturePromptsThroughTheLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
-                              std::filesystem::copy_options::recursive);
-        game.root.write("profile/marrowick-owned.tsv",
-                        "# marrowick owned 1: time, key, price, name\n"
-                        "1767225600\t1a2b0001\t385000\t14 Larkspur Rise\n");
-        world.install(game.game->natives);
-        world.follow_frames(game.game->scripts);
-        for (const sim::ShippedInterior& laid :
-             sim::add_shipped_interiors(world, game.game->interiors)) {
-            if (laid.key == kHome) home = laid;
-        }
-        fixtures = sim::add_home_fixtures(world, game.game->interiors, home);
-        world.probes.ground_z = home.room_point.z - sim::kFloorBelowRoomPoint;
-        world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
-        world.entities.player().model = 0x9b22dd8f;
+        testing_support::RiseWithFixtures rise = testing_support::stand_up_rise_with_its_fixtures(
+            game, world, MARROWICK_SOURCE_DIR "/data", 0x51a7e);
+        home = rise.home;
+        fixtures = std::move(rise.fixtures);
         stand_away();
         game.write_natives();
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);

@@ -25,7 +25,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::IsEmpty;
 
-constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise
 constexpr uint64_t kTelevision = 0xf382db93570459ff;
 constexpr uint64_t kSafe = 0x5c5dd3fbe570ffe9;
 constexpr uint64_t kInventory = 0x51a7e;
@@ -34,22 +33,11 @@ constexpr uint32_t kUp = 0x6319db71;
 class Fixtures : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
-                              std::filesystem::copy_options::recursive);
-        game.root.write("profile/marrowick-owned.tsv",
-                        "# marrowick owned 1: time, key, price, name\n"
-                        "1767225600\t1a2b0001\t250000\t14 Larkspur Rise\n");
-        world.install(game.game->natives);
-        world.follow_frames(game.game->scripts);
-        for (const sim::ShippedInterior& laid :
-             sim::add_shipped_interiors(world, game.game->interiors)) {
-            if (laid.key == kHome) home = laid;
-        }
-        fixtures = sim::add_home_fixtures(world, game.game->interiors, home);
-        world.probes.ground_z = home.room_point.z - sim::kFloorBelowRoomPoint;
-        world.inventories.inventory_of[sim::kFirstProtagonist] = kInventory;
+        testing_support::RiseWithFixtures rise = testing_support::stand_up_rise_with_its_fixtures(
+            game, world, MARROWICK_SOURCE_DIR "/data", kInventory);
+        home = rise.home;
+        fixtures = std::move(rise.fixtures);
         cash = world.inventories.open_cash(kInventory, 500, 200);
-        world.entities.player().model = 0x9b22dd8f;
         stand_at({home.room_point.x, home.room_point.y - 2, home.room_point.z}, 0);
         game.write_natives();
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);

@@ -24,38 +24,26 @@ using ::testing::Contains;
 using ::testing::IsEmpty;
 using testing_support::built_library_path;
 
-constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise
 constexpr uint64_t kFridge = 0x132342c7eeb5d4e3;
 constexpr float kFridgeDepth = 0.76f;
 
 class FridgeEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy(MARROWICK_SOURCE_DIR "/data", game.mod_folder,
-                              std::filesystem::copy_options::recursive);
-        game.root.write("profile/marrowick-owned.tsv",
-                        "# marrowick owned 1: time, key, price, name\n"
-                        "1767225600\t1a2b0001\t385000\t14 Larkspur Rise\n");
-        world.install(game.game->natives);
+        const testing_support::RiseWithFixtures rise =
+            testing_support::stand_up_rise_with_its_fixtures(game, world,
+                                                             MARROWICK_SOURCE_DIR "/data", 0x51a7e);
         world.install_drink_list(*game.image);
         game.game->hub.make_hub(2);
-        world.follow_frames(game.game->scripts);
-        for (const sim::ShippedInterior& laid :
-             sim::add_shipped_interiors(world, game.game->interiors)) {
-            if (laid.key == kHome) home = laid;
-        }
-        for (const sim::EntityHandle& handle :
-             sim::add_home_fixtures(world, game.game->interiors, home)) {
+        home = rise.home;
+        for (const sim::EntityHandle& handle : rise.fixtures) {
             if (world.entities.find(handle)->model_hash == kFridge) fridge = handle;
         }
         // The home's fridge as another model stands in its place.
         sim::Entity& entity = *world.entities.find(fridge);
         entity.model = fridge_model() & 0xFFFFFFFF;
         entity.model_hash = fridge_model();
-        world.probes.ground_z = home.room_point.z - sim::kFloorBelowRoomPoint;
-        world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
         world.player_interior_by_zones = true;
-        world.entities.player().model = 0x9b22dd8f;
         stand_in_front(fridge_depth() + 0.62f);
         game.write_natives();
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "game/world/home_fixtures.hpp"
 #include "game/world/shipped_homes.hpp"
 
 namespace testing_support {
@@ -51,8 +52,9 @@ void GameFixture::write_natives() const {
     game->natives.write_table(mod_folder);
 }
 
-void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::string& data_folder,
-                           bool doors_and_lamps) {
+std::vector<sim::ShippedInterior> stand_up_shipped_rise(GameFixture& game, sim::World& world,
+                                                        const std::string& data_folder,
+                                                        bool doors_and_lamps) {
     std::filesystem::copy(data_folder, game.mod_folder, std::filesystem::copy_options::recursive);
     game.root.write("profile/marrowick-owned.tsv",
                     "# marrowick owned 1: time, key, price, name\n"
@@ -65,7 +67,22 @@ void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::stri
         world.install_lamp_lights(*game.image, game.game->props, game.game->lights);
         sim::add_shipped_doors(world, game.game->doors);
     }
-    sim::add_shipped_interiors(world, game.game->interiors, doors_and_lamps);
+    return sim::add_shipped_interiors(world, game.game->interiors, doors_and_lamps);
+}
+
+RiseWithFixtures stand_up_rise_with_its_fixtures(GameFixture& game, sim::World& world,
+                                                 const std::string& data_folder,
+                                                 uint64_t inventory) {
+    constexpr uint32_t kRise = 0x1a2b0001;
+    RiseWithFixtures rise;
+    for (const sim::ShippedInterior& laid : stand_up_shipped_rise(game, world, data_folder)) {
+        if (laid.key == kRise) rise.home = laid;
+    }
+    rise.fixtures = sim::add_home_fixtures(world, game.game->interiors, rise.home);
+    world.probes.ground_z = rise.home.room_point.z - sim::kFloorBelowRoomPoint;
+    world.inventories.inventory_of[sim::kFirstProtagonist] = inventory;
+    world.entities.player().model = 0x9b22dd8f;
+    return rise;
 }
 
 bool GameFixture::wait_for_start_up_end(double seconds) const {

@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game.hpp"
+#include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "host/host_double.hpp"
 #include "support/temp_dir.hpp"
@@ -49,7 +51,20 @@ struct GameFixture {
 // sign drawables, frames and shipped interiors installed: the home that the editor's end-to-end
 // tests stand in. With `doors_and_lamps` the shipped doors stand in the game's door table and
 // each interior has its lamps, with their lights, and its light switch.
-void stand_up_shipped_rise(GameFixture& game, sim::World& world, const std::string& data_folder,
-                           bool doors_and_lamps = false);
+// Gives the shipped interiors as laid out.
+std::vector<sim::ShippedInterior> stand_up_shipped_rise(GameFixture& game, sim::World& world,
+                                                        const std::string& data_folder,
+                                                        bool doors_and_lamps = false);
+
+// The same Rise with its fixtures (fridges, safe, shower, bed, television) in its interior, the
+// ground below its room, and the player the first protagonist with `inventory`: the home where
+// the fixtures' end-to-end tests stand.
+struct RiseWithFixtures {
+    sim::ShippedInterior home{};
+    std::vector<sim::EntityHandle> fixtures;  // in the order of the world's home fixtures
+};
+RiseWithFixtures stand_up_rise_with_its_fixtures(GameFixture& game, sim::World& world,
+                                                 const std::string& data_folder,
+                                                 uint64_t inventory);
 
 }  // namespace testing_support
