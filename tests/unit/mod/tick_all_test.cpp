@@ -130,12 +130,13 @@ private:
     }
 
     // ThreadSanitizer maps memory of its own for the records it keeps of the program's locks and
-    // atomics as they are first met: such mappings after the update's end are the sanitizer's,
-    // not the library's (whose allocations the frame counts apart). Its own locks around those
-    // records wait on futexes when another thread of the process is in them too, which a loaded
-    // machine shows now and then; a wait of the library's own shows in the other builds.
+    // atomics as they are first met, and AddressSanitizer's allocator maps memory for the
+    // allocations it serves: such mappings after the update's end are the sanitizer's, not the
+    // library's (whose allocations the frame counts apart). Their own locks wait on futexes when
+    // another thread of the process is in them too, which a loaded machine shows now and then; a
+    // wait of the library's own shows in the plain builds.
     uint64_t sanitizer_calls(uint64_t from) const {
-#ifdef __SANITIZE_THREAD__
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
         const std::vector<long> numbers = syscalls_.numbers();
         return static_cast<uint64_t>(std::count_if(
             numbers.begin() + static_cast<ptrdiff_t>(std::min<uint64_t>(from, numbers.size())),
