@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "home/paint/home_worker.hpp"
@@ -64,29 +65,57 @@ TEST(EditorWindow, ATickThatMeetsTheWorkerOnTheLockMakesNoSystemCallAndLosesNoth
     marrowick::SessionView views;
     views.first = marrowick::TitleView{};
 
-    testing_support::SyscallCounter counter;
-    if (!counter.watch_calling_thread()) GTEST_SKIP() << counter.failure();
-
-    std::atomic<int> worker_step{0};
-    std::thread worker([&] {
+    // The worker's two stand-ins start before the test's thread is watched, so that only the
+    // tick's calls are handed to the counter's supervisor.
+    std::atomic<int> step{0};  // 1: hold the window; 2: the holder holds; 3: let go; 4: try
+    std::atomic<bool> trying{false};
+    std::atomic<bool> taken{false};
+    const auto wait_for = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    std::thread holder([&] {
+        if (!wait_for([&] { return step.load() >= 1; })) return;
         const std::unique_lock held = marrowick::hold_editor_window(*window);
-        worker_step.store(1);
+        step.store(2);
         // Let go after a while in any case, so that a tick that does wait shows as calls.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (worker_step.load() != 2 && std::chrono::steady_clock::now() < until) {
+        while (step.load() < 3 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    while (worker_step.load() != 1)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread trier([&] {
+        if (!wait_for([&] { return step.load() >= 4; })) return;
+        trying.store(true);
+        const std::unique_lock held = marrowick::hold_editor_window(*window);
+        taken.store(true);
+    });
+    const auto finish = [&] {
+        step.store(4);
+        holder.join();
+        trier.join();
+    };
+
+    testing_support::SyscallCounter counter;
+    if (!counter.watch_calling_thread()) {
+        step.store(1);
+        finish();
+        GTEST_SKIP() << counter.failure();
+    }
+    step.store(1);
+    ASSERT_TRUE(wait_for([&] { return step.load() == 2; })) << (finish(), "no holder");
     counter.start();
     const auto passed_over = marrowick::poll_editor_window(*window, marrowick::now());
     marrowick::post_editor_views(*window, views);
     counter.stop();
-    worker_step.store(2);
-    worker.join();
+    step.store(3);
     EXPECT_EQ(counter.count(), 0u) << "the tick waited for the worker's lock";
     EXPECT_EQ(show(passed_over), "0 actions, aspect 2");
+    // The holder lets go; the tick's next poll and post take what waited.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     {
         std::lock_guard lock(window->mutex);
         EXPECT_EQ(window->actions.size(), 2u) << "the actions wait for the next tick";
@@ -103,19 +132,13 @@ TEST(EditorWindow, ATickThatMeetsTheWorkerOnTheLockMakesNoSystemCallAndLosesNoth
     // The worker tries for the lock that the tick holds: the tick's letting go is no system call.
     counter.reset();
     std::unique_lock tick_hold(window->mutex);
-    std::atomic<bool> trying{false};
-    std::atomic<bool> taken{false};
-    std::thread trier([&] {
-        trying.store(true);
-        const std::unique_lock held = marrowick::hold_editor_window(*window);
-        taken.store(true);
-    });
-    while (!trying.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    step.store(4);
+    EXPECT_TRUE(wait_for([&] { return trying.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     counter.start();
     tick_hold.unlock();
     counter.stop();
+    holder.join();
     trier.join();
     EXPECT_TRUE(taken.load());
     EXPECT_EQ(counter.count(), 0u) << "the worker slept on the lock and had to be woken";
