@@ -8,8 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -17,17 +16,30 @@
 
 namespace testing_support {
 
-// What the watched thread and the supervisor share: written without locks and without
-// allocation, since the supervisor must never wait for anything the watched thread may hold.
+// What the watched thread and the supervisor share, read and written only through the atomic
+// builtins below. The supervisor runs no sanitizer's code and calls nothing in the C library: the
+// watched thread may make a system call while it holds a lock of the runtime (a sanitizer's
+// global reset maps its shadow afresh with every one of its locks held), and that call waits
+// for the supervisor, which must then never wait for one of those locks itself.
 struct SyscallCounter::Shared {
-    std::atomic<int> listener{-1};
-    std::atomic<long> thread_id{0};
-    std::atomic<bool> counting{false};
-    std::atomic<uint64_t> count{0};
-    std::array<std::atomic<long>, 256> numbers{};
+    int listener = -1;
+    long thread_id = 0;
+    bool counting = false;
+    uint64_t count = 0;
+    long numbers[256] = {};
 };
 
 namespace {
+
+template <class T>
+T load(const T& cell) {
+    return __atomic_load_n(&cell, __ATOMIC_SEQ_CST);
+}
+
+template <class T>
+void store(T& cell, T value) {
+    __atomic_store_n(&cell, value, __ATOMIC_SEQ_CST);
+}
 
 void supervise(SyscallCounter::Shared* shared);
 
@@ -51,7 +63,7 @@ bool SyscallCounter::watch_calling_thread() {
     sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
     // Asked before the filter: from the filter on, every call waits for the supervisor, which
     // starts answering once it has the listener.
-    shared->thread_id.store(::gettid());
+    store(shared->thread_id, static_cast<long>(::gettid()));
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         failure_ = std::string("no_new_privs: ") + std::strerror(errno);
         return false;
@@ -62,34 +74,34 @@ bool SyscallCounter::watch_calling_thread() {
         failure_ = std::string("seccomp: ") + std::strerror(errno);
         return false;
     }
-    shared->listener.store(static_cast<int>(listener));
+    store(shared->listener, static_cast<int>(listener));
     shared_ = shared;
     return true;
 }
 
 void SyscallCounter::start() {
-    if (shared_ != nullptr) shared_->counting.store(true);
+    if (shared_ != nullptr) store(shared_->counting, true);
 }
 
 void SyscallCounter::stop() {
-    if (shared_ != nullptr) shared_->counting.store(false);
+    if (shared_ != nullptr) store(shared_->counting, false);
 }
 
 uint64_t SyscallCounter::count() const {
-    return shared_ == nullptr ? 0 : shared_->count.load();
+    return shared_ == nullptr ? 0 : load(shared_->count);
 }
 
 std::vector<long> SyscallCounter::numbers() const {
     std::vector<long> numbers;
     if (shared_ == nullptr) return numbers;
-    const uint64_t counted = std::min<uint64_t>(shared_->count.load(), shared_->numbers.size());
+    const uint64_t counted = std::min<uint64_t>(load(shared_->count), std::size(shared_->numbers));
     for (uint64_t i = 0; i < counted; ++i)
-        numbers.push_back(shared_->numbers[i].load());
+        numbers.push_back(load(shared_->numbers[i]));
     return numbers;
 }
 
 void SyscallCounter::reset() {
-    if (shared_ != nullptr) shared_->count.store(0);
+    if (shared_ != nullptr) store(shared_->count, uint64_t{0});
 }
 
 std::string syscall_name(long number) {
@@ -139,30 +151,58 @@ std::string syscall_name(long number) {
 
 namespace {
 
-void supervise(SyscallCounter::Shared* shared) {
+// The supervisor's system calls, made directly: the C library's wrappers are a sanitizer's
+// interceptors in the sanitized builds.
+#define MARROWICK_UNWATCHED __attribute__((no_sanitize("address", "thread", "undefined")))
+
+MARROWICK_UNWATCHED long raw_call(long number, long first = 0, long second = 0, long third = 0) {
+    long result;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(number), "D"(first), "S"(second), "d"(third)
+                 : "rcx", "r11", "memory");
+    return result;
+}
+
+MARROWICK_UNWATCHED void clear(void* record, std::size_t size) {
+    auto* bytes = static_cast<volatile unsigned char*>(record);  // never made a call of memset
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = 0;
+}
+
+MARROWICK_UNWATCHED void supervise(SyscallCounter::Shared* shared) {
     int listener = -1;
-    while ((listener = shared->listener.load()) < 0)
-        std::this_thread::yield();
-    const long watched = shared->thread_id.load();
+    while ((listener = __atomic_load_n(&shared->listener, __ATOMIC_SEQ_CST)) < 0)
+        raw_call(SYS_sched_yield);
+    const long watched = __atomic_load_n(&shared->thread_id, __ATOMIC_SEQ_CST);
     while (true) {
         seccomp_notif request;
-        std::memset(&request, 0, sizeof request);
-        if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
-            if (errno == EINTR || errno == ENOENT) continue;
+        clear(&request, sizeof request);
+        const long received =
+            raw_call(SYS_ioctl, listener, static_cast<long>(SECCOMP_IOCTL_NOTIF_RECV),
+                     reinterpret_cast<long>(&request));
+        if (received != 0) {
+            if (received == -EINTR || received == -ENOENT) continue;
             return;
         }
-        if (static_cast<long>(request.pid) == watched && shared->counting.load()) {
-            const uint64_t index = shared->count.fetch_add(1);
-            if (index < shared->numbers.size()) shared->numbers[index].store(request.data.nr);
+        if (static_cast<long>(request.pid) == watched &&
+            __atomic_load_n(&shared->counting, __ATOMIC_SEQ_CST)) {
+            const uint64_t index = __atomic_fetch_add(&shared->count, 1, __ATOMIC_SEQ_CST);
+            if (index < std::size(shared->numbers))
+                __atomic_store_n(&shared->numbers[index], static_cast<long>(request.data.nr),
+                                 __ATOMIC_SEQ_CST);
         }
         seccomp_notif_resp response;
-        std::memset(&response, 0, sizeof response);
+        clear(&response, sizeof response);
         response.id = request.id;
         response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
         // A call whose thread went meanwhile (ENOENT) needs no answer.
-        (void)::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+        (void)raw_call(SYS_ioctl, listener, static_cast<long>(SECCOMP_IOCTL_NOTIF_SEND),
+                       reinterpret_cast<long>(&response));
     }
 }
+
+#undef MARROWICK_UNWATCHED
 
 }  // namespace
 

@@ -5,8 +5,9 @@
 //
 // The filter stays on the thread for the rest of its life, and on every thread that it starts
 // afterwards (whose calls are let go uncounted); its calls then each take a round trip to the
-// supervisor, so only a thread that a test or a benchmark owns is watched. The supervisor lives
-// for the rest of the process.
+// supervisor, so only a thread that a test or a benchmark owns is watched, never the main
+// thread (the leak check's tracer starts from there at the process's end, and suspends the
+// supervisor before its own calls are answered). The supervisor lives for the rest of the process.
 // Threads: `watch_calling_thread` on the thread to watch; the counter's reads any thread.
 #pragma once
 

@@ -295,11 +295,6 @@ TEST(TickAll, DueTicksWhereNothingChangesAllocateNothingAndCallTheSystemNever) {
 // lamps ask whose home it is at their due times, each answered from the kept read of the owned
 // file, and no frame's tick allocates or makes a system call of its own.
 TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
-#ifdef __SANITIZE_THREAD__
-    // Under ThreadSanitizer this test has hung since the fixtures tick runs here (cause not yet
-    // found); the plain and address-sanitized builds run it.
-    GTEST_SKIP() << "runs outside ThreadSanitizer only";
-#endif
     constexpr marrowick::PropertyKey kBungalow = 0x1a2b0002;
     constexpr sim::Vector3 kRoomPoint{322.0f, 1770.0f, 13.4f};  // its room row in lots.tsv
     testing_support::FakeClock clock;
@@ -574,11 +569,6 @@ TEST_F(TickAllInTheRise, TicksWithTheEditorOpenAllocateNothingAndCallTheSystemNe
 }
 
 TEST_F(TickAllInTheRise, TicksWithTheDirectoryOpenAllocateNothingAndCallTheSystemNever) {
-#ifdef __SANITIZE_THREAD__
-    // Under ThreadSanitizer this test has hung since the fixtures tick runs here (cause not yet
-    // found); the plain and address-sanitized builds run it.
-    GTEST_SKIP() << "runs outside ThreadSanitizer only";
-#endif
     world.gates.pause_menu = true;
     marrowick::select_directory();
     ASSERT_TRUE(frames_until([&] { return has_logged_start("directory: opened, "); }));

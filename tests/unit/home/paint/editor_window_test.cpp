@@ -55,11 +55,6 @@ TEST(EditorWindow, APollTakesTheActionsWhileTheWorkerWasPolledAtMostFourSecondsA
 // loses nothing (the next tick takes the actions and posts the views); a tick that lets go of the
 // lock while the worker is trying for it wakes nobody.
 TEST(EditorWindow, ATickThatMeetsTheWorkerOnTheLockMakesNoSystemCallAndLosesNothing) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // Under the sanitizers this test hangs before its first count (not yet understood); the
-    // plain builds run it.
-    GTEST_SKIP() << "runs in the plain builds only";
-#endif
     testing_support::FakeClock clock;
     auto window = marrowick::make_editor_window(marrowick::now());
     {
@@ -104,49 +99,59 @@ TEST(EditorWindow, ATickThatMeetsTheWorkerOnTheLockMakesNoSystemCallAndLosesNoth
         trier.join();
     };
 
-    testing_support::SyscallCounter counter;
-    if (!counter.watch_calling_thread()) {
+    // The tick's side runs on a thread of its own: the counter's filter stays on the thread it
+    // watches and on every thread started from it, and the leak check's tracer at the end starts
+    // from the test's main thread.
+    std::string refused;
+    std::thread tick_side([&] {
+        testing_support::SyscallCounter counter;
+        if (!counter.watch_calling_thread()) {
+            refused = counter.failure();
+            step.store(1);
+            finish();
+            return;
+        }
         step.store(1);
-        finish();
-        GTEST_SKIP() << counter.failure();
-    }
-    step.store(1);
-    ASSERT_TRUE(wait_for([&] { return step.load() == 2; })) << (finish(), "no holder");
-    counter.start();
-    const auto passed_over = marrowick::poll_editor_window(*window, marrowick::now());
-    marrowick::post_editor_views(*window, views);
-    counter.stop();
-    step.store(3);
-    EXPECT_EQ(counter.count(), 0u) << "the tick waited for the worker's lock";
-    EXPECT_EQ(show(passed_over), "0 actions, aspect 2");
-    // The holder lets go; the tick's next poll and post take what waited.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    {
-        std::lock_guard lock(window->mutex);
-        EXPECT_EQ(window->actions.size(), 2u) << "the actions wait for the next tick";
-        EXPECT_FALSE(window->view.has_value());
-    }
-    EXPECT_EQ(show(marrowick::poll_editor_window(*window, marrowick::now())),
-              "2 actions, aspect 2");
-    marrowick::post_editor_views(*window, views);
-    {
-        std::lock_guard lock(window->mutex);
-        EXPECT_EQ(window->view, views);
-    }
+        ASSERT_TRUE(wait_for([&] { return step.load() == 2; })) << (finish(), "no holder");
+        counter.start();
+        const auto passed_over = marrowick::poll_editor_window(*window, marrowick::now());
+        marrowick::post_editor_views(*window, views);
+        counter.stop();
+        step.store(3);
+        EXPECT_EQ(counter.count(), 0u) << "the tick waited for the worker's lock";
+        EXPECT_EQ(show(passed_over), "0 actions, aspect 2");
+        // The holder lets go; the tick's next poll and post take what waited.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            std::lock_guard lock(window->mutex);
+            EXPECT_EQ(window->actions.size(), 2u) << "the actions wait for the next tick";
+            EXPECT_FALSE(window->view.has_value());
+        }
+        EXPECT_EQ(show(marrowick::poll_editor_window(*window, marrowick::now())),
+                  "2 actions, aspect 2");
+        marrowick::post_editor_views(*window, views);
+        {
+            std::lock_guard lock(window->mutex);
+            EXPECT_EQ(window->view, views);
+        }
 
-    // The worker tries for the lock that the tick holds: the tick's letting go is no system call.
-    counter.reset();
-    std::unique_lock tick_hold(window->mutex);
-    step.store(4);
-    EXPECT_TRUE(wait_for([&] { return trying.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    counter.start();
-    tick_hold.unlock();
-    counter.stop();
-    holder.join();
-    trier.join();
-    EXPECT_TRUE(taken.load());
-    EXPECT_EQ(counter.count(), 0u) << "the worker slept on the lock and had to be woken";
+        // The worker tries for the lock that the tick holds: the tick's letting go is no system
+        // call.
+        counter.reset();
+        std::unique_lock tick_hold(window->mutex);
+        step.store(4);
+        EXPECT_TRUE(wait_for([&] { return trying.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        counter.start();
+        tick_hold.unlock();
+        counter.stop();
+        holder.join();
+        trier.join();
+        EXPECT_TRUE(taken.load());
+        EXPECT_EQ(counter.count(), 0u) << "the worker slept on the lock and had to be woken";
+    });
+    tick_side.join();
+    if (!refused.empty()) GTEST_SKIP() << refused;
 }
 
 class HomeWorker : public testing::Test {
