@@ -41,9 +41,9 @@ void update_first_seen(CarsState& state, Instant t) {
         }
     }
     for (const CarsState::Candidate& candidate : state.candidates) {
-        const bool listed =
-            std::any_of(state.first_seen.begin(), state.first_seen.end(),
-                        [&](const CarsState::Seen& seen) { return seen.handle == candidate.vehicle.handle; });
+        const bool listed = std::any_of(
+            state.first_seen.begin(), state.first_seen.end(),
+            [&](const CarsState::Seen& seen) { return seen.handle == candidate.vehicle.handle; });
         if (!listed) {
             state.first_seen.push_back(
                 {t, candidate.vehicle.handle, candidate.vehicle.x, candidate.vehicle.y});
@@ -101,8 +101,9 @@ Status judge_candidate(CarsState& state, const CarsState::Candidate& candidate) 
             place.name));
     } else if (deleted == kMostCarsDeletedAtAPlace) {
         state.deletions[place.key] = kMostCarsDeletedAtAPlace + 1;
-        state.notes.push_back(fmt::format("{} vehicles deleted at {}: left alone in this run of the game",
-                                          kMostCarsDeletedAtAPlace, place.name));
+        state.notes.push_back(
+            fmt::format("{} vehicles deleted at {}: left alone in this run of the game",
+                        kMostCarsDeletedAtAPlace, place.name));
     }
     return {};
 }

@@ -50,8 +50,8 @@ Status find_owned_grounds_near(const Vector3& point, float reach, OwnedGrounds& 
     return {};
 }
 
-std::optional<GroundSpot> locate_on_grounds(std::span<const OwnedGround> grounds,
-                                            uint32_t interior, const Vector3& point) {
+std::optional<GroundSpot> locate_on_grounds(std::span<const OwnedGround> grounds, uint32_t interior,
+                                            const Vector3& point) {
     if (interior != 0) {
         for (size_t index = 0; index < grounds.size(); ++index) {
             const std::vector<uint32_t>& ids = grounds[index].interiors;

@@ -54,7 +54,7 @@ struct GroundSpot {
 
 // An interior that is one of a place's puts the point in a room of the first such place;
 // otherwise the first lot (3 corners or more) whose height window and outline hold the point.
-std::optional<GroundSpot> locate_on_grounds(std::span<const OwnedGround> grounds,
-                                            uint32_t interior, const Vector3& point);
+std::optional<GroundSpot> locate_on_grounds(std::span<const OwnedGround> grounds, uint32_t interior,
+                                            const Vector3& point);
 
 }  // namespace marrowick

@@ -44,8 +44,8 @@ Status find_nearby_vehicles_into(EntityHandle ped, std::vector<NearbyVehicle>& v
         return fail(called.error());
     }
     thread_local std::vector<EntityListEntry> entries;
-    if (Status read = read_game_entity_list_into(entries, list, "nearby vehicles",
-                                                 kMostNearbyVehicles);
+    if (Status read =
+            read_game_entity_list_into(entries, list, "nearby vehicles", kMostNearbyVehicles);
         !read) {
         return read;
     }

@@ -254,29 +254,6 @@ void keep_parked_rows(std::vector<ParkedVehicle> rows) {
     kept.kept = true;
 }
 
-void forget_parked_rows() {
-    KeptParkedRows& kept = kept_parked_rows();
-    std::lock_guard lock(kept.mutex);
-    kept.rows.clear();
-    kept.kept = false;
-}
-
-Status copy_kept_parked_rows(std::vector<ParkedVehicle>& rows) {
-    KeptParkedRows& kept = kept_parked_rows();
-    std::lock_guard lock(kept.mutex);
-    if (!kept.kept) return fail(std::string(kParkedRowsNotRead));
-    // Element by element, so that the rows' lists keep their storage.
-    if (rows.size() > kept.rows.size()) rows.resize(kept.rows.size());
-    for (size_t index = 0; index < kept.rows.size(); ++index) {
-        if (index < rows.size()) {
-            rows[index] = kept.rows[index];
-        } else {
-            rows.push_back(kept.rows[index]);
-        }
-    }
-    return {};
-}
-
 Result<std::vector<EntityHandle>> read_parked_for_cars(std::span<const NearbyVehicle> vehicles) {
     auto path = make_save_path(kParkedFileName);
     if (!path) return fail(path.error());

@@ -53,14 +53,11 @@ Status write_parked_file(const std::string& path, std::span<const ParkedVehicle>
 // Start-up: the parked file of the save folder must read; its rows are kept.
 Status check_parked_file();
 
-// The rows as the program last read or wrote them (`check_parked_file`, the parking tick's
-// saves); the ticks read these instead of the file.
-inline constexpr std::string_view kParkedRowsNotRead = "the parked vehicles were not read at start-up";
+// The rows as the program last read them at start-up (`check_parked_file`); the ticks read
+// these instead of the file, and `collect_parked_for_cars` answers `kParkedRowsNotRead` before.
+inline constexpr std::string_view kParkedRowsNotRead =
+    "the parked vehicles were not read at start-up";
 void keep_parked_rows(std::vector<ParkedVehicle> rows);
-void forget_parked_rows();
-// A copy of the kept rows into the caller's list, whose rows keep their storage; the text
-// `kParkedRowsNotRead` before start-up kept them.
-Status copy_kept_parked_rows(std::vector<ParkedVehicle>& rows);
 
 // For the cars tick: the handles of the vehicles near the player that parking counts as the
 // owner's: the parking tick's watched vehicles and first drives, then each given vehicle that

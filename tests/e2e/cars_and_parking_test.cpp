@@ -42,7 +42,7 @@ protected:
         auto replace = sim::find_library_symbol(built_library_path(), library.entry(),
                                                 sim::kReplaceClockSymbol);
         ASSERT_TRUE(replace) << "the library's symbol table has no replace_clock";
-        reinterpret_cast<ReplaceClock>(*replace)(clock);
+        reinterpret_cast<ReplaceClock> (*replace)(clock);
     }
     void enter() {
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);

@@ -174,9 +174,8 @@ Status clear_parking_spot(const ParkingSpace& space, std::string_view label,
         std::erase_if(clearing.first_seen, [&](const SpotClearing::Seen& seen) {
             return seen.entity == vehicle.handle;
         });
-        std::erase_if(nearby, [&](const NearbyVehicle& listed) {
-            return listed.handle == vehicle.handle;
-        });
+        std::erase_if(nearby,
+                      [&](const NearbyVehicle& listed) { return listed.handle == vehicle.handle; });
         messages.push_back(fmt::format(
             "a vehicle of the game's (model {:016x}, population type {}) at {:.1f} {:.1f} {:.1f} "
             "deleted from the spot at {} kept clear ({:.1f} {:.1f} {:.1f})",

@@ -152,8 +152,8 @@ TEST_F(CarsTick, ACarThatBelongsToSomeoneIsLeftOnceWithItsReason) {
          6},
         {"someone drove it last",
          [](sim::Entity& car, const sim::EntityHandle& ped) { car.last_driver = ped; }, 6},
-        {"a script owns it", [](sim::Entity& car, const sim::EntityHandle&) { car.script_entity = 9; },
-         6},
+        {"a script owns it",
+         [](sim::Entity& car, const sim::EntityHandle&) { car.script_entity = 9; }, 6},
         {"it is of no type the game parks", [](sim::Entity&, const sim::EntityHandle&) {}, 2},
         // A reason before a later one: the first that holds is told.
         {"someone is at its wheel",
@@ -237,8 +237,7 @@ TEST_F(CarsTick, AFailureIsLoggedOncePerText) {
     for (int second = 0; second < 4; ++second)
         run_after(1);
     EXPECT_THAT(cars_lines(),
-                ElementsAre("cars: not cleared: " +
-                            testing_support::broken_text(2, 1)));
+                ElementsAre("cars: not cleared: " + testing_support::broken_text(2, 1)));
 }
 
 TEST_F(CarsTick, ARunIsDueOnceASecond) {
@@ -269,15 +268,15 @@ TEST(OwnedGrounds, TheRoomInteriorsAreDistinctNonZeroAndInFirstSeenOrder) {
         bool in_room;
     };
     const Case cases[] = {
-        {8, {100, 100, 0}, 1, true},   // a room of the second place, wherever it stands
-        {7, {15, 15, 0}, 0, true},     // the first place whose interiors hold it
-        {9, {7, 7, 0}, 0, false},      // an interior of no place: the first lot that holds it
-        {0, {15, 15, 0}, 1, false},    // on the second lot only
+        {8, {100, 100, 0}, 1, true},  // a room of the second place, wherever it stands
+        {7, {15, 15, 0}, 0, true},    // the first place whose interiors hold it
+        {9, {7, 7, 0}, 0, false},     // an interior of no place: the first lot that holds it
+        {0, {15, 15, 0}, 1, false},   // on the second lot only
         // On the first lot's right edge (out) and the second lot's lower edge (in: an edge's
         // lower end counts as below the point).
         {0, {10, 5, 0}, 1, false},
-        {0, {7, 7, 30.1f}, std::nullopt, false},   // above the height window
-        {0, {7, 7, -3.0f}, 0, false},  // its lowest end
+        {0, {7, 7, 30.1f}, std::nullopt, false},  // above the height window
+        {0, {7, 7, -3.0f}, 0, false},             // its lowest end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interior);

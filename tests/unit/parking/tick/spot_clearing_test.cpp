@@ -19,10 +19,10 @@
 
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using marrowick::NearbyVehicle;
 using marrowick::ParkedVehicle;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // ---- 1. The world: Rise and the Lock-Up, a space held clear on Rise's lot --------------------
 
@@ -60,9 +60,9 @@ protected:
             auto ped = marrowick::get_player_ped();
             ASSERT_TRUE(ped);
             ASSERT_TRUE(marrowick::find_nearby_vehicles_into(*ped, nearby));
-            const marrowick::Status cleared = marrowick::clear_parking_spot(
-                space, "Rise", nearby, rows, protected_vehicles, clearing, marrowick::now(),
-                messages);
+            const marrowick::Status cleared =
+                marrowick::clear_parking_spot(space, "Rise", nearby, rows, protected_vehicles,
+                                              clearing, marrowick::now(), messages);
             ASSERT_TRUE(cleared) << cleared.error();
         });
         return nearby;
@@ -89,10 +89,10 @@ TEST_F(BayUpkeep, TheGroundUnderASavedSpotGivesWhereTheVehicleIsMade) {
         {kHome, 0.5f, 0.5f},      // on the ground
         {kHome, -0.05f, -0.05f},  // the ground a little above the row
         {kHome, -0.2f, std::nullopt},
-        {kHome, 2.0f, 2.0f},         // a floor above the ground, in a home: as saved
-        {kGarage, 2.0f, 0.8f},       // the same in a safehouse's garage: 0.8 m above the ground
-        {kGarage, 1.3f, 1.3f},       // not more than 1.3 m above it
-        {kGarage, 2.9f, 0.8f},       // nearly the probe's end
+        {kHome, 2.0f, 2.0f},          // a floor above the ground, in a home: as saved
+        {kGarage, 2.0f, 0.8f},        // the same in a safehouse's garage: 0.8 m above the ground
+        {kGarage, 1.3f, 1.3f},        // not more than 1.3 m above it
+        {kGarage, 2.9f, 0.8f},        // nearly the probe's end
         {kHome, 3.5f, std::nullopt},  // the ground beyond the probe
     };
     for (const Case& c : cases) {
