@@ -120,6 +120,33 @@ TEST_F(BayUpkeep, TheGroundUnderASavedSpotGivesWhereTheVehicleIsMade) {
     }
 }
 
+TEST_F(BayUpkeep, AVehicleStandingUnderTheSpotGivesNoGround) {
+    world.probes.ground_z = 0;
+    world.probes.patches.clear();
+    // A low box, whose top lies where the row's ground could.
+    world.models.shapes[0x0bb0c5e7] = {{-1, -2, 0}, {1, 2, 0.3f}};
+    sim::Entity& car = park_a_game_car({500, 500, 0});
+    car.model = 0x0bb0c5e7;
+    ParkedVehicle row;
+    row.place = kHome;
+    row.x = 500;
+    row.y = 500;
+    row.z = 0.5f;
+    run([&] {
+        auto spot = marrowick::find_bay_ground(row);
+        ASSERT_TRUE(spot) << spot.error();
+        EXPECT_FALSE(spot->has_value());
+    });
+    car.deleted = true;
+    car.present = false;
+    car.solid = false;
+    run([&] {
+        auto spot = marrowick::find_bay_ground(row);
+        ASSERT_TRUE(spot) << spot.error();
+        EXPECT_TRUE(spot->has_value()) << "the ground once the vehicle went";
+    });
+}
+
 TEST_F(BayUpkeep, APlaceIsNamedByItsRowOrItsKey) {
     EXPECT_EQ(marrowick::place_label(kHome), "Rise");
     EXPECT_EQ(marrowick::place_label(kGarage), "Lock-Up");
