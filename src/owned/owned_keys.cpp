@@ -17,6 +17,7 @@
 #include "lib/clock.hpp"
 #include "lib/files.hpp"
 #include "lib/folders.hpp"
+#include "lib/spin_lock.hpp"
 #include "lib/text.hpp"
 #include "lib/text_files.hpp"
 #include "lib/threads.hpp"
@@ -41,7 +42,9 @@ struct KeptRead {
 
 // The current read, handed out under a lock held only for the copy of its pointer. (The standard
 // library's atomic shared pointer of this build releases its inner lock without ordering after
-// a load, so a store could race with the load before it.)
+// a load, so a store could race with the load before it.) The lock spins: the script thread
+// asks for the read at its due ticks while the watcher publishes a look, and a mutex met held
+// there was a sleep and a wake in the kernel on the game's frame.
 class CurrentRead {
 public:
     std::shared_ptr<const KeptRead> load(std::memory_order) const {
@@ -57,7 +60,7 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;
+    mutable SpinLock mutex_;
     std::shared_ptr<const KeptRead> read_;
 };
 
