@@ -242,7 +242,7 @@ uint64_t HostDouble::callback_slot(uint64_t offset) const {
 // ---- 4. What the player does: keys, pad, pointer, screen, text ---------------------------------
 
 void HostDouble::set_key_down(uint8_t key, bool down) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(input_lock_);
     if (down) {
         keys_down_.insert(key);
     } else {
@@ -251,17 +251,17 @@ void HostDouble::set_key_down(uint8_t key, bool down) {
 }
 
 void HostDouble::set_pad(std::optional<marrowick::HostPadRecord> pad) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(input_lock_);
     pad_ = pad;
 }
 
 void HostDouble::set_pointer(std::optional<std::pair<float, float>> position) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(input_lock_);
     pointer_ = position;
 }
 
 void HostDouble::set_screen_size(uint32_t width, uint32_t height) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(input_lock_);
     screen_width_ = width;
     screen_height_ = height;
 }
@@ -273,7 +273,7 @@ void HostDouble::type_text(const std::u32string& text) {
 }
 
 void HostDouble::set_game_active(bool active) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(input_lock_);
     game_active_ = active;
 }
 
@@ -445,7 +445,7 @@ bool HostDouble::key_down_fn(uint8_t key) {
     const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr) return false;
-    std::lock_guard lock(self->mutex_);
+    std::lock_guard lock(self->input_lock_);
     return self->keys_down_.count(key) != 0;
 }
 
@@ -453,7 +453,7 @@ bool HostDouble::gamepad_fn(uint32_t pad, void* record) {
     const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr || pad != 0) return false;
-    std::lock_guard lock(self->mutex_);
+    std::lock_guard lock(self->input_lock_);
     if (!self->pad_) return false;
     // The record at the host's own positions, whatever the library's layout of it says.
     const marrowick::HostPadRecord& pad_state = *self->pad_;
@@ -470,7 +470,7 @@ bool HostDouble::pointer_fn(float* x, float* y) {
     const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr) return false;
-    std::lock_guard lock(self->mutex_);
+    std::lock_guard lock(self->input_lock_);
     if (!self->pointer_) return false;
     *x = self->pointer_->first;
     *y = self->pointer_->second;
@@ -488,7 +488,7 @@ bool HostDouble::game_active_fn() {
     const TimedService timed;
     HostDouble* self = current();
     if (self == nullptr) return false;
-    std::lock_guard lock(self->mutex_);
+    std::lock_guard lock(self->input_lock_);
     return self->game_active_;
 }
 
@@ -528,7 +528,7 @@ void HostDouble::screen_size_fn(void* user, uint32_t* width, uint32_t* height) {
     const TimedService timed;
     HostDouble* self = own_user(user, &HostDouble::patch_user_, "screen size");
     if (self == nullptr) return;
-    std::lock_guard lock(self->mutex_);
+    std::lock_guard lock(self->input_lock_);
     *width = self->screen_width_;
     *height = self->screen_height_;
 }

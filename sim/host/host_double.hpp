@@ -19,6 +19,7 @@
 
 #include "game/game_build.hpp"
 #include "lib/host_table.hpp"
+#include "lib/spin_lock.hpp"
 
 namespace sim {
 
@@ -198,13 +199,17 @@ private:
     std::atomic<bool> recording_reads_{false};
     std::vector<MemoryRead> memory_reads_;
     std::optional<uint64_t> refused_read_address_;
+    std::deque<uint32_t> typed_;
+    uint32_t mouse_buttons_ = 0;
+    // What the player holds and the screen, which the library's script and painter threads ask
+    // for at once: behind a lock that spins, as the host answers them from its own state without
+    // a wait in the kernel.
+    mutable marrowick::SpinLock input_lock_;
     std::set<uint8_t> keys_down_;
     std::optional<marrowick::HostPadRecord> pad_;
     std::optional<std::pair<float, float>> pointer_;
-    uint32_t mouse_buttons_ = 0;
     uint32_t screen_width_ = 1920;
     uint32_t screen_height_ = 1080;
-    std::deque<uint32_t> typed_;
     bool game_active_ = true;
     std::function<uint64_t()> thread_block_source_;
     uint8_t* near_begin_ = nullptr;
