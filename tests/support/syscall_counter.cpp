@@ -27,6 +27,7 @@ struct SyscallCounter::Shared {
     bool counting = false;
     uint64_t count = 0;
     long numbers[256] = {};
+    uint64_t first_arguments[256] = {};
 };
 
 namespace {
@@ -98,6 +99,16 @@ std::vector<long> SyscallCounter::numbers() const {
     for (uint64_t i = 0; i < counted; ++i)
         numbers.push_back(load(shared_->numbers[i]));
     return numbers;
+}
+
+std::vector<uint64_t> SyscallCounter::first_arguments() const {
+    std::vector<uint64_t> arguments;
+    if (shared_ == nullptr) return arguments;
+    const uint64_t counted =
+        std::min<uint64_t>(load(shared_->count), std::size(shared_->first_arguments));
+    for (uint64_t i = 0; i < counted; ++i)
+        arguments.push_back(load(shared_->first_arguments[i]));
+    return arguments;
 }
 
 void SyscallCounter::reset() {
@@ -188,9 +199,12 @@ MARROWICK_UNWATCHED void supervise(SyscallCounter::Shared* shared) {
         if (static_cast<long>(request.pid) == watched &&
             __atomic_load_n(&shared->counting, __ATOMIC_SEQ_CST)) {
             const uint64_t index = __atomic_fetch_add(&shared->count, 1, __ATOMIC_SEQ_CST);
-            if (index < std::size(shared->numbers))
+            if (index < std::size(shared->numbers)) {
                 __atomic_store_n(&shared->numbers[index], static_cast<long>(request.data.nr),
                                  __ATOMIC_SEQ_CST);
+                __atomic_store_n(&shared->first_arguments[index],
+                                 static_cast<uint64_t>(request.data.args[0]), __ATOMIC_SEQ_CST);
+            }
         }
         seccomp_notif_resp response;
         clear(&response, sizeof response);

@@ -31,6 +31,8 @@ public:
     // (the first 256).
     uint64_t count() const;
     std::vector<long> numbers() const;
+    // The first argument of each of those calls (a futex's word, a file's descriptor).
+    std::vector<uint64_t> first_arguments() const;
     void reset();
 
     // What the thread and its supervisor share.

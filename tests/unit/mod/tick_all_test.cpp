@@ -1,6 +1,8 @@
 // The dispatcher as the hook runs it, after every game script update.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fmt/format.h>
 #include <sys/syscall.h>
 
 #include <algorithm>
@@ -124,8 +126,24 @@ private:
     std::string frame_calls(uint64_t from) const {
         const std::vector<long> numbers = syscalls_.numbers();
         std::string named;
-        for (size_t i = std::min<uint64_t>(from, numbers.size()); i < numbers.size(); ++i)
-            named += testing_support::syscall_name(numbers[i]) + " ";
+        const std::vector<uint64_t> arguments = syscalls_.first_arguments();
+        for (size_t i = std::min<uint64_t>(from, numbers.size()); i < numbers.size(); ++i) {
+            named += testing_support::syscall_name(numbers[i]);
+            // A lock's word, as the offset into the object that holds it when it is a global,
+            // for `nm` or `addr2line`.
+            if (numbers[i] == SYS_futex && i < arguments.size()) {
+                Dl_info found{};
+                const auto word = reinterpret_cast<const void*>(arguments[i]);
+                if (::dladdr(word, &found) != 0 && found.dli_fbase != nullptr) {
+                    named +=
+                        fmt::format("({}+{:#x})", found.dli_fname,
+                                    arguments[i] - reinterpret_cast<uintptr_t>(found.dli_fbase));
+                } else {
+                    named += fmt::format("({:#x})", arguments[i]);
+                }
+            }
+            named += " ";
+        }
         return named;
     }
 
