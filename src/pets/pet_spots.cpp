@@ -94,8 +94,8 @@ Result<std::optional<float>> ground_at(EntityHandle leave_out, float x, float y,
 
 // Whether the point, standing in the interior that open ground reads as, has nothing above it.
 Result<bool> is_open_above(EntityHandle leave_out, float x, float y, float ground) {
-    auto hit = probe_ray({x, y, ground + kRoofFrom}, {x, y, ground + kRoofTo}, leave_out,
-                         kGroundProbe);
+    auto hit =
+        probe_ray({x, y, ground + kRoofFrom}, {x, y, ground + kRoofTo}, leave_out, kGroundProbe);
     if (!hit) return fail(hit.error());
     return !hit->has_value();
 }
@@ -239,8 +239,7 @@ Result<PetSpot> find_pet_spot(const PetRecord& record, EntityHandle owner, const
     const size_t examined = std::min(grid.size(), kMostExamined);
     for (size_t i = 0; i < examined; ++i) {
         const SpotCandidate& c = grid[i];
-        auto ground =
-            ground_at(owner, c.x, c.y, at.z + kProbeAboveOwner, at.z - kProbeBelowOwner);
+        auto ground = ground_at(owner, c.x, c.y, at.z + kProbeAboveOwner, at.z - kProbeBelowOwner);
         if (!ground) return fail(ground.error());
         if (!*ground) continue;
         const float g = **ground;
@@ -295,8 +294,7 @@ Result<PetSpot> find_spot_beside_owner(uint32_t place, EntityHandle owner, const
         const std::array<std::array<float, 2>, 4> feet{
             {{kFootReach, 0}, {-kFootReach, 0}, {0, kFootReach}, {0, -kFootReach}}};
         for (const auto& [fx, fy] : feet) {
-            auto foot =
-                ground_at(owner, x + fx, y + fy, spot_z + kFootAbove, spot_z - kFootBelow);
+            auto foot = ground_at(owner, x + fx, y + fy, spot_z + kFootAbove, spot_z - kFootBelow);
             if (!foot) return fail(foot.error());
             if (!*foot || !(std::fabs(**foot - g) <= kFootTolerance)) {
                 flat = false;
@@ -314,8 +312,7 @@ Result<std::optional<PetSpot>> check_spot_candidates(EntityHandle owner, const V
                                                      SpotTallies& tallies, float stand_height,
                                                      float clearance, float tolerance) {
     for (const SpotCandidate& c : candidates) {
-        auto ground =
-            ground_at(owner, c.x, c.y, at.z + kProbeAboveOwner, at.z - kProbeBelowOwner);
+        auto ground = ground_at(owner, c.x, c.y, at.z + kProbeAboveOwner, at.z - kProbeBelowOwner);
         if (!ground) return fail(ground.error());
         if (!*ground) {
             ++tallies.no_ground;

@@ -32,8 +32,8 @@ protected:
         // The lot: a square of 20 m at 10 m high, its ground 10 m up.
         auto& table = marrowick::lots_table();
         std::unique_lock lock(table.lock);
-        for (Vector3 corner : {Vector3{0, 0, 10}, Vector3{20, 0, 10}, Vector3{20, 20, 10},
-                               Vector3{0, 20, 10}}) {
+        for (Vector3 corner :
+             {Vector3{0, 0, 10}, Vector3{20, 0, 10}, Vector3{20, 20, 10}, Vector3{0, 20, 10}}) {
             table.rows.push_back({kHome, marrowick::LotRowKind::Corner, false, corner});
         }
         world.probes.ground_z = 10;
@@ -68,15 +68,33 @@ TEST_F(PetSettling, TheOwnerStandsOnFootInTheYard) {
     };
     const Case cases[] = {
         {"on the lot", [] {}, {3.456f, 7.891f, 11}, "3.46 7.89 10"},
-        {"on a slope of the ground", [&] { world.probes.ground_z = 10.15f; }, {5, 5, 11},
+        {"on a slope of the ground",
+         [&] { world.probes.ground_z = 10.15f; },
+         {5, 5, 11},
          "5 5 10.15"},
-        {"on a car's roof", [&] { add(kCar, {5, 5, 10}); }, {5, 5, 12.5f}, kRefused},
-        {"on the house's roof", [&] { add(kHouse, {5, 5, 10}); }, {5, 5, 15}, kRefused},
-        {"inside the house", [&] { world.entities.player().interior = 0x2a; }, {5, 5, 11},
+        {"on a car's roof",
+         [&] {
+             add(kCar, {5, 5, 10});
+         },
+         {5, 5, 12.5f},
+         kRefused},
+        {"on the house's roof",
+         [&] {
+             add(kHouse, {5, 5, 10});
+         },
+         {5, 5, 15},
+         kRefused},
+        {"inside the house",
+         [&] { world.entities.player().interior = 0x2a; },
+         {5, 5, 11},
          kRefused},
         {"beyond the lot line", [] {}, {20.5f, 5, 11}, kRefused},
         {"on a terrace above the lot's height",
-         [&] { world.probes.patches.push_back({4, 4, 6, 6, 40.5f}); }, {5, 5, 41.5f}, kRefused},
+         [&] {
+             world.probes.patches.push_back({4, 4, 6, 6, 40.5f});
+         },
+         {5, 5, 41.5f},
+         kRefused},
         {"down", [&] { world.entities.player().ped_down = true; }, {5, 5, 11}, kRefused},
         {"falling, the ground far below", [] {}, {5, 5, 12.5f}, kRefused},
     };

@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +26,11 @@ using marrowick::PetSpot;
 using marrowick::SpotCandidate;
 using marrowick::SpotTallies;
 using marrowick::Vector3;
-using testing_support::show;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::FloatNear;
 using ::testing::Pointwise;
+using testing_support::show;
 
 constexpr uint32_t kHome = 0x1a2b0001;
 constexpr uint32_t kPost = 0x9057;  // a post of 0.4 by 0.4 m, 1 m high, standing on its pivot
@@ -189,8 +189,7 @@ TEST_F(PetSpots, TheGridIsExaminedByScoreInGridOrderAtMostTwelve) {
     lot(kStrip);
     bays(fmt::format("{:08x}\t9\t8.6\t0\tbay\t-\n", kHome));
     world.probes.ground = false;  // every candidate fails its ground probe
-    EXPECT_EQ(show_spot(pet_spot(farm_record(), {15, 5, 1})),
-              "error: no open ground in the yard");
+    EXPECT_EQ(show_spot(pet_spot(farm_record(), {15, 5, 1})), "error: no open ground in the yard");
     std::vector<std::pair<float, float>> expected;
     for (float x : {5.25f, 12.75f, 14.25f, 15.75f, 17.25f, 18.75f, 20.25f, 21.75f, 23.25f, 24.75f,
                     6.75f, 11.25f}) {
@@ -227,7 +226,10 @@ TEST_F(PetSpots, ACandidateIsPassedOverForEachCheckItFails) {
     };
     const Case cases[] = {
         {"no ground", [&] { hole(9.5f, 9.5f, 10, 10); }},
-        {"a car roof 1.4 m above the ground", [&] { add(kPost, {9.75f, 9.75f, 0.4f}); }},
+        {"a car roof 1.4 m above the ground",
+         [&] {
+             add(kPost, {9.75f, 9.75f, 0.4f});
+         }},
         {"ground too low", [&] { hole(9.5f, 9.5f, 10, 10, 0, -1.6f); }},
         {"under a roof",
          [&] {
@@ -235,8 +237,13 @@ TEST_F(PetSpots, ACandidateIsPassedOverForEachCheckItFails) {
              add(kPost, {9.75f, 9.75f, 3});
          }},
         {"inside another interior",
-         [&] { world.interiors.push_back({{9.5f, 9.5f, -1}, {10, 10, 2}, 0x2e}); }},
-        {"uneven", [&] { world.probes.patches.push_back({10.5f, 9.5f, 11, 10, 0.3f}); }},
+         [&] {
+             world.interiors.push_back({{9.5f, 9.5f, -1}, {10, 10, 2}, 0x2e});
+         }},
+        {"uneven",
+         [&] {
+             world.probes.patches.push_back({10.5f, 9.5f, 11, 10, 0.3f});
+         }},
     };
     for (const Case& c : cases) {
         clear_world();
@@ -313,19 +320,46 @@ TEST_F(PetSpots, AnOffsetIsPassedOverForEachCheckItFails) {
     };
     const Case cases[] = {
         {"nothing spoilt", [] {}, "-1.32 0.53 0.45"},
-        {"a higher floor", [&] { world.probes.patches.push_back({-1.6f, 0.3f, -1, 0.8f, 0.25f}); },
+        {"a higher floor",
+         [&] {
+             world.probes.patches.push_back({-1.6f, 0.3f, -1, 0.8f, 0.25f});
+         },
          "1.5 0 0.45"},
         {"a lower floor", [&] { hole(-1.6f, 0.3f, -1, 0.8f, 0, -0.25f); }, "1.5 0 0.45"},
-        {"a door within 1 m", [&] { door_at({-1.32f, 1.5f, 2}); }, "1.5 0 0.45"},
-        {"a door 1 m away", [&] { door_at({-1.32f, 1.53f, 2}); }, "-1.32 0.53 0.45"},
-        {"a door on another floor", [&] { door_at({-1.32f, 0.53f, 3.5f}); }, "-1.32 0.53 0.45"},
+        {"a door within 1 m",
+         [&] {
+             door_at({-1.32f, 1.5f, 2});
+         },
+         "1.5 0 0.45"},
+        {"a door 1 m away",
+         [&] {
+             door_at({-1.32f, 1.53f, 2});
+         },
+         "-1.32 0.53 0.45"},
+        {"a door on another floor",
+         [&] {
+             door_at({-1.32f, 0.53f, 3.5f});
+         },
+         "-1.32 0.53 0.45"},
         {"another interior",
-         [&] { world.interiors.push_back({{-1.6f, 0.3f, -1}, {-1, 0.8f, 2}, 4}); }, "1.5 0 0.45"},
-        {"a post between", [&] { add(kPost, {-0.66f, 0.265f, 0}); }, "1.5 0 0.45"},
+         [&] {
+             world.interiors.push_back({{-1.6f, 0.3f, -1}, {-1, 0.8f, 2}, 4});
+         },
+         "1.5 0 0.45"},
+        {"a post between",
+         [&] {
+             add(kPost, {-0.66f, 0.265f, 0});
+         },
+         "1.5 0 0.45"},
         {"a step under a foot",
-         [&] { world.probes.patches.push_back({-1.0f, 0.4f, -0.9f, 0.7f, 0.15f}); }, "1.5 0 0.45"},
+         [&] {
+             world.probes.patches.push_back({-1.0f, 0.4f, -0.9f, 0.7f, 0.15f});
+         },
+         "1.5 0 0.45"},
         {"a small step under a foot",
-         [&] { world.probes.patches.push_back({-1.0f, 0.4f, -0.9f, 0.7f, 0.1f}); },
+         [&] {
+             world.probes.patches.push_back({-1.0f, 0.4f, -0.9f, 0.7f, 0.1f});
+         },
          "-1.32 0.53 0.45"},
     };
     for (const Case& c : cases) {
@@ -354,9 +388,16 @@ TEST_F(PetSpots, EachRefusalCountsInItsTally) {
         SpotTallies counted;
     };
     const Case cases[] = {
-        {"no ground", [&] { add(kPost, {5, 0, 0.4f}); }, {.no_ground = 1}},
+        {"no ground",
+         [&] {
+             add(kPost, {5, 0, 0.4f});
+         },
+         {.no_ground = 1}},
         {"height", [&] { hole(4.5f, -0.5f, 5.5f, 0.5f, 0, -1.05f); }, {.height = 1}},
-        {"indoors", [&] { world.interiors.push_back({{4, -1, -1}, {6, 1, 2}, 0x2e}); },
+        {"indoors",
+         [&] {
+             world.interiors.push_back({{4, -1, -1}, {6, 1, 2}, 0x2e});
+         },
          {.indoors = 1}},
         {"under a roof",
          [&] {
@@ -364,9 +405,16 @@ TEST_F(PetSpots, EachRefusalCountsInItsTally) {
              add(kPost, {5, 0, 4.5f});
          },
          {.under_roof = 1}},
-        {"uneven", [&] { world.probes.patches.push_back({5.9f, -0.1f, 6.1f, 0.1f, 0.3f}); },
+        {"uneven",
+         [&] {
+             world.probes.patches.push_back({5.9f, -0.1f, 6.1f, 0.1f, 0.3f});
+         },
          {.uneven = 1}},
-        {"line to the owner", [&] { add(kPost, {2.5f, 0, 0}); }, {.line_to_owner = 1}},
+        {"line to the owner",
+         [&] {
+             add(kPost, {2.5f, 0, 0});
+         },
+         {.line_to_owner = 1}},
     };
     // The first candidate is spoilt, the second is open ground of the yard's own interior.
     const std::vector<SpotCandidate> candidates{{5, 0, 0}, {0, 5, 0}};
@@ -377,8 +425,8 @@ TEST_F(PetSpots, EachRefusalCountsInItsTally) {
         SpotTallies tallies{.open_ground_interior = kYard};
         marrowick::Result<std::optional<PetSpot>> found = marrowick::fail("not run");
         run([&] {
-            found = marrowick::check_spot_candidates(owner_ped, at, candidates, tallies, 0.5f,
-                                                     1.0f, 0.25f);
+            found = marrowick::check_spot_candidates(owner_ped, at, candidates, tallies, 0.5f, 1.0f,
+                                                     0.25f);
         });
         ASSERT_TRUE(found) << found.error();
         ASSERT_TRUE(found->has_value()) << c.what;
