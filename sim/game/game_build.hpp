@@ -537,6 +537,7 @@ inline constexpr NativeDef kViewResetTaken{0x2c3f3e766539a5c9, "view_reset_taken
 // Peds.
 inline constexpr NativeDef kPlayerPed{0x6471f11ff69d8a77, "player_ped", 0, 2};
 inline constexpr NativeDef kPedOrder{0x15bcf836160842c5, "ped_order", 8, 0};
+inline constexpr NativeDef kPedIdleAction{0xcb50c32eb2e09e03, "ped_idle_action", 12, 0};
 inline constexpr NativeDef kPedState{0xcc532654bf7ae433, "ped_state", 2, 1};
 inline constexpr NativeDef kPedFlag{0x566d8862467ff9e2, "ped_flag", 2, 1};
 inline constexpr NativeDef kPedNear{0xeebc537984918413, "ped_near", 6, 1};
@@ -744,6 +745,7 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kViewResetTaken,
     native::kPlayerPed,
     native::kPedOrder,
+    native::kPedIdleAction,
     native::kPedState,
     native::kPedFlag,
     native::kPedNear,

@@ -315,6 +315,9 @@ inline constexpr NativeSpec kViewResetTakenNative{0x2c3f3e766539a5c9, 0, 0};
 // Peds.
 inline constexpr NativeSpec kPlayerPedNative{0x6471f11ff69d8a77, 0, 2};
 inline constexpr NativeSpec kOrderNative{0x15bcf836160842c5, 8, 0};
+// An animal's idle action: the ped, the action, x and y, z, the heading (radians), 10000, the
+// nap flag, 0, 0, -1.0 and 0.
+inline constexpr NativeSpec kIdleActionNative{0xcb50c32eb2e09e03, 12, 0};
 inline constexpr NativeSpec kPedStateNative{0xcc532654bf7ae433, 2, 1};
 inline constexpr NativeSpec kPedFlagNative{0x566d8862467ff9e2, 2, 1};
 inline constexpr NativeSpec kNearNative{0xeebc537984918413, 6, 1};
@@ -531,6 +534,7 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kViewResetTakenNative,
     kPlayerPedNative,
     kOrderNative,
+    kIdleActionNative,
     kPedStateNative,
     kPedFlagNative,
     kNearNative,

@@ -53,6 +53,15 @@ Status order_ped_to(EntityHandle ped, Vector3 at, float value) {
     return call_native(kOrderNative, arguments, {});
 }
 
+Status play_idle_action(EntityHandle ped, uint32_t action, Vector3 at, float heading, bool nap) {
+    constexpr uint64_t kDuration = 10000;
+    const auto position = position_cells(at);
+    const std::array<uint64_t, 12> arguments{
+        ped.index, ped.tag,       action, position[0], position[1],       float_cell(heading),
+        kDuration, nap ? 1u : 0u, 0,      0,           float_cell(-1.0f), 0};
+    return call_native(kIdleActionNative, arguments, {});
+}
+
 Result<bool> is_ped_state(EntityHandle ped) {
     return call_native_bool(kPedStateNative, entity_cells(ped));
 }

@@ -18,6 +18,9 @@ Result<float> get_player_heading_radians();
 Status place_player_at(EntityHandle player, Vector3 at);
 // Sends the ped towards the point; the value is the caller's (its pace).
 Status order_ped_to(EntityHandle ped, Vector3 at, float value);
+// Gives an animal one of its idle actions at the point, facing the heading (radians), for the
+// game's duration of 10000; `nap` lays it down.
+Status play_idle_action(EntityHandle ped, uint32_t action, Vector3 at, float heading, bool nap);
 Result<bool> is_ped_state(EntityHandle ped);
 Result<bool> is_ped_flag_set(EntityHandle ped);
 // Four cells of the caller's (two entities in the occupants' use).

@@ -272,6 +272,25 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
             e->order = PedOrder{to, cell_float(call.arguments[4])};
         }
     });
+    add_native(natives, problems, native::kPedIdleAction, [this, &problems](NativeContext& call) {
+        const Vector3 at = position_argument(call, 3, problems, "ped_idle_action");
+        for (size_t cell : {2, 5, 6, 7}) {
+            if ((call.arguments[cell] >> 32) != 0) {
+                problems.addf("ped_idle_action: cell {} has a high half", cell);
+            }
+        }
+        const auto nap = static_cast<uint32_t>(call.arguments[7]);
+        if (nap > 1) problems.add("ped_idle_action: the nap flag is neither 0 nor 1");
+        if (call.arguments[8] != 0 || call.arguments[9] != 0 ||
+            call.arguments[10] != float_cell(-1.0f) || call.arguments[11] != 0) {
+            problems.add("ped_idle_action: the last four cells are not 0, 0, -1.0, 0");
+        }
+        if (Entity* e = find(entity_argument(call, 0))) {
+            e->idle_actions.push_back({static_cast<uint32_t>(call.arguments[2]), at,
+                                       cell_float(call.arguments[5]),
+                                       static_cast<uint32_t>(call.arguments[6]), nap == 1});
+        }
+    });
     add_native(natives, problems, native::kEntityClaim, [=, this](NativeContext& call) {
         check_cell(call, 2, 1, "entity_claim");
         check_cell(call, 3, 1, "entity_claim");

@@ -25,6 +25,15 @@ struct RoomZone {
     uint32_t room = 0;
 };
 
+// An idle action that an animal was given, as the idle native's cells say it.
+struct IdleActionCall {
+    uint32_t action = 0;
+    Vector3 at;
+    float heading = 0;  // radians
+    uint32_t duration = 0;
+    bool nap = false;
+};
+
 struct PedOrder {
     Vector3 to;
     float value;
@@ -93,6 +102,7 @@ struct Entity {
     // neither walks nor falls, but can still be placed.
     bool frozen = false;
     std::optional<PedOrder> order;
+    std::vector<IdleActionCall> idle_actions;
     uint32_t placements = 0;
     uint32_t tint = 0;  // the last tint given, 0 while none was
     // The editor's outline as last set: on, and its two strengths; and the alpha last given.
