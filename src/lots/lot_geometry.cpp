@@ -171,6 +171,18 @@ float distance_to_lot_edge(const LotEntries& lot, const Vector3& p) {
     return nearest;
 }
 
+float nearest_edge_distance(std::span<const Vector3> corners, const Vector3& p) {
+    float nearest = kInfinity;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const Vector3& a = corners[i];
+        const Vector3& b = next_corner(corners, i);
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        nearest = std::min(nearest, segment_distance(p, a, b, std::max(dx * dx + dy * dy, kTiny)));
+    }
+    return nearest;
+}
+
 bool is_near_lot(PropertyKey key, const Vector3& p) {
     const LotEntries lot = lot_entries(key);
     if (!is_lot_outline_valid(lot.corners)) return false;

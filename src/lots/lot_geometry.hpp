@@ -58,6 +58,10 @@ bool is_footprint_in_lot(const LotEntries& lot, std::span<const Vector3, 4> foot
 // corners.
 float distance_to_lot_edge(const LotEntries& lot, const Vector3& p);
 
+// On x and y: the distance from the point to the nearest outline edge, whether it lies inside
+// or outside (an edge of no length measures to its corner); +infinity without corners.
+float nearest_edge_distance(std::span<const Vector3> corners, const Vector3& p);
+
 // On the key's lot, or within 120 m of one of its edges on x and y.
 bool is_near_lot(PropertyKey key, const Vector3& p);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -175,8 +176,18 @@ Result<PetFileLock> lock_pets_file(const std::string& path) {
 }
 
 Vector3 round_pet_spot(const Vector3& spot) {
+    // The coordinate as the farm file writes it, read back; one whose text does not read back
+    // (not a number, infinite) keeps its value.
     auto round = [](float value) {
-        return static_cast<float>(std::round(static_cast<double>(value) * 100.0) / 100.0);
+        char text[64];
+        const auto written = fmt::format_to_n(text, sizeof text, "{:.2f}", value);
+        if (written.size > sizeof text) return value;
+        float read = 0;
+        const auto [end, error] = std::from_chars(text, text + written.size, read);
+        if (error != std::errc{} || end != text + written.size || !std::isfinite(read)) {
+            return value;
+        }
+        return read;
     };
     return Vector3{round(spot.x), round(spot.y), round(spot.z)};
 }

@@ -1,6 +1,6 @@
 // Where the farm animal of a home is to live: the owner chooses "Live here" on the Residents
-// page while standing in the home's yard, and the spot under their feet becomes the animal's.
-// Until the pets are placed on their lots this refuses.
+// page while standing on foot in the home's yard, outdoors and inside its lot outline, and the
+// ground under their feet, rounded as the farm file keeps it, becomes the animal's spot.
 // Threads: the script thread only (natives).
 #pragma once
 
@@ -11,8 +11,8 @@
 
 namespace marrowick {
 
-// The spot for the home of the key, or the refusal ("no ground under the owner", "stand on
-// foot in this home's yard").
+// The spot for the home of the key, or the refusal ("stand on foot in this home's yard", "no
+// ground under the owner"), or the text of a failed native call.
 Result<Vector3> settle_pets_here(uint32_t key);
 
 }  // namespace marrowick

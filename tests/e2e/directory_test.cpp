@@ -4,7 +4,8 @@
 // shows it; Escape closes it, once it is released, and the panel leaves the overlay. The panel
 // thread asks the game nothing meanwhile. Over the shipped tables, the keys a player presses
 // save each page (Settings, an adoption on the Residents page, the partner's home) and set a
-// waypoint, and the page takes the next keys after each.
+// waypoint, and the page takes the next keys after each. "Live here" on the Residents page
+// settles the farm animal of Rise where its owner stands in the yard, and refuses beyond it.
 //
 // The choice is made through the library's own `select_directory`, found in its symbol table
 // (the library exports nothing but its entry), as the pause menu's row makes it.
@@ -225,6 +226,38 @@ TEST_F(DirectoryPagesEndToEnd, AnAdoptionOnTheResidentsPageSavesThePetAndThePage
     press(kBackspace);
     save_a_price_step(2);
     EXPECT_THAT(profile_file("marrowick-settings.tsv"), HasSubstr(kSavedPriceStep));
+}
+
+TEST_F(DirectoryPagesEndToEnd, LiveHereSettlesTheFarmAnimalWhereTheOwnerStandsInTheYard) {
+    // A goat lives at Rise with no spot chosen; the owner stands on foot in its yard, on ground
+    // at 38.2 m inside the lot's outline, outdoors.
+    const std::string goat =
+        "farm1\t0123456789abcdef00000000000000a1\t1a2b0001\t1767225600\t385000\t"
+        "cafd90900985bff8\tnative\tMaple\t";
+    game.root.write("profile/marrowick-farm.tsv", goat + "-\n");
+    world.probes.ground_z = 38.2f;
+    world.entities.player().position = {-1200.126f, -340.5f, 39.2f};
+    open_directory();
+    open_rise();
+    press(kEnter);  // Pets: the yard's overview, on its animal
+    press(kRight);  // to Live here
+    press(kEnter);
+    press(kRight);  // from Cancel to Live here
+    run_for(std::chrono::milliseconds(200));
+    press(kEnter);
+    ASSERT_TRUE(run_until([&] { return logged("pets: saved Settle at 1a2b0001"); }));
+    EXPECT_EQ(profile_file("marrowick-farm.tsv"), goat + "-1200.13 -340.50 38.20\n");
+
+    // Beyond the lot's line the page refuses and the file stays as it is.
+    world.entities.player().position = {-1217.5f, -340.5f, 39.2f};
+    press(kRight);
+    press(kEnter);
+    press(kRight);
+    run_for(std::chrono::milliseconds(200));
+    press(kEnter);
+    ASSERT_TRUE(run_until(
+        [&] { return logged("pets: save declined (stand on foot in this home's yard)"); }));
+    EXPECT_EQ(profile_file("marrowick-farm.tsv"), goat + "-1200.13 -340.50 38.20\n");
 }
 
 TEST_F(DirectoryPagesEndToEnd, ThePartnerVisitsThePlayersChoiceOfHome) {

@@ -57,6 +57,7 @@ TEST_F(GroundProbe, TheFiveProbeRule) {
         {"an entity with room below it", {3}, true, {20, 2.95f}},
         {"exactly 2.5 m of room", {2.5f}, true, {20, 2.45f}},
         {"less than 2.5 m of room", {2.4f}, false, {20, 2.35f}},
+        {"a car roof 1.8 m above the ground", {1.8f}, false, {20, 1.75f}},
         {"the lowest entity decides", {9, 2}, false, {20, 8.95f, 1.95f}},
         {"four entities, then ground", {12, 10, 8, 6}, true, {20, 11.95f, 9.95f, 7.95f, 5.95f}},
         {"five entities", {12, 10, 8, 6, 4}, false, {20, 11.95f, 9.95f, 7.95f, 5.95f}},
