@@ -644,6 +644,7 @@ inline constexpr NativeDef kVehicleFitItem{0xf8d9720ab9633c40, "vehicle_fit_item
 inline constexpr NativeDef kNearbyVehicles{0x05def27d30079634, "nearby_vehicles", 3, 0};
 inline constexpr NativeDef kGameLanguage{0x397ca033246e825a, "game_language", 0, 1};
 inline constexpr NativeDef kPlayerVehicle{0xf4f4e615d069188d, "player_vehicle", 0, 2};
+inline constexpr NativeDef kLastDriver{0x011502588ba7c4e6, "vehicle_last_driver", 3, 2};
 
 // The decals on the ground.
 inline constexpr NativeDef kDecalReadySetting{0xc402774945653aa1, "decal_ready_setting", 1, 0};
@@ -797,6 +798,7 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kControlClaim,
     native::kControlPressed,
     native::kPlayerVehicle,
+    native::kLastDriver,
     native::kDecalReadySetting,
     native::kDecalMake,
     native::kDecalRemove,

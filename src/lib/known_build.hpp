@@ -411,6 +411,8 @@ inline constexpr NativeSpec kFitItemNative{0xf8d9720ab9633c40, 3, 0};
 inline constexpr NativeSpec kNearbyVehiclesNative{0x05def27d30079634, 3, 0};
 inline constexpr NativeSpec kCurrentLanguageNative{0x397ca033246e825a, 0, 1};
 inline constexpr NativeSpec kPlayerVehicleNative{0xf4f4e615d069188d, 0, 2};
+// The ped that last sat at a vehicle's wheel (the vehicle, -1; two cells, zero for none).
+inline constexpr NativeSpec kLastDriverNative{0x011502588ba7c4e6, 3, 2};
 
 // The decals that line the parking bays.
 inline constexpr NativeSpec kDecalSettingNative{0xc402774945653aa1, 1, 0};
@@ -583,6 +585,7 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kClaimControlNative,
     kControlPressedNative,
     kPlayerVehicleNative,
+    kLastDriverNative,
     kDecalSettingNative,
     kDecalNative,
     kRemoveDecalNative,

@@ -7,6 +7,7 @@
 #include "lib/clock.hpp"
 
 #include "buy/purchase.hpp"
+#include "cars/cars_tick.hpp"
 #include "directory/directory_controller.hpp"
 #include "doors/owner/owner_doors.hpp"
 #include "fixtures/fixtures_tick.hpp"
@@ -58,7 +59,7 @@ constexpr TickStep kTickSteps[] = {
     {directory_tick, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
     {nullptr, "parking_tick: the parking spaces of owned places"},
-    {nullptr, "cars_tick: the vehicles left in the bays"},
+    {cars_tick, "cars_tick: the vehicles that the game parks on owned grounds"},
     {run_creation_task, "run_creation_task: the entity-creation tasks and their results"},
     {nullptr, "pets_tick: adopted pets and farm animals"},
     {props_tick, "props_tick: the sale sign props"},

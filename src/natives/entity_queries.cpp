@@ -116,6 +116,17 @@ Result<std::optional<OwnerScript>> get_entity_owner_script(EntityHandle entity) 
     return std::optional<OwnerScript>{owner};
 }
 
+Result<std::optional<EntityHandle>> read_last_driver(EntityHandle vehicle) {
+    const std::array<uint64_t, 3> arguments{vehicle.index, vehicle.tag, ~uint64_t{0}};
+    std::array<uint64_t, 2> result{};
+    if (Status called = call_native(kLastDriverNative, arguments, result); !called) {
+        return fail(called.error());
+    }
+    const EntityHandle driver{result[0], result[1]};
+    if (driver.is_none()) return std::optional<EntityHandle>{};
+    return std::optional<EntityHandle>{driver};
+}
+
 Result<EntityItemLink> read_entity_item_link(EntityHandle entity) {
     alignas(8) uint32_t inventory = 0;
     alignas(8) std::array<uint8_t, 16> guid{};

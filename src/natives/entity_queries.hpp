@@ -50,6 +50,8 @@ Result<EntityOwnership> read_entity_ownership(EntityHandle entity);
 // None when the game names no owner script.
 Result<std::optional<OwnerScript>> get_entity_owner_script(EntityHandle entity);
 Result<EntityItemLink> read_entity_item_link(EntityHandle entity);
+// The ped that last sat at the vehicle's wheel; none when the game names no one.
+Result<std::optional<EntityHandle>> read_last_driver(EntityHandle vehicle);
 // True when the game gives the entity a script pair: a GUID, or an inventory other than 0 and
 // 0xFFFFFFFF.
 Result<bool> read_entity_script_pair(EntityHandle entity);

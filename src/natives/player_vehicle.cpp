@@ -9,6 +9,15 @@
 #include "natives/ped_wrappers.hpp"
 
 namespace marrowick {
+
+Result<EntityHandle> read_player_last_vehicle() {
+    std::array<uint64_t, 2> cells{};
+    if (Status called = call_native(kPlayerVehicleNative, {}, cells); !called) {
+        return fail(called.error());
+    }
+    return EntityHandle{cells[0], cells[1]};
+}
+
 Result<std::optional<PlayerVehicle>> find_player_entity_position() {
     constexpr std::optional<PlayerVehicle> kNone;
     std::array<uint64_t, 2> cells{};

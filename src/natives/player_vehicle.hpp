@@ -20,4 +20,7 @@ struct PlayerVehicle {
 // gone or the player's ped is not the one the game names for it.
 Result<std::optional<PlayerVehicle>> find_player_entity_position();
 
+// The vehicle that the game names as the player's last one, as it gives it (none: both cells 0).
+Result<EntityHandle> read_player_last_vehicle();
+
 }  // namespace marrowick

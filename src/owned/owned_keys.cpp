@@ -402,12 +402,15 @@ Result<uint32_t> read_home_credit() {
     return parse_home_credit(**text);
 }
 
-Result<std::vector<Property>> find_owned_properties_near(Vector3 point, float radius) {
+Status copy_owned_properties_near(Vector3 point, float radius, std::vector<Property>& found,
+                                  size_t& count) {
+    count = 0;
     auto keys = visible_owned_keys();
     if (!keys) return fail(keys.error());
     PropertyRowsReadGuard table = read_property_table();
     // The distance and the row's place in the table, which orders rows at the same distance.
-    std::vector<std::pair<float, size_t>> near;
+    thread_local std::vector<std::pair<float, size_t>> near;
+    near.clear();
     for (size_t index = 0; index < table->size(); ++index) {
         const Property& row = (*table)[index];
         // The offer filter's owned-only mode: a home whose key is owned.
@@ -420,11 +423,25 @@ Result<std::vector<Property>> find_owned_properties_near(Vector3 point, float ra
         const int32_t second = total_order_key(b.first);
         return first != second ? first < second : a.second < b.second;
     });
-    std::vector<Property> found;
     for (const auto& [distance, index] : near) {
         if (!(distance <= radius)) break;
-        found.push_back((*table)[index]);
+        if (count < found.size()) {
+            found[count] = (*table)[index];
+        } else {
+            found.push_back((*table)[index]);
+        }
+        ++count;
     }
+    return {};
+}
+
+Result<std::vector<Property>> find_owned_properties_near(Vector3 point, float radius) {
+    std::vector<Property> found;
+    size_t count = 0;
+    if (Status copied = copy_owned_properties_near(point, radius, found, count); !copied) {
+        return fail(copied.error());
+    }
+    found.resize(count);
     return found;
 }
 

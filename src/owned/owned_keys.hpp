@@ -123,4 +123,11 @@ Result<uint32_t> read_home_credit();
 // line), nearest first; rows at the same distance keep their table order.
 Result<std::vector<Property>> find_owned_properties_near(Vector3 point, float radius);
 
+// The same into the caller's list: its first `count` rows are set, the rows beyond are left as
+// they were, so that a caller who asks again and again keeps the rows' storage and allocates only
+// when more places or longer names come than before. The script thread only (its scratch list is
+// its own).
+Status copy_owned_properties_near(Vector3 point, float radius, std::vector<Property>& found,
+                                  size_t& count);
+
 }  // namespace marrowick

@@ -36,19 +36,36 @@ Result<std::vector<NearbyVehicle>> read_vehicle_poses(std::span<const EntityHand
     return vehicles;
 }
 
-Result<std::vector<NearbyVehicle>> find_nearby_vehicles(EntityHandle ped) {
+Status find_nearby_vehicles_into(EntityHandle ped, std::vector<NearbyVehicle>& vehicles) {
+    vehicles.clear();
     alignas(8) uint64_t list = 0;
     const std::array<uint64_t, 3> arguments{ped.index, ped.tag, address_cell(&list)};
     if (Status called = call_native(kNearbyVehiclesNative, arguments, {}); !called) {
         return fail(called.error());
     }
-    auto entries = read_game_entity_list(list, "nearby vehicles", kMostNearbyVehicles);
-    if (!entries) return fail(entries.error());
-    std::vector<EntityHandle> handles;
-    handles.reserve(entries->size());
-    for (const EntityListEntry& entry : *entries)
-        handles.push_back({entry.first, entry.second});
-    return read_vehicle_poses(handles);
+    thread_local std::vector<EntityListEntry> entries;
+    if (Status read = read_game_entity_list_into(entries, list, "nearby vehicles",
+                                                 kMostNearbyVehicles);
+        !read) {
+        return read;
+    }
+    for (const EntityListEntry& entry : entries) {
+        auto pose = read_vehicle_pose({entry.first, entry.second});
+        if (!pose) {
+            vehicles.clear();
+            return fail(pose.error());
+        }
+        vehicles.push_back(*pose);
+    }
+    return {};
+}
+
+Result<std::vector<NearbyVehicle>> find_nearby_vehicles(EntityHandle ped) {
+    std::vector<NearbyVehicle> vehicles;
+    if (Status found = find_nearby_vehicles_into(ped, vehicles); !found) {
+        return fail(found.error());
+    }
+    return vehicles;
 }
 
 }  // namespace marrowick

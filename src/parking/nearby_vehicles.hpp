@@ -19,5 +19,8 @@ Result<std::vector<NearbyVehicle>> read_vehicle_poses(std::span<const EntityHand
 
 // The game's list of the vehicles near the ped, at most 256.
 Result<std::vector<NearbyVehicle>> find_nearby_vehicles(EntityHandle ped);
+// The same into the caller's list (cleared first), which keeps its storage from one run to the
+// next; emptied on a failure. The script thread's own scratch holds the game's entries.
+Status find_nearby_vehicles_into(EntityHandle ped, std::vector<NearbyVehicle>& vehicles);
 
 }  // namespace marrowick

@@ -196,10 +196,84 @@ Status write_parked_file(const std::string& path, std::span<const ParkedVehicle>
     return {};
 }
 
+namespace {
+
+// The rows of the parked file as the program last read or wrote them: start-up reads the file,
+// and the parking tick's saves replace them, so that the ticks never read the file themselves.
+struct KeptParkedRows {
+    std::mutex mutex;
+    bool kept = false;
+    std::vector<ParkedVehicle> rows;
+};
+
+KeptParkedRows& kept_parked_rows() {
+    static KeptParkedRows kept;
+    return kept;
+}
+
+// The parking tick's vehicles: each watch's watched vehicle, then the first drives.
+void append_parking_tick_handles(std::vector<EntityHandle>& handles) {
+    ParkingTickState& state = parking_tick_state();
+    std::lock_guard lock(state.mutex);
+    for (const auto& [index, watch] : state.watches) {
+        if (watch.watched_vehicle) handles.push_back(*watch.watched_vehicle);
+    }
+    handles.insert(handles.end(), state.first_drives.begin(), state.first_drives.end());
+}
+
+// Each vehicle that stands within 3 m of a saved vehicle of its model.
+void append_vehicles_near_saved(std::span<const ParkedVehicle> saved,
+                                std::span<const NearbyVehicle> vehicles,
+                                std::vector<EntityHandle>& handles) {
+    for (const NearbyVehicle& vehicle : vehicles) {
+        for (const ParkedVehicle& row : saved) {
+            if (row.model == vehicle.model &&
+                planar_distance(row.x, row.y, vehicle.x, vehicle.y) <= kOwnersVehicleReach) {
+                handles.push_back(vehicle.handle);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 Status check_parked_file() {
     auto path = make_save_path(kParkedFileName);
     if (!path) return fail(path.error());
-    if (auto read = read_parked_file(*path); !read) return fail(read.error());
+    auto read = read_parked_file(*path);
+    if (!read) return fail(read.error());
+    keep_parked_rows(std::move(*read));
+    return {};
+}
+
+void keep_parked_rows(std::vector<ParkedVehicle> rows) {
+    KeptParkedRows& kept = kept_parked_rows();
+    std::lock_guard lock(kept.mutex);
+    kept.rows = std::move(rows);
+    kept.kept = true;
+}
+
+void forget_parked_rows() {
+    KeptParkedRows& kept = kept_parked_rows();
+    std::lock_guard lock(kept.mutex);
+    kept.rows.clear();
+    kept.kept = false;
+}
+
+Status copy_kept_parked_rows(std::vector<ParkedVehicle>& rows) {
+    KeptParkedRows& kept = kept_parked_rows();
+    std::lock_guard lock(kept.mutex);
+    if (!kept.kept) return fail(std::string(kParkedRowsNotRead));
+    // Element by element, so that the rows' lists keep their storage.
+    if (rows.size() > kept.rows.size()) rows.resize(kept.rows.size());
+    for (size_t index = 0; index < kept.rows.size(); ++index) {
+        if (index < rows.size()) {
+            rows[index] = kept.rows[index];
+        } else {
+            rows.push_back(kept.rows[index]);
+        }
+    }
     return {};
 }
 
@@ -210,22 +284,22 @@ Result<std::vector<EntityHandle>> read_parked_for_cars(std::span<const NearbyVeh
     if (!saved) return fail(saved.error());
 
     std::vector<EntityHandle> handles;
-    ParkingTickState& state = parking_tick_state();
-    std::lock_guard lock(state.mutex);
-    for (const auto& [index, watch] : state.watches) {
-        if (watch.watched_vehicle) handles.push_back(*watch.watched_vehicle);
-    }
-    handles.insert(handles.end(), state.first_drives.begin(), state.first_drives.end());
-    for (const NearbyVehicle& vehicle : vehicles) {
-        for (const ParkedVehicle& row : *saved) {
-            if (row.model == vehicle.model &&
-                planar_distance(row.x, row.y, vehicle.x, vehicle.y) <= kOwnersVehicleReach) {
-                handles.push_back(vehicle.handle);
-                break;
-            }
-        }
-    }
+    append_parking_tick_handles(handles);
+    append_vehicles_near_saved(*saved, vehicles, handles);
     return handles;
+}
+
+Status collect_parked_for_cars(std::span<const NearbyVehicle> vehicles,
+                               std::vector<EntityHandle>& handles) {
+    handles.clear();
+    // The tick's mutex first and alone: the parking tick takes the kept rows' lock inside its
+    // own mutex, so this never holds the kept rows while it waits for the tick.
+    append_parking_tick_handles(handles);
+    KeptParkedRows& kept = kept_parked_rows();
+    std::lock_guard lock(kept.mutex);
+    if (!kept.kept) return fail(std::string(kParkedRowsNotRead));
+    append_vehicles_near_saved(kept.rows, vehicles, handles);
+    return {};
 }
 
 std::string format_hex8_list(std::span<const uint32_t> values) {

@@ -1,8 +1,8 @@
 // marrowick-parked.tsv: the vehicles the player left in the bays of owned places. Four header
 // versions are read; version 4 is always written, with the previous text kept in
 // marrowick-parked.bak.
-// Threads: any thread; `check_parked_file` the start thread; `read_parked_for_cars` the script
-// thread (the parking tick's state).
+// Threads: any thread; `check_parked_file` the start thread; `read_parked_for_cars` and
+// `collect_parked_for_cars` the script thread (the parking tick's state).
 #pragma once
 
 #include <cstdint>
@@ -50,13 +50,26 @@ Result<std::vector<ParkedVehicle>> read_parked_file(const std::string& path);
 // last read or wrote there.
 Status write_parked_file(const std::string& path, std::span<const ParkedVehicle> vehicles);
 
-// Start-up: the parked file of the save folder must read.
+// Start-up: the parked file of the save folder must read; its rows are kept.
 Status check_parked_file();
+
+// The rows as the program last read or wrote them (`check_parked_file`, the parking tick's
+// saves); the ticks read these instead of the file.
+inline constexpr std::string_view kParkedRowsNotRead = "the parked vehicles were not read at start-up";
+void keep_parked_rows(std::vector<ParkedVehicle> rows);
+void forget_parked_rows();
+// A copy of the kept rows into the caller's list, whose rows keep their storage; the text
+// `kParkedRowsNotRead` before start-up kept them.
+Status copy_kept_parked_rows(std::vector<ParkedVehicle>& rows);
 
 // For the cars tick: the handles of the vehicles near the player that parking counts as the
 // owner's: the parking tick's watched vehicles and first drives, then each given vehicle that
 // stands within 3 m of a saved vehicle of its model.
 Result<std::vector<EntityHandle>> read_parked_for_cars(std::span<const NearbyVehicle> vehicles);
+// The same answer from the kept rows into the caller's list (cleared first), so that the cars
+// tick reads no file: the parking tick's mutex is taken alone, and then the kept rows' lock.
+Status collect_parked_for_cars(std::span<const NearbyVehicle> vehicles,
+                               std::vector<EntityHandle>& handles);
 
 // Each value as 8 lower-case hexadecimal digits, joined by commas.
 std::string format_hex8_list(std::span<const uint32_t> values);

@@ -15,6 +15,14 @@
 
 namespace marrowick {
 
+// A vehicle that stands where the game's vehicles are cleared is judged once its wait, counted
+// in whole seconds, is over 4: after 5 s or more, not at 4.9 s.
+inline constexpr int64_t kExpiredAfterWholeSeconds = 4;
+inline bool is_expired_entry(Instant since, Instant now) {
+    return std::chrono::duration_cast<std::chrono::seconds>(now - since).count() >
+           kExpiredAfterWholeSeconds;
+}
+
 // What the tick remembers about one space.
 struct SpaceWatch {
     // The vehicle that a creation request made for this bay.

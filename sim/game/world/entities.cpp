@@ -299,6 +299,12 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         call.results[0] = player_vehicle.index;
         call.results[1] = player_vehicle.tag;
     });
+    add_native(natives, problems, native::kLastDriver, [=, this](NativeContext& call) {
+        check_cell(call, 2, ~uint64_t{0}, "vehicle_last_driver");
+        const Entity* e = find(entity_argument(call, 0));
+        call.results[0] = e ? e->last_driver.index : 0;
+        call.results[1] = e ? e->last_driver.tag : 0;
+    });
     add_native(natives, problems, native::kPedNear, [=, this](NativeContext& call) {
         check_cell(call, 4, 1, "ped_near");
         check_cell(call, 5, 0, "ped_near");

@@ -65,6 +65,8 @@ struct Entity {
     uint32_t population = 0;
     // The owner native's two cells; for a vehicle, the ped it answers to (its driver's handle).
     std::array<uint64_t, 2> owner_script{};
+    // For a vehicle, the ped that last sat at its wheel (none: no one).
+    EntityHandle last_driver;
     uint32_t script_number = 0xFFFFFFFF;
     std::array<uint8_t, 16> script_name{};
     // A vehicle's mod items as the game's record holds them (see vehicles.hpp).

@@ -43,8 +43,15 @@ uint64_t Vehicles::place_mod_record(const Entity& vehicle) {
     return reinterpret_cast<uint64_t>(record.data());
 }
 
+Vehicles::Vehicles() {
+    for (std::vector<uint8_t>& list : nearby_lists_)
+        list.reserve(kRecordHeader + 16 * 256);
+}
+
 uint64_t Vehicles::place_nearby_list(const Entity& ped, Entities& entities) {
-    std::vector<uint8_t>& list = records_.emplace_back(kRecordHeader, 0);
+    std::vector<uint8_t>& list = nearby_lists_[next_nearby_];
+    next_nearby_ = (next_nearby_ + 1) % nearby_lists_.size();
+    list.assign(kRecordHeader, 0);
     uint32_t count = 0;
     for (const Entity& entity : entities.all()) {
         if (entity.type != kVehicleType || entity.deleted || !entity.present) continue;

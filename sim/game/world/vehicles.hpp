@@ -3,6 +3,8 @@
 // until the world goes, as the game's own would while the mod reads them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -21,6 +23,9 @@ public:
     // Hands out records at an address that cannot be read.
     bool unreadable_records = false;
 
+    // The nearby lists' storage is the game's from the start: room for 256 vehicles each.
+    Vehicles();
+
     void install(NativeRegistry& natives, Problems& problems, Entities& entities);
 
 private:
@@ -29,6 +34,10 @@ private:
     uint64_t place_nearby_list(const Entity& ped, Entities& entities);
 
     std::deque<std::vector<uint8_t>> records_;
+    // The nearby lists, each written over again some calls later with its storage kept, as the
+    // game's own list buffers are: a mod that asks every second reads its list long before then.
+    std::array<std::vector<uint8_t>, 8> nearby_lists_;
+    size_t next_nearby_ = 0;
 };
 
 }  // namespace sim

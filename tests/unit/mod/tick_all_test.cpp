@@ -390,6 +390,57 @@ TEST(TickAll, DueTicksBesideAnOwnedGarageAllocateNothingAndPaintItsBayOnce) {
     EXPECT_EQ(world.decals.live().size(), 8u);
 }
 
+// Beside the carport of Dunmore Lane Bungalow, which the player owns: his car stands in the
+// carport's bay and a car with someone at its wheel on the lot. Once the cars tick has looked at
+// both and left them, each of its runs (every second) asks the game for the owned grounds, the
+// vehicles near the player and the parked ones, and finds nothing to do: those runs neither
+// allocate nor call the system.
+TEST(TickAll, DueTicksBesideAnOwnedCarportWithItsCarParkedAllocateNothingAndCallTheSystemNever) {
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    stand_up_shipped_world(game, world);
+    const sim::Vector3 carport{312.0f, 1780.4f, 12.6f};
+    world.probes.ground_z = 11.6f;
+    world.entities.player().position = {318.0f, 1786.0f, 12.9f};
+    sim::Entity& car = world.entities.add_player_vehicle(carport);
+    world.entities.player_vehicle = car.handle;
+    const sim::EntityHandle driver = world.entities.add(sim::Entity{}).handle;
+    sim::Entity other;
+    other.type = sim::kVehicleType;
+    other.model = 0x77a0000012345678;
+    other.position = {305.0f, 1770.0f, 12.6f};
+    other.population = 6;
+    other.owner_script = {driver.index, driver.tag};
+    world.entities.add(other);
+    FrameWatch watch(game, world);
+    ASSERT_TRUE(start_the_library(game, world));
+
+    auto cars_lines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with("cars: ")) lines.push_back(line);
+        }
+        return lines;
+    };
+    // Past the double's bounded record of the threads it entered, both cars judged and left.
+    for (int second = 0; second < 8; ++second) {
+        game.game->thread.run_frames(1100);
+        clock.advance(std::chrono::seconds(1));
+    }
+    game.game->thread.run_frames(1);
+    const std::vector<std::string> left = cars_lines();
+    ASSERT_EQ(left.size(), 2u) << testing::PrintToString(left);
+
+    ASSERT_TRUE(watch.watch_the_games_thread());
+    const FrameWatch::Counts counts = watch.run_frames(clock, 200);
+    EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
+    EXPECT_EQ(cars_lines(), left);
+    EXPECT_FALSE(world.entities.find(car.handle)->deleted);
+}
+
 // Where the player spends his time: 14 Larkspur Rise of the shipped tables owned, with its doors,
 // its lamps with their lights and switch, its three pieces, and a saved layout that moves its
 // armchair, the player standing in its room. Over 300 frames in each place (in the room, with
