@@ -543,6 +543,9 @@ inline constexpr NativeDef kPedFlag{0x566d8862467ff9e2, "ped_flag", 2, 1};
 inline constexpr NativeDef kPedNear{0xeebc537984918413, "ped_near", 6, 1};
 inline constexpr NativeDef kPedGroup{0xc2afef69cd5e1c47, "ped_group", 2, 2};
 inline constexpr NativeDef kPlayerGroup{0xda47d31e9be29968, "player_group", 0, 2};
+inline constexpr NativeDef kNearbyPeds{0x8173b594dc070a03, "nearby_peds", 4, 0};
+inline constexpr NativeDef kPedFights{0x9959d871b7a60e03, "ped_fights", 4, 1};
+inline constexpr NativeDef kPedStopFight{0xe9500d321e10c3ed, "ped_stop_fight", 4, 0};
 inline constexpr NativeDef kPedRelationshipGroup{0x9d26a0fb82422fb7, "ped_relationship_group", 2,
                                                  1};
 inline constexpr NativeDef kSetPedRelationshipGroup{0x7d62226d37f58b53,
@@ -751,6 +754,9 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kPedNear,
     native::kPedGroup,
     native::kPlayerGroup,
+    native::kNearbyPeds,
+    native::kPedFights,
+    native::kPedStopFight,
     native::kPedRelationshipGroup,
     native::kSetPedRelationshipGroup,
     native::kBlockingEvents,

@@ -27,7 +27,8 @@ Status find_lot_room_interiors(std::span<const Vector3> points, const Vector3& f
     return {};
 }
 
-Status find_owned_grounds_near(const Vector3& point, float reach, OwnedGrounds& grounds) {
+Status find_owned_grounds_near(const Vector3& point, float reach, OwnedGrounds& grounds,
+                               bool keep_bare_places) {
     grounds.count = 0;
     size_t places = 0;
     if (Status found = copy_owned_properties_near(point, reach, grounds.places, places); !found) {
@@ -44,7 +45,9 @@ Status find_owned_grounds_near(const Vector3& point, float reach, OwnedGrounds& 
             grounds.count = 0;
             return asked;
         }
-        if (ground.interiors.empty() && ground.lot.corners.size() < 3) continue;
+        if (!keep_bare_places && ground.interiors.empty() && ground.lot.corners.size() < 3) {
+            continue;
+        }
         ++grounds.count;
     }
     return {};

@@ -42,8 +42,10 @@ Status find_lot_room_interiors(std::span<const Vector3> points, const Vector3& f
                                std::vector<uint32_t>& interiors);
 
 // The owned places within the reach of the point, nearest first, each with its lot and its
-// rooms' interiors; a place with no interior and fewer than 3 outline corners is left out.
-Status find_owned_grounds_near(const Vector3& point, float reach, OwnedGrounds& grounds);
+// rooms' interiors; a place with no interior and fewer than 3 outline corners is left out unless
+// `keep_bare_places` (the occupants still watch its door).
+Status find_owned_grounds_near(const Vector3& point, float reach, OwnedGrounds& grounds,
+                               bool keep_bare_places = false);
 
 // Where a point stands: in a room of the place (its interior is one of the place's) or on its
 // lot.

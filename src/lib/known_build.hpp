@@ -327,6 +327,12 @@ inline constexpr NativeSpec kRelationshipGroupNative{0x9d26a0fb82422fb7, 2, 1};
 inline constexpr NativeSpec kSetRelationshipGroupNative{0x7d62226d37f58b53, 3, 0};
 inline constexpr NativeSpec kBlockingEventsNative{0x9268240b607556b2, 3, 0};
 inline constexpr NativeSpec kFixtureModelNative{0xa837dd93cb2953ee, 3, 1};
+// The peds near a ped (the ped, the address of a list pointer, -1): the game writes the address
+// of its counted list there.
+inline constexpr NativeSpec kNearbyPedsNative{0x8173b594dc070a03, 4, 0};
+// Whether a ped fights another (ped, other ped), and the end of a ped's fight (ped, 1, 0).
+inline constexpr NativeSpec kPedFightsNative{0x9959d871b7a60e03, 4, 1};
+inline constexpr NativeSpec kStopFightNative{0xe9500d321e10c3ed, 4, 0};
 
 // Inventories, money and the story's characters.
 inline constexpr NativeSpec kOpenQueryNative{0xc1a5c0029bf076f3, 3, 1};
@@ -544,6 +550,9 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kSetRelationshipGroupNative,
     kBlockingEventsNative,
     kFixtureModelNative,
+    kNearbyPedsNative,
+    kPedFightsNative,
+    kStopFightNative,
     kOpenQueryNative,
     kReadRowNative,
     kFreeQueryNative,

@@ -21,6 +21,7 @@
 #include "natives/tick_answers.hpp"
 #include "nearby/map_icons.hpp"
 #include "notices/notices.hpp"
+#include "occupants/occupants_tick.hpp"
 #include "placing/placed_objects.hpp"
 #include "presets/presets_tick.hpp"
 #include "props/sign_props_tick.hpp"
@@ -50,7 +51,7 @@ constexpr TickStep kTickSteps[] = {
     {map_icons_tick, "map_icons_tick: map icons of owned and for-sale places"},
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
     {doors_tick, "doors_tick: doors, gates and garage doors"},
-    {nullptr, "occupants_tick: the peds that the game places on owned grounds"},
+    {occupants_tick, "occupants_tick: the peds that the game places on owned grounds"},
     {presets_tick, "presets_tick: interior presets"},
     {styling_tick, "styling_tick: entity-set styling"},
     {travel_tick, "travel_tick: hop-by-hop travel"},

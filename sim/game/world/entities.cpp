@@ -331,7 +331,25 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         const Entity* b = find(entity_argument(call, 2));
         const bool near = a != nullptr && b != nullptr && !a->deleted && !b->deleted &&
                           distance(a->position, b->position) <= near_distance;
-        call.results[0] = bool_answer(near);
+        // The game answers the same for a ped that the other one hurt.
+        const bool hurt = a != nullptr && b != nullptr && !a->deleted && a->hurt_by_player &&
+                          b->handle == player_handle();
+        call.results[0] = bool_answer(near || hurt);
+    });
+    add_native(natives, problems, native::kPedFights, [this](NativeContext& call) {
+        const Entity* a = find(entity_argument(call, 0));
+        const Entity* b = find(entity_argument(call, 2));
+        const bool fights = a != nullptr && b != nullptr && !a->deleted && a->fights_player &&
+                            b->handle == player_handle();
+        call.results[0] = bool_answer(fights);
+    });
+    add_native(natives, problems, native::kPedStopFight, [=, this](NativeContext& call) {
+        check_cell(call, 2, 1, "ped_stop_fight");
+        check_cell(call, 3, 0, "ped_stop_fight");
+        if (Entity* e = find(entity_argument(call, 0)); e != nullptr && !e->deleted) {
+            e->fights_player = false;
+            ++e->fight_stops;
+        }
     });
     add_native(natives, problems, native::kPedGroup, [this](NativeContext& call) {
         const Entity* e = find(entity_argument(call, 0));

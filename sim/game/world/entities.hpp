@@ -96,6 +96,11 @@ struct Entity {
     std::array<uint64_t, 2> group{};
     uint32_t relationship_group = 0;
     bool blocking_events = false;
+    // The player hurt it (the near native's answer for the ped and the player's ped), it
+    // fights the player (the fight native's, until a stop), and the stops of its fight.
+    bool hurt_by_player = false;
+    bool fights_player = false;
+    uint32_t fight_stops = 0;
     // What the mod did to it.
     std::vector<std::pair<uint64_t, uint32_t>> settings;  // (native hash, value)
     // Frozen in place by the second setting (any value but 0), released by its 0: a frozen ped

@@ -48,16 +48,17 @@ Vehicles::Vehicles() {
         list.reserve(kRecordHeader + 16 * 256);
 }
 
-uint64_t Vehicles::place_nearby_list(const Entity& ped, Entities& entities) {
+uint64_t Vehicles::place_nearby_list(const Entity& ped, Entities& entities, uint8_t type,
+                                     float reach) {
     std::vector<uint8_t>& list = nearby_lists_[next_nearby_];
     next_nearby_ = (next_nearby_ + 1) % nearby_lists_.size();
     list.assign(kRecordHeader, 0);
     uint32_t count = 0;
     for (const Entity& entity : entities.all()) {
-        if (entity.type != kVehicleType || entity.deleted || !entity.present) continue;
+        if (entity.type != type || entity.deleted || !entity.present) continue;
         const float dx = entity.position.x - ped.position.x;
         const float dy = entity.position.y - ped.position.y;
-        if (std::sqrt(dx * dx + dy * dy) > nearby_reach) continue;
+        if (std::sqrt(dx * dx + dy * dy) > reach) continue;
         list.resize(list.size() + 16);
         put(list, kRecordHeader + 16 * count, entity.handle.index);
         put(list, kRecordHeader + 16 * count + 8, entity.handle.tag);
@@ -106,7 +107,24 @@ void Vehicles::install(NativeRegistry& natives, Problems& problems, Entities& en
                    }
                    const Entity* ped = entities.find(entity_argument(call, 0));
                    uint64_t address = 0;
-                   if (ped != nullptr && !ped->deleted) address = place_nearby_list(*ped, entities);
+                   if (ped != nullptr && !ped->deleted) {
+                       address = place_nearby_list(*ped, entities, kVehicleType, nearby_reach);
+                   }
+                   write_mod_memory(call.arguments[2], &address, sizeof address);
+               });
+    add_native(natives, problems, native::kNearbyPeds,
+               [this, &problems, &entities](NativeContext& call) {
+                   if (!is_cleared_word(call.arguments[2])) {
+                       return problems.add("nearby_peds: the address place was not cleared");
+                   }
+                   if (call.arguments[3] != ~uint64_t{0}) {
+                       return problems.add("nearby_peds: the last cell is not -1");
+                   }
+                   const Entity* ped = entities.find(entity_argument(call, 0));
+                   uint64_t address = 0;
+                   if (ped != nullptr && !ped->deleted) {
+                       address = place_nearby_list(*ped, entities, kPedType, nearby_peds_reach);
+                   }
                    write_mod_memory(call.arguments[2], &address, sizeof address);
                });
 }

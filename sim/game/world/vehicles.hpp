@@ -16,8 +16,10 @@ namespace sim {
 
 class Vehicles {
 public:
-    // The reach of the nearby-vehicles list around the ped.
+    // The reach of the nearby-vehicles list around the ped, and of the nearby peds' list (which
+    // holds the ped itself too, as the game's does).
     float nearby_reach = 80.0f;
+    float nearby_peds_reach = 120.0f;
     // Items the game will not fit.
     std::vector<uint32_t> refused_items;
     // Hands out records at an address that cannot be read.
@@ -31,7 +33,7 @@ public:
 private:
     // The game's mod-items record: the count at 8, the element size at 16, the items from 40.
     uint64_t place_mod_record(const Entity& vehicle);
-    uint64_t place_nearby_list(const Entity& ped, Entities& entities);
+    uint64_t place_nearby_list(const Entity& ped, Entities& entities, uint8_t type, float reach);
 
     std::deque<std::vector<uint8_t>> records_;
     // The nearby lists, each written over again some calls later with its storage kept, as the

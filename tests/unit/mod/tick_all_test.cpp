@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -355,6 +356,80 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     EXPECT_EQ(counts.allocations, 0u);
     EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
+}
+
+// The same home, where people may stay, with the partner standing beside the player in its room
+// and three peds that the game set there: one on the lot taken into the owner's group, one of the
+// law left, and one in the room of a kind that is left alone. Once those are decided, each run of
+// the occupants (every second) asks the game about every ped near the player again and keeps the
+// taken one calm, and no frame's tick allocates or makes a system call of its own.
+TEST(TickAll, DueTicksInsideAnOwnedHomeWithThePartnerAndItsPedsAllocateNothing) {
+    constexpr sim::Vector3 kRoomPoint{322.0f, 1770.0f, 13.4f};
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    stand_up_shipped_world(game, world);
+    {
+        std::ofstream lots(game.mod_folder + "/lots.tsv", std::ios::app);
+        ASSERT_TRUE(lots) << "the shipped lots table is in the mod folder";
+        lots << "1a2b0002\tpeople\tstay\n";
+    }
+    sim::PoolInterior room;
+    room.position = kRoomPoint;
+    const uint32_t interior = game.game->interiors.add(room);
+    world.interiors.push_back({{kRoomPoint.x - 6, kRoomPoint.y - 6, kRoomPoint.z - 3},
+                               {kRoomPoint.x + 6, kRoomPoint.y + 6, kRoomPoint.z + 5},
+                               interior});
+    world.player_interior_by_zones = true;
+    world.entities.player().position = {kRoomPoint.x + 1, kRoomPoint.y - 1, kRoomPoint.z};
+    world.entities.player().relationship_group = 0x6f3e1100;
+    world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
+    world.entities.player().model = 0x9b22dd8f;
+    auto add_ped = [&](const sim::Vector3& at, uint32_t population, uint32_t group) {
+        sim::Entity ped;
+        ped.model = 0x6a00000000c0ffee;
+        ped.position = at;
+        ped.population = population;
+        ped.relationship_group = group;
+        ped.ped_flag = true;
+        return world.entities.add(ped).handle;
+    };
+    const sim::EntityHandle partner =
+        add_ped({kRoomPoint.x - 1, kRoomPoint.y + 1, kRoomPoint.z}, 4, 0xabcd);
+    world.entities.find(partner)->interior = interior;
+    world.entities.player_group = {partner.index, partner.tag};
+    const sim::EntityHandle taken = add_ped({330.0f, 1788.0f, 12.8f}, 4, 0xabcd);
+    add_ped({305.0f, 1765.0f, 12.6f}, 4, 0xa49e591c);
+    const sim::EntityHandle resident = add_ped({318.0f, 1772.0f, kRoomPoint.z}, 7, 0xabcd);
+    world.entities.find(resident)->interior = interior;
+    FrameWatch watch(game, world);
+    ASSERT_TRUE(start_the_library(game, world));
+
+    auto occupants_lines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with("occupants: ")) lines.push_back(line);
+        }
+        return lines;
+    };
+    for (int second = 0; second < 3; ++second) {
+        game.game->thread.run_frames(1400);
+        clock.advance(std::chrono::seconds(1));
+    }
+    clock.advance(std::chrono::seconds(5));
+    game.game->thread.run_frames(1);
+    const std::vector<std::string> decided = occupants_lines();
+    ASSERT_EQ(decided.size(), 2u) << testing::PrintToString(decided);
+    ASSERT_EQ(world.entities.find(taken)->relationship_group, 0x6f3e1100u);
+
+    ASSERT_TRUE(watch.watch_the_games_thread());
+    const FrameWatch::Counts counts = watch.run_frames(clock, 200);
+    EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_EQ(occupants_lines(), decided);
+    EXPECT_TRUE(world.entities.find(taken)->blocking_events);
+    EXPECT_EQ(world.entities.find(partner)->relationship_group, 0xabcdu);
+    EXPECT_EQ(world.entities.find(resident)->relationship_group, 0xabcdu);
 }
 
 // The owner of Ridgeview Lock-Up of the shipped tables (its receipt held, its slot in the game's
