@@ -44,10 +44,8 @@ struct GymModel {
 };
 
 constexpr GymModel kGymModels[] = {
-    {kKettlebellModel, "kettlebell"},
-    {kTreadmillModel, "treadmill"},
-    {kWeightBenchModel, "weight bench"},
-    {kExerciseBikeModel, "exercise bike"},
+    {kKettlebellModel, "kettlebell"},      {kTreadmillModel, "treadmill"},
+    {kWeightBenchModel, "weight bench"},   {kExerciseBikeModel, "exercise bike"},
     {kChestFlyModel, "chest fly machine"},
 };
 
@@ -187,8 +185,8 @@ void look_for_piece(HomeState& state, PieceLook& look) {
     if (!interior || *interior != visit.interior) return;
     auto at = get_entity_position(*player);
     if (!at || !(distance3(*at, look.position) <= kPlayerReach)) return;
-    look.found = GymPiece{visit.key,   visit.identity, *row->target, *player,
-                          *live->entity, look.model,   visit.interior};
+    look.found = GymPiece{visit.key,     visit.identity, *row->target,  *player,
+                          *live->entity, look.model,     visit.interior};
 }
 
 }  // namespace
@@ -466,16 +464,16 @@ Status resolve_gym_natives(uint64_t image_base) {
         if (!is_native_loaded_with(native.hash, 1)) return fail("missing script identity natives");
     }
     const GymDetour detours[] = {
-        {kGymPinLookup, kGymPinLookupDisplaced,
-         reinterpret_cast<uint64_t>(&detour_gym_pin_lookup), &pin_lookup_way_back},
+        {kGymPinLookup, kGymPinLookupDisplaced, reinterpret_cast<uint64_t>(&detour_gym_pin_lookup),
+         &pin_lookup_way_back},
         {kGymPinReady, kGymPinReadyDisplaced, reinterpret_cast<uint64_t>(&detour_gym_pin_ready),
          &pin_ready_way_back},
-        {kGymPinEntity, kGymPinEntityDisplaced,
-         reinterpret_cast<uint64_t>(&detour_gym_pin_entity), &pin_entity_way_back},
+        {kGymPinEntity, kGymPinEntityDisplaced, reinterpret_cast<uint64_t>(&detour_gym_pin_entity),
+         &pin_entity_way_back},
         {kGymPinRelease, kGymPinReleaseDisplaced,
          reinterpret_cast<uint64_t>(&detour_gym_pin_release), &pin_release_way_back},
-        {kGymAreaClear, kGymAreaClearDisplaced,
-         reinterpret_cast<uint64_t>(&detour_gym_area_clear), &area_clear_way_back},
+        {kGymAreaClear, kGymAreaClearDisplaced, reinterpret_cast<uint64_t>(&detour_gym_area_clear),
+         &area_clear_way_back},
     };
     for (const GymDetour& detour : detours) {
         if (!is_pattern_at(image_base + detour.site.offset, detour.site.pattern)) {

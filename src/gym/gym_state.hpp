@@ -46,10 +46,10 @@ struct GymPiece {
 };
 
 enum class GymFollow : uint8_t {
-    NoBar = 0,      // following, the bench's bar not asked for (or not a bench)
-    BarBeingMade,   // following, the bar's creation asked for
-    WithBar,        // following, the bar in `bar`
-    Stopped,        // the workout runs, nothing follows it
+    NoBar = 0,     // following, the bench's bar not asked for (or not a bench)
+    BarBeingMade,  // following, the bar's creation asked for
+    WithBar,       // following, the bar in `bar`
+    Stopped,       // the workout runs, nothing follows it
 };
 
 struct GymWorkout {

@@ -62,8 +62,8 @@ uint32_t low_word(uint64_t cell) {
 // ---- 1. The small operations: bones, entities, the bar -------------------------------------
 
 Status set_gym_rotation(EntityHandle entity, float x, float y, float z) {
-    const std::array<uint64_t, 6> arguments{entity.index, entity.tag, pack_xy(x, y),
-                                            float_cell(z), 2, 0};
+    const std::array<uint64_t, 6> arguments{entity.index,  entity.tag, pack_xy(x, y),
+                                            float_cell(z), 2,          0};
     return call_native(kRotationNative, arguments, {});
 }
 
@@ -153,8 +153,7 @@ std::optional<BellHold> find_bell_hold(Vector3 bone, Vector3 hand, float heading
                     swing};
 }
 
-std::optional<Vector3> find_bar_hold(Vector3 saved, Vector3 hand_a, Vector3 hand_b,
-                                     float heading) {
+std::optional<Vector3> find_bar_hold(Vector3 saved, Vector3 hand_a, Vector3 hand_b, float heading) {
     const float s = std::sin(heading);
     const float co = std::cos(heading);
     const float apart = distance3(hand_a, hand_b);
@@ -165,8 +164,7 @@ std::optional<Vector3> find_bar_hold(Vector3 saved, Vector3 hand_a, Vector3 hand
                     (hand_a.z + hand_b.z) / 2 - saved.z};
     const float side = std::fabs(co * m.x + s * m.y);
     const float forward = co * m.y - s * m.x;
-    if (!(side <= 0.12f) || !(forward >= 0 && forward <= 0.75f) ||
-        !(m.z >= 0.55f && m.z < 1.45f)) {
+    if (!(side <= 0.12f) || !(forward >= 0 && forward <= 0.75f) || !(m.z >= 0.55f && m.z < 1.45f)) {
         return std::nullopt;
     }
     return Vector3{saved.x - s * forward, saved.y + co * forward, saved.z + m.z - 0.267f};
@@ -251,9 +249,8 @@ Status work_bench_bar(GymWorkout& workout, EntityHandle rider, Vector3 saved, fl
             const uint64_t* image = gym_game_image().get();
             if (image == nullptr) return fail("no image");
             register_piece_creation_receivers();
-            const CreationTask task{CreationKind::TaggedObject, kGymBarRequest, 0,
-                                    kGymBarModel, rack_point(saved, heading),
-                                    heading + kHalfTurn};
+            const CreationTask task{CreationKind::TaggedObject, kGymBarRequest,     0, kGymBarModel,
+                                    rack_point(saved, heading), heading + kHalfTurn};
             if (Status started = start_creation_task(*image, task); !started) return started;
             workout.follow = GymFollow::BarBeingMade;
             return {};
@@ -280,8 +277,8 @@ Status work_bench_bar(GymWorkout& workout, EntityHandle rider, Vector3 saved, fl
             if (!hand_a) return fail(hand_a.error());
             auto hand_b = get_workout_bone(rider, kRiderHandB);
             if (!hand_b) return fail(hand_b.error());
-            const Vector3 at =
-                find_bar_hold(saved, *hand_a, *hand_b, heading).value_or(rack_point(saved, heading));
+            const Vector3 at = find_bar_hold(saved, *hand_a, *hand_b, heading)
+                                   .value_or(rack_point(saved, heading));
             return place_entity_at(workout.bar, at);
         }
         case GymFollow::Stopped:
@@ -416,9 +413,10 @@ void end_workout(uint32_t thread) {
         logf("gym: {} workout ended, the saved piece is gone and layout replay makes it again",
              word);
     } else if (const auto* back = std::get_if<GymPiecePutBack>(&*checked)) {
-        logf("gym: {} workout ended, the saved piece was put back where it was saved from {:.0} "
-             "cm away",
-             word, back->metres * 100);
+        logf(
+            "gym: {} workout ended, the saved piece was put back where it was saved from {:.0} "
+            "cm away",
+            word, back->metres * 100);
     } else {
         logf("gym: {} workout ended, the saved piece stayed where it was saved", word);
     }

@@ -57,8 +57,7 @@ struct BellHold {
 };
 std::optional<BellHold> find_bell_hold(Vector3 bone, Vector3 hand, float heading);
 // The bar's position from the two hands over the bench at p; none outside the lift zone.
-std::optional<Vector3> find_bar_hold(Vector3 saved, Vector3 hand_a, Vector3 hand_b,
-                                     float heading);
+std::optional<Vector3> find_bar_hold(Vector3 saved, Vector3 hand_a, Vector3 hand_b, float heading);
 
 // Whether a bar's removal waits for its creation to finish.
 bool is_gym_bar_cleanup_pending();

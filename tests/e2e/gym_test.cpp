@@ -32,9 +32,9 @@ constexpr uint64_t kBike = 0x851692f791f98f22;
 // How the game's pins and the native table stand in one run.
 struct GymCase {
     const char* name;
-    bool pin_natives;       // the pin-by-entity natives are in the native table
-    bool refuse_pins;       // the game files no pin of the placed bike
-    const char* way;        // how the workout's entity came
+    bool pin_natives;  // the pin-by-entity natives are in the native table
+    bool refuse_pins;  // the game files no pin of the placed bike
+    const char* way;   // how the workout's entity came
 };
 
 void PrintTo(const GymCase& value, std::ostream* out) {
@@ -58,8 +58,8 @@ protected:
         game.root.write("profile/marrowick-layout.tsv",
                         fmt::format("# marrowick layout 2\nhome\t1a2b0001\t1767225600\t0\t0\t0\n"
                                     "add\t77\t{}\t{}\t{}\t{:016x}\t{}\t{}\t{}\t90\nend\n",
-                                    home.room_point.x, home.room_point.y, home.room_point.z,
-                                    kBike, bike_at.x, bike_at.y, bike_at.z));
+                                    home.room_point.x, home.room_point.y, home.room_point.z, kBike,
+                                    bike_at.x, bike_at.y, bike_at.z));
         sim::Entity& player = world.entities.player();
         player.position = {bike_at.x - 1.0f, bike_at.y, bike_at.z};
         game.write_natives();
@@ -109,20 +109,17 @@ protected:
 };
 
 TEST_P(GymEndToEnd, AWorkoutOnThePlacedBikeTurnsItsPedalsAndEndsCleanly) {
-    ASSERT_TRUE(frames_until([&] { return placed_bike() != nullptr; }))
-        << gym_lines();
-    ASSERT_TRUE(frames_until([&] { return logged_starting("home: 1a2b0001 replay confirmed 1/1"); }))
-        << gym_lines();
+    ASSERT_TRUE(frames_until([&] { return placed_bike() != nullptr; })) << gym_lines();
+    ASSERT_TRUE(frames_until([&] {
+        return logged_starting("home: 1a2b0001 replay confirmed 1/1");
+    })) << gym_lines();
     const sim::EntityHandle bike = placed_bike()->handle;
 
     world.gym.start({.model = kBike, .at = bike_at});
-    const std::string started =
-        fmt::format("gym: exercise bike workout runs on entity {:x}:{:x} through ", bike.index,
-                    bike.tag);
-    ASSERT_TRUE(frames_until([&] { return logged_starting(started); }))
-        << gym_lines();
-    EXPECT_TRUE(logged_starting(started + GetParam().way))
-        << gym_lines();
+    const std::string started = fmt::format(
+        "gym: exercise bike workout runs on entity {:x}:{:x} through ", bike.index, bike.tag);
+    ASSERT_TRUE(frames_until([&] { return logged_starting(started); })) << gym_lines();
+    EXPECT_TRUE(logged_starting(started + GetParam().way)) << gym_lines();
     EXPECT_EQ(world.gym.workout_entity(), bike);
     ASSERT_TRUE(frames_until([&] { return world.gym.phase() == sim::Gym::Phase::Done; }));
     ASSERT_TRUE(frames_until([&] {
@@ -156,10 +153,10 @@ TEST_P(GymEndToEnd, AWorkoutOnThePlacedBikeTurnsItsPedalsAndEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pins, GymEndToEnd,
-    ::testing::Values(
-        GymCase{"OwnPin", true, false, "the game's own pin "},
-        GymCase{"LayoutOnly", false, false, "the layout, the game filed no pin of it"},
-        GymCase{"PinRefused", true, true, "the layout, the game filed no pin of it"}),
+    ::testing::Values(GymCase{"OwnPin", true, false, "the game's own pin "},
+                      GymCase{"LayoutOnly", false, false,
+                              "the layout, the game filed no pin of it"},
+                      GymCase{"PinRefused", true, true, "the layout, the game filed no pin of it"}),
     [](const ::testing::TestParamInfo<GymCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

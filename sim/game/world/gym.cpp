@@ -82,8 +82,7 @@ void Gym::write_code() {
         {gym::kPinLookup, gym::kPinLookupPattern, 0x38, false, 15 + 0x43, &Gym::game_pin_lookup},
         {gym::kPinReady, gym::kPinReadyPattern, 0x28, false, 15 + 0x31, &Gym::game_pin_ready},
         {gym::kPinEntity, gym::kPinEntityPattern, 0x30, true, 16 + 0x3C, &Gym::game_pin_entity},
-        {gym::kPinRelease, gym::kPinReleasePattern, 0x28, false, 15 + 0x27,
-         &Gym::game_pin_release},
+        {gym::kPinRelease, gym::kPinReleasePattern, 0x28, false, 15 + 0x27, &Gym::game_pin_release},
         {gym::kAreaClear, gym::kAreaClearPattern, 0x38, false, 15 + 0x3B, &Gym::game_area_clear},
     };
     for (size_t i = 0; i < std::size(handlers); ++i) {
@@ -290,10 +289,11 @@ void Gym::next_frame() {
     };
     switch (phase) {
         case Phase::Lookup: {
-            const std::vector<uint64_t> answer = call_handler(
-                0, {run.model, pack_xy(run.at.x, run.at.y), float_cell(run.at.z),
-                    float_cell(lookup_radius)},
-                1);
+            const std::vector<uint64_t> answer =
+                call_handler(0,
+                             {run.model, pack_xy(run.at.x, run.at.y), float_cell(run.at.z),
+                              float_cell(lookup_radius)},
+                             1);
             std::lock_guard lock(mutex_);
             pin_ = low(answer[0]);
             phase_ = Phase::Ready;
@@ -342,7 +342,8 @@ void Gym::next_frame() {
                 const Entity* piece = entities_->find(entity);
                 const Vector3 at = piece != nullptr ? piece->position : run.at;
                 (void)call_handler(
-                    4, {pack_xy(at.x, at.y), float_cell(at.z), float_cell(1.0f), 0x0000000100000000},
+                    4,
+                    {pack_xy(at.x, at.y), float_cell(at.z), float_cell(1.0f), 0x0000000100000000},
                     0);
             }
             if (frames >= run.workout_frames) {
