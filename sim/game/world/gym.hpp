@@ -32,7 +32,7 @@ namespace sim {
 // A workout of the gym script: the model it looks for and where, and how long it works out.
 struct GymRun {
     uint64_t model = 0;
-    Vector3 at;
+    Vector3 at{};
     // The thread's id as the game numbers it.
     uint32_t thread = 0x3D1;
     // Frames between the pin's entity and the pin's release; the thread ends with the release.
@@ -95,7 +95,7 @@ public:
     // (the count unless `count` says otherwise), the result capacity, and null pointers where
     // asked; `as_gym_script` makes the script identity natives answer for the gym script.
     struct Shape {
-        std::optional<uint32_t> count;
+        std::optional<uint32_t> count{};
         uint32_t capacity = 32;
         bool null_arguments = false;
         bool null_results = false;
