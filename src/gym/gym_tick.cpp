@@ -414,7 +414,7 @@ void end_workout(uint32_t thread) {
              word);
     } else if (const auto* back = std::get_if<GymPiecePutBack>(&*checked)) {
         logf(
-            "gym: {} workout ended, the saved piece was put back where it was saved from {:.0} "
+            "gym: {} workout ended, the saved piece was put back where it was saved from {:.0f} "
             "cm away",
             word, back->metres * 100);
     } else {
