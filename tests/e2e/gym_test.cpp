@@ -1,8 +1,10 @@
-// The gym through the real library, in the shipped world: the owner of 14 Larkspur Rise has an
-// exercise bike placed in the home's layout; the game's gym script looks for a bike at its spot
-// through the map-pin handlers, which the library detours, gets the placed bike's entity, keeps
-// its floor, and works out; the library turns the bike's crank with the rider's feet, and when the
-// script's thread ends it puts the pedals back and finds the bike where it was saved.
+// The gym through the real library, in the shipped world: the owner of 14 Larkspur Rise has a
+// gym piece placed in the home's layout; the game's gym script looks for one of its model at its
+// spot through the map-pin handlers, which the library detours, gets the placed piece's entity,
+// keeps its floor, and works out. The library turns an exercise bike's crank with the rider's
+// feet, racks a bar on a weight bench and moves it with the hands, lifts and swings a
+// kettlebell; when the script's thread ends it puts everything back and finds the piece where
+// it was saved.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -41,27 +43,30 @@ void PrintTo(const GymCase& value, std::ostream* out) {
     *out << value.name;
 }
 
-class GymEndToEnd : public ::testing::TestWithParam<GymCase> {
+// The Rise with one gym piece of the model saved in its layout, 1.5 m and 1 m off its room point,
+// the player a metre from it; the gym's detours in place.
+class GymHome : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void stand_up(uint64_t piece_model, bool pin_natives = true, bool refuse_pins = false) {
+        model = piece_model;
         for (const sim::ShippedInterior& laid :
              testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data")) {
             if (laid.key == kRise) home = laid;
         }
         world.models.add_furniture();
         world.install_gym(*game.image, game.game->natives);
-        world.gym.refuse_pins = GetParam().refuse_pins;
-        if (!GetParam().pin_natives) game.game->natives.remove(sim::native::kPinByEntity.hash);
+        world.gym.refuse_pins = refuse_pins;
+        if (!pin_natives) game.game->natives.remove(sim::native::kPinByEntity.hash);
         game.game->creation.set_object_script();
         world.player_interior_by_zones = true;
-        bike_at = {home.room_point.x + 1.5f, home.room_point.y + 1.0f, home.room_point.z};
+        piece_at = {home.room_point.x + 1.5f, home.room_point.y + 1.0f, home.room_point.z};
         game.root.write("profile/marrowick-layout.tsv",
                         fmt::format("# marrowick layout 2\nhome\t1a2b0001\t1767225600\t0\t0\t0\n"
                                     "add\t77\t{}\t{}\t{}\t{:016x}\t{}\t{}\t{}\t90\nend\n",
-                                    home.room_point.x, home.room_point.y, home.room_point.z, kBike,
-                                    bike_at.x, bike_at.y, bike_at.z));
+                                    home.room_point.x, home.room_point.y, home.room_point.z, model,
+                                    piece_at.x, piece_at.y, piece_at.z));
         sim::Entity& player = world.entities.player();
-        player.position = {bike_at.x - 1.0f, bike_at.y, bike_at.z};
+        player.position = {piece_at.x - 1.0f, piece_at.y, piece_at.z};
         game.write_natives();
         ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
         ASSERT_TRUE(game.wait_for_start_up_end());
@@ -85,6 +90,12 @@ protected:
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.starts_with(start); });
     }
+    size_t count_starting(const std::string& start) const {
+        const std::vector<std::string> lines = game.host.log_texts();
+        return static_cast<size_t>(
+            std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.starts_with(start); }));
+    }
     // The log's lines of the gym and the homes, for a failure's message.
     std::string gym_lines() const {
         std::string text;
@@ -93,29 +104,46 @@ protected:
         }
         return text;
     }
-    // The bike the home's replay made.
-    const sim::Entity* placed_bike() {
+    // The first entity of the model that stands in the world.
+    const sim::Entity* standing(uint64_t of_model) {
         for (const sim::Entity& entity : world.entities.all()) {
-            if (entity.model_hash == kBike && entity.present) return &entity;
+            if (entity.model_hash == of_model && entity.present && !entity.deleted) return &entity;
         }
         return nullptr;
+    }
+    // The piece made by the home's replay, its edit confirmed.
+    sim::EntityHandle wait_for_the_piece() {
+        EXPECT_TRUE(frames_until([&] { return standing(model) != nullptr; })) << gym_lines();
+        EXPECT_TRUE(frames_until([&] {
+            return logged_starting("home: 1a2b0001 replay confirmed 1/1");
+        })) << gym_lines();
+        const sim::Entity* piece = standing(model);
+        return piece != nullptr ? piece->handle : sim::EntityHandle{};
+    }
+    // The gym script works out on the piece until its thread ends and the library ended the
+    // workout with the line that starts so.
+    void work_out(const std::string& ended, uint32_t frames = 40) {
+        world.gym.start({.model = model, .at = piece_at, .workout_frames = frames});
+        ASSERT_TRUE(frames_until([&] { return world.gym.phase() == sim::Gym::Phase::Done; }));
+        ASSERT_TRUE(frames_until([&] { return logged_starting(ended); })) << gym_lines();
     }
 
     testing_support::GameFixture game;
     sim::World world;
     testing_support::LoadedLibrary library{built_library_path()};
     sim::ShippedInterior home{};
-    sim::Vector3 bike_at;
+    sim::Vector3 piece_at;
+    uint64_t model = 0;
+};
+
+class GymEndToEnd : public GymHome, public ::testing::WithParamInterface<GymCase> {
+protected:
+    void SetUp() override { stand_up(kBike, GetParam().pin_natives, GetParam().refuse_pins); }
 };
 
 TEST_P(GymEndToEnd, AWorkoutOnThePlacedBikeTurnsItsPedalsAndEndsCleanly) {
-    ASSERT_TRUE(frames_until([&] { return placed_bike() != nullptr; })) << gym_lines();
-    ASSERT_TRUE(frames_until([&] {
-        return logged_starting("home: 1a2b0001 replay confirmed 1/1");
-    })) << gym_lines();
-    const sim::EntityHandle bike = placed_bike()->handle;
-
-    world.gym.start({.model = kBike, .at = bike_at});
+    const sim::EntityHandle bike = wait_for_the_piece();
+    world.gym.start({.model = kBike, .at = piece_at});
     const std::string started = fmt::format(
         "gym: exercise bike workout runs on entity {:x}:{:x} through ", bike.index, bike.tag);
     ASSERT_TRUE(frames_until([&] { return logged_starting(started); })) << gym_lines();
@@ -141,14 +169,8 @@ TEST_P(GymEndToEnd, AWorkoutOnThePlacedBikeTurnsItsPedalsAndEndsCleanly) {
     EXPECT_NE(turns[0].phase, turns[1].phase) << "the crank moves with the feet";
     // At rest the pedals stand half a radian round: a quarter of that on the crank joint.
     EXPECT_NEAR(turns.back().phase, 0.5f / 12.566371f, 1e-4);
-    // Only one end.
-    const std::vector<std::string> lines = game.host.log_texts();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) {
-                                return line.starts_with("gym: exercise bike workout ended");
-                            }),
-              1);
-    EXPECT_FALSE(logged_starting("gym: stopped moving"));
+    EXPECT_EQ(count_starting("gym: exercise bike workout ended"), 1u) << "one end";
+    EXPECT_FALSE(logged_starting("gym: stopped moving")) << gym_lines();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,5 +180,98 @@ INSTANTIATE_TEST_SUITE_P(
                               "the layout, the game filed no pin of it"},
                       GymCase{"PinRefused", true, true, "the layout, the game filed no pin of it"}),
     [](const ::testing::TestParamInfo<GymCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+constexpr uint64_t kBench = 0xb824137e01b61cbe;
+constexpr uint64_t kBell = 0x97e36ecf6715b6d0;
+constexpr uint64_t kBar = 0xddfe43f30d1a8276;
+
+class GymBenchEndToEnd : public GymHome {
+protected:
+    void SetUp() override { stand_up(kBench); }
+};
+
+// The bar is made on the bench's rack (0.565 m along its facing, 0.856 m up, turned half round),
+// follows the rider's hands and is removed at the end.
+TEST_F(GymBenchEndToEnd, TheBarIsRackedLiftedAndRemoved) {
+    (void)wait_for_the_piece();
+    world.gym.start({.model = kBench, .at = piece_at, .workout_frames = 60});
+    ASSERT_TRUE(frames_until([&] { return game.host.has_logged("gym: racked the bar"); }))
+        << gym_lines();
+    const sim::Entity* bar = standing(kBar);
+    ASSERT_NE(bar, nullptr);
+    const sim::EntityHandle bar_handle = bar->handle;
+    std::vector<sim::CreationRequest> asked;
+    for (const sim::CreationRequest& request : world.creations.requests) {
+        if (request.model == kBar) asked.push_back(request);
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    // Saved at 90 degrees: the facing is -x.
+    EXPECT_NEAR(asked[0].at.x, piece_at.x - 0.565f, 1e-3);
+    EXPECT_NEAR(asked[0].at.y, piece_at.y, 1e-3);
+    EXPECT_NEAR(asked[0].at.z, piece_at.z + 0.856f, 1e-3);
+    // The made bar turned to the bench's heading and half round.
+    EXPECT_NEAR(std::cos(bar->heading), std::cos(1.5707964f + 3.1415927f), 1e-3);
+    EXPECT_NEAR(std::sin(bar->heading), std::sin(1.5707964f + 3.1415927f), 1e-3);
+    EXPECT_THAT(world.gym.new_object_settings(), ::testing::Contains(bar_handle));
+    // The hands lift it: it leaves the rack's height.
+    const float racked = world.entities.find(bar_handle)->position.z;
+    ASSERT_TRUE(frames_until([&] {
+        const sim::Entity* moving = world.entities.find(bar_handle);
+        return moving != nullptr && std::fabs(moving->position.z - racked) > 0.05f;
+    }));
+    ASSERT_TRUE(frames_until([&] {
+        return game.host.has_logged(
+            "gym: weight bench workout ended, the saved piece stayed where it was saved");
+    })) << gym_lines();
+    EXPECT_EQ(standing(kBar), nullptr) << "the bar is removed";
+    EXPECT_FALSE(logged_starting("gym: stopped moving")) << gym_lines();
+}
+
+// A workout that ends before its bar arrives: the bar is removed once it comes.
+TEST_F(GymBenchEndToEnd, ABarThatArrivesAfterTheWorkoutIsRemoved) {
+    (void)wait_for_the_piece();
+    game.game->creation.set_frames_to_finish(12);
+    work_out("gym: weight bench workout ended", 2);
+    ASSERT_TRUE(frames_until([&] {
+        for (const sim::Entity& entity : world.entities.all()) {
+            if (entity.model_hash == kBar && entity.deleted) return true;
+        }
+        return false;
+    })) << gym_lines();
+    EXPECT_EQ(standing(kBar), nullptr);
+    EXPECT_FALSE(game.host.has_logged("gym: racked the bar"));
+}
+
+class GymBellEndToEnd : public GymHome {
+protected:
+    void SetUp() override { stand_up(kBell); }
+};
+
+// The rider's hands take the bell up where it stands, swing it, and let it go: it is put back
+// upright on its spot.
+TEST_F(GymBellEndToEnd, TheBellIsPickedUpSwungAndReleased) {
+    const sim::EntityHandle bell = wait_for_the_piece();
+    work_out("gym: kettlebell workout ended");
+    EXPECT_TRUE(game.host.has_logged("gym: picked up the saved bell")) << gym_lines();
+    EXPECT_TRUE(game.host.has_logged("gym: released the saved bell")) << gym_lines();
+    EXPECT_TRUE(game.host.has_logged(
+        "gym: kettlebell workout ended, the saved piece stayed where it was saved"))
+        << gym_lines();
+    const std::vector<std::pair<sim::EntityHandle, sim::EntityHandle>> pairs =
+        world.gym.held_pairs();
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(pairs[0].first, bell);
+    EXPECT_EQ(pairs[0].second, world.entities.player().handle);
+    const std::vector<sim::EntityRotation> turns = world.gym.rotations();
+    ASSERT_FALSE(turns.empty());
+    // Upright at the last: no swing, the saved heading (90 degrees).
+    EXPECT_EQ(turns.back().rotation.x, 0.0f);
+    EXPECT_NEAR(turns.back().rotation.z, 1.5707964f, 1e-4);
+    EXPECT_FALSE(logged_starting("gym: stopped moving")) << gym_lines();
+}
 
 }  // namespace

@@ -34,6 +34,7 @@ constexpr float kCrankAhead = 0.1f;
 constexpr float kCrankArm = 0.17f;
 constexpr float kPedalHalfSpread = 0.15f;
 constexpr float kRestAngle = 0.5f;
+constexpr uint64_t kWeightBench = 0xb824137e01b61cbe;
 
 struct HandlerCode {
     uint64_t offset;
@@ -325,6 +326,7 @@ void Gym::next_frame() {
                 phase_ = Phase::Workout;
                 frames_ = 0;
                 pedal_angle_ = kRestAngle;
+                bell_origin_ = run.at;
             }
             // The rider mounts at once.
             pose_rider();
@@ -360,34 +362,62 @@ void Gym::next_frame() {
     }
 }
 
-// The rider's feet turn the bike's pedals about its crank; the crank's and the pedals' rest
-// bones stand with the bike.
+// The rider works the piece: on a bike the feet turn its pedals about its crank (the crank's
+// and the pedals' rest bones stand with the bike); on a weight bench the hands lift a bar up and
+// down over it; with a kettlebell the hands take it up from the floor where it stands, swing it
+// and, in the last frames, let go (the hands apart). The rider's bones follow the frame.
 void Gym::pose_rider() {
     std::lock_guard lock(mutex_);
-    const Entity* bike = entities_->find(entity_);
-    if (!rider_pedals || bike == nullptr || !models_with_crank.contains(bike->model_hash)) return;
-    const float s = std::sin(bike->heading);
-    const float co = std::cos(bike->heading);
-    const Vector3 crank{bike->position.x - kCrankAhead * s, bike->position.y + kCrankAhead * co,
-                        bike->position.z + kCrankHeight};
-    const auto feet = [&](float angle) {
-        const float along = kCrankArm * std::sin(angle);
-        const float up = kCrankArm * std::cos(angle);
-        const Vector3 a{crank.x - kPedalHalfSpread * co - along * s,
-                        crank.y - kPedalHalfSpread * s + along * co, crank.z - up};
-        const Vector3 b{crank.x + kPedalHalfSpread * co + along * s,
-                        crank.y + kPedalHalfSpread * s - along * co, crank.z + up};
-        return std::pair{a, b};
-    };
+    const Entity* piece = entities_->find(entity_);
+    if (!rider_pedals || piece == nullptr || !run_) return;
+    const float s = std::sin(piece->heading);
+    const float co = std::cos(piece->heading);
     const uint64_t rider = entities_->player().handle.index;
-    const auto [rest_a, rest_b] = feet(kRestAngle);
-    bones[{bike->handle.index, 4}] = crank;
-    bones[{bike->handle.index, 5}] = rest_a;
-    bones[{bike->handle.index, 6}] = rest_b;
-    pedal_angle_ += pedal_step;
-    const auto [foot_a, foot_b] = feet(pedal_angle_);
-    bones[{rider, 10}] = foot_a;
-    bones[{rider, 47}] = foot_b;
+    if (models_with_crank.contains(piece->model_hash)) {
+        const Vector3 crank{piece->position.x - kCrankAhead * s,
+                            piece->position.y + kCrankAhead * co, piece->position.z + kCrankHeight};
+        const auto feet = [&](float angle) {
+            const float along = kCrankArm * std::sin(angle);
+            const float up = kCrankArm * std::cos(angle);
+            const Vector3 a{crank.x - kPedalHalfSpread * co - along * s,
+                            crank.y - kPedalHalfSpread * s + along * co, crank.z - up};
+            const Vector3 b{crank.x + kPedalHalfSpread * co + along * s,
+                            crank.y + kPedalHalfSpread * s - along * co, crank.z + up};
+            return std::pair{a, b};
+        };
+        const auto [rest_a, rest_b] = feet(kRestAngle);
+        bones[{piece->handle.index, 4}] = crank;
+        bones[{piece->handle.index, 5}] = rest_a;
+        bones[{piece->handle.index, 6}] = rest_b;
+        pedal_angle_ += pedal_step;
+        const auto [foot_a, foot_b] = feet(pedal_angle_);
+        bones[{rider, 10}] = foot_a;
+        bones[{rider, 47}] = foot_b;
+        return;
+    }
+    const float phase = static_cast<float>(frames_) * 0.3f;
+    if (piece->model_hash == kWeightBench) {
+        // The hands 0.6 m apart across the bench, 0.3 m along its facing, 0.7 to 1.1 m up.
+        const Vector3 middle{piece->position.x - 0.3f * s, piece->position.y + 0.3f * co,
+                             piece->position.z + 0.9f + 0.2f * std::sin(phase)};
+        bones[{rider, 136}] = {middle.x - 0.3f * co, middle.y - 0.3f * s, middle.z};
+        bones[{rider, 344}] = {middle.x + 0.3f * co, middle.y + 0.3f * s, middle.z};
+        return;
+    }
+    // The kettlebell: the rider faces the way opposite to the bell's heading. The hand hangs
+    // 0.12 m below the shoulder bone with the bell 0.18 m below it, rising with the swing.
+    const float fs = std::sin(piece->heading + 3.1415927f);
+    const float fc = std::cos(piece->heading + 3.1415927f);
+    const bool letting_go = frames_ + 3 >= run_->workout_frames;
+    const float lift = std::min(0.05f * static_cast<float>(frames_), 0.6f);
+    const float swing = 0.16f;
+    const Vector3 hand{bell_origin_.x + 0.18f * std::sin(swing) * fs - 0.032f * fc,
+                       bell_origin_.y - 0.18f * std::sin(swing) * fc - 0.032f * fs,
+                       bell_origin_.z + 0.18f * std::cos(swing) + lift};
+    bones[{rider, 119}] = {hand.x, hand.y, hand.z + 0.12f};
+    bones[{rider, 136}] = hand;
+    bones[{rider, 344}] = letting_go ? Vector3{hand.x + 0.5f * fc, hand.y + 0.5f * fs, hand.z}
+                                     : Vector3{hand.x + 0.05f * fc, hand.y + 0.05f * fs, hand.z};
 }
 
 std::vector<GymCall> Gym::calls() const {

@@ -83,8 +83,10 @@ public:
     std::map<std::pair<uint64_t, uint32_t>, Vector3> bones;
     // Entities of these models have the crank joint 4.
     std::set<uint64_t> models_with_crank = {0x851692f791f98f22};
-    // While a workout on a bike runs, the rider's feet (bones 10 and 47) turn its pedals about its
-    // crank (bone 4, with the pedals at rest as bones 5 and 6), this much each frame.
+    // While a workout runs, the rider works the piece (`pose_rider`): on a bike the feet (bones 10
+    // and 47) turn its pedals about its crank (bone 4, with the pedals at rest as bones 5 and 6),
+    // `pedal_step` each frame; on a bench the hands (136, 344) lift over it; with a kettlebell
+    // they take it up, swing it and let go in the last three frames.
     bool rider_pedals = true;
     float pedal_step = 0.35f;
 
@@ -159,6 +161,7 @@ private:
     EntityHandle entity_;
     uint32_t frames_ = 0;
     float pedal_angle_ = 0;
+    Vector3 bell_origin_;  // where the script found the kettlebell
     uint32_t next_pin_ = 0x1F40;
     std::map<uint32_t, EntityHandle> pins_;  // none: an empty pin
     std::vector<uint32_t> released_;
