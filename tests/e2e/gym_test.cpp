@@ -36,7 +36,10 @@ struct GymCase {
     const char* name;
     bool pin_natives;  // the pin-by-entity natives are in the native table
     bool refuse_pins;  // the game files no pin of the placed bike
-    const char* way;   // how the workout's entity came
+    bool empty_pins;   // the game's pin of the bike holds no entity
+    bool empty_ready;  // the game answers ready for a pin that holds no entity
+    const char* way;   // how the workout's entity came: the log line's end, after the pin
+    const char* way_end;
 };
 
 void PrintTo(const GymCase& value, std::ostream* out) {
@@ -47,7 +50,8 @@ void PrintTo(const GymCase& value, std::ostream* out) {
 // the player a metre from it; the gym's detours in place.
 class GymHome : public ::testing::Test {
 protected:
-    void stand_up(uint64_t piece_model, bool pin_natives = true, bool refuse_pins = false) {
+    void stand_up(uint64_t piece_model, bool pin_natives = true, bool refuse_pins = false,
+                  bool empty_pins = false, bool empty_ready = false) {
         model = piece_model;
         for (const sim::ShippedInterior& laid :
              testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data")) {
@@ -56,6 +60,8 @@ protected:
         world.models.add_furniture();
         world.install_gym(*game.image, game.game->natives);
         world.gym.refuse_pins = refuse_pins;
+        world.gym.empty_entity_pins = empty_pins;
+        world.gym.empty_pins_ready = empty_ready;
         if (!pin_natives) game.game->natives.remove(sim::native::kPinByEntity.hash);
         game.game->creation.set_object_script();
         world.player_interior_by_zones = true;
@@ -138,7 +144,10 @@ protected:
 
 class GymEndToEnd : public GymHome, public ::testing::WithParamInterface<GymCase> {
 protected:
-    void SetUp() override { stand_up(kBike, GetParam().pin_natives, GetParam().refuse_pins); }
+    void SetUp() override {
+        stand_up(kBike, GetParam().pin_natives, GetParam().refuse_pins, GetParam().empty_pins,
+                 GetParam().empty_ready);
+    }
 };
 
 TEST_P(GymEndToEnd, AWorkoutOnThePlacedBikeTurnsItsPedalsAndEndsCleanly) {
@@ -147,7 +156,10 @@ TEST_P(GymEndToEnd, AWorkoutOnThePlacedBikeTurnsItsPedalsAndEndsCleanly) {
     const std::string started = fmt::format(
         "gym: exercise bike workout runs on entity {:x}:{:x} through ", bike.index, bike.tag);
     ASSERT_TRUE(frames_until([&] { return logged_starting(started); })) << gym_lines();
-    EXPECT_TRUE(logged_starting(started + GetParam().way)) << gym_lines();
+    const std::vector<std::string> lines = game.host.log_texts();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with(started + GetParam().way) && line.ends_with(GetParam().way_end);
+    })) << gym_lines();
     EXPECT_EQ(world.gym.workout_entity(), bike);
     ASSERT_TRUE(frames_until([&] { return world.gym.phase() == sim::Gym::Phase::Done; }));
     ASSERT_TRUE(frames_until([&] {
@@ -175,10 +187,15 @@ TEST_P(GymEndToEnd, AWorkoutOnThePlacedBikeTurnsItsPedalsAndEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pins, GymEndToEnd,
-    ::testing::Values(GymCase{"OwnPin", true, false, "the game's own pin "},
-                      GymCase{"LayoutOnly", false, false,
-                              "the layout, the game filed no pin of it"},
-                      GymCase{"PinRefused", true, true, "the layout, the game filed no pin of it"}),
+    ::testing::Values(GymCase{"OwnPin", true, false, false, false, "the game's own pin ", " of it"},
+                      GymCase{"LayoutOnly", false, false, false, false,
+                              "the layout, the game filed no pin of it", ""},
+                      GymCase{"PinRefused", true, true, false, false,
+                              "the layout, the game filed no pin of it", ""},
+                      GymCase{"OwnPinEmpty", true, false, true, false,
+                              "the layout, the game's pin ", " of it stayed empty"},
+                      GymCase{"OwnPinEmptyButReady", true, false, true, true,
+                              "the layout, the game's pin ", " of it held no entity"}),
     [](const ::testing::TestParamInfo<GymCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -184,7 +184,9 @@ void Gym::install_natives(NativeRegistry& natives) {
     add_native(natives, problems, native::kPinByEntity, [this](NativeContext& call) {
         std::lock_guard lock(mutex_);
         const EntityHandle entity = entity_argument(call, 0);
-        call.results[0] = word_answer(refuse_pins || entity.index == 0 ? 0 : file_pin(entity));
+        call.results[0] = word_answer(refuse_pins || entity.index == 0
+                                          ? 0
+                                          : file_pin(empty_entity_pins ? EntityHandle{} : entity));
     });
     add_native(natives, problems, native::kPinRelease, [this](NativeContext& call) {
         std::lock_guard lock(mutex_);

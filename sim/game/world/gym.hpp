@@ -72,8 +72,9 @@ public:
     std::vector<EntityHandle> map_objects;
     // Whether the game answers "ready" for a pin that holds no entity.
     bool empty_pins_ready = false;
-    // The pin-by-entity native files no pin (answers 0).
+    // The pin-by-entity native files no pin (answers 0), or files one that holds no entity.
     bool refuse_pins = false;
+    bool empty_entity_pins = false;
     // The radius of the script's pin lookup.
     float lookup_radius = 1.5f;
 
