@@ -202,6 +202,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+class GymLateEndToEnd : public GymHome {
+protected:
+    void SetUp() override { stand_up(kBike, false); }
+};
+
+// The program's claim on the game's pin lasts 2 s: a ready test after that gets the game's own
+// answer (its pin is empty), and the script gives up without a workout.
+TEST_F(GymLateEndToEnd, AReadyTestAfterTwoSecondsKeepsTheGamesAnswer) {
+    (void)wait_for_the_piece();
+    world.gym.start({.model = kBike,
+                     .at = piece_at,
+                     .ready_frames = 5,
+                     .ready_after = std::chrono::milliseconds(2200)});
+    ASSERT_TRUE(frames_until([&] { return world.gym.phase() == sim::Gym::Phase::Done; }));
+    EXPECT_EQ(world.gym.workout_entity(), sim::EntityHandle{});
+    EXPECT_FALSE(logged_starting("gym: exercise bike workout runs")) << gym_lines();
+    const std::vector<sim::GymCall> calls = world.gym.calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1].handler, "ready");
+    EXPECT_EQ(calls[1].results[0] & 0xFFFFFFFF, 0u) << "the game's answer: not ready";
+}
+
 constexpr uint64_t kBench = 0xb824137e01b61cbe;
 constexpr uint64_t kBell = 0x97e36ecf6715b6d0;
 constexpr uint64_t kBar = 0xddfe43f30d1a8276;

@@ -299,11 +299,16 @@ void Gym::next_frame() {
                              1);
             std::lock_guard lock(mutex_);
             pin_ = low(answer[0]);
+            looked_up_at_ = std::chrono::steady_clock::now();
             phase_ = Phase::Ready;
             frames_ = 0;
             return;
         }
         case Phase::Ready: {
+            {
+                std::lock_guard lock(mutex_);
+                if (std::chrono::steady_clock::now() - looked_up_at_ < run.ready_after) return;
+            }
             const std::vector<uint64_t> answer = call_handler(1, {pin}, 1);
             std::lock_guard lock(mutex_);
             if (low(answer[0]) != 0) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -39,6 +40,8 @@ struct GymRun {
     uint32_t workout_frames = 40;
     // Frames that the script waits for its pin to be ready before it gives up.
     uint32_t ready_frames = 30;
+    // Real time from the pin lookup to the first pin ready test (the frames wait it out).
+    std::chrono::milliseconds ready_after{0};
     // Whether the script asks for the area round the piece to be cleared once it has it.
     bool clears_area = true;
 };
@@ -161,6 +164,7 @@ private:
     uint32_t pin_ = 0;
     EntityHandle entity_;
     uint32_t frames_ = 0;
+    std::chrono::steady_clock::time_point looked_up_at_{};
     float pedal_angle_ = 0;
     Vector3 bell_origin_;  // where the script found the kettlebell
     uint32_t next_pin_ = 0x1F40;
