@@ -166,6 +166,17 @@ TEST_F(GymDetours, ALookupWithoutAPlacedPieceKeepsTheGamesPin) {
     EXPECT_THAT(game.game->natives.calls_of(sim::native::kScriptLoaded.hash), IsEmpty());
 }
 
+// While a workout runs, the gym script's lookups are the game's alone: nothing is asked.
+TEST_F(GymDetours, ALookupWhileAWorkoutRunsIsLeftToTheGame) {
+    ASSERT_TRUE(resolve());
+    world.gym.start({.model = kBike, .at = {1, 2, 3}, .thread = kGymThread});
+    marrowick::active_workout_thread() = kGymThread;
+    game.game->natives.clear_calls();
+    const std::vector<uint64_t> answer = lookup(kBike, {1, 2, 3});
+    EXPECT_EQ(answer[0] & 0xFFFFFFFF, world.gym.pins().begin()->first);
+    EXPECT_THAT(game.game->natives.calls(), IsEmpty());
+}
+
 // Calls that the detours leave to the game alone: each reaches the game's handler as it was
 // made, and the program asks nothing.
 struct PassedCall {
