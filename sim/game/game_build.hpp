@@ -15,6 +15,7 @@
 //   7. The natives
 //   8. The pause menu's functions, its tree and its events; the UI event hub
 //   9. The sign props: their code, the texture requests and the records of a sign's drawable
+//  10. The gym: the map pins' handlers and the area clear's
 #pragma once
 
 #include <array>
@@ -688,6 +689,24 @@ inline constexpr NativeDef kWaypointSet{0x43d5f41aed047ff0, "waypoint_set", 4, 0
 inline constexpr NativeDef kWaypointActive{0x3954a11bdfd4e440, "waypoint_active", 0, 1};
 inline constexpr NativeDef kWaypointPosition{0x3c0878c4d64cf2f8, "waypoint_position", 0, 2};
 
+// The gym: the calling script's thread id and name hash, whether a script thread runs (the
+// id, 0), whether a script of a name hash runs, a pin of an entity and its release; a bone's
+// world position (the entity, the bone), whether an entity has a joint and a joint's turn (the
+// entity, the joint, the phase), an entity's rotation (the entity, x and y, z, 2, 0), a held
+// object paired with a ped (the object, the ped, 1), a further setting of a new object.
+inline constexpr NativeDef kScriptThreadId{0x9410969faaada3cb, "script_thread_id", 0, 1};
+inline constexpr NativeDef kScriptNameHash{0xa3d9b69f43d36d80, "script_name_hash", 0, 1};
+inline constexpr NativeDef kScriptThreadRuns{0x27059be8b91651c9, "script_thread_runs", 2, 1};
+inline constexpr NativeDef kScriptLoaded{0x609d7d7b5cb1768b, "script_loaded", 1, 1};
+inline constexpr NativeDef kPinByEntity{0xbd3e412c555348bb, "pin_by_entity", 2, 1};
+inline constexpr NativeDef kPinRelease{0xc812a8a62d46387a, "pin_release", 1, 0};
+inline constexpr NativeDef kBonePosition{0xcb97e35a7d305af1, "bone_position", 3, 2};
+inline constexpr NativeDef kHasJoint{0x36281907a619c964, "has_joint", 3, 1};
+inline constexpr NativeDef kTurnJoint{0xe0d1ff3d2ab4aa5c, "turn_joint", 4, 0};
+inline constexpr NativeDef kSetRotation{0x0121bbe16337ceb2, "set_rotation", 6, 0};
+inline constexpr NativeDef kHeldPair{0x7ddc3c721fc840f9, "held_pair", 5, 0};
+inline constexpr NativeDef kNewObjectSetting{0xf6bac47309907df6, "new_object_setting", 5, 0};
+
 }  // namespace native
 
 // Every native above.
@@ -854,6 +873,18 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kDrinkListClose,
     native::kDrinkEventPeek,
     native::kDrinkEventTake,
+    native::kScriptThreadId,
+    native::kScriptNameHash,
+    native::kScriptThreadRuns,
+    native::kScriptLoaded,
+    native::kPinByEntity,
+    native::kPinRelease,
+    native::kBonePosition,
+    native::kHasJoint,
+    native::kTurnJoint,
+    native::kSetRotation,
+    native::kHeldPair,
+    native::kNewObjectSetting,
 });
 
 // ---- 8. The pause menu's functions, its tree and its events; the UI event hub -----------------
@@ -1101,5 +1132,29 @@ inline constexpr uint64_t kCounts = 600;
 }  // namespace sign_record
 
 }  // namespace sign_props
+
+// ---- 10. The gym: the map pins' handlers and the area clear's ---------------------------------
+
+namespace gym {
+// Each a native's handler: push rsi, rdi (rbx); sub rsp, n; cmp dword [rcx + 0x10], 0 (the
+// argument count); mov rsi, rcx; js to its exit.
+inline constexpr uint64_t kPinLookup = 0x3C0FA70;
+inline constexpr std::string_view kPinLookupPattern =
+    "56 57 48 83 EC 38 83 79 10 00 48 89 CE 78 43 48";
+inline constexpr uint64_t kPinReady = 0x3C0ED20;
+inline constexpr std::string_view kPinReadyPattern =
+    "56 57 48 83 EC 28 83 79 10 00 48 89 CE 78 31 48";
+inline constexpr uint64_t kPinEntity = 0x3C0C030;
+inline constexpr std::string_view kPinEntityPattern =
+    "56 57 53 48 83 EC 30 83 79 10 00 48 89 CE 78 3C";
+inline constexpr uint64_t kPinRelease = 0x3C17B00;
+inline constexpr std::string_view kPinReleasePattern =
+    "56 57 48 83 EC 28 83 79 10 00 48 89 CE 78 27 48";
+inline constexpr uint64_t kAreaClear = 0x3E82F40;
+inline constexpr std::string_view kAreaClearPattern =
+    "56 57 48 83 EC 38 83 79 10 00 48 89 CE 78 3B 48";
+// The game's gym activity script, by its name hash.
+inline constexpr uint32_t kScriptHash = 0x047430ea;
+}  // namespace gym
 
 }  // namespace sim

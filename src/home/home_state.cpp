@@ -76,6 +76,14 @@ bool with_home_state(const std::function<void(HomeState&)>& look) {
     return true;
 }
 
+bool try_with_home_state(const std::function<void(HomeState&)>& look) {
+    HomeStateSlot& slot = home_state_slot();
+    std::unique_lock lock(slot.mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !slot.state) return false;
+    look(*slot.state);
+    return true;
+}
+
 void set_interrupted_door(EntityHandle door) {
     (void)with_home_state([&](HomeState& state) {
         state.interrupted_door = door;

@@ -140,6 +140,9 @@ void home_tick();
 
 // Runs `look` on the state under its lock; false when there is no state.
 bool with_home_state(const std::function<void(HomeState&)>& look);
+// The same only when the lock is free at once: false too while another look or the home tick
+// holds it. For the gym's detours inside the game's own native calls, which never wait for it.
+bool try_with_home_state(const std::function<void(HomeState&)>& look);
 
 // The fridge's hand-over of a door whose action was interrupted: the tick's next slow step (due
 // at once) puts the door's piece back where its layout says.

@@ -12,6 +12,11 @@ OnceCell<uint64_t>& sign_props_game_image() {
     return *cell;
 }
 
+OnceCell<uint64_t>& gym_game_image() {
+    static auto* cell = new OnceCell<uint64_t>();
+    return *cell;
+}
+
 OnceCell<uint64_t>& parking_game_image() {
     static auto* cell = new OnceCell<uint64_t>();
     return *cell;

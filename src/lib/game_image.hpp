@@ -12,6 +12,8 @@ namespace marrowick {
 OnceCell<uint64_t>& lamps_game_image();
 // Read by the sign props tick.
 OnceCell<uint64_t>& sign_props_game_image();
+// Read by the gym tick: the bench's bar is made only once it is set.
+OnceCell<uint64_t>& gym_game_image();
 // Filled by the parking table's loader before it reads its table; the game's property slot
 // table is only looked up once it is set.
 OnceCell<uint64_t>& parking_game_image();

@@ -14,6 +14,7 @@
 //   6. The interiors pool
 //   7. The pause menu: its three functions, the nodes of its tree and its event; the UI event hub
 //   8. The sign props: the game's code they call and the game's records they read
+//   9. The gym: the game's handlers of the map pins and of the area clear
 #pragma once
 
 #include <array>
@@ -482,6 +483,26 @@ inline constexpr NativeSpec kSetWaypointNative{0x43d5f41aed047ff0, 4, 0};
 inline constexpr NativeSpec kWaypointActiveNative{0x3954a11bdfd4e440, 0, 1};
 inline constexpr NativeSpec kWaypointPositionNative{0x3c0878c4d64cf2f8, 0, 2};
 
+// The gym: the calling script's thread id and name hash, whether a script thread still runs
+// (the id, 0), whether a script of a name hash runs, a pin of an entity and a pin's release;
+// then what the gym tick asks and sets: a bone's world position (the entity, the bone index),
+// whether an entity has a joint (the entity, the joint), a joint turned to a phase (the entity,
+// the joint, the phase), an entity's rotation (the entity, x and y, z, 2, 0), a held object
+// paired with its ped (the object, the ped, 1) and a further setting of a new object (the
+// entity, 0, 1, 0).
+inline constexpr NativeSpec kScriptThreadIdNative{0x9410969faaada3cb, 0, 1};
+inline constexpr NativeSpec kScriptNameHashNative{0xa3d9b69f43d36d80, 0, 1};
+inline constexpr NativeSpec kScriptThreadRunsNative{0x27059be8b91651c9, 2, 1};
+inline constexpr NativeSpec kScriptLoadedNative{0x609d7d7b5cb1768b, 1, 1};
+inline constexpr NativeSpec kPinByEntityNative{0xbd3e412c555348bb, 2, 1};
+inline constexpr NativeSpec kPinReleaseNative{0xc812a8a62d46387a, 1, 0};
+inline constexpr NativeSpec kBonePositionNative{0xcb97e35a7d305af1, 3, 2};
+inline constexpr NativeSpec kHasJointNative{0x36281907a619c964, 3, 1};
+inline constexpr NativeSpec kTurnJointNative{0xe0d1ff3d2ab4aa5c, 4, 0};
+inline constexpr NativeSpec kRotationNative{0x0121bbe16337ceb2, 6, 0};
+inline constexpr NativeSpec kHeldPairNative{0x7ddc3c721fc840f9, 5, 0};
+inline constexpr NativeSpec kNewObjectSettingNative{0xf6bac47309907df6, 5, 0};
+
 // Every native above, for the checks of the catalogue.
 inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kMissionNative,
@@ -646,6 +667,18 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kDrinkListCloseNative,
     kDrinkEventPeekNative,
     kDrinkEventTakeNative,
+    kScriptThreadIdNative,
+    kScriptNameHashNative,
+    kScriptThreadRunsNative,
+    kScriptLoadedNative,
+    kPinByEntityNative,
+    kPinReleaseNative,
+    kBonePositionNative,
+    kHasJointNative,
+    kTurnJointNative,
+    kRotationNative,
+    kHeldPairNative,
+    kNewObjectSettingNative,
 });
 
 // ---- 6. The interiors pool ------------------------------------------------------------------
@@ -830,5 +863,29 @@ inline constexpr uint64_t kTextureEntryRecord = 0x30;
 inline constexpr uint64_t kTextureSizeWord = 0x38;
 inline constexpr uint64_t kTexturePixels = 0x28;
 inline constexpr uint32_t kTextureSideFactor = 0x10001;
+
+// ---- 9. The gym: the game's handlers of the map pins and of the area clear -------------------
+
+// The handlers of four map-pin natives (a pin of a map object of a model near a point, whether a
+// pin is ready, a pin's entity, a pin's release) and of one area clear, each a call context's
+// handler: push rsi, rdi (and rbx); sub rsp; cmp dword [rcx + 0x10], 0; mov rsi, rcx; js. Each
+// is detoured at its entry, its first instructions (`...Displaced` bytes) moved to the way back.
+inline constexpr CodeSite kGymPinLookup{
+    0x3C0FA70, BytePattern{"56 57 48 83 EC 38 83 79 10 00 48 89 CE 78 43 48"}};
+inline constexpr CodeSite kGymPinReady{
+    0x3C0ED20, BytePattern{"56 57 48 83 EC 28 83 79 10 00 48 89 CE 78 31 48"}};
+inline constexpr CodeSite kGymPinEntity{
+    0x3C0C030, BytePattern{"56 57 53 48 83 EC 30 83 79 10 00 48 89 CE 78 3C"}};
+inline constexpr CodeSite kGymPinRelease{
+    0x3C17B00, BytePattern{"56 57 48 83 EC 28 83 79 10 00 48 89 CE 78 27 48"}};
+inline constexpr CodeSite kGymAreaClear{
+    0x3E82F40, BytePattern{"56 57 48 83 EC 38 83 79 10 00 48 89 CE 78 3B 48"}};
+inline constexpr uint32_t kGymPinLookupDisplaced = 6;
+inline constexpr uint32_t kGymPinReadyDisplaced = 6;
+inline constexpr uint32_t kGymPinEntityDisplaced = 7;
+inline constexpr uint32_t kGymPinReleaseDisplaced = 6;
+inline constexpr uint32_t kGymAreaClearDisplaced = 6;
+// The name hash of the game's gym activity script.
+inline constexpr uint32_t kGymScriptHash = 0x047430ea;
 
 }  // namespace marrowick

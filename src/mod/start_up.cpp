@@ -31,6 +31,7 @@
 #include "doors/doors_table.hpp"
 #include "doors/owner/owner_doors.hpp"
 #include "fixtures/fixtures_tick.hpp"
+#include "gym/gym_natives.hpp"
 #include "home/home_state.hpp"
 #include "layouts/layout_store.hpp"
 #include "ledger/purchase_ledger.hpp"
@@ -349,6 +350,15 @@ Next record_the_ledger_path(StartRun& run) {
     return Next::GoOn;
 }
 
+// The gym's detours of the game's map-pin handlers; without them the gym equipment is not
+// offered, and start-up goes on.
+Next resolve_the_gym_natives(StartRun& run) {
+    if (Status resolved = resolve_gym_natives(run.image_base); !resolved) {
+        logf("gym: placed equipment unavailable ({})", resolved.error());
+    }
+    return Next::GoOn;
+}
+
 // The design catalogue is read from the mod folder, where designs.tsv and its pictures lie; the
 // step logs its own lines and never stops start-up.
 Next init_the_home_state(StartRun& run) {
@@ -378,6 +388,7 @@ Next record_the_key_icons(StartRun& run) {
 Next share_the_game_image(StartRun& run) {
     lamps_game_image().set(run.image_base);
     sign_props_game_image().set(run.image_base);
+    gym_game_image().set(run.image_base);
     return Next::GoOn;
 }
 
@@ -575,9 +586,7 @@ constexpr StartStep kStartSteps[] = {
     step(load_the_coats),
     step(record_the_ledger_path),
     step(record_the_key_icons),
-    not_built_yet(
-        "resolve_gym_natives with the image base: \"gym: placed equipment unavailable ({})\" on "
-        "failure"),
+    step(resolve_the_gym_natives),
     step(init_the_home_state),
     not_built_yet("init_partner with the image base"),
     step(init_the_fixtures),

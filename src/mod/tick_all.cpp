@@ -11,6 +11,7 @@
 #include "directory/directory_controller.hpp"
 #include "doors/owner/owner_doors.hpp"
 #include "fixtures/fixtures_tick.hpp"
+#include "gym/gym_tick.hpp"
 #include "home/home_tick.hpp"
 #include "lamps/lamps_tick.hpp"
 #include "landing/landing.hpp"
@@ -47,7 +48,7 @@ struct TickStep {
 constexpr TickStep kTickSteps[] = {
     {language_tick, "language_tick: the game's language and the translated texts"},
     {lento_tick, "lento_tick: the fire-damaged property"},
-    {nullptr, "gym_tick: gym equipment"},
+    {gym_tick, "gym_tick: gym equipment"},
     {map_icons_tick, "map_icons_tick: map icons of owned and for-sale places"},
     {poll_purchase, "poll_purchase: the purchase under way and its payment"},
     {doors_tick, "doors_tick: doors, gates and garage doors"},

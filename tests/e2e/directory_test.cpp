@@ -46,7 +46,10 @@ using SelectDirectory = void (*)();
 class DirectoryEndToEnd : public ::testing::Test {
 protected:
     // The world of the game before the library starts.
-    virtual void stand_up() { world.install(game.game->natives); }
+    virtual void stand_up() {
+        world.install(game.game->natives);
+        world.install_gym(*game.image, game.game->natives);
+    }
     void SetUp() override {
         game.host.set_screen_size(640, 360);
         stand_up();

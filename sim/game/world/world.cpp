@@ -37,6 +37,7 @@ void World::next_frame() {
     entities.next_frame();
     doors.next_frame();
     fridges.next_frame();
+    gym.next_frame();
     if (walk_ || player_falls) move_player();
     if (player_interior_by_zones) {
         Entity& player = entities.player();
@@ -81,6 +82,10 @@ void World::install_lamp_lights(GameImage& image, PropCode& props, LightCode& li
 
 void World::install_drink_list(GameImage& image) {
     fridges.install_list(image);
+}
+
+void World::install_gym(GameImage& image, NativeRegistry& natives) {
+    gym.install(image, natives, entities, problems);
 }
 
 void World::follow_frames(ScriptEngine& scripts) {

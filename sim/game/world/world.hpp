@@ -28,6 +28,7 @@
 #include "game/world/entities.hpp"
 #include "game/world/fridges.hpp"
 #include "game/world/gates.hpp"
+#include "game/world/gym.hpp"
 #include "game/world/hud.hpp"
 #include "game/world/inventories.hpp"
 #include "game/world/lamp_lights.hpp"
@@ -81,6 +82,7 @@ public:
     SignDrawables drawables;
     LampLights lamps;
     WorldDoors doors;
+    Gym gym;
     // The interiors by their coordinates, and those that the game's collision belongs to.
     std::vector<InteriorZone> interiors;
     std::vector<InteriorZone> collision_interiors;
@@ -106,6 +108,10 @@ public:
     // Puts the lamps' lights behind the game's lights routine, and the entities' records behind
     // the entity routine (the sign drawables' records, installed when they are not yet).
     void install_lamp_lights(GameImage& image, PropCode& props, LightCode& lights);
+    // Puts the game's gym into the image: the handlers of its map pins and area clear, the gym
+    // script's calls of them, and its natives (before the mod's native table is written). The
+    // gym script then runs at every frame of the world.
+    void install_gym(GameImage& image, NativeRegistry& natives);
     // Puts the game's drink list into the image: its load instruction, its cell and its record.
     void install_drink_list(GameImage& image);
     // The player walks in a straight line towards the point, that many metres each frame, and

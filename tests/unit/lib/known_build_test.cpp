@@ -92,6 +92,21 @@ TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
         {"UI tree load",
          marrowick::kUiTreeLoad,
          {sim::pause_menu::kTreeLoad, sim::pause_menu::kTreeLoadPattern}},
+        {"gym pin lookup",
+         marrowick::kGymPinLookup,
+         {sim::gym::kPinLookup, sim::gym::kPinLookupPattern}},
+        {"gym pin ready",
+         marrowick::kGymPinReady,
+         {sim::gym::kPinReady, sim::gym::kPinReadyPattern}},
+        {"gym pin entity",
+         marrowick::kGymPinEntity,
+         {sim::gym::kPinEntity, sim::gym::kPinEntityPattern}},
+        {"gym pin release",
+         marrowick::kGymPinRelease,
+         {sim::gym::kPinRelease, sim::gym::kPinReleasePattern}},
+        {"gym area clear",
+         marrowick::kGymAreaClear,
+         {sim::gym::kAreaClear, sim::gym::kAreaClearPattern}},
     };
     for (const Site& site : sites) {
         EXPECT_EQ(site.library.offset, site.game.offset) << site.name;
@@ -128,6 +143,7 @@ TEST(KnownBuild, EveryCodeSiteIsTheDoublesWithTheSamePattern) {
     EXPECT_EQ(marrowick::kLightsList, sim::lamp_records::kLightList);
     EXPECT_EQ(marrowick::kLightInner, sim::lamp_records::kLightInner);
     EXPECT_EQ(marrowick::kLightIntensity, sim::lamp_records::kInnerIntensity);
+    EXPECT_EQ(marrowick::kGymScriptHash, sim::gym::kScriptHash);
     EXPECT_EQ(marrowick::kPlayerPedInnerCall, sim::creation::kPlayerPedInnerCall);
     EXPECT_EQ(marrowick::kPlayerPedRoutine, sim::creation::kPlayerPedRoutine);
 }

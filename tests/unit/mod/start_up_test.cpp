@@ -95,6 +95,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "yard: survey for 1a2b0001, saved move false",
                     "styling: 2 set labels for 1 interiors, 1 of them typed",
                     "pets: 6 coats in " + game.mod_folder + "/pets/coats.tsv",
+                    "gym: placed equipment unavailable (missing script identity natives)",
                     "home: 44 designs, 60 furniture models",
                     "home: 0 saved layouts in " + game.save_folder + ", home editor ready",
                     "fixtures: sleep unavailable, wardrobe uses clothing counts (the story "

@@ -548,14 +548,15 @@ protected:
 
     void SetUp() override {
         testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data", true);
+        world.install_gym(*game.image, game.game->natives);
         // The armchair (built at the room point + (1.5, 0.5, -0.9), of the interior's own list)
         // moved a metre along +x and turned.
         game.root.write("profile/marrowick-layout.tsv",
                         "# marrowick layout 2\n"
                         "home\t1a2b0001\t1767225600\t1\t0\t0\n"
                         "piece\t-1193.5\t-331\t39.6\tffffffff\t0000000085a0bcc1\t-1192\t-330.5"
-                        "\t38.7\t0\t0\tmove\t-1191\t-330.5\t38.7\t90\n"
-                        "end\n");
+                        "\t38.7\t0\t0\tmove\t-1191\t-330.5\t38.7\t90\n" +
+                            added_rows() + "end\n");
         world.entities.player().position = room();
         // The player is the first protagonist with his inventory, as in every game played.
         world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
@@ -579,6 +580,9 @@ protected:
         ASSERT_TRUE(has_logged_start("home: 1a2b0001 replay confirmed"));
     }
 
+    // The pieces that the owner added to the saved layout, as its rows.
+    virtual std::string added_rows() const { return ""; }
+    virtual size_t saved_rows() const { return 1; }
     bool has_logged_start(const std::string& start) const {
         const std::vector<std::string> lines = game.host.log_texts();
         return std::any_of(lines.begin(), lines.end(),
@@ -607,7 +611,8 @@ protected:
         EXPECT_TRUE(marrowick::with_home_state([&](marrowick::HomeState& state) {
             entered = std::find(state.noticed_keys.begin(), state.noticed_keys.end(), kRise) !=
                           state.noticed_keys.end() &&
-                      state.visit && state.visit->key == kRise && state.layout.rows.size() == 1;
+                      state.visit && state.visit->key == kRise &&
+                      state.layout.rows.size() == saved_rows();
         }));
         return entered;
     }
@@ -647,6 +652,31 @@ protected:
 // editor's rescan runs every 2 s: each reads the interior into the storage that the world keeps
 // and installs nothing when the room is as before, so no frame allocates.
 TEST_F(TickAllInTheRise, TicksInTheRoomAllocateNothingAndCallTheSystemNever) {
+    const FrameWatch::Counts counts = count_frames();
+    EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_TRUE(is_in_the_saved_home());
+}
+
+// The Rise with an exercise bike that the owner placed in its room: the gym's
+// detours are in place, and its tick asks nothing while no workout runs.
+class TickAllInTheRiseWithGymPieces : public TickAllInTheRise {
+protected:
+    std::string added_rows() const override {
+        return "add\t71\t-1193.5\t-331\t39.6\t851692f791f98f22\t-1192\t-330\t39.6\t90\n";
+    }
+    size_t saved_rows() const override { return 2; }
+};
+
+TEST_F(TickAllInTheRiseWithGymPieces,
+       TicksBesideTheStandingGymPiecesAllocateNothingAndCallTheSystemNever) {
+    ASSERT_TRUE(frames_until([&] {
+        for (const sim::Entity& entity : world.entities.all()) {
+            if (entity.model_hash == 0x851692f791f98f22 && entity.present) return true;
+        }
+        return false;
+    })) << home_lines();
+    ASSERT_FALSE(has_logged_start("gym: placed equipment unavailable"));
     const FrameWatch::Counts counts = count_frames();
     EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
     EXPECT_EQ(counts.calls, 0u) << counts.named;
