@@ -93,7 +93,7 @@ StoryController::StoryController(GameImage& image, NativeRegistry& natives)
 
     natives.add(native::kScriptName, [this](NativeContext& call) {
         std::lock_guard lock(mutex_);
-        call.results[0] = kWordNoise | (in_turn_ ? story::kScriptName : 0x1a2b3c4d);
+        call.results[0] = word_answer(in_turn_ ? story::kScriptName : 0x1a2b3c4d);
     });
     current_story.store(this);
 }
@@ -172,7 +172,7 @@ void StoryController::set_up() {
         put_u8(record, 129, 1);
     }
     put_u32(header_, 0, static_cast<uint32_t>(entries_.size()));
-    put_u32(header_, 8, 16);
+    put_u32(header_, 8, 128);
     header_[2] = 0x100000008;
     for (size_t i = 0; i < entries_.size(); ++i) header_[5 + i] = address_of_words(entries_[i]);
 
@@ -210,20 +210,21 @@ void StoryController::frame() {
     if (!is_set_up()) return;
     const uint64_t object = address_of_words(object_);
     const uint64_t args = address_of_words(menu_entry_);
-    // Another script's call, the story controller's turn, and a call in another mode.
+    // Another script's call; then the story controller's turn: its calls in another mode and
+    // with other flags, and the call that runs the turn (unless a test stopped it).
     call({object, address_of_words(other_frame_), kModeNoise | 1, args, 3, kFlagsNoise | 1});
-    if (turns) {
-        {
-            std::lock_guard lock(mutex_);
-            in_turn_ = true;
-        }
-        call({object, address_of_words(frame_), kModeNoise | 1, args, 2, kFlagsNoise | 1});
+    {
         std::lock_guard lock(mutex_);
-        in_turn_ = false;
-        ++turns_;
+        in_turn_ = true;
     }
     call({object, address_of_words(frame_), kModeNoise | 2, args, 2, kFlagsNoise | 1});
     call({object, address_of_words(frame_), kModeNoise | 1, args, 2, kFlagsNoise});
+    if (turns) {
+        call({object, address_of_words(frame_), kModeNoise | 1, args, 2, kFlagsNoise | 1});
+    }
+    std::lock_guard lock(mutex_);
+    in_turn_ = false;
+    if (turns) ++turns_;
 }
 
 uint64_t StoryController::game_invoke(uint64_t object, uint64_t frame, uint64_t mode,
