@@ -1,8 +1,8 @@
 // The whole game double: its image, its script machinery and code sites, the code that the sign
 // props call, the lights routine that the lamps call, its door table, its interiors pool, its
 // natives (the language native among them), its machinery of entity creation, its pause menu
-// with the UI thread that calls the menu's functions, its UI event hub, its story controller and the thread that runs
-// its frames.
+// with the UI thread that calls the menu's functions, its UI event hub, its story controller and
+// the thread that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"

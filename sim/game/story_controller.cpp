@@ -89,7 +89,8 @@ StoryController::StoryController(GameImage& image, NativeRegistry& natives)
     code.mov_load_rip(Reg::rax, cells_ + 48).call_reg(Reg::rax);
     code.mov_store_rip(cells_ + 56, Reg::rax).add_rsp(0x30);
     registers_.write_leave(code);
-    if (code.offset() > caller_ + kRoom) throw std::logic_error("the story's call runs past its room");
+    if (code.offset() > caller_ + kRoom)
+        throw std::logic_error("the story's call runs past its room");
 
     natives.add(native::kScriptName, [this](NativeContext& call) {
         std::lock_guard lock(mutex_);
@@ -121,7 +122,8 @@ void StoryController::set_up() {
     };
     put_code(story::kTurnPosition, story::kTurnCode);
     put_code(story::kMenuFunction, story::kMenuCode);
-    for (const story::Fitness& fitness : story::kFitness) put_code(fitness.code_position, story::kFitnessCode);
+    for (const story::Fitness& fitness : story::kFitness)
+        put_code(fitness.code_position, story::kFitnessCode);
     menu_entry_.assign(40, kWordNoise);
     menu_entry_[288 / 8] = story::kMenuFunction;
     const uint64_t entry_address = address_of_words(menu_entry_);
@@ -144,7 +146,8 @@ void StoryController::set_up() {
     // wardrobe, and the two rest records.
     entries_.assign(5, std::vector<uint64_t>(8, kWordNoise));
     records_.assign(5, std::vector<uint64_t>(24, kWordNoise));
-    for (size_t i = 0; i < entries_.size(); ++i) entries_[i][4] = address_of_words(records_[i]);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        entries_[i][4] = address_of_words(records_[i]);
     put_u32(entries_[0], 24, 0x19db4a);
     put_u32(entries_[1], 24, story::kWardrobeKind);
     put_u32(records_[1], 16, story::kWardrobeHash + 1);
@@ -174,7 +177,8 @@ void StoryController::set_up() {
     put_u32(header_, 0, static_cast<uint32_t>(entries_.size()));
     put_u32(header_, 8, 128);
     header_[2] = 0x100000008;
-    for (size_t i = 0; i < entries_.size(); ++i) header_[5 + i] = address_of_words(entries_[i]);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        header_[5 + i] = address_of_words(entries_[i]);
 
     frame_.assign(4, kWordNoise);
     frame_[0] = story::kTurnPosition;
@@ -191,7 +195,8 @@ uint64_t StoryController::call(const std::array<uint64_t, 6>& arguments) {
         std::lock_guard lock(mutex_);
         passed_ = arguments;
     }
-    for (size_t i = 0; i < arguments.size(); ++i) image_.put<uint64_t>(cells_ + 8 * i, arguments[i]);
+    for (size_t i = 0; i < arguments.size(); ++i)
+        image_.put<uint64_t>(cells_ + 8 * i, arguments[i]);
     image_.put<uint64_t>(cells_ + 48, image_.address(story::kInvocation));
     using Caller = void(__attribute__((ms_abi))*)();
     reinterpret_cast<Caller>(image_.address(caller_))();
@@ -199,8 +204,8 @@ uint64_t StoryController::call(const std::array<uint64_t, 6>& arguments) {
     std::lock_guard lock(mutex_);
     registers_.check(register_faults_);
     if (answer != answered_) {
-        faults_.push_back(fmt::format("the invocation answered {:#x}, the caller got {:#x}",
-                                      answered_, answer));
+        faults_.push_back(
+            fmt::format("the invocation answered {:#x}, the caller got {:#x}", answered_, answer));
     }
     passed_.reset();
     return answer;
@@ -257,8 +262,8 @@ uint64_t StoryController::invoke(uint64_t object, uint64_t frame, uint64_t mode,
         return 0;
     }
     if (object != address_of_words(object_) || program != program_) {
-        faults_.push_back(fmt::format("story code called with object {:#x}, program {:#x}",
-                                      object, program));
+        faults_.push_back(
+            fmt::format("story code called with object {:#x}, program {:#x}", object, program));
         return 0;
     }
     std::vector<uint64_t> values(count);
@@ -271,8 +276,11 @@ uint64_t StoryController::invoke(uint64_t object, uint64_t frame, uint64_t mode,
             faults_.push_back(fmt::format("the menu function got {} cells", count));
             return 0;
         }
-        auto as_float = [&](size_t i) { return std::bit_cast<float>(static_cast<uint32_t>(values[i])); };
-        menu_calls_.push_back({{as_float(0), as_float(1), as_float(2)}, as_float(3), as_float(4), values[5]});
+        auto as_float = [&](size_t i) {
+            return std::bit_cast<float>(static_cast<uint32_t>(values[i]));
+        };
+        menu_calls_.push_back(
+            {{as_float(0), as_float(1), as_float(2)}, as_float(3), as_float(4), values[5]});
         if (decline_menu) return kMenuDeclined;
         std::memcpy(program_memory_.data() + story::kMenuState, &story::kMenuShown, 2);
         return kMenuOpened;

@@ -100,8 +100,8 @@ private:
     static uint64_t __attribute__((ms_abi))
     game_invoke(uint64_t object, uint64_t frame, uint64_t mode, uint64_t cells, uint64_t count,
                 uint64_t flags);
-    uint64_t invoke(uint64_t object, uint64_t frame, uint64_t mode, uint64_t cells,
-                    uint64_t count, uint64_t flags);
+    uint64_t invoke(uint64_t object, uint64_t frame, uint64_t mode, uint64_t cells, uint64_t count,
+                    uint64_t flags);
     uint64_t call(const std::array<uint64_t, 6>& arguments);
     void add_fault(std::string fault);
     uint64_t fitness_record(uint32_t protagonist) const;

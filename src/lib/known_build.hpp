@@ -827,7 +827,6 @@ inline constexpr uint64_t kTextureSizeWord = 0x38;
 inline constexpr uint64_t kTexturePixels = 0x28;
 inline constexpr uint32_t kTextureSideFactor = 0x10001;
 
-
 // ---- 9. The story controller: the game's script invocation and the story program's records --
 
 // push rsi; push rbx; sub rsp, 0x38; mov rsi, rcx; mov ecx, [rsp + 0x78]; mov rax, [rsp + 0x70]:
@@ -848,7 +847,8 @@ inline constexpr uint64_t kProgramScriptHash = 16;
 inline constexpr uint64_t kProgramCodePointer = 232;
 inline constexpr uint64_t kProgramCodeStart = 384;
 inline constexpr uint64_t kStoryTurnPosition = 0x7d7866;
-inline constexpr std::string_view kStoryTurnCode = "D6 96 E0 C4 A7 B6 03 8B 9D A1 60 14 B7 08 94 A7";
+inline constexpr std::string_view kStoryTurnCode =
+    "D6 96 E0 C4 A7 B6 03 8B 9D A1 60 14 B7 08 94 A7";
 // The name that the running script's name native answers inside the story controller's turn.
 inline constexpr uint32_t kStoryScriptName = 0x5b5eeffe;
 

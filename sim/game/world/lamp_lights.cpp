@@ -118,7 +118,8 @@ void LampLights::install_natives(NativeRegistry& natives, Problems& problems, En
         const int32_t parts[3] = {time->second.first, time->second.second, 0};
         for (size_t i = 0; i < 3; ++i) {
             if (!write_mod_memory(call.arguments[1 + i], &parts[i], 4)) {
-                problems_->addf("alarm_time: the place {:#x} cannot be written", call.arguments[1 + i]);
+                problems_->addf("alarm_time: the place {:#x} cannot be written",
+                                call.arguments[1 + i]);
             }
         }
     });
