@@ -691,6 +691,11 @@ inline constexpr NativeDef kWaypointSet{0x43d5f41aed047ff0, "waypoint_set", 4, 0
 inline constexpr NativeDef kWaypointActive{0x3954a11bdfd4e440, "waypoint_active", 0, 1};
 inline constexpr NativeDef kWaypointPosition{0x3c0878c4d64cf2f8, "waypoint_position", 0, 2};
 
+// The sleep at a bed and the scripted cameras.
+inline constexpr NativeDef kSleepAtBed{0xcb50c32eb2e09e03, "sleep_at_bed", 12, 0};
+inline constexpr NativeDef kCameraExists{0x3ac92c60bbea0759, "camera_exists", 1, 1};
+inline constexpr NativeDef kCameraDestroy{0x2802aebab1981f49, "camera_destroy", 2, 0};
+
 }  // namespace native
 
 // Every native above.
@@ -841,6 +846,9 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kWaypointSet,
     native::kWaypointActive,
     native::kWaypointPosition,
+    native::kSleepAtBed,
+    native::kCameraExists,
+    native::kCameraDestroy,
     native::kFridgeDoor,
     native::kFridgeClose,
     native::kFridgePrompt,

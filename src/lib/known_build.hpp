@@ -470,6 +470,11 @@ inline constexpr NativeSpec kDrinkEventTakeNative{0xb7137c67175dc96, 1, 0};
 inline constexpr NativeSpec kSetWaypointNative{0x43d5f41aed047ff0, 4, 0};
 inline constexpr NativeSpec kWaypointActiveNative{0x3954a11bdfd4e440, 0, 1};
 inline constexpr NativeSpec kWaypointPositionNative{0x3c0878c4d64cf2f8, 0, 2};
+// The sleep at a bed (the ped, its sleep state, the mattress and heading, the scenario's values)
+// and the scripted camera's existence and removal.
+inline constexpr NativeSpec kSleepAtBedNative{0xcb50c32eb2e09e03, 12, 0};
+inline constexpr NativeSpec kCameraExistsNative{0x3ac92c60bbea0759, 1, 1};
+inline constexpr NativeSpec kCameraDestroyNative{0x2802aebab1981f49, 2, 0};
 
 // The story controller: the running script's name, the game clock's minute, the clock moved
 // on (hours, minutes, seconds) and the alarm's time of a day fraction (the fraction as a 32-bit
@@ -627,6 +632,9 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kSetWaypointNative,
     kWaypointActiveNative,
     kWaypointPositionNative,
+    kSleepAtBedNative,
+    kCameraExistsNative,
+    kCameraDestroyNative,
     kFridgeDoorNative,
     kFridgeCloseNative,
     kFridgePromptNative,

@@ -277,3 +277,61 @@ TEST_F(Wardrobe, WithoutTheStoryTurnTheRequestTimesOutAndTheCountsAreShown) {
     EXPECT_THAT(game.host.log_texts(), Contains("wardrobe: tops owned 2"));
     EXPECT_THAT(game.game->story.menu_calls(), IsEmpty());
 }
+
+namespace {
+
+// The owner sleeps in the bed of 14 Larkspur Rise: the prompt opens the alarm chooser at 23:40,
+// a second press confirms the morning alarm, the screen fades and he is laid down in the bedside
+// view, the clock moves on to 06:30 through the story controller, and once the game wakes him he
+// stands beside the bed again with the view handed back and the screen faded back in.
+class Bed : public Fixtures {
+protected:
+    static constexpr uint64_t kBed = 0x7466528906fcf17c;
+    void SetUp() override {
+        Fixtures::SetUp();
+        game.game->story.set_up();
+        world.showers.ready = true;
+        world.lamps.clock_hour = 23;
+        world.lamps.clock_minute = 40;
+        world.lamps.alarm_times[0.25f] = {6, 30};
+        // At the bed's side by its mattress, facing it.
+        const sim::Entity& bed = fixture(kBed);
+        const float along = 1.24f, out = 1.08f;
+        stand_at({bed.position.x + along * std::cos(bed.heading) + out * std::sin(bed.heading),
+                  bed.position.y + along * std::sin(bed.heading) - out * std::cos(bed.heading),
+                  bed.position.z + 1.0f},
+                 bed.heading * 180.0f / 3.14159265f + 180.0f);
+    }
+};
+
+TEST_F(Bed, TheOwnerSleepsToTheAlarmAndWakesBesideTheBed) {
+    const sim::Vector3 stood = world.entities.player().position;
+    ASSERT_TRUE(press_prompt("Sleep")) << fixture_lines();
+    ASSERT_TRUE(frames_until([&] { return live_prompt_text() == "Sleep until  ‹ 06:30 ›  (7 h)"; }))
+        << fixture_lines() << live_prompt_text();
+    frames_for(0.4);
+    ASSERT_TRUE(world.prompts.press(world.prompts.live().back().handle));
+    ASSERT_TRUE(frames_until([&] { return logged_starting("sleep: requested 0 at"); }))
+        << fixture_lines();
+    ASSERT_TRUE(frames_until([&] { return !world.entities.sleeps_at_bed.empty(); }));
+    EXPECT_TRUE(world.camera.scripted_view);
+    ASSERT_TRUE(frames_until([&] { return world.lamps.clock_advances.size() == 1; }))
+        << fixture_lines();
+    EXPECT_EQ(world.lamps.clock_advances[0], (std::array<uint64_t, 3>{6, 50, 0}));
+    EXPECT_EQ(world.lamps.clock_hour, 6u);
+    EXPECT_EQ(world.lamps.clock_minute, 30u);
+    world.entities.player().fixture_model = false;  // the game wakes him
+    ASSERT_TRUE(frames_until([&] { return logged_starting("sleep: returned to"); }))
+        << fixture_lines();
+    frames_for(0.5);
+    const sim::Vector3 woke = world.entities.player().position;
+    EXPECT_NEAR(woke.x, stood.x, 1e-3f);
+    EXPECT_NEAR(woke.y, stood.y, 1e-3f);
+    EXPECT_EQ(world.camera.live_scripted(), 0u);
+    EXPECT_FALSE(world.camera.scripted_view);
+    EXPECT_EQ(world.showers.calls_of("start").size(), 2u);
+    EXPECT_EQ(world.showers.calls_of("finish").size(), 2u);
+    EXPECT_FALSE(logged_starting("sleep: stopped")) << fixture_lines();
+}
+
+}  // namespace

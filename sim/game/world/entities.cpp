@@ -177,6 +177,21 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         const Entity* e = find(entity_argument(call, 0));
         call.results[0] = byte_answer(e != nullptr && e->fixture_model);
     });
+    add_native(natives, problems, native::kSleepAtBed, [=, this, &problems](NativeContext& call) {
+        check_cell(call, 2, 0xcfa764bc, "sleep_at_bed");
+        SleepAtBed sleep{entity_argument(call, 0),
+                         position_argument(call, 3, problems, "sleep_at_bed"),
+                         cell_float(call.arguments[5]),
+                         {}};
+        for (size_t i = 0; i < sleep.values.size(); ++i)
+            sleep.values[i] = call.arguments[6 + i];
+        sleeps_at_bed.push_back(sleep);
+        Entity* e = find(sleep.ped);
+        if (e == nullptr) return problems.add("sleep_at_bed: no such ped");
+        e->fixture_model = true;
+        give_pose(*e, Vector3{sleep.mattress.x, sleep.mattress.y, sleep.mattress.z + 1.0f},
+                  std::nullopt);
+    });
     add_native(natives, problems, native::kEntityPosition, [=, this](NativeContext& call) {
         check_cell(call, 2, 0, "entity_position");
         const Entity* e = find(entity_argument(call, 0));
