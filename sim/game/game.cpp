@@ -15,8 +15,12 @@ Game::Game(const ImageOptions& options)
       language(natives),
       menu(image),
       hub(image),
+      story(image, natives),
       thread(scripts) {
-    scripts.set_game_scripts([this] { creation.frame(); });
+    scripts.set_game_scripts([this] {
+        creation.frame();
+        story.frame();
+    });
     if (!options.script_update_pattern) {
         // The script update's known bytes end with 48 8B 0D; make the last one differ.
         *image.at(kScriptUpdate + 0x2C) ^= 0xFF;

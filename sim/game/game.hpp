@@ -1,8 +1,8 @@
 // The whole game double: its image, its script machinery and code sites, the code that the sign
 // props call, the lights routine that the lamps call, its door table, its interiors pool, its
 // natives (the language native among them), its machinery of entity creation, its pause menu
-// with the UI thread that calls the menu's functions, its UI event hub and the thread that runs
-// its frames.
+// with the UI thread that calls the menu's functions, its UI event hub, its story controller and
+// the thread that runs its frames.
 #pragma once
 
 #include "game/code_sites.hpp"
@@ -17,6 +17,7 @@
 #include "game/pause_menu.hpp"
 #include "game/prop_code.hpp"
 #include "game/script_engine.hpp"
+#include "game/story_controller.hpp"
 #include "game/ui_hub.hpp"
 
 namespace sim {
@@ -37,6 +38,7 @@ public:
     GameLanguage language;
     PauseMenu menu;
     UiHub hub;
+    StoryController story;
     GameThread thread;
 
     uint64_t base() const { return image.address(); }

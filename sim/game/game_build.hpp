@@ -684,6 +684,14 @@ inline constexpr NativeDef kTvMovieVolume{0x1eb7555e83290bd6, "tv_movie_volume",
 inline constexpr NativeDef kTvMovieEnd{0x2a7cf556b27dd496, "tv_movie_end", 1, 0};
 inline constexpr NativeDef kTvMovieRelease{0x1f33dc2c833fd48b, "tv_movie_release", 1, 0};
 
+// The story controller: the running script's name, the game clock's minute, the clock moved on
+// (hours, minutes, seconds) and the alarm's time of a day fraction (the fraction's float bits,
+// then the places of the hour, the minute and the second).
+inline constexpr NativeDef kScriptName{0xa3d9b69f43d36d80, "script_name", 0, 1};
+inline constexpr NativeDef kClockMinutes{0x47dc2440b1e9ddce, "clock_minutes", 0, 1};
+inline constexpr NativeDef kClockAdvance{0x88fe2cc95483dae3, "clock_advance", 3, 0};
+inline constexpr NativeDef kAlarmTime{0x55043c6de50ee2dd, "alarm_time", 4, 0};
+
 // The map's waypoint.
 inline constexpr NativeDef kWaypointSet{0x43d5f41aed047ff0, "waypoint_set", 4, 0};
 inline constexpr NativeDef kWaypointActive{0x3954a11bdfd4e440, "waypoint_active", 0, 1};
@@ -695,7 +703,7 @@ inline constexpr NativeDef kWaypointPosition{0x3c0878c4d64cf2f8, "waypoint_posit
 // entity, the joint, the phase), an entity's rotation (the entity, x and y, z, 2, 0), a held
 // object paired with a ped (the object, the ped, 1), a further setting of a new object.
 inline constexpr NativeDef kScriptThreadId{0x9410969faaada3cb, "script_thread_id", 0, 1};
-inline constexpr NativeDef kScriptNameHash{0xa3d9b69f43d36d80, "script_name_hash", 0, 1};
+inline constexpr NativeDef kScriptNameHash = kScriptName;
 inline constexpr NativeDef kScriptThreadRuns{0x27059be8b91651c9, "script_thread_runs", 2, 1};
 inline constexpr NativeDef kScriptLoaded{0x609d7d7b5cb1768b, "script_loaded", 1, 1};
 inline constexpr NativeDef kPinByEntity{0xbd3e412c555348bb, "pin_by_entity", 2, 1};
@@ -706,6 +714,11 @@ inline constexpr NativeDef kTurnJoint{0xe0d1ff3d2ab4aa5c, "turn_joint", 4, 0};
 inline constexpr NativeDef kSetRotation{0x0121bbe16337ceb2, "set_rotation", 6, 0};
 inline constexpr NativeDef kHeldPair{0x7ddc3c721fc840f9, "held_pair", 5, 0};
 inline constexpr NativeDef kNewObjectSetting{0xf6bac47309907df6, "new_object_setting", 5, 0};
+// The sleep at a bed and the scripted cameras.
+// The animals' idle action's native, with the sleep scenario.
+inline constexpr NativeDef kSleepAtBed = kPedIdleAction;
+inline constexpr NativeDef kCameraExists{0x3ac92c60bbea0759, "camera_exists", 1, 1};
+inline constexpr NativeDef kCameraDestroy{0x2802aebab1981f49, "camera_destroy", 2, 0};
 
 }  // namespace native
 
@@ -862,6 +875,8 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kWaypointSet,
     native::kWaypointActive,
     native::kWaypointPosition,
+    native::kCameraExists,
+    native::kCameraDestroy,
     native::kFridgeDoor,
     native::kFridgeClose,
     native::kFridgePrompt,
@@ -874,7 +889,6 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kDrinkEventPeek,
     native::kDrinkEventTake,
     native::kScriptThreadId,
-    native::kScriptNameHash,
     native::kScriptThreadRuns,
     native::kScriptLoaded,
     native::kPinByEntity,
@@ -885,6 +899,10 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kSetRotation,
     native::kHeldPair,
     native::kNewObjectSetting,
+    native::kScriptName,
+    native::kClockMinutes,
+    native::kClockAdvance,
+    native::kAlarmTime,
 });
 
 // ---- 8. The pause menu's functions, its tree and its events; the UI event hub -----------------
@@ -1156,5 +1174,49 @@ inline constexpr std::string_view kAreaClearPattern =
 // The game's gym activity script, by its name hash.
 inline constexpr uint32_t kScriptHash = 0x047430ea;
 }  // namespace gym
+namespace story {
+// push rsi; push rbx; sub rsp, 0x38; mov rsi, rcx; mov ecx, [rsp + 0x78]; mov rax,
+// [rsp + 0x70]: the game's script invocation (the script's object, its frame with the code
+// position and the program, the mode, the argument cells, their count and the flags).
+inline constexpr uint64_t kInvocation = 0x51860;
+inline constexpr std::string_view kInvocationPattern =
+    "56 53 48 83 EC 38 48 89 CE 8B 4C 24 78 48 8B 44 24 70";
+inline constexpr uint32_t kScriptHash = 0x8d17348;
+inline constexpr uint32_t kScriptName = 0x5b5eeffe;
+inline constexpr uint64_t kProgramHash = 16;
+inline constexpr uint64_t kProgramCode = 232;
+inline constexpr uint64_t kCodeStart = 384;
+inline constexpr uint64_t kTurnPosition = 0x7d7866;
+inline constexpr std::string_view kTurnCode = "D6 96 E0 C4 A7 B6 03 8B 9D A1 60 14 B7 08 94 A7";
+inline constexpr uint64_t kObjectWord = 0xd19340;
+inline constexpr uint64_t kBlockWord = 0xba3d58;
+inline constexpr uint64_t kMenuWord = 0xac0648;
+inline constexpr uint64_t kMenuCheck = 0xac0660;
+inline constexpr uint32_t kMenuCheckValue = 0x9a422d0b;
+inline constexpr uint64_t kMenuEntry = 0xac06a0;
+inline constexpr uint64_t kMenuState = 0xac06c6;
+inline constexpr uint16_t kMenuIdle = 40;
+inline constexpr uint16_t kMenuShown = 41;
+inline constexpr uint64_t kMenuFunction = 0x167c57;
+inline constexpr std::string_view kMenuCode = "37 AB 55 7A 08 B7 8C 11 2C 0D 7A 08 AB 9D 4F CA";
+inline constexpr uint64_t kProgramSize = 0xac0700;
+inline constexpr uint32_t kWardrobeKind = 0x19db49;
+inline constexpr uint32_t kWardrobeHash = 0x17ca1d94;
+inline constexpr uint64_t kOwnerWord = 0x3b77d8;
+inline constexpr std::string_view kFitnessCode =
+    "D6 96 4F 13 A7 B6 B7 8C 59 C6 E0 94 7A 08 68 40 E0 C5 33 9E 51 3B DB 94";
+struct Fitness {
+    uint32_t protagonist;
+    uint32_t flag;
+    uint32_t hash;
+    uint64_t code_position;
+    uint64_t program_offset;
+};
+inline constexpr Fitness kFitness[2] = {
+    {0xd058819f, 1, 0xb3634b85, 0x256d04, 0x350b18},
+    {0x72b3ff4, 0, 0x25350e5c, 0x264f35, 0x3825d8},
+};
+inline constexpr uint64_t kRestFlags = 0x1000100000000;
+}  // namespace story
 
 }  // namespace sim

@@ -40,6 +40,12 @@ float NativeContext::float_argument(size_t index) const {
     return value;
 }
 
+std::shared_ptr<const NativeRegistry::Handler> NativeRegistry::handler_of(uint64_t hash) const {
+    std::lock_guard lock(mutex_);
+    auto found = natives_.find(hash);
+    return found == natives_.end() ? nullptr : found->second.handler;
+}
+
 void NativeRegistry::add(const NativeDef& native, Handler handler) {
     add(native.hash, native.name, native.argument_cells, native.result_cells, std::move(handler));
 }

@@ -74,6 +74,9 @@ public:
     void add(uint64_t hash, const std::string& name, uint32_t argument_cells, uint32_t result_cells,
              Handler handler);
     void set_handler(uint64_t hash, Handler handler);
+    // The native's handler as registered now (none for a native without one), for a part of the
+    // double that answers the same native in its own case and leaves the others to it.
+    std::shared_ptr<const Handler> handler_of(uint64_t hash) const;
     // Leaves a native out of natives.tsv (its stub stays, as a build without it would).
     void remove(uint64_t hash);
     // The native's handler is the game's own code at this offset, which reaches `dispatch`

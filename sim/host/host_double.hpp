@@ -19,7 +19,7 @@
 
 #include "game/game_build.hpp"
 #include "lib/host_table.hpp"
-#include "lib/spin_lock.hpp"
+#include "spin_lock.hpp"
 
 namespace sim {
 
@@ -204,7 +204,7 @@ private:
     // What the player holds and the screen, which the library's script and painter threads ask
     // for at once: behind a lock that spins, as the host answers them from its own state without
     // a wait in the kernel.
-    mutable marrowick::SpinLock input_lock_;
+    mutable SpinLock input_lock_;
     std::set<uint8_t> keys_down_;
     std::optional<marrowick::HostPadRecord> pad_;
     std::optional<std::pair<float, float>> pointer_;

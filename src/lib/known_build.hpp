@@ -482,6 +482,20 @@ inline constexpr NativeSpec kDrinkEventTakeNative{0xb7137c67175dc96, 1, 0};
 inline constexpr NativeSpec kSetWaypointNative{0x43d5f41aed047ff0, 4, 0};
 inline constexpr NativeSpec kWaypointActiveNative{0x3954a11bdfd4e440, 0, 1};
 inline constexpr NativeSpec kWaypointPositionNative{0x3c0878c4d64cf2f8, 0, 2};
+// The sleep at a bed (the ped, its sleep state, the mattress and heading, the scenario's values)
+// and the scripted camera's existence and removal.
+// The same native as the animals' idle action: a ped set to a scenario at a point.
+inline constexpr NativeSpec kSleepAtBedNative = kIdleActionNative;
+inline constexpr NativeSpec kCameraExistsNative{0x3ac92c60bbea0759, 1, 1};
+inline constexpr NativeSpec kCameraDestroyNative{0x2802aebab1981f49, 2, 0};
+
+// The story controller: the running script's name, the game clock's minute, the clock moved
+// on (hours, minutes, seconds) and the alarm's time of a day fraction (the fraction as a 32-bit
+// float, then the places of the hour, the minute and the second).
+inline constexpr NativeSpec kScriptNameNative{0xa3d9b69f43d36d80, 0, 1};
+inline constexpr NativeSpec kClockMinuteNative{0x47dc2440b1e9ddce, 0, 1};
+inline constexpr NativeSpec kClockAdvanceNative{0x88fe2cc95483dae3, 3, 0};
+inline constexpr NativeSpec kAlarmTimeNative{0x55043c6de50ee2dd, 4, 0};
 
 // The gym: the calling script's thread id and name hash, whether a script thread still runs
 // (the id, 0), whether a script of a name hash runs, a pin of an entity and a pin's release;
@@ -491,7 +505,7 @@ inline constexpr NativeSpec kWaypointPositionNative{0x3c0878c4d64cf2f8, 0, 2};
 // paired with its ped (the object, the ped, 1) and a further setting of a new object (the
 // entity, 0, 1, 0).
 inline constexpr NativeSpec kScriptThreadIdNative{0x9410969faaada3cb, 0, 1};
-inline constexpr NativeSpec kScriptNameHashNative{0xa3d9b69f43d36d80, 0, 1};
+inline constexpr NativeSpec kScriptNameHashNative = kScriptNameNative;
 inline constexpr NativeSpec kScriptThreadRunsNative{0x27059be8b91651c9, 2, 1};
 inline constexpr NativeSpec kScriptLoadedNative{0x609d7d7b5cb1768b, 1, 1};
 inline constexpr NativeSpec kPinByEntityNative{0xbd3e412c555348bb, 2, 1};
@@ -656,6 +670,8 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kSetWaypointNative,
     kWaypointActiveNative,
     kWaypointPositionNative,
+    kCameraExistsNative,
+    kCameraDestroyNative,
     kFridgeDoorNative,
     kFridgeCloseNative,
     kFridgePromptNative,
@@ -668,7 +684,6 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kDrinkEventPeekNative,
     kDrinkEventTakeNative,
     kScriptThreadIdNative,
-    kScriptNameHashNative,
     kScriptThreadRunsNative,
     kScriptLoadedNative,
     kPinByEntityNative,
@@ -679,6 +694,10 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kRotationNative,
     kHeldPairNative,
     kNewObjectSettingNative,
+    kScriptNameNative,
+    kClockMinuteNative,
+    kClockAdvanceNative,
+    kAlarmTimeNative,
 });
 
 // ---- 6. The interiors pool ------------------------------------------------------------------
@@ -887,5 +906,106 @@ inline constexpr uint32_t kGymPinReleaseDisplaced = 6;
 inline constexpr uint32_t kGymAreaClearDisplaced = 6;
 // The name hash of the game's gym activity script.
 inline constexpr uint32_t kGymScriptHash = 0x047430ea;
+
+// ---- 9. The story controller: the game's script invocation and the story program's records --
+
+// push rsi; push rbx; sub rsp, 0x38; mov rsi, rcx; mov ecx, [rsp + 0x78]; mov rax, [rsp + 0x70]:
+// the function that runs a script's code from a position of its program (six arguments: the
+// script's object, the frame that holds the position and the program, the mode, the argument
+// cells, their count and the flags). Its first three instructions make way for the detour.
+inline constexpr CodeSite kScriptInvocation{
+    0x51860, BytePattern{"56 53 48 83 EC 38 48 89 CE 8B 4C 24 78 48 8B 44 24 70"}};
+inline constexpr uint32_t kScriptInvocationDisplaced = 6;
+// The frame: the 64-bit code position, then the program's address.
+inline constexpr uint64_t kFramePosition = 0;
+inline constexpr uint64_t kFrameProgram = 8;
+
+// The story controller's program: its script hash (32-bit at +16), its code pointer (at +232,
+// the program + 384), the position of its turn in its code and the code there.
+inline constexpr uint32_t kStoryScriptHash = 0x8d17348;
+inline constexpr uint64_t kProgramScriptHash = 16;
+inline constexpr uint64_t kProgramCodePointer = 232;
+inline constexpr uint64_t kProgramCodeStart = 384;
+inline constexpr uint64_t kStoryTurnPosition = 0x7d7866;
+inline constexpr std::string_view kStoryTurnCode =
+    "D6 96 E0 C4 A7 B6 03 8B 9D A1 60 14 B7 08 94 A7";
+// The name that the running script's name native answers inside the story controller's turn.
+inline constexpr uint32_t kStoryScriptName = 0x5b5eeffe;
+
+// The chain from the story's object to its wardrobe: the object's first word, its block (at
+// +16) with its first word, the block's list holder (at +128) and the list header (at +16 of
+// the holder); the header's count (32-bit at +0), capacity (32-bit at +8) and mark (at +16);
+// the entries' addresses from +40 on.
+inline constexpr uint64_t kStoryObjectWord = 0xd19340;
+inline constexpr uint64_t kStoryObjectBlock = 16;
+inline constexpr uint64_t kStoryBlockWord = 0xba3d58;
+inline constexpr uint64_t kStoryBlockHolder = 128;
+inline constexpr uint64_t kStoryHolderList = 16;
+inline constexpr uint64_t kStoryListCount = 0;
+inline constexpr uint64_t kStoryListCapacity = 8;
+inline constexpr uint64_t kStoryListMark = 16;
+inline constexpr uint64_t kStoryListMarkValue = 0x100000008;
+inline constexpr uint64_t kStoryListEntries = 40;
+inline constexpr uint32_t kStoryListMost = 64;
+inline constexpr uint32_t kStoryListMostCapacity = 128;
+// An entry: its kind (32-bit at +24), its record (+32) and its menu (+40). The wardrobe's
+// record holds its hash (32-bit at +16) and its owner (+40), whose first word is the record +
+// 0x3b77d8 and whose second is the story's object; its menu's first word is the program +
+// 0xac0648.
+inline constexpr uint64_t kStoryEntryKind = 24;
+inline constexpr uint64_t kStoryEntryRecord = 32;
+inline constexpr uint64_t kStoryEntryMenu = 40;
+inline constexpr uint32_t kWardrobeEntryKind = 0x19db49;
+inline constexpr uint64_t kWardrobeRecordHash = 16;
+inline constexpr uint32_t kWardrobeRecordHashValue = 0x17ca1d94;
+inline constexpr uint64_t kWardrobeRecordOwner = 40;
+inline constexpr uint64_t kWardrobeOwnerWord = 0x3b77d8;
+inline constexpr uint64_t kWardrobeOwnerObject = 8;
+inline constexpr uint64_t kWardrobeMenuWord = 0xac0648;
+// The wardrobe menu in the program: the pointer to its entry (whose 64-bit value at +288 is the
+// menu function's code position), its check value and its state (40 while no menu is open).
+inline constexpr uint64_t kWardrobeMenuEntry = 0xac06a0;
+inline constexpr uint64_t kWardrobeMenuEntryPosition = 288;
+inline constexpr uint64_t kWardrobeMenuFunction = 0x167c57;
+inline constexpr uint64_t kWardrobeMenuCheck = 0xac0660;
+inline constexpr uint32_t kWardrobeMenuCheckValue = 0x9a422d0b;
+inline constexpr uint64_t kWardrobeMenuState = 0xac06c6;
+inline constexpr uint16_t kWardrobeMenuIdle = 40;
+inline constexpr std::string_view kWardrobeMenuCode =
+    "37 AB 55 7A 08 B7 8C 11 2C 0D 7A 08 AB 9D 4F CA";
+
+// A character's rest record ("Fitness"): the protagonist, its flag and record hash, the
+// position of the story's rest function in the code and the record's first word (the program
+// plus the offset).
+struct FitnessSpot {
+    uint32_t protagonist;
+    uint32_t flag;
+    uint32_t hash;
+    uint64_t code_position;
+    uint64_t program_offset;
+};
+inline constexpr std::array<FitnessSpot, 2> kFitnessSpots{{
+    {0xd058819f, 1, 0xb3634b85, 0x256d04, 0x350b18},
+    {0x72b3ff4, 0, 0x25350e5c, 0x264f35, 0x3825d8},
+}};
+inline constexpr std::string_view kFitnessCode =
+    "D6 96 4F 13 A7 B6 B7 8C 59 C6 E0 94 7A 08 68 40 E0 C5 33 9E 51 3B DB 94";
+// The record's fields: the protagonist (+12), the flag (+16), the hash (+20), the flag word
+// (+88, bit 2 clear), the ready byte (+102, 1), the last sleep (32-bit at +120), tired (+128)
+// and hungry (+129).
+inline constexpr uint64_t kFitnessProtagonist = 12;
+inline constexpr uint64_t kFitnessFlag = 16;
+inline constexpr uint64_t kFitnessHash = 20;
+inline constexpr uint64_t kFitnessFlags = 88;
+inline constexpr uint32_t kFitnessFlagsRefused = 4;
+inline constexpr uint64_t kFitnessReady = 102;
+inline constexpr uint64_t kFitnessLastSleep = 120;
+inline constexpr uint64_t kFitnessTired = 128;
+inline constexpr uint64_t kFitnessHungry = 129;
+// Added to the character id that the rest function is given: its two flag bytes.
+inline constexpr uint64_t kRestCharacterFlags = 0x1000100000000;
+// The pointers that a chain follows lie within these.
+inline constexpr uint64_t kLowestGamePointer = 0x10000;
+inline constexpr uint64_t kHighestGamePointer = 0x7fffffff0000;
 
 }  // namespace marrowick

@@ -128,10 +128,8 @@ TEST_F(DirectoryEndToEnd, ThePausedPlayerOpensTheDirectoryAndEscapeClosesIt) {
 
     for (const sim::NativeCallRecord& call : game.game->natives.calls())
         EXPECT_NE(call.thread, "Marrowick direc") << std::hex << call.hash;
-    // Nothing of the directory's is unavailable (the fixtures' sleep waits for the story
-    // controller's hook, which this build does not install).
+    // Nothing is unavailable: the story controller's hook is installed too.
     for (const std::string& line : game.host.log_texts()) {
-        if (line.starts_with("fixtures: sleep unavailable")) continue;
         EXPECT_THAT(line, Not(HasSubstr("unavailable")));
     }
 }

@@ -209,3 +209,129 @@ TEST_F(Fixtures, TheSafeMovesADepositOnceAndConfirmsIt) {
 }
 
 }  // namespace
+
+// The wardrobe of an owned home through the game's story controller: its prompt takes the
+// owner into the game's own wardrobe menu inside the story controller's turn, the fixtures hold
+// the player while it is open, and when he closes it the prompt is offered again. With the
+// story controller's turn stopped the request times out and the wardrobe shows the counts.
+class Wardrobe : public Fixtures {
+protected:
+    static constexpr uint64_t kWardrobe = 0x2fcd45dccef8d0c5;
+    void SetUp() override {
+        Fixtures::SetUp();
+        world.models.shapes[static_cast<uint32_t>(kWardrobe)] = {{-0.5f, -0.6f, 0},
+                                                                 {0.5f, 0, 2.0f}};
+        sim::Entity entity;
+        entity.type = sim::kObjectType;
+        entity.model = kWardrobe & 0xFFFFFFFF;
+        entity.model_hash = kWardrobe;
+        entity.position = {home.room_point.x + 2.5f, home.room_point.y + 5.0f,
+                           home.room_point.z - sim::kFloorBelowRoomPoint};
+        entity.interior = home.interior;
+        entity.room = home.room;
+        fixtures.push_back(world.entities.add(entity).handle);
+        world.entity_sets[{home.interior, sim::kFixtureSet}] = fixtures;
+        // One wardrobe with two tops among the first protagonist's items.
+        auto item = [](sim::Guid guid, uint32_t kind, uint32_t key, sim::Guid parent) {
+            sim::Item row;
+            row.guid = guid;
+            row.kind = kind;
+            row.second_key = key;
+            row.parent = parent;
+            row.quantity = 1;
+            return row;
+        };
+        const sim::Guid wardrobe{0x57, 1};
+        world.inventories.items[kInventory] = {item(wardrobe, 0x350bcc77, 0x3dabbfa7, {}),
+                                               item({0x70, 1}, 0x671df70d, 0, wardrobe),
+                                               item({0x70, 2}, 0x671df70d, 0, wardrobe)};
+        game.game->story.set_up();
+        stand_at(in_front_of(kWardrobe, 2.0f), 0);
+    }
+};
+
+TEST_F(Wardrobe, ThePromptOpensTheGamesMenuAndComesBackWhenItCloses) {
+    EXPECT_FALSE(logged_starting("fixtures: sleep unavailable"));
+    ASSERT_TRUE(press_prompt("Wardrobe")) << fixture_lines();
+    ASSERT_TRUE(frames_until([&] { return game.game->story.is_menu_open(); })) << fixture_lines();
+    EXPECT_THAT(game.host.log_texts(), Contains("wardrobe: requested story menu for 072b3ff4"));
+    ASSERT_EQ(game.game->story.menu_calls().size(), 1u);
+    EXPECT_EQ(game.game->story.menu_calls()[0].character, 0x72b3ff4u);
+    frames_for(1.5);
+    EXPECT_THAT(world.prompts.live(), IsEmpty()) << "no prompt while the menu is open";
+    EXPECT_FALSE(logged_starting("fixtures: story tick timed out")) << fixture_lines();
+    game.game->story.close_menu();
+    ASSERT_TRUE(frames_until([&] { return logged_starting("wardrobe: story menu closed"); }))
+        << fixture_lines();
+    ASSERT_TRUE(frames_until([&] { return live_prompt_text() == "Wardrobe"; }));
+    EXPECT_EQ(game.game->story.menu_calls().size(), 1u);
+    EXPECT_FALSE(logged_starting("wardrobe: tops owned")) << "no counts after the menu";
+}
+
+TEST_F(Wardrobe, WithoutTheStoryTurnTheRequestTimesOutAndTheCountsAreShown) {
+    game.game->story.turns = false;
+    ASSERT_TRUE(press_prompt("Wardrobe")) << fixture_lines();
+    ASSERT_TRUE(frames_until([&] { return logged_starting("wardrobe: eyewear owned 0"); }))
+        << fixture_lines();
+    EXPECT_THAT(game.host.log_texts(), Contains("fixtures: story tick timed out"));
+    EXPECT_THAT(game.host.log_texts(), Contains("wardrobe: tops owned 2"));
+    EXPECT_THAT(game.game->story.menu_calls(), IsEmpty());
+}
+
+namespace {
+
+// The owner sleeps in the bed of 14 Larkspur Rise: the prompt opens the alarm chooser at 23:40,
+// a second press confirms the morning alarm, the screen fades and he is laid down in the bedside
+// view, the clock moves on to 06:30 through the story controller, and once the game wakes him he
+// stands beside the bed again with the view handed back and the screen faded back in.
+class Bed : public Fixtures {
+protected:
+    static constexpr uint64_t kBed = 0x7466528906fcf17c;
+    void SetUp() override {
+        Fixtures::SetUp();
+        game.game->story.set_up();
+        world.showers.ready = true;
+        world.lamps.clock_hour = 23;
+        world.lamps.clock_minute = 40;
+        world.lamps.alarm_times[0.25f] = {6, 30};
+        // At the bed's side by its mattress, facing it.
+        const sim::Entity& bed = fixture(kBed);
+        const float along = 1.24f, out = 1.08f;
+        stand_at({bed.position.x + along * std::cos(bed.heading) + out * std::sin(bed.heading),
+                  bed.position.y + along * std::sin(bed.heading) - out * std::cos(bed.heading),
+                  bed.position.z + 1.0f},
+                 bed.heading * 180.0f / 3.14159265f + 180.0f);
+    }
+};
+
+TEST_F(Bed, TheOwnerSleepsToTheAlarmAndWakesBesideTheBed) {
+    const sim::Vector3 stood = world.entities.player().position;
+    ASSERT_TRUE(press_prompt("Sleep")) << fixture_lines();
+    ASSERT_TRUE(frames_until([&] { return live_prompt_text() == "Sleep until  ‹ 06:30 ›  (7 h)"; }))
+        << fixture_lines() << live_prompt_text();
+    frames_for(0.4);
+    ASSERT_TRUE(world.prompts.press(world.prompts.live().back().handle));
+    ASSERT_TRUE(frames_until([&] { return logged_starting("sleep: requested 0 at"); }))
+        << fixture_lines();
+    ASSERT_TRUE(frames_until([&] { return !world.entities.sleeps_at_bed.empty(); }));
+    EXPECT_TRUE(world.camera.scripted_view);
+    ASSERT_TRUE(frames_until([&] { return world.lamps.clock_advances.size() == 1; }))
+        << fixture_lines();
+    EXPECT_EQ(world.lamps.clock_advances[0], (std::array<uint64_t, 3>{6, 50, 0}));
+    EXPECT_EQ(world.lamps.clock_hour, 6u);
+    EXPECT_EQ(world.lamps.clock_minute, 30u);
+    world.entities.player().fixture_model = false;  // the game wakes him
+    ASSERT_TRUE(frames_until([&] { return logged_starting("sleep: returned to"); }))
+        << fixture_lines();
+    frames_for(0.5);
+    const sim::Vector3 woke = world.entities.player().position;
+    EXPECT_NEAR(woke.x, stood.x, 1e-3f);
+    EXPECT_NEAR(woke.y, stood.y, 1e-3f);
+    EXPECT_EQ(world.camera.live_scripted(), 0u);
+    EXPECT_FALSE(world.camera.scripted_view);
+    EXPECT_EQ(world.showers.calls_of("start").size(), 2u);
+    EXPECT_EQ(world.showers.calls_of("finish").size(), 2u);
+    EXPECT_FALSE(logged_starting("sleep: stopped")) << fixture_lines();
+}
+
+}  // namespace

@@ -77,6 +77,17 @@ protected:
         }
         return false;
     }
+    // Whether a live prompt's last text is the fridge's.
+    bool is_fridge_prompt_live() const {
+        for (const sim::Prompt& prompt : world.prompts.live()) {
+            for (auto it = world.hud.prompts.rbegin(); it != world.hud.prompts.rend(); ++it) {
+                if (it->handle != prompt.handle) continue;
+                if (it->text == "Open fridge") return true;
+                break;
+            }
+        }
+        return false;
+    }
     bool has_logged_line_starting(const std::string& start) const {
         for (const std::string& line : game.host.log_texts()) {
             if (line.starts_with(start)) return true;
@@ -119,9 +130,9 @@ TEST_F(FridgeEndToEnd, APressShowsTheDrinkListAndAChosenRowStartsItsDrinkTask) {
     // Offered again after the visit; the owner walks away and it is withdrawn.
     ASSERT_TRUE(frames_until([&] { return !world.prompts.live().empty(); }))
         << "the fridge was not offered again";
+    // (4 m out the home's bed is in front of him, and its prompt may come up instead.)
     stand_in_front(4.0f);
-    ASSERT_TRUE(frames_until([&] { return world.prompts.live().empty(); }))
-        << "the prompt stayed up";
+    ASSERT_TRUE(frames_until([&] { return !is_fridge_prompt_live(); })) << "the prompt stayed up";
 }
 
 // A fridge whose door the game animates: its prompt is the game's own on the fridge, whose press

@@ -25,7 +25,7 @@ TEST(ScriptTick, GameFramesRunTheTickThroughTheRealLibrary) {
     ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
     ASSERT_TRUE(game.wait_for_start_up_end());
     auto lines = game.host.log_texts();
-    EXPECT_THAT(lines, Contains("natives: 1 from natives.tsv"));
+    EXPECT_THAT(lines, Contains("natives: 2 from natives.tsv"));
     ASSERT_THAT(lines, Contains("script tick installed: runs after the game's script update"));
 
     game.game->thread.run_frames(100);

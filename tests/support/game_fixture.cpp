@@ -44,6 +44,8 @@ GameFixture::~GameFixture() {
         ADD_FAILURE() << "game: " << fault;
     for (const std::string& fault : game->menu.faults())
         ADD_FAILURE() << "game: " << fault;
+    for (const std::string& fault : game->story.faults())
+        ADD_FAILURE() << "game's story: " << fault;
     for (const std::string& fault : host.user_data_faults())
         ADD_FAILURE() << "host: " << fault;
 }

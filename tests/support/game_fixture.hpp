@@ -19,7 +19,8 @@ struct GameFixture {
     // Fails the test for every fault that the doubles saw: a callee-saved register that a
     // frame's CALL or a game script's call of PLAYER_PED_ID did not keep, a handler that did not
     // get its inner CALL's answer, a strong handle misused, a call of the pause menu's functions
-    // that did not keep a register or reached the game with other arguments, a host service
+    // or of the story's script invocation that did not keep a register or reached the game with
+    // other arguments (or whose answer did not come back), a host service
     // called with another field's user data.
     ~GameFixture();
     GameFixture(const GameFixture&) = delete;

@@ -6,7 +6,47 @@
 
 namespace sim {
 
+size_t Camera::live_scripted() const {
+    size_t live = 0;
+    for (const ScriptCamera& camera : scripted)
+        live += camera.removed ? 0 : 1;
+    return live;
+}
+
 void Camera::install(NativeRegistry& natives, Problems& problems) {
+    add_native(natives, problems, native::kCameraView, [this, &problems](NativeContext& call) {
+        if (static_cast<uint32_t>(call.arguments[0]) != 0x019286A9) {
+            problems.addf("camera_view: kind {:#x}", call.arguments[0]);
+            return;
+        }
+        ScriptCamera camera;
+        camera.handle = 0x3100 + static_cast<uint32_t>(scripted.size());
+        camera.at = position_argument(call, 1, problems, "camera_view");
+        camera.pitch = cell_float(call.arguments[3]);
+        camera.heading = cell_float(call.arguments[4]);
+        camera.field_of_view = cell_float(call.arguments[5]);
+        scripted.push_back(camera);
+        call.results[0] = word_answer(camera.handle);
+    });
+    add_native(natives, problems, native::kCameraValue, [this](NativeContext& call) {
+        scripted_view = static_cast<uint32_t>(call.arguments[0]) != 0;
+    });
+    auto find_scripted = [this](uint64_t cell) -> ScriptCamera* {
+        for (ScriptCamera& camera : scripted) {
+            if (camera.handle == static_cast<uint32_t>(cell) && !camera.removed) return &camera;
+        }
+        return nullptr;
+    };
+    add_native(natives, problems, native::kCameraExists, [=, this](NativeContext& call) {
+        call.results[0] =
+            byte_answer(!drop_scripted && find_scripted(call.arguments[0]) != nullptr);
+    });
+    add_native(natives, problems, native::kCameraDestroy, [=, &problems](NativeContext& call) {
+        ScriptCamera* camera = find_scripted(call.arguments[0]);
+        if (camera == nullptr)
+            return problems.addf("camera_destroy: no camera {:#x}", call.arguments[0]);
+        camera->removed = true;
+    });
     add_native(natives, problems, native::kWorldToScreen, [this, &problems](NativeContext& call) {
         call.results[0] = byte_answer(false);
         const Vector3 p = position_argument(call, 0, problems, "world_to_screen");

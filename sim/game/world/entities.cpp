@@ -11,6 +11,8 @@ namespace {
 constexpr uint64_t kTypeNoise = 0x7700;
 // The static test wants exactly 1: no is a word whose low byte alone would say yes.
 constexpr uint32_t kNotOneWithLowByte = 0x101;
+// The scenario of the sleep at a bed, in the third cell of the scenario native.
+constexpr uint64_t kSleepScenario = 0xcfa764bc;
 
 float distance(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -272,7 +274,24 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
             e->order = PedOrder{to, cell_float(call.arguments[4])};
         }
     });
+    // One native sets a ped to a scenario at a point: the sleep at a bed by its scenario's hash
+    // in the third cell, else an animal's idle action.
     add_native(natives, problems, native::kPedIdleAction, [this, &problems](NativeContext& call) {
+        if (call.arguments[2] == kSleepScenario) {
+            SleepAtBed sleep{entity_argument(call, 0),
+                             position_argument(call, 3, problems, "sleep_at_bed"),
+                             cell_float(call.arguments[5]),
+                             {}};
+            for (size_t i = 0; i < sleep.values.size(); ++i)
+                sleep.values[i] = call.arguments[6 + i];
+            sleeps_at_bed.push_back(sleep);
+            Entity* e = find(sleep.ped);
+            if (e == nullptr) return problems.add("sleep_at_bed: no such ped");
+            e->fixture_model = true;
+            give_pose(*e, Vector3{sleep.mattress.x, sleep.mattress.y, sleep.mattress.z + 1.0f},
+                      std::nullopt);
+            return;
+        }
         const Vector3 at = position_argument(call, 3, problems, "ped_idle_action");
         for (size_t cell : {2, 5, 6, 7}) {
             if ((call.arguments[cell] >> 32) != 0) {

@@ -149,6 +149,15 @@ public:
     // The vehicle that the game names as the player's (both cells 0: none).
     EntityHandle player_vehicle;
     float near_distance = 2.0f;  // the near-point native's distance
+    // The sleeps at a bed that the mod asked for: the ped is laid 1 m above the mattress's
+    // surface in the sleep state (`fixture_model`), as the game's scenario lays it down.
+    struct SleepAtBed {
+        EntityHandle ped;
+        Vector3 mattress;
+        float heading = 0;
+        std::array<uint64_t, 6> values{};  // the scenario's last six cells
+    };
+    std::vector<SleepAtBed> sleeps_at_bed;
     std::vector<RoomZone> rooms;
     // The room the native answers for the entity: by the rooms, else its own.
     uint32_t room_of(const Entity& entity) const;

@@ -168,9 +168,14 @@ void Gym::install_natives(NativeRegistry& natives) {
         const uint32_t id = gym_script_calls && run_ ? run_->thread : kOtherThread;
         call.results[0] = word_answer(id);
     });
-    add_native(natives, problems, native::kScriptNameHash, [](NativeContext& call) {
-        call.results[0] = word_answer(gym_script_calls ? gym::kScriptHash : kOtherScriptHash);
-    });
+    // The running script's name: the gym script's in its calls, else what the rest of the game
+    // (the story controller's turn) answers.
+    add_native(natives, problems, native::kScriptNameHash,
+               [others = natives.handler_of(native::kScriptNameHash.hash)](NativeContext& call) {
+                   if (!gym_script_calls && others && *others) return (*others)(call);
+                   call.results[0] =
+                       word_answer(gym_script_calls ? gym::kScriptHash : kOtherScriptHash);
+               });
     add_native(natives, problems, native::kScriptThreadRuns, [this](NativeContext& call) {
         std::lock_guard lock(mutex_);
         if (call.arguments[1] != 0) problems_->add("script_thread_runs: second cell not 0");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/game_build.hpp"
+#include "game/world/mod_memory.hpp"
 
 namespace sim {
 namespace {
@@ -94,6 +95,34 @@ void LampLights::install_natives(NativeRegistry& natives, Problems& problems, En
     problems_ = &problems;
     add_native(natives, problems, native::kClockHours,
                [this](NativeContext& call) { call.results[0] = word_answer(clock_hour); });
+    add_native(natives, problems, native::kClockMinutes,
+               [this](NativeContext& call) { call.results[0] = word_answer(clock_minute); });
+    add_native(natives, problems, native::kClockAdvance, [this](NativeContext& call) {
+        const std::array<uint64_t, 3> cells{call.arguments[0], call.arguments[1],
+                                            call.arguments[2]};
+        clock_advances.push_back(cells);
+        if (cells[0] > 48 || cells[1] > 59 || cells[2] > 59) {
+            problems_->addf("clock_advance: {} h {} min {} s", cells[0], cells[1], cells[2]);
+            return;
+        }
+        const uint64_t minutes = clock_hour * 60 + clock_minute + cells[0] * 60 + cells[1];
+        clock_hour = static_cast<uint32_t>(minutes / 60 % 24);
+        clock_minute = static_cast<uint32_t>(minutes % 60);
+    });
+    add_native(natives, problems, native::kAlarmTime, [this](NativeContext& call) {
+        const float fraction = call.float_argument(0);
+        auto time = alarm_times.find(fraction);
+        if (time == alarm_times.end()) return;
+        // The hour, the minute and the second: 32-bit each in the places, their high halves
+        // left as the mod had them.
+        const int32_t parts[3] = {time->second.first, time->second.second, 0};
+        for (size_t i = 0; i < 3; ++i) {
+            if (!write_mod_memory(call.arguments[1 + i], &parts[i], 4)) {
+                problems_->addf("alarm_time: the place {:#x} cannot be written",
+                                call.arguments[1 + i]);
+            }
+        }
+    });
     add_native(natives, problems, native::kEntityLights, [this](NativeContext& call) {
         Entity* entity = entities_->find(entity_argument(call, 0));
         const uint64_t value = call.arguments[2];

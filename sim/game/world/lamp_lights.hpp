@@ -7,6 +7,7 @@
 // mod must not look, and what the mod hands them malformed goes into the world's problems.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -27,6 +28,13 @@ public:
 
     // The game clock's hour, 0 to 23 (the native answers the cell as it stands).
     uint32_t clock_hour = 12;
+    // Its minute, the advances asked of it (hours, minutes, seconds, each applied), and the
+    // alarm's time of day that the alarm native gives for each day fraction (none: the native
+    // leaves the places as they were).
+    uint32_t clock_minute = 0;
+    std::vector<std::array<uint64_t, 3>> clock_advances;
+    std::map<float, std::pair<int32_t, int32_t>> alarm_times{
+        {0.25f, {6, 0}}, {0.5f, {12, 0}}, {0.75f, {18, 0}}, {0.0f, {0, 0}}};
 
     void install_natives(NativeRegistry& natives, Problems& problems, Entities& entities);
     void install_code(GameImage& image, LightCode& code);

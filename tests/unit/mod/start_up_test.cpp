@@ -81,7 +81,7 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
         ElementsAre(fmt::format("marrowick {} (the player's build) loaded into process {}",
                                 marrowick::kVersionText, getpid()),
                     "owners' records in " + game.save_folder, "game image (PE 6af783d4) at " + base,
-                    "natives: 1 from natives.tsv",
+                    "natives: 2 from natives.tsv",
                     "tables (listings, signs, doors, presets, parking) in " + game.mod_folder,
                     "settings: 80%, 1 fixed prices", "packs: # marrowick homes 1 e001 1 core=1",
                     "catalogue: 1 places, 3 listings, pack homes: 2, safehouses: 2",
@@ -98,8 +98,6 @@ TEST_F(StartUp, TranscriptOfAGoodRunOverTheShippedData) {
                     "gym: placed equipment unavailable (missing script identity natives)",
                     "home: 44 designs, 60 furniture models",
                     "home: 0 saved layouts in " + game.save_folder + ", home editor ready",
-                    "fixtures: sleep unavailable, wardrobe uses clothing counts (the story "
-                    "controller's hook is not installed by this build)",
                     "fixtures: 0 models, 0 dresser assignments, 0 clothing labels",
                     "directory: native menu installed",
                     "handset: no phone app on Wyndrel: use the pause browser or the editor "
@@ -152,7 +150,7 @@ TEST_F(StartUp, TheNestedDataFolderHoldsTheLogTheNativesAndTheKeyIcons) {
               game.mod_folder + "/pictures/00000000000000a1.png");
     EXPECT_TRUE(std::filesystem::exists(data_folder + "/marrowick.log"));
     EXPECT_FALSE(std::filesystem::exists(game.mod_folder + "/marrowick.log"));
-    EXPECT_TRUE(game.host.has_logged("natives: 1 from natives.tsv"))
+    EXPECT_TRUE(game.host.has_logged("natives: 2 from natives.tsv"))
         << "the mod folder itself holds no natives.tsv";
     EXPECT_TRUE(game.host.has_logged("tables (listings, signs, doors, presets, parking) in " +
                                      data_folder));

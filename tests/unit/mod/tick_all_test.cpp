@@ -731,6 +731,47 @@ TEST_F(TickAllInTheRise, TicksAtAFixtureWithItsPromptOfferedCallTheSystemNever) 
     EXPECT_GE(world.prompts.press_questions - questions, static_cast<uint32_t>(kFrames));
 }
 
+// By the bed of the Rise, its prompt offered and the alarm chooser closed: the same as at the
+// shower, and the chooser asks nothing of the game until the prompt is pressed.
+TEST_F(TickAllInTheRise, TicksByTheBedWithItsPromptOfferedCallTheSystemNever) {
+    sim::ShippedInterior rise{kRise, room(), 0, 0};
+    for (const sim::InteriorZone& zone : world.interiors) {
+        if (room().x >= zone.minimum.x && room().x <= zone.maximum.x &&
+            room().y >= zone.minimum.y && room().y <= zone.maximum.y) {
+            rise.interior = zone.id;
+        }
+    }
+    ASSERT_NE(rise.interior, 0u);
+    const std::vector<sim::EntityHandle> fixtures =
+        sim::add_home_fixtures(world, game.game->interiors, rise);
+    world.probes.ground_z = room().z - sim::kFloorBelowRoomPoint;
+    const sim::Entity* bed = nullptr;
+    for (const sim::EntityHandle& handle : fixtures) {
+        const sim::Entity* entity = world.entities.find(handle);
+        if (entity != nullptr && entity->model_hash == 0x7466528906fcf17c) bed = entity;
+    }
+    ASSERT_NE(bed, nullptr);
+    // At the bed's side by its mattress, facing it.
+    const float c = std::cos(bed->heading), s = std::sin(bed->heading);
+    const sim::Vector3 at{bed->position.x + 1.24f * c + 1.08f * s,
+                          bed->position.y + 1.24f * s - 1.08f * c, bed->position.z + 1.0f};
+    const float heading_degrees = bed->heading * 180.0f / 3.14159265f + 180.0f;
+    world.entities.player().position = at;
+    world.entities.player().heading = heading_degrees * 3.14159265f / 180.0f;
+    world.camera.at = {at.x, at.y, at.z + 0.6f};
+    world.camera.heading = heading_degrees;
+    ASSERT_TRUE(frames_until([&] { return has_logged_start("fixtures: offered Sleep "); }))
+        << fixture_lines();
+    ASSERT_EQ(world.prompts.live().size(), 1u);
+    const size_t made = world.prompts.made.size();
+    const FrameWatch::Counts counts = count_frames();
+    constexpr uint64_t kProbeFrames = kFrames * 50 / 300 + 1;
+    EXPECT_LE(counts.frames_allocating, kProbeFrames / 5) << counts.allocations;
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_EQ(world.prompts.made.size(), made) << "the prompt stayed up, not offered again";
+    EXPECT_EQ(world.prompts.live().size(), 1u);
+}
+
 TEST_F(TickAllInTheRise, TicksWithTheEditorOpenAllocateNothingAndCallTheSystemNever) {
     press_editor_key();
     ASSERT_TRUE(frames_until([&] {
