@@ -382,3 +382,106 @@ TEST_F(VehicleReturn, ASavedVehicleReturnsOnlyFrom400MetresAfterEightSecondsStil
 }
 
 }  // namespace
+
+namespace {
+
+// ---- 5. The stand-in while the personal vehicle is away ---------------------------------------
+
+TEST_F(VehicleReturn, AStandInIsAskedForWhileAllowedAndRetiredOnceTheOriginalIsFound) {
+    sim::Entity made;
+    made.type = sim::kVehicleType;
+    made.model = kCarModel;
+    made.population = 4;
+    const sim::EntityHandle stand_in = world.entities.add(made).handle;
+    const marrowick::EntityHandle stand_in_handle{stand_in.index, stand_in.tag};
+    struct Case {
+        const char* name;
+        sim::Vector3 at;
+        bool substitute_allowed;
+        bool occupied;
+        bool on_screen;
+        marrowick::BayOutcomeKind outcome;
+        bool retired;
+    };
+    using Kind = marrowick::BayOutcomeKind;
+    const Case cases[] = {
+        {"in its bay, the original found", {100, 50, 10}, false, false, false, Kind::Nothing, true},
+        {"still allowed", {100, 50, 10}, true, false, false, Kind::WatchedInBay, false},
+        {"someone sits in it", {100, 50, 10}, false, true, false, Kind::WatchedInBay, false},
+        {"on screen", {100, 50, 10}, false, false, true, Kind::WatchedInBay, false},
+        {"away, under 400 m", {100, -30, 10}, false, false, false, Kind::WatchedGone, false},
+        {"away, over 400 m", {100, -331, 10}, false, false, false, Kind::Nothing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Entity& vehicle = *world.entities.find(stand_in);
+        vehicle.deleted = false;
+        vehicle.position = c.at;
+        vehicle.occupied = c.occupied;
+        world.camera.heading = c.on_screen ? 180 : 0;
+        watch = {};
+        watch.watched_vehicle = stand_in_handle;
+        watch.made_vehicle = stand_in_handle;
+        watch.substitute_allowed = c.substitute_allowed;
+        nearby = {{stand_in_handle, kCarModel, c.at.x, c.at.y, c.at.z, 0}};
+        run([&] {
+            auto outcome = marrowick::resolve_personal_return(watch, space, 2, context());
+            ASSERT_TRUE(outcome) << outcome.error();
+            EXPECT_EQ(outcome->kind, c.outcome);
+        });
+        EXPECT_EQ(vehicle.deleted, c.retired);
+        EXPECT_EQ(watch.watched_vehicle.has_value(), !c.retired);
+    }
+    EXPECT_EQ(lines("parking: retired stand-in").size(), 2u);
+
+    // Without a watched vehicle a stand-in is asked for only while allowed, with mod items saved
+    // and the bay empty.
+    nearby.clear();
+    const struct {
+        bool allowed;
+        size_t mod_items;
+        Kind outcome;
+    } empty_bay[] = {{true, 1, Kind::Empty}, {false, 1, Kind::Nothing}, {true, 0, Kind::Nothing}};
+    for (const auto& c : empty_bay) {
+        watch = {};
+        watch.substitute_allowed = c.allowed;
+        run([&] {
+            auto outcome = marrowick::resolve_personal_return(watch, space, c.mod_items, context());
+            ASSERT_TRUE(outcome) << outcome.error();
+            EXPECT_EQ(outcome->kind, c.outcome);
+        });
+    }
+}
+
+// ---- 6. A switch of personal vehicle, and a car that comes back by itself ----------------------
+
+TEST_F(VehicleReturn, AfterASwitchOfPersonalVehicleEightSecondsStillAreEnough) {
+    // The player drives another personal vehicle of his own.
+    world.inventories.add(kSecondInventory,
+                          {sim::make_guid(5), 0x77, 0, sim::make_guid(2), 0, 1});
+    sim::Entity other;
+    other.type = sim::kVehicleType;
+    other.model = 0x77a00000aaaa0002;
+    other.position = {90, 70, 10};
+    other.script_number = kSecondInventory;
+    other.script_name = sim::make_guid(5);
+    other.owner_script = {player().handle.index, player().handle.tag};
+    personal_after(0);  // the original becomes the candidate while it is the last vehicle
+    last_vehicle = world.entities.add(other).handle;
+    personal_after(1);
+    EXPECT_TRUE(watch.switched);
+    personal_after(6);
+    EXPECT_FALSE(car().order) << "7 s after the spot became ready and the car stood still";
+    personal_after(1);
+    EXPECT_TRUE(car().order);
+}
+
+TEST_F(VehicleReturn, ACarBackInItsBayWithoutAnOrderGetsNoNotice) {
+    personal_after(0);
+    car().position = {100, 50, 10};
+    personal_after(1);
+    EXPECT_EQ(watch.status, "in its bay");
+    EXPECT_THAT(testing_support::queued_notice_lines(), IsEmpty());
+}
+
+}  // namespace
