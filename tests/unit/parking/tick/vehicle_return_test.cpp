@@ -349,15 +349,19 @@ TEST_F(VehicleReturn, ASavedVehicleReturnsOnlyFrom400MetresAfterEightSecondsStil
     struct Case {
         float from_player;
         double still;
+        float moved;  // between the two looks
         bool returned;
     };
     const Case cases[] = {
-        {399.0f, 20, false},
-        {400.5f, 7.5, false},
-        {400.5f, 8, true},
+        {399.0f, 20, 0, false},
+        {400.5f, 7.5, 0, false},
+        {400.5f, 8, 0.6f, false},  // it drove on: the wait starts again
+        {400.5f, 8, 0.4f, true},
+        {400.5f, 8, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from_player << " m, " << c.still << " s");
+        SCOPED_TRACE(testing::Message() << c.from_player << " m, " << c.still << " s, moved "
+                                        << c.moved);
         car().order.reset();
         watch.missing_since.reset();
         watch.tries = 0;
@@ -374,11 +378,12 @@ TEST_F(VehicleReturn, ASavedVehicleReturnsOnlyFrom400MetresAfterEightSecondsStil
             });
         };
         once(0);
+        car().position.x += c.moved;
         once(c.still);
         EXPECT_EQ(car().order.has_value(), c.returned);
         EXPECT_EQ(watch.tries, c.returned ? 1u : 0u);
     }
-    EXPECT_EQ(lines("parking: returning saved vehicle").size(), 1u);
+    EXPECT_EQ(lines("parking: returning saved vehicle").size(), 2u);
 }
 
 }  // namespace
