@@ -36,12 +36,12 @@ inline constexpr uint32_t kMostMoveOrders = 3;
 
 // What the bay of one space shows, and what the tick does about it.
 enum class BayOutcomeKind : uint8_t {
-    Nothing = 0,         // nothing to do
-    Personal = 1,        // a personal reservation
-    WatchedInBay = 2,    // the watched vehicle stands in its bay
-    WatchedGone = 3,     // the watched vehicle is away from its bay
-    Empty = 4,           // the bay is empty and no vehicle stands for the saved row
-    PlayerVehicle = 5,   // the player's vehicle stands in the bay and may be saved
+    Nothing = 0,        // nothing to do
+    Personal = 1,       // a personal reservation
+    WatchedInBay = 2,   // the watched vehicle stands in its bay
+    WatchedGone = 3,    // the watched vehicle is away from its bay
+    Empty = 4,          // the bay is empty and no vehicle stands for the saved row
+    PlayerVehicle = 5,  // the player's vehicle stands in the bay and may be saved
 };
 struct BayOutcome {
     BayOutcomeKind kind = BayOutcomeKind::Nothing;

@@ -77,7 +77,8 @@ protected:
     sim::Entity& car() { return *world.entities.find(personal); }
     marrowick::ReturnContext context() {
         marrowick::ReturnContext c;
-        if (!last_vehicle.is_none()) c.last_vehicle = marrowick::EntityHandle{last_vehicle.index, last_vehicle.tag};
+        if (!last_vehicle.is_none())
+            c.last_vehicle = marrowick::EntityHandle{last_vehicle.index, last_vehicle.tag};
         c.nearby = nearby;
         c.image_base = game.image->address();
         auto ped = marrowick::get_player_ped();
@@ -138,9 +139,7 @@ TEST_F(VehicleReturn, AVehicleIsRefusedForTheFirstReasonThatHolds) {
          },
          "occupied", "occupied"},
         {"wrecked",
-         [](sim::Entity& c, sim::Entity&, sim::EntityHandle, sim::World&) {
-             c.driveable = false;
-         },
+         [](sim::Entity& c, sim::Entity&, sim::EntityHandle, sim::World&) { c.driveable = false; },
          "not driveable", "not driveable"},
         {"wanted",
          [](sim::Entity&, sim::Entity& p, sim::EntityHandle, sim::World&) { p.wanted = 0x100; },
@@ -353,15 +352,13 @@ TEST_F(VehicleReturn, ASavedVehicleReturnsOnlyFrom400MetresAfterEightSecondsStil
         bool returned;
     };
     const Case cases[] = {
-        {399.0f, 20, 0, false},
-        {400.5f, 7.5, 0, false},
+        {399.0f, 20, 0, false},   {400.5f, 7.5, 0, false},
         {400.5f, 8, 0.6f, false},  // it drove on: the wait starts again
-        {400.5f, 8, 0.4f, true},
-        {400.5f, 8, 0, true},
+        {400.5f, 8, 0.4f, true},  {400.5f, 8, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from_player << " m, " << c.still << " s, moved "
-                                        << c.moved);
+        SCOPED_TRACE(testing::Message()
+                     << c.from_player << " m, " << c.still << " s, moved " << c.moved);
         car().order.reset();
         watch.missing_since.reset();
         watch.tries = 0;
@@ -369,8 +366,8 @@ TEST_F(VehicleReturn, ASavedVehicleReturnsOnlyFrom400MetresAfterEightSecondsStil
         car().position = {100, 70 - c.from_player, 10};
         auto once = [&](double seconds) {
             clock.advance(marrowick::seconds_f(seconds));
-            nearby = {{watch.watched_vehicle.value(), kCarModel, car().position.x,
-                       car().position.y, car().position.z, 0}};
+            nearby = {{watch.watched_vehicle.value(), kCarModel, car().position.x, car().position.y,
+                       car().position.z, 0}};
             run([&] {
                 const marrowick::Status done =
                     marrowick::return_saved_vehicle(watch, space, row, context());
@@ -462,8 +459,7 @@ TEST_F(VehicleReturn, AStandInIsAskedForWhileAllowedAndRetiredOnceTheOriginalIsF
 
 TEST_F(VehicleReturn, AfterASwitchOfPersonalVehicleEightSecondsStillAreEnough) {
     // The player drives another personal vehicle of his own.
-    world.inventories.add(kSecondInventory,
-                          {sim::make_guid(5), 0x77, 0, sim::make_guid(2), 0, 1});
+    world.inventories.add(kSecondInventory, {sim::make_guid(5), 0x77, 0, sim::make_guid(2), 0, 1});
     sim::Entity other;
     other.type = sim::kVehicleType;
     other.model = 0x77a00000aaaa0002;
