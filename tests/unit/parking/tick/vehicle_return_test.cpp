@@ -486,3 +486,40 @@ TEST_F(VehicleReturn, ACarBackInItsBayWithoutAnOrderGetsNoNotice) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- 7. The statuses while the spot is not ready ----------------------------------------------
+
+TEST_F(VehicleReturn, ASpotThatIsNotReadyWaitsWithItsStatus) {
+    struct Case {
+        const char* name;
+        sim::Vector3 player_at;
+        bool switched;
+        double wait;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"the player 45 m from the space", {100, 95, 10}, false, 70, "away or bay blocked"},
+        {"the player 4 m from the space", {100, 54, 10}, false, 70, "away or bay blocked"},
+        {"after a switch", {100, 95, 10}, true, 70, "switched personal vehicle, waiting for bay"},
+        {"the player 40 m from the space, 7 s ready",
+         {100, 90, 10},
+         false,
+         7,
+         "waiting for return"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        watch = {};
+        car().order.reset();
+        player().position = c.player_at;
+        personal_after(0);
+        watch.switched = c.switched;
+        personal_after(c.wait);
+        EXPECT_FALSE(car().order);
+        EXPECT_EQ(watch.status, c.status);
+    }
+}
+
+}  // namespace
