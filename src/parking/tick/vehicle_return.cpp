@@ -28,7 +28,6 @@
 namespace marrowick {
 namespace {
 
-constexpr uint32_t kNoVehicleRemaking = 0x8;
 constexpr uint32_t kGameVehiclePopulation = 8;
 constexpr uint32_t kGameVehicleScript = 0x5B5EEFFE;
 constexpr uint32_t kPersonalStorage = 0xab5bbf65;
@@ -239,7 +238,7 @@ Status return_saved_vehicle(SpaceWatch& watch, const ParkingSpace& space, const 
     if (!watch.watched_vehicle) return give_up();
     const NearbyVehicle* vehicle = find_listed(context.nearby, *watch.watched_vehicle);
     if (vehicle == nullptr) return give_up();
-    if (!is_feature_on(kNoVehicleRemaking)) return give_up();
+    if (!is_feature_on(feature::kVehicleReturns)) return give_up();
     if ((row.personal && !watch.substitute_allowed) || watch.tries >= kMostMoveOrders) {
         return give_up();
     }
@@ -373,7 +372,7 @@ Status return_personal_vehicle(SpaceWatch& watch, const ParkingSpace& space,
         log_personal_status(watch, row, "in its bay");
         return {};
     }
-    if (!is_feature_on(kNoVehicleRemaking)) {
+    if (!is_feature_on(feature::kVehicleReturns)) {
         clear_return_timers(watch);
         return {};
     }

@@ -19,6 +19,7 @@
 #include "lib/activity_board.hpp"
 #include "natives/ped_wrappers.hpp"
 #include "parking/tick/vehicle_return.hpp"
+#include "settings/settings.hpp"
 #include "support/unit/owned_home_world.hpp"
 #include "support/unit/queued_notices.hpp"
 
@@ -520,6 +521,44 @@ TEST_F(VehicleReturn, ASpotThatIsNotReadyWaitsWithItsStatus) {
         EXPECT_FALSE(car().order);
         EXPECT_EQ(watch.status, c.status);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- 8. Vehicle returns switched off ----------------------------------------------------------
+
+TEST_F(VehicleReturn, WithVehicleReturnsSwitchedOffNoVehicleIsMoved) {
+    marrowick::Settings off = [] { return *marrowick::read_settings(); }();
+    off.feature_flags |= marrowick::feature::kVehicleReturns;
+    marrowick::replace_settings(off);
+    personal_after(0);
+    personal_after(70);
+    EXPECT_FALSE(car().order);
+    EXPECT_FALSE(watch.ready_since);
+
+    // The saved vehicle 400.5 m away, as in its own test, waits as well.
+    row.personal.reset();
+    car().script_number = 0;
+    car().script_name = {};
+    car().population = 4;
+    car().position = {100, 70 - 400.5f, 10};
+    last_vehicle = world.entities.add(sim::Entity{}).handle;
+    watch = {};
+    watch.watched_vehicle = marrowick::EntityHandle{personal.index, personal.tag};
+    nearby = {{*watch.watched_vehicle, kCarModel, car().position.x, car().position.y,
+               car().position.z, 0}};
+    for (double seconds : {0.0, 8.0, 8.0}) {
+        clock.advance(marrowick::seconds_f(seconds));
+        run([&] {
+            const marrowick::Status done =
+                marrowick::return_saved_vehicle(watch, space, row, context());
+            ASSERT_TRUE(done) << done.error();
+        });
+    }
+    EXPECT_FALSE(car().order);
+    EXPECT_FALSE(watch.missing_since);
 }
 
 }  // namespace
