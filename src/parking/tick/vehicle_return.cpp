@@ -338,8 +338,9 @@ Status return_personal_vehicle(SpaceWatch& watch, const ParkingSpace& space,
         watch.substitute_allowed = is_stand_in_storage(*link);
         std::string& status = status_scratch();
         status.clear();
-        fmt::format_to(std::back_inserter(status), "waiting for original vehicle ({})",
-                       format_inventory_link(*link));
+        status += "waiting for original vehicle (";
+        append_inventory_link(*link, status);
+        status += ')';
         log_personal_status(watch, row, status);
         watch.searched_at = context.now;
         return {};

@@ -20,6 +20,7 @@
 #include "natives/ped_wrappers.hpp"
 #include "parking/tick/vehicle_return.hpp"
 #include "settings/settings.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/unit/owned_home_world.hpp"
 #include "support/unit/queued_notices.hpp"
 
@@ -562,3 +563,39 @@ TEST_F(VehicleReturn, WithVehicleReturnsSwitchedOffNoVehicleIsMoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- 9. A second without change allocates nothing ----------------------------------------------
+
+TEST_F(VehicleReturn, AReturnThatFindsNothingChangedAllocatesNothing) {
+    auto allocations_of_a_second = [&] {
+        clock.advance(marrowick::seconds_f(1));
+        uint64_t count = 0;
+        run([&] {
+            const marrowick::ReturnContext c = context();
+            const testing_support::AllocationCounter counter;
+            const marrowick::Status done =
+                marrowick::return_personal_vehicle(watch, space, row, guid, c);
+            count = counter.count();
+            ASSERT_TRUE(done) << done.error();
+        });
+        return count;
+    };
+    // The double's records of calls and probes allocate as they grow.
+    natives().set_recording(false);
+    world.probes.probes.reserve(64);
+    // The car waits far away: the gate is shut, the status the same.
+    personal_after(0);
+    personal_after(1);
+    EXPECT_EQ(allocations_of_a_second(), 0u) << watch.status;
+    // Without the car: the item is searched every second near the space, with the same text.
+    last_vehicle = {};
+    car().script_name = sim::make_guid(9);
+    personal_after(1);
+    ASSERT_EQ(watch.status, "waiting for original vehicle (personal inventory)");
+    EXPECT_EQ(allocations_of_a_second(), 0u);
+}
+
+}  // namespace
+
