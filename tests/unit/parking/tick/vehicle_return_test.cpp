@@ -598,4 +598,3 @@ TEST_F(VehicleReturn, AReturnThatFindsNothingChangedAllocatesNothing) {
 }
 
 }  // namespace
-
