@@ -650,6 +650,12 @@ inline constexpr NativeDef kNearbyVehicles{0x05def27d30079634, "nearby_vehicles"
 inline constexpr NativeDef kGameLanguage{0x397ca033246e825a, "game_language", 0, 1};
 inline constexpr NativeDef kPlayerVehicle{0xf4f4e615d069188d, "player_vehicle", 0, 2};
 inline constexpr NativeDef kLastDriver{0x011502588ba7c4e6, "vehicle_last_driver", 3, 2};
+// Whether a vehicle carries anyone (one cell), whether it can be driven (the vehicle, 1, 1), a
+// ped's wanted level and the hash of a script word's script.
+inline constexpr NativeDef kVehicleOccupied{0x8832864da60c0e9a, "vehicle_occupied", 2, 1};
+inline constexpr NativeDef kVehicleDriveable{0xf09d8c864792d64e, "vehicle_driveable", 4, 1};
+inline constexpr NativeDef kPedWanted{0xf6740262543acd06, "ped_wanted", 2, 1};
+inline constexpr NativeDef kScriptWordHash{0xca4d7c2f8db34762, "script_word_hash", 1, 1};
 
 // The decals on the ground.
 inline constexpr NativeDef kDecalReadySetting{0xc402774945653aa1, "decal_ready_setting", 1, 0};
@@ -839,6 +845,10 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kControlPressed,
     native::kPlayerVehicle,
     native::kLastDriver,
+    native::kVehicleOccupied,
+    native::kVehicleDriveable,
+    native::kPedWanted,
+    native::kScriptWordHash,
     native::kDecalReadySetting,
     native::kDecalMake,
     native::kDecalRemove,

@@ -423,6 +423,12 @@ inline constexpr NativeSpec kCurrentLanguageNative{0x397ca033246e825a, 0, 1};
 inline constexpr NativeSpec kPlayerVehicleNative{0xf4f4e615d069188d, 0, 2};
 // The ped that last sat at a vehicle's wheel (the vehicle, -1; two cells, zero for none).
 inline constexpr NativeSpec kLastDriverNative{0x011502588ba7c4e6, 3, 2};
+// Whether anyone sits in a vehicle, whether it can be driven (the vehicle, 1, 1; 0: not), a
+// ped's wanted level, and the hash of the script that a script word names.
+inline constexpr NativeSpec kVehicleOccupiedNative{0x8832864da60c0e9a, 2, 1};
+inline constexpr NativeSpec kVehicleDriveableNative{0xf09d8c864792d64e, 4, 1};
+inline constexpr NativeSpec kPedWantedNative{0xf6740262543acd06, 2, 1};
+inline constexpr NativeSpec kScriptWordHashNative{0xca4d7c2f8db34762, 1, 1};
 
 // The decals that line the parking bays.
 inline constexpr NativeSpec kDecalSettingNative{0xc402774945653aa1, 1, 0};
@@ -634,6 +640,10 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kControlPressedNative,
     kPlayerVehicleNative,
     kLastDriverNative,
+    kVehicleOccupiedNative,
+    kVehicleDriveableNative,
+    kPedWantedNative,
+    kScriptWordHashNative,
     kDecalSettingNative,
     kDecalNative,
     kRemoveDecalNative,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -20,20 +21,29 @@ constexpr uint32_t kSecondPersonalStorage = 0x9d966c16;
 }  // namespace
 
 std::string format_inventory_link(const InventoryLink& link) {
+    std::string text;
+    append_inventory_link(link, text);
+    return text;
+}
+
+void append_inventory_link(const InventoryLink& link, std::string& text) {
     struct Text {
-        std::string operator()(const NoInventoryLink&) const { return "no inventory link"; }
-        std::string operator()(const PersonalInventoryLink&) const { return "personal inventory"; }
-        std::string operator()(const GameStorageLink& storage) const {
+        std::string& text;
+        void operator()(const NoInventoryLink&) const { text += "no inventory link"; }
+        void operator()(const PersonalInventoryLink&) const { text += "personal inventory"; }
+        void operator()(const GameStorageLink& storage) const {
             if (storage.storage == kImpoundStorage || storage.storage == kSecondImpoundStorage) {
-                return "impound";
+                text += "impound";
+                return;
             }
-            return fmt::format("game storage {:08x}", storage.storage);
+            fmt::format_to(std::back_inserter(text), "game storage {:08x}", storage.storage);
         }
-        std::string operator()(const UnconfirmedLink& unconfirmed) const {
-            return fmt::format("unconfirmed inventory link ({})", unconfirmed.reason);
+        void operator()(const UnconfirmedLink& unconfirmed) const {
+            fmt::format_to(std::back_inserter(text), "unconfirmed inventory link ({})",
+                           unconfirmed.reason);
         }
     };
-    return std::visit(Text{}, link);
+    std::visit(Text{text}, link);
 }
 
 Uint128 guid_number(const ItemGuid& guid) {

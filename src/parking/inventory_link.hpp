@@ -36,6 +36,8 @@ using InventoryLink =
 // "no inventory link", "personal inventory", "game storage {:08x}" (the impound's two ids read
 // "impound") or "unconfirmed inventory link ({})".
 std::string format_inventory_link(const InventoryLink& link);
+// The same text appended to the caller's, whose storage it keeps.
+void append_inventory_link(const InventoryLink& link, std::string& text);
 
 // An item GUID as the 128-bit number the parked file writes: its 16 bytes little-endian.
 Uint128 guid_number(const ItemGuid& guid);

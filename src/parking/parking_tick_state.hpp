@@ -7,10 +7,15 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "lib/clock.hpp"
+#include "lib/uint128.hpp"
+#include "lib/vector3.hpp"
+#include "making/task/creation_task.hpp"
 #include "natives/entity_handle.hpp"
+#include "natives/entity_queries.hpp"
 #include "parking/parking_table.hpp"
 
 namespace marrowick {
@@ -29,6 +34,42 @@ struct SpaceWatch {
     std::optional<EntityHandle> made_vehicle;
     // The vehicle that stands for the space's saved row (saved there, or made for it).
     std::optional<EntityHandle> watched_vehicle;
+    // The ownership words read from the made vehicle.
+    std::optional<EntityOwnership> watched_ownership;
+    // The pending creation request for this bay; released when replaced or dropped.
+    std::optional<CreationHandle> creation;
+    // The last creation request, or the last move of the saved vehicle back to its spot.
+    std::optional<Instant> last_request;
+    // Creation requests and moves back made for this bay in this run.
+    uint32_t tries = 0;
+
+    // Where the saved vehicle stood when it was first seen away from its bay, and since when.
+    std::optional<Instant> missing_since;
+    Vector3 missing_at;
+
+    // The personal vehicle's return. The personal item that the space's row reserves; when it
+    // changes, the fields below start over.
+    std::optional<Uint128> reservation;
+    // The vehicle taken to be the personal vehicle.
+    std::optional<EntityHandle> candidate;
+    // Since when the spot has been ready for the vehicle's return.
+    std::optional<Instant> ready_since;
+    std::optional<Instant> last_order;
+    std::optional<Instant> searched_at;
+    // Where and since when the candidate has stood still.
+    struct StillAt {
+        Vector3 at;
+        Instant since;
+    };
+    std::optional<StillAt> still_at;
+    // The last status logged for this space.
+    std::string status;
+    // Move orders since the vehicle was last in its bay.
+    uint32_t order_count = 0;
+    // The player was seen in another personal vehicle.
+    bool switched = false;
+    // The reserved item lies in a storage whose vehicles a stand-in may replace.
+    bool substitute_allowed = false;
 };
 
 // The game's vehicles seen on a spot held clear.

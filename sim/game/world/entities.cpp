@@ -343,6 +343,21 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         call.results[0] = e ? e->last_driver.index : 0;
         call.results[1] = e ? e->last_driver.tag : 0;
     });
+    per_entity(native::kVehicleOccupied, flag_of(&Entity::occupied, false));
+    per_entity(native::kPedWanted, [](const Entity* e) { return word_answer(e ? e->wanted : 0); });
+    add_native(natives, problems, native::kVehicleDriveable, [=, this](NativeContext& call) {
+        check_cell(call, 2, 1, "vehicle_driveable");
+        check_cell(call, 3, 1, "vehicle_driveable");
+        const Entity* e = find(entity_argument(call, 0));
+        call.results[0] = bool_answer(e != nullptr && !e->deleted && e->driveable);
+    });
+    add_native(natives, problems, native::kScriptWordHash, [this](NativeContext& call) {
+        uint32_t hash = 0;
+        for (const auto& [word, script] : script_word_hashes) {
+            if (word == call.arguments[0]) hash = script;
+        }
+        call.results[0] = word_answer(hash);
+    });
     add_native(natives, problems, native::kPedNear, [=, this](NativeContext& call) {
         check_cell(call, 4, 1, "ped_near");
         check_cell(call, 5, 0, "ped_near");

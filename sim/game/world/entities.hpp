@@ -76,6 +76,10 @@ struct Entity {
     std::array<uint64_t, 2> owner_script{};
     // For a vehicle, the ped that last sat at its wheel (none: no one).
     EntityHandle last_driver;
+    // For a vehicle: anyone sits in it, it can be driven; for a ped: its wanted level.
+    bool occupied = false;
+    bool driveable = true;
+    uint32_t wanted = 0;
     uint32_t script_number = 0xFFFFFFFF;
     std::array<uint8_t, 16> script_name{};
     // A vehicle's mod items as the game's record holds them (see vehicles.hpp).
@@ -158,6 +162,8 @@ public:
         std::array<uint64_t, 6> values{};  // the scenario's last six cells
     };
     std::vector<SleepAtBed> sleeps_at_bed;
+    // The hash of the script that each script word names (0 for a word not listed).
+    std::vector<std::pair<uint64_t, uint32_t>> script_word_hashes;
     std::vector<RoomZone> rooms;
     // The room the native answers for the entity: by the rooms, else its own.
     uint32_t room_of(const Entity& entity) const;
