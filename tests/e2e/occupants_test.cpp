@@ -16,42 +16,13 @@
 #include <thread>
 
 #include "game/world/world.hpp"
-#include "host/library_symbols.hpp"
-#include "lib/clock.hpp"
 #include "support/game_fixture.hpp"
-#include "support/library.hpp"
-#include "support/stepped_clock.hpp"
+#include "support/rise_through_the_library.hpp"
 
 namespace {
 
-using ::testing::IsEmpty;
-using testing_support::built_library_path;
-using testing_support::SteppedClock;
-using ReplaceClock = void (*)(marrowick::ClockSource* clock);
-
-// On the lot of 14 Larkspur Rise (its corners run from -1215 to -1181 and -352 to -322).
-constexpr sim::Vector3 kOnTheLot{-1200, -345, 38};
-constexpr sim::Vector3 kBesideTheLot{-1196.8f, -318, 39};
-
-class Occupants : public ::testing::Test {
+class Occupants : public testing_support::RiseThroughTheLibrary {
 protected:
-    void SetUp() override {
-        testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data");
-        game.write_natives();
-        world.entities.player().position = kBesideTheLot;
-        auto replace = sim::find_library_symbol(built_library_path(), library.entry(),
-                                                sim::kReplaceClockSymbol);
-        ASSERT_TRUE(replace) << "the library's symbol table has no replace_clock";
-        reinterpret_cast<ReplaceClock> (*replace)(clock);
-    }
-    void enter() {
-        ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
-        ASSERT_TRUE(game.wait_for_start_up_end());
-    }
-    void TearDown() override {
-        EXPECT_THAT(world.problems.list(), IsEmpty());
-        EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
-    }
     // A ped that the game set there, free of any script and in no group.
     sim::Entity& add_ped(const sim::Vector3& at, uint32_t group) {
         sim::Entity ped;
@@ -62,28 +33,6 @@ protected:
         ped.ped_flag = true;
         return world.entities.add(ped);
     }
-    bool logged(const std::string& line) const {
-        const std::vector<std::string> all = game.host.log_texts();
-        return std::find(all.begin(), all.end(), line) != all.end();
-    }
-    // Frames a quarter second apart on the library's clock until the test holds, for at most 60
-    // s of real time.
-    bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            clock->advance(0.25);
-            game.game->thread.run_frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-
-    testing_support::GameFixture game;
-    sim::World world;
-    testing_support::LoadedLibrary library{built_library_path()};
-    // Like the host double, the clock outlives the test.
-    SteppedClock* clock = new SteppedClock();
 };
 
 TEST_F(Occupants, APedOnTheOwnedLotIsTakenAndKeptCalmOneOfTheLawIsLeft) {
