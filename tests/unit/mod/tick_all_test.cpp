@@ -597,6 +597,26 @@ protected:
         return lines;
     }
     sim::Vector3 room() const { return sim::shipped_place(kRise).rooms.at(0); }
+    // The Rise's fixtures stood up in its interior, over the floor below its room point; the
+    // one of the model among them, or none.
+    const sim::Entity* stand_up_fixtures_and_find(uint64_t model) {
+        sim::ShippedInterior rise{kRise, room(), 0, 0};
+        for (const sim::InteriorZone& zone : world.interiors) {
+            if (room().x >= zone.minimum.x && room().x <= zone.maximum.x &&
+                room().y >= zone.minimum.y && room().y <= zone.maximum.y) {
+                rise.interior = zone.id;
+            }
+        }
+        EXPECT_NE(rise.interior, 0u) << "the Rise's room lies in no interior";
+        const std::vector<sim::EntityHandle> fixtures =
+            sim::add_home_fixtures(world, game.game->interiors, rise);
+        world.probes.ground_z = room().z - sim::kFloorBelowRoomPoint;
+        for (const sim::EntityHandle& handle : fixtures) {
+            const sim::Entity* entity = world.entities.find(handle);
+            if (entity != nullptr && entity->model_hash == model) return entity;
+        }
+        return nullptr;
+    }
     // The fixtures' log lines, for a failure's message.
     std::string fixture_lines() const {
         std::string lines;
@@ -688,22 +708,7 @@ TEST_F(TickAllInTheRiseWithGymPieces,
 // prompt stays and nothing else changes.
 TEST_F(TickAllInTheRise, TicksAtAFixtureWithItsPromptOfferedCallTheSystemNever) {
     // The home has its fixtures.
-    sim::ShippedInterior rise{kRise, room(), 0, 0};
-    for (const sim::InteriorZone& zone : world.interiors) {
-        if (room().x >= zone.minimum.x && room().x <= zone.maximum.x &&
-            room().y >= zone.minimum.y && room().y <= zone.maximum.y) {
-            rise.interior = zone.id;
-        }
-    }
-    ASSERT_NE(rise.interior, 0u);
-    const std::vector<sim::EntityHandle> fixtures =
-        sim::add_home_fixtures(world, game.game->interiors, rise);
-    world.probes.ground_z = room().z - sim::kFloorBelowRoomPoint;
-    const sim::Entity* shower = nullptr;
-    for (const sim::EntityHandle& handle : fixtures) {
-        const sim::Entity* entity = world.entities.find(handle);
-        if (entity != nullptr && entity->model_hash == 0x8ab599a425f7f1dc) shower = entity;
-    }
+    const sim::Entity* shower = stand_up_fixtures_and_find(0x8ab599a425f7f1dc);
     ASSERT_NE(shower, nullptr);
     // 1.4 m from the shower along its side, facing it (as the probe's tests stand).
     const float c = std::cos(shower->heading), s = std::sin(shower->heading);
@@ -734,22 +739,7 @@ TEST_F(TickAllInTheRise, TicksAtAFixtureWithItsPromptOfferedCallTheSystemNever) 
 // By the bed of the Rise, its prompt offered and the alarm chooser closed: the same as at the
 // shower, and the chooser asks nothing of the game until the prompt is pressed.
 TEST_F(TickAllInTheRise, TicksByTheBedWithItsPromptOfferedCallTheSystemNever) {
-    sim::ShippedInterior rise{kRise, room(), 0, 0};
-    for (const sim::InteriorZone& zone : world.interiors) {
-        if (room().x >= zone.minimum.x && room().x <= zone.maximum.x &&
-            room().y >= zone.minimum.y && room().y <= zone.maximum.y) {
-            rise.interior = zone.id;
-        }
-    }
-    ASSERT_NE(rise.interior, 0u);
-    const std::vector<sim::EntityHandle> fixtures =
-        sim::add_home_fixtures(world, game.game->interiors, rise);
-    world.probes.ground_z = room().z - sim::kFloorBelowRoomPoint;
-    const sim::Entity* bed = nullptr;
-    for (const sim::EntityHandle& handle : fixtures) {
-        const sim::Entity* entity = world.entities.find(handle);
-        if (entity != nullptr && entity->model_hash == 0x7466528906fcf17c) bed = entity;
-    }
+    const sim::Entity* bed = stand_up_fixtures_and_find(0x7466528906fcf17c);
     ASSERT_NE(bed, nullptr);
     // At the bed's side by its mattress, facing it.
     const float c = std::cos(bed->heading), s = std::sin(bed->heading);
