@@ -42,7 +42,75 @@ void store(T& cell, T value) {
     __atomic_store_n(&cell, value, __ATOMIC_SEQ_CST);
 }
 
-void supervise(SyscallCounter::Shared* shared);
+// The supervisor's system calls, made directly: the C library's wrappers are a sanitizer's
+// interceptors in the sanitized builds.
+#define MARROWICK_UNWATCHED __attribute__((no_sanitize("address", "thread", "undefined")))
+
+MARROWICK_UNWATCHED long raw_call(long number, long first = 0, long second = 0, long third = 0) {
+    long result;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(number), "D"(first), "S"(second), "d"(third)
+                 : "rcx", "r11", "memory");
+    return result;
+}
+
+MARROWICK_UNWATCHED void clear(void* record, std::size_t size) {
+    auto* bytes = static_cast<volatile unsigned char*>(record);  // never made a call of memset
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = 0;
+}
+
+MARROWICK_UNWATCHED void supervise(SyscallCounter::Shared* shared) {
+    int listener = -1;
+    while ((listener = __atomic_load_n(&shared->listener, __ATOMIC_SEQ_CST)) < 0)
+        raw_call(SYS_sched_yield);
+    const long watched = __atomic_load_n(&shared->thread_id, __ATOMIC_SEQ_CST);
+    while (true) {
+        seccomp_notif request;
+        clear(&request, sizeof request);
+        const long received =
+            raw_call(SYS_ioctl, listener, static_cast<long>(SECCOMP_IOCTL_NOTIF_RECV),
+                     reinterpret_cast<long>(&request));
+        if (received != 0) {
+            if (received == -EINTR || received == -ENOENT) continue;
+            return;
+        }
+        if (static_cast<long>(request.pid) == watched &&
+            __atomic_load_n(&shared->counting, __ATOMIC_SEQ_CST)) {
+            const uint64_t index = __atomic_fetch_add(&shared->count, 1, __ATOMIC_SEQ_CST);
+            if (index < std::size(shared->numbers)) {
+                __atomic_store_n(&shared->numbers[index], static_cast<long>(request.data.nr),
+                                 __ATOMIC_SEQ_CST);
+                __atomic_store_n(&shared->first_arguments[index],
+                                 static_cast<uint64_t>(request.data.args[0]), __ATOMIC_SEQ_CST);
+            }
+        }
+        seccomp_notif_resp response;
+        clear(&response, sizeof response);
+        response.id = request.id;
+        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        // A call whose thread went meanwhile (ENOENT) needs no answer.
+        (void)raw_call(SYS_ioctl, listener, static_cast<long>(SECCOMP_IOCTL_NOTIF_SEND),
+                       reinterpret_cast<long>(&response));
+    }
+}
+
+// Puts the calling thread under the filter and hands the supervisor its listener, with nothing
+// between the two that could make a system call: from the filter on, each call of the thread
+// waits for the supervisor, which answers only once it has the listener (an instrumented store
+// may call into a sanitizer's runtime, which maps memory now and then). The listener, or the
+// negated error.
+MARROWICK_UNWATCHED long install_filter(SyscallCounter::Shared* shared, sock_fprog* program) {
+    const long listener =
+        raw_call(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER,
+                 reinterpret_cast<long>(program));
+    if (listener >= 0)
+        __atomic_store_n(&shared->listener, static_cast<int>(listener), __ATOMIC_SEQ_CST);
+    return listener;
+}
+
+#undef MARROWICK_UNWATCHED
 
 }  // namespace
 
@@ -69,13 +137,11 @@ bool SyscallCounter::watch_calling_thread() {
         failure_ = std::string("no_new_privs: ") + std::strerror(errno);
         return false;
     }
-    const long listener =
-        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+    const long listener = install_filter(shared, &program);
     if (listener < 0) {
-        failure_ = std::string("seccomp: ") + std::strerror(errno);
+        failure_ = std::string("seccomp: ") + std::strerror(static_cast<int>(-listener));
         return false;
     }
-    store(shared->listener, static_cast<int>(listener));
     shared_ = shared;
     return true;
 }
@@ -159,65 +225,5 @@ std::string syscall_name(long number) {
     }
     return std::to_string(number);
 }
-
-namespace {
-
-// The supervisor's system calls, made directly: the C library's wrappers are a sanitizer's
-// interceptors in the sanitized builds.
-#define MARROWICK_UNWATCHED __attribute__((no_sanitize("address", "thread", "undefined")))
-
-MARROWICK_UNWATCHED long raw_call(long number, long first = 0, long second = 0, long third = 0) {
-    long result;
-    asm volatile("syscall"
-                 : "=a"(result)
-                 : "a"(number), "D"(first), "S"(second), "d"(third)
-                 : "rcx", "r11", "memory");
-    return result;
-}
-
-MARROWICK_UNWATCHED void clear(void* record, std::size_t size) {
-    auto* bytes = static_cast<volatile unsigned char*>(record);  // never made a call of memset
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = 0;
-}
-
-MARROWICK_UNWATCHED void supervise(SyscallCounter::Shared* shared) {
-    int listener = -1;
-    while ((listener = __atomic_load_n(&shared->listener, __ATOMIC_SEQ_CST)) < 0)
-        raw_call(SYS_sched_yield);
-    const long watched = __atomic_load_n(&shared->thread_id, __ATOMIC_SEQ_CST);
-    while (true) {
-        seccomp_notif request;
-        clear(&request, sizeof request);
-        const long received =
-            raw_call(SYS_ioctl, listener, static_cast<long>(SECCOMP_IOCTL_NOTIF_RECV),
-                     reinterpret_cast<long>(&request));
-        if (received != 0) {
-            if (received == -EINTR || received == -ENOENT) continue;
-            return;
-        }
-        if (static_cast<long>(request.pid) == watched &&
-            __atomic_load_n(&shared->counting, __ATOMIC_SEQ_CST)) {
-            const uint64_t index = __atomic_fetch_add(&shared->count, 1, __ATOMIC_SEQ_CST);
-            if (index < std::size(shared->numbers)) {
-                __atomic_store_n(&shared->numbers[index], static_cast<long>(request.data.nr),
-                                 __ATOMIC_SEQ_CST);
-                __atomic_store_n(&shared->first_arguments[index],
-                                 static_cast<uint64_t>(request.data.args[0]), __ATOMIC_SEQ_CST);
-            }
-        }
-        seccomp_notif_resp response;
-        clear(&response, sizeof response);
-        response.id = request.id;
-        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-        // A call whose thread went meanwhile (ENOENT) needs no answer.
-        (void)raw_call(SYS_ioctl, listener, static_cast<long>(SECCOMP_IOCTL_NOTIF_SEND),
-                       reinterpret_cast<long>(&response));
-    }
-}
-
-#undef MARROWICK_UNWATCHED
-
-}  // namespace
 
 }  // namespace testing_support
