@@ -206,9 +206,10 @@ struct KeptParkedRows {
     std::vector<ParkedVehicle> rows;
 };
 
+// Never destroyed: the start-up thread may still keep the rows while the process exits.
 KeptParkedRows& kept_parked_rows() {
-    static KeptParkedRows kept;
-    return kept;
+    static KeptParkedRows* const kept = new KeptParkedRows();
+    return *kept;
 }
 
 // The parking tick's vehicles: each watch's watched vehicle, then the first drives.
