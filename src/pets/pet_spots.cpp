@@ -151,8 +151,13 @@ std::vector<SpotCandidate> make_grid(std::span<const Vector3> corners,
             }
         }
     }
-    std::stable_sort(grid.begin(), grid.end(), [](const SpotCandidate& a, const SpotCandidate& b) {
-        return std::strong_order(b.score, a.score) < 0;
+    // Highest score first; equal scores keep the grid's order, rows by y and then columns by x.
+    std::sort(grid.begin(), grid.end(), [](const SpotCandidate& a, const SpotCandidate& b) {
+        if (const auto by_score = std::strong_order(b.score, a.score); by_score != 0) {
+            return by_score < 0;
+        }
+        if (a.y != b.y) return a.y < b.y;
+        return a.x < b.x;
     });
     return grid;
 }
