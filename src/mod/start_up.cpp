@@ -47,6 +47,7 @@
 #include "lib/tables_folder.hpp"
 #include "lib/text.hpp"
 #include "lib/version.hpp"
+#include "lib/watched_files.hpp"
 #include "lots/lots_table.hpp"
 #include "marking/marks_table.hpp"
 #include "mod/tick_all.hpp"
@@ -305,6 +306,17 @@ Next read_the_owned_file(StartRun&) {
     if (auto keys = visible_owned_keys(); !keys) return stop(keys.error());
     if (Status watching = start_owned_keys_watcher(); !watching) {
         logf("owned: no watcher of the owned file ({}); the ticks look at it themselves",
+             watching.error());
+    }
+    return Next::GoOn;
+}
+
+// The state files that the ticks read again and again are looked at once here, so that the
+// first ticks find them read, and then by the watcher. Without the watcher they stay as read here.
+Next watch_the_state_files(StartRun&) {
+    look_at_watched_files();
+    if (Status watching = start_files_watcher(); !watching) {
+        logf("files: no watcher of the state files ({}); edits from outside are not seen",
              watching.error());
     }
     return Next::GoOn;
@@ -574,6 +586,7 @@ constexpr StartStep kStartSteps[] = {
     step(refuse_missing_files_with_backups),
     step(read_the_owned_file),
     step(check_the_parked_file),
+    step(watch_the_state_files),
     step(load_the_layouts),
     step(wait_for_the_game),
     step(log_the_game_image),
