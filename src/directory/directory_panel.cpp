@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "lib/log.hpp"
+#include "lib/threads.hpp"
 #include "wyndrel/gamepad.hpp"
 #include "wyndrel/planes/overlay_planes.hpp"
 #include "wyndrel/planes/panel_registry.hpp"
@@ -271,7 +272,7 @@ void DirectoryPanel::end_capture() {
 void DirectoryPanel::end(const Status& ended) {
     end_capture();
     if (!ended) logf("directory: {}", ended.error());
-    std::lock_guard lock(window_->mutex);
+    const std::unique_lock lock = hold_by_trying(window_->mutex);
     window_->stopped = true;
 }
 
@@ -298,7 +299,7 @@ Result<std::optional<Duration>> DirectoryPanel::round() {
 
     bool live = false;
     {
-        std::lock_guard lock(window_->mutex);
+        const std::unique_lock lock = hold_by_trying(window_->mutex);
         WindowShared& window = *window_;
         if (active) {
             if (window.link == WindowLink::Waiting) {
@@ -408,7 +409,7 @@ Result<std::optional<Duration>> DirectoryPanel::round() {
     }
 
     {
-        std::lock_guard lock(window_->mutex);
+        const std::unique_lock lock = hold_by_trying(window_->mutex);
         WindowShared& window = *window_;
         const bool shown = revision_ == window.revision && panel_->registered();
         if (!live) {

@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "lib/files.hpp"
 
@@ -51,6 +53,15 @@ Status start_named_thread(std::string name, std::function<void()> body) {
     start.release();
     pthread_detach(thread);
     return {};
+}
+
+std::unique_lock<std::mutex> hold_by_trying(std::mutex& mutex) {
+    std::unique_lock lock(mutex, std::try_to_lock);
+    while (!lock.owns_lock()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        (void)lock.try_lock();
+    }
+    return lock;
 }
 
 }  // namespace marrowick

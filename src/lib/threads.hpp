@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "lib/result.hpp"
@@ -19,5 +20,11 @@ const std::string& current_thread_name();
 
 // The name cut to at most 15 bytes at a character boundary.
 std::string os_thread_name(const std::string& name);
+
+// A worker's hold of a mutex that it shares with the script thread, whose tick only ever tries
+// it and passes over a held one: tried until it is free, with a short sleep between tries. So no
+// thread ever waits in the kernel on the mutex, and the script thread's unlock has no one to
+// wake: no system call on the game's frame.
+std::unique_lock<std::mutex> hold_by_trying(std::mutex& mutex);
 
 }  // namespace marrowick

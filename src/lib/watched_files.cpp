@@ -27,8 +27,7 @@ WatchedList& watched_list() {
 }
 
 bool reads_alike(const WatchedRead& a, const WatchedRead& b) {
-    return a.path == b.path && a.exists == b.exists && a.text == b.text &&
-           a.failure == b.failure;
+    return a.path == b.path && a.exists == b.exists && a.text == b.text && a.failure == b.failure;
 }
 
 // The file at the path read whole; its stamp taken before the read, so that a write that lands

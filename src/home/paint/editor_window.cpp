@@ -1,8 +1,7 @@
 #include "home/paint/editor_window.hpp"
 
-#include <thread>
-
 #include "language/translations.hpp"
+#include "lib/threads.hpp"
 
 namespace marrowick {
 
@@ -13,12 +12,7 @@ std::shared_ptr<EditorWindow> make_editor_window(Instant now) {
 }
 
 std::unique_lock<std::mutex> hold_editor_window(EditorWindow& window) {
-    std::unique_lock lock(window.mutex, std::try_to_lock);
-    while (!lock.owns_lock()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-        (void)lock.try_lock();
-    }
-    return lock;
+    return hold_by_trying(window.mutex);
 }
 
 Result<EditorPoll> poll_editor_window(EditorWindow& window, Instant now) {
