@@ -8,6 +8,7 @@
 //   3. Making a saved car again
 //   4. The settings' switches and the same failure
 //   5. The pure parts: the bay's outcome and the list's reach
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -228,6 +229,63 @@ TEST_F(ParkingTick, AReservedSpaceToldOnceAndAVehicleOfTheReservedModelNeverCopi
                                                  "to save this car.") != std::string::npos;
                             }),
               1);
+}
+
+TEST_F(ParkingTick, ACarOfAReservedModelWithoutItsLinkIsNotCopiedAndTheNoticeSaysSo) {
+    // The personal vehicle's model is reserved at the Rise; a car of that model without a link
+    // left in the carport may be a copy of it.
+    save_rows("1767225600\t1a2b0001\t77a0000012345678\t-1204.50\t-340.25\t37.80\t1.571\t"
+              "personal\t0123456789abcdef0000000000000001\t\n");
+    park_players_car(kCarport);
+    stand(312.0f, 1782.5f);
+    start();
+    until_no_notices();
+    stand(312.0f, 1786.0f);
+    seconds(4);
+    EXPECT_THAT(lines("parking: unlinked"),
+                ElementsAre("parking: unlinked model 77a0000012345678 matches a reservation, no "
+                            "copy"));
+    EXPECT_THAT(testing_support::queued_notice_lines(),
+                ElementsAre("Home 1a2b0002: Couldn't verify this vehicle. Parking unchanged. / "
+                            "Dunmore Lane Bungalow"));
+    EXPECT_THAT(lines("parking: model"), IsEmpty());
+    EXPECT_EQ(parked_file().find("\t1a2b0002\t"), std::string::npos);
+}
+
+TEST_F(ParkingTick, AReservedSpaceGoesToThePersonalReturnWhichLogsItsStatusOnce) {
+    save_rows("1767225600\t1a2b0002\t77a0000012345678\t312.00\t1780.40\t12.60\t3.142\t"
+              "personal\t0123456789abcdef0000000000000001\t\n");
+    start();
+    seconds(12);
+    EXPECT_THAT(lines("parking: personal"),
+                ElementsAre("parking: personal 1a2b0002 model 77a0000012345678: waiting for "
+                            "original vehicle (unconfirmed inventory link (missing item))"));
+    EXPECT_THAT(lines("parking: the car parked at"), IsEmpty()) << "no stand-in allowed";
+}
+
+TEST_F(ParkingTick, ASavedCarThatTheGameCarriedFarAwayIsSentBackAfterEightSecondsStill) {
+    sim::Entity& car = park_players_car(kCarport);
+    car.population = 2;
+    stand(312.0f, 1786.0f);
+    world.camera.at = {312.0f, 1790.0f, 13.9f};
+    world.camera.heading = 0;  // looking away from the carport
+    world.camera.only_on_screen = true;
+    start();
+    seconds(2);
+    ASSERT_EQ(lines("parking: model").size(), 1u);
+    // The player drives another car now; the game moved the saved one 500 m away.
+    sim::Entity& other = world.entities.add_player_vehicle({330.0f, 1795.0f, 12.6f});
+    other.owner_script = {};
+    world.entities.player_vehicle = other.handle;
+    car.position = {312.0f, 2286.0f, 12.6f};
+    seconds(7);
+    EXPECT_FALSE(car.order) << "not before it stood still 8 s";
+    seconds(3);
+    EXPECT_THAT(lines("parking: returning saved vehicle"),
+                ElementsAre(fmt::format("parking: returning saved vehicle {:x} {:x}",
+                                        car.handle.index, car.handle.tag)));
+    ASSERT_TRUE(car.order);
+    EXPECT_FLOAT_EQ(car.order->to.y, 1780.4f);
 }
 
 // ---- 3. Making a saved car again ----------------------------------------------------------------
