@@ -88,7 +88,8 @@ bool is_same(const std::optional<EntityHandle>& handle, const EntityHandle& vehi
     return handle && *handle == vehicle;
 }
 
-const NearbyVehicle* find_listed(std::span<const NearbyVehicle> nearby, const EntityHandle& handle) {
+const NearbyVehicle* find_listed(std::span<const NearbyVehicle> nearby,
+                                 const EntityHandle& handle) {
     for (const NearbyVehicle& vehicle : nearby) {
         if (vehicle.handle == handle) return &vehicle;
     }
@@ -110,10 +111,10 @@ bool is_reset(const SpaceWatch& watch) {
     // A reset that changes nothing must not touch the status text's storage.
     return !watch.made_vehicle && !watch.empty_since && !watch.fitting.pending &&
            !watch.watched_vehicle && !watch.watched_ownership && !watch.creation &&
-           !watch.last_request && watch.tries == 0 && !watch.missing_since &&
-           !watch.reservation && !watch.candidate && !watch.ready_since && !watch.last_order &&
-           !watch.searched_at && !watch.still_at && watch.status.empty() &&
-           watch.order_count == 0 && !watch.switched && !watch.substitute_allowed;
+           !watch.last_request && watch.tries == 0 && !watch.missing_since && !watch.reservation &&
+           !watch.candidate && !watch.ready_since && !watch.last_order && !watch.searched_at &&
+           !watch.still_at && watch.status.empty() && watch.order_count == 0 && !watch.switched &&
+           !watch.substitute_allowed;
 }
 
 void reset_watch_keeping_seen(SpaceWatch& watch) {
@@ -361,7 +362,8 @@ Status ask_for_saved_vehicle(Run& run, SpaceWatch& watch, const ParkedVehicle* r
     }
     if (!watch.empty_since) watch.empty_since = run.now;
     if (run.now - *watch.empty_since < kEmptyBeforeRequest || is_creation_busy()) return {};
-    auto handle = request_vehicle_creation(run.image_base, row->model, **spot, row->heading_radians);
+    auto handle =
+        request_vehicle_creation(run.image_base, row->model, **spot, row->heading_radians);
     if (!handle) return fail(handle.error());
     watch.creation = std::move(*handle);
     watch.last_request = run.now;
@@ -378,8 +380,8 @@ Status ask_for_saved_vehicle(Run& run, SpaceWatch& watch, const ParkedVehicle* r
 Status save_players_vehicle(Run& run, size_t s, SpaceWatch& watch, const NearbyVehicle& vehicle) {
     std::vector<ParkedVehicle> rows = run.room.rows;
     if (run.other) drop_rows_in_space(rows, run.spaces, *run.other);
-    auto saved = save_vehicle_in_space(rows, run.spaces, s, vehicle, NoInventoryLink{},
-                                       run.room.messages);
+    auto saved =
+        save_vehicle_in_space(rows, run.spaces, s, vehicle, NoInventoryLink{}, run.room.messages);
     if (!saved) return fail(saved.error());
     if (*saved) {
         if (Status copied = copy_kept_parked_rows(run.room.rows, run.room.rows_generation);
@@ -404,8 +406,8 @@ Status step_space(Run& run, size_t s) {
     const ParkedVehicle* row = row_of(run, s);
     write_place_label(space.place, run.room.label);
 
-    if (watch.seen_vehicle && find_vehicle_in_bay(run.room.nearby, watch.seen_vehicle, space) ==
-                                  nullptr) {
+    if (watch.seen_vehicle &&
+        find_vehicle_in_bay(run.room.nearby, watch.seen_vehicle, space) == nullptr) {
         watch.seen_vehicle.reset();
     }
     if (row == nullptr) reset_watch_keeping_seen(watch);
@@ -457,10 +459,9 @@ Status step_space(Run& run, size_t s) {
     }
 
     if (near && space.clear) {
-        if (Status cleared = clear_parking_spot(space, run.room.label, run.room.nearby,
-                                                run.room.rows, run.room.protected_vehicles,
-                                                get_spot_clearing(run.state, s), run.now,
-                                                run.room.messages);
+        if (Status cleared = clear_parking_spot(
+                space, run.room.label, run.room.nearby, run.room.rows, run.room.protected_vehicles,
+                get_spot_clearing(run.state, s), run.now, run.room.messages);
             !cleared) {
             return cleared;
         }
@@ -643,14 +644,9 @@ void drop_rows_with_guid(std::vector<ParkedVehicle>& rows, const Uint128& guid) 
     std::erase_if(rows, [&](const ParkedVehicle& row) { return row.personal == guid; });
 }
 
-Status keep_and_write_parked_rows(std::vector<ParkedVehicle> rows) {
-    return hand_rows_to_writer(std::move(rows));
-}
-
 Result<std::optional<std::string>> save_vehicle_in_space(std::vector<ParkedVehicle>& rows,
                                                          const std::vector<ParkingSpace>& spaces,
-                                                         size_t index,
-                                                         const NearbyVehicle& vehicle,
+                                                         size_t index, const NearbyVehicle& vehicle,
                                                          const InventoryLink& link,
                                                          std::vector<std::string>& notes) {
     const ParkingSpace& space = spaces[index];
@@ -702,8 +698,8 @@ Result<std::optional<std::string>> save_vehicle_in_space(std::vector<ParkedVehic
                          tr("Space reserved for your personal vehicle."), label);
     }
     return std::optional<std::string>{fmt::format("model {:016x} at {} ({}): written in {}",
-                                                  vehicle.model, label,
-                                                  format_inventory_link(link), *path)};
+                                                  vehicle.model, label, format_inventory_link(link),
+                                                  *path)};
 }
 
 void parking_tick() {

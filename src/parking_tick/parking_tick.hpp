@@ -54,14 +54,9 @@ BayOutcome test_vehicle_in_bay(const ParkingSpace& space, const ParkedVehicle* r
 // model of a reservation: `notes` says so); a failure for a link that may not be saved there.
 Result<std::optional<std::string>> save_vehicle_in_space(std::vector<ParkedVehicle>& rows,
                                                          const std::vector<ParkingSpace>& spaces,
-                                                         size_t index,
-                                                         const NearbyVehicle& vehicle,
+                                                         size_t index, const NearbyVehicle& vehicle,
                                                          const InventoryLink& link,
                                                          std::vector<std::string>& notes);
-
-// The rows kept at once and written by the writer thread with the file's lock file; a write
-// that fails leaves the kept rows as the file holds them.
-Status keep_and_write_parked_rows(std::vector<ParkedVehicle> rows);
 
 // Drops every row of the space's place that `find_space_at` puts in the space.
 void drop_rows_in_space(std::vector<ParkedVehicle>& rows, const std::vector<ParkingSpace>& spaces,

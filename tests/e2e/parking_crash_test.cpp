@@ -59,18 +59,19 @@ TEST(Parking, TheCarLeftInTheGaragesBayIsSavedAndMadeAgainAfterTheGameStartsAgai
         run_child({folders.mods, folders.save, folders.money, "park", "nowhere"});
     ASSERT_TRUE(WIFEXITED(parked.status) && WEXITSTATUS(parked.status) == 0) << parked.output;
     EXPECT_THAT(parked.output, ::testing::Not(::testing::HasSubstr("on the script thread")));
-    EXPECT_THAT(parked.output,
-                ::testing::HasSubstr("log: parking: model 77a0000012345678 at Ridgeview Lock-Up (no "
-                                     "inventory link): written in "));
+    EXPECT_THAT(parked.output, ::testing::HasSubstr(
+                                   "log: parking: model 77a0000012345678 at Ridgeview Lock-Up (no "
+                                   "inventory link): written in "));
     EXPECT_TRUE(holds_the_lock_up_car(folders.parked())) << folders.parked();
     EXPECT_EQ(read_text(folders.save + "/marrowick-parked.bak"), kParkedBefore);
 
     const ChildRun again = run_child({folders.mods, folders.save, folders.money, "park-start"});
     ASSERT_TRUE(WIFEXITED(again.status) && WEXITSTATUS(again.status) == 0) << again.output;
     EXPECT_THAT(again.output,
-                ::testing::HasSubstr("log: parking: the car parked at Ridgeview Lock-Up is not on its spot: "
-                                     "one of model 77a0000012345678 asked for at -88.0 612.0 "
-                                     "205.3\n"));
+                ::testing::HasSubstr(
+                    "log: parking: the car parked at Ridgeview Lock-Up is not on its spot: "
+                    "one of model 77a0000012345678 asked for at -88.0 612.0 "
+                    "205.3\n"));
     EXPECT_THAT(again.output, ::testing::HasSubstr("vehicles in the bay: 1\n"));
     EXPECT_TRUE(holds_the_lock_up_car(folders.parked())) << "the file is left as it was";
 }
@@ -89,7 +90,8 @@ class ParkingCrash : public ::testing::TestWithParam<Step> {};
 TEST_P(ParkingCrash, TheParkedFileStaysWholeAndTheBayGetsAtMostOneCar) {
     const Step& step = GetParam();
     Folders folders;
-    const ChildRun killed = run_child({folders.mods, folders.save, folders.money, "park", step.name});
+    const ChildRun killed =
+        run_child({folders.mods, folders.save, folders.money, "park", step.name});
     ASSERT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGKILL)
         << "status " << killed.status << ": " << killed.output;
     EXPECT_THAT(killed.output, ::testing::Not(::testing::HasSubstr("on the script thread")));

@@ -95,7 +95,7 @@
 namespace {
 
 constexpr uint64_t kPayer = 0x1100;
-constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise of data/listings.tsv
+constexpr uint32_t kHome = 0x1a2b0001;    // 14 Larkspur Rise of data/listings.tsv
 constexpr uint32_t kLockUp = 0x1a2b0003;  // the garage of data/safehouses.tsv
 // The Lock-Up's bay (data/parking.tsv), and the model of the car parked there.
 constexpr sim::Vector3 kLockUpBay{-88.0f, 612.0f, 205.3f};
@@ -389,8 +389,8 @@ int main(int argc, char** argv) {
         const sim::ShippedPlace& garage = sim::shipped_place(kLockUp);
         game.sites.set_property_slots({sim::make_property_slot(garage.item, 0)}, 1, 8);
         inventories.add(kPayer, {sim::make_guid(7), garage.item, 0, {}, 0, 1});
-        game.creation.set_scripts({game.creation.make_thread_block(game.creation.make_program(
-            {sim::TypeRange{{sim::creation::kVehicleTaskType}}}))});
+        game.creation.set_scripts({game.creation.make_thread_block(
+            game.creation.make_program({sim::TypeRange{{sim::creation::kVehicleTaskType}}}))});
         world.probes.ground_z = kLockUpBay.z - 1.0f;
         world.entities.player().position = {kLockUpBay.x, kLockUpBay.y + 10.0f, kLockUpBay.z};
         if (mode == "park") {
@@ -456,8 +456,7 @@ int main(int argc, char** argv) {
             game.thread.run_frames(40);
             world.entities.player().position = {kLockUpBay.x, kLockUpBay.y + 3.5f, kLockUpBay.z};
             const std::string file = save_folder + "/marrowick-parked.tsv";
-            done = frames_until(logged("(no inventory link): written in")) &&
-                   frames_until([&] {
+            done = frames_until(logged("(no inventory link): written in")) && frames_until([&] {
                        std::ifstream in(file);
                        const std::string text((std::istreambuf_iterator<char>(in)),
                                               std::istreambuf_iterator<char>());

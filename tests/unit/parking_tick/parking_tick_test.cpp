@@ -14,12 +14,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game_creation.hpp"
@@ -66,9 +66,9 @@ protected:
         // One of the game's scripts calls PLAYER_PED_ID in every frame, its program declaring
         // the vehicle task type: the creation queue's vehicles are made there.
         sim::GameCreation& creation = game.game->creation;
-        const uint64_t program = creation.make_program({sim::TypeRange{
-            {sim::creation::kObjectTaskType, sim::creation::kVehicleTaskType,
-             sim::creation::kPetTaskType}}});
+        const uint64_t program = creation.make_program(
+            {sim::TypeRange{{sim::creation::kObjectTaskType, sim::creation::kVehicleTaskType,
+                             sim::creation::kPetTaskType}}});
         creation.set_scripts({creation.make_thread_block(program)});
         world.install_sign_drawables(*game.image, game.game->props);
         world.probes.ground_z = 11.6f;
@@ -77,7 +77,9 @@ protected:
     ~ParkingTick() override { marrowick::reset_parking_tick(); }
 
     // The saved rows before the library starts.
-    void save_rows(const std::string& rows) { game.root.write("profile/marrowick-parked.tsv", kRowText + rows); }
+    void save_rows(const std::string& rows) {
+        game.root.write("profile/marrowick-parked.tsv", kRowText + rows);
+    }
 
     void start() {
         world.inventories.inventory_of = {{sim::kFirstProtagonist, 0x51a0}};
@@ -85,7 +87,8 @@ protected:
         game.write_natives();
         ASSERT_TRUE(marrowick::claim_host(&game.host.table()));
         marrowick::start_up(game.mod_folder);
-        ASSERT_TRUE(game.host.has_logged("script tick installed: runs after the game's script update"))
+        ASSERT_TRUE(
+            game.host.has_logged("script tick installed: runs after the game's script update"))
             << testing::PrintToString(game.host.log_texts());
     }
     // Until the notices that the arrival at the home posted have been shown.
@@ -183,7 +186,8 @@ TEST_F(ParkingTick, TheSavesWhileAWriteIsOnItsWayAreOneRowForTheBay) {
     // The writer busy with something else for the next seconds: the tick still sees its row.
     std::atomic<bool> hold{true};
     (void)marrowick::hand_to_writer([&]() -> marrowick::Status {
-        while (hold.load()) std::this_thread::yield();
+        while (hold.load())
+            std::this_thread::yield();
         return {};
     });
     seconds(4);
@@ -211,8 +215,9 @@ TEST_F(ParkingTick, ACarOfTheGameStorageIsNotSavedAndSaidOnce) {
 
 TEST_F(ParkingTick, AReservedSpaceToldOnceAndAVehicleOfTheReservedModelNeverCopied) {
     // The carport reserved for a personal vehicle of another model; a plain car left in it.
-    save_rows("1767225600\t1a2b0002\t00000000aaaa0001\t312.0\t1780.4\t12.6\t3.1415927\tpersonal\t"
-              "0123456789abcdef0000000000000001\t\n");
+    save_rows(
+        "1767225600\t1a2b0002\t00000000aaaa0001\t312.0\t1780.4\t12.6\t3.1415927\tpersonal\t"
+        "0123456789abcdef0000000000000001\t\n");
     park_players_car(kCarport);
     stand(312.0f, 1782.5f);
     start();
@@ -225,8 +230,9 @@ TEST_F(ParkingTick, AReservedSpaceToldOnceAndAVehicleOfTheReservedModelNeverCopi
     const std::vector<std::string> notices = testing_support::queued_notice_lines();
     EXPECT_EQ(std::count_if(notices.begin(), notices.end(),
                             [](const std::string& line) {
-                                return line.find("This space is reserved. Park in another space "
-                                                 "to save this car.") != std::string::npos;
+                                return line.find(
+                                           "This space is reserved. Park in another space "
+                                           "to save this car.") != std::string::npos;
                             }),
               1);
 }
@@ -234,8 +240,9 @@ TEST_F(ParkingTick, AReservedSpaceToldOnceAndAVehicleOfTheReservedModelNeverCopi
 TEST_F(ParkingTick, ACarOfAReservedModelWithoutItsLinkIsNotCopiedAndTheNoticeSaysSo) {
     // The personal vehicle's model is reserved at the Rise; a car of that model without a link
     // left in the carport may be a copy of it.
-    save_rows("1767225600\t1a2b0001\t77a0000012345678\t-1204.50\t-340.25\t37.80\t1.571\t"
-              "personal\t0123456789abcdef0000000000000001\t\n");
+    save_rows(
+        "1767225600\t1a2b0001\t77a0000012345678\t-1204.50\t-340.25\t37.80\t1.571\t"
+        "personal\t0123456789abcdef0000000000000001\t\n");
     park_players_car(kCarport);
     stand(312.0f, 1782.5f);
     start();
@@ -253,8 +260,9 @@ TEST_F(ParkingTick, ACarOfAReservedModelWithoutItsLinkIsNotCopiedAndTheNoticeSay
 }
 
 TEST_F(ParkingTick, AReservedSpaceGoesToThePersonalReturnWhichLogsItsStatusOnce) {
-    save_rows("1767225600\t1a2b0002\t77a0000012345678\t312.00\t1780.40\t12.60\t3.142\t"
-              "personal\t0123456789abcdef0000000000000001\t\n");
+    save_rows(
+        "1767225600\t1a2b0002\t77a0000012345678\t312.00\t1780.40\t12.60\t3.142\t"
+        "personal\t0123456789abcdef0000000000000001\t\n");
     start();
     seconds(12);
     EXPECT_THAT(lines("parking: personal"),
@@ -403,16 +411,70 @@ TEST(ParkingBayOutcome, TheFirstRuleThatApplies) {
         BayOutcomeKind expected;
     };
     const Case cases[] = {
-        {"left 3 m behind, no row", nullptr, {at(mine, 10, 10)}, false, true, 13, BayOutcomeKind::PlayerVehicle},
-        {"left 3 m behind, a plain row", &plain, {at(mine, 10, 10)}, false, true, 13, BayOutcomeKind::PlayerVehicle},
-        {"left in a reserved bay", &personal, {at(mine, 10, 10)}, false, true, 13, BayOutcomeKind::Personal},
-        {"within 3 m, no row", nullptr, {at(mine, 10, 10)}, false, true, 12.9f, BayOutcomeKind::Nothing},
-        {"within 3 m, a plain row: the bay is taken", &plain, {at(mine, 10, 10)}, false, true, 12.9f, BayOutcomeKind::Nothing},
-        {"not the player's space", nullptr, {at(mine, 10, 10)}, false, false, 20, BayOutcomeKind::Nothing},
-        {"watched in its bay", &plain, {at(watched, 10, 11)}, true, false, 20, BayOutcomeKind::WatchedInBay},
-        {"watched away", &plain, {at(watched, 30, 11)}, true, false, 20, BayOutcomeKind::WatchedGone},
+        {"left 3 m behind, no row",
+         nullptr,
+         {at(mine, 10, 10)},
+         false,
+         true,
+         13,
+         BayOutcomeKind::PlayerVehicle},
+        {"left 3 m behind, a plain row",
+         &plain,
+         {at(mine, 10, 10)},
+         false,
+         true,
+         13,
+         BayOutcomeKind::PlayerVehicle},
+        {"left in a reserved bay",
+         &personal,
+         {at(mine, 10, 10)},
+         false,
+         true,
+         13,
+         BayOutcomeKind::Personal},
+        {"within 3 m, no row",
+         nullptr,
+         {at(mine, 10, 10)},
+         false,
+         true,
+         12.9f,
+         BayOutcomeKind::Nothing},
+        {"within 3 m, a plain row: the bay is taken",
+         &plain,
+         {at(mine, 10, 10)},
+         false,
+         true,
+         12.9f,
+         BayOutcomeKind::Nothing},
+        {"not the player's space",
+         nullptr,
+         {at(mine, 10, 10)},
+         false,
+         false,
+         20,
+         BayOutcomeKind::Nothing},
+        {"watched in its bay",
+         &plain,
+         {at(watched, 10, 11)},
+         true,
+         false,
+         20,
+         BayOutcomeKind::WatchedInBay},
+        {"watched away",
+         &plain,
+         {at(watched, 30, 11)},
+         true,
+         false,
+         20,
+         BayOutcomeKind::WatchedGone},
         {"empty bay", &plain, {at(mine, 30, 30)}, false, false, 20, BayOutcomeKind::Empty},
-        {"another car in the bay", &plain, {at(mine, 10, 12)}, false, false, 20, BayOutcomeKind::Nothing},
+        {"another car in the bay",
+         &plain,
+         {at(mine, 10, 12)},
+         false,
+         false,
+         20,
+         BayOutcomeKind::Nothing},
     };
     for (const Case& c : cases) {
         const std::optional<marrowick::EntityHandle> watching =
