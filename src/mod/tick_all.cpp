@@ -23,6 +23,7 @@
 #include "nearby/map_icons.hpp"
 #include "notices/notices.hpp"
 #include "occupants/occupants_tick.hpp"
+#include "parking_tick/parking_tick.hpp"
 #include "placing/placed_objects.hpp"
 #include "presets/presets_tick.hpp"
 #include "props/sign_props_tick.hpp"
@@ -60,7 +61,7 @@ constexpr TickStep kTickSteps[] = {
     {ui_hub_tick, "ui_hub_tick: the watch on the game's UI event hub"},
     {directory_tick, "directory_tick: the directory, its opening, closing and commands"},
     {sale_tick, "sale_tick: the for-sale signs and their prompts"},
-    {nullptr, "parking_tick: the parking spaces of owned places"},
+    {parking_tick, "parking_tick: the parking spaces of owned places"},
     {cars_tick, "cars_tick: the vehicles that the game parks on owned grounds"},
     {run_creation_task, "run_creation_task: the entity-creation tasks and their results"},
     {nullptr, "pets_tick: adopted pets and farm animals"},

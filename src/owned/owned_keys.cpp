@@ -255,6 +255,13 @@ std::vector<PropertyKey> OwnedKeys::list() const {
     return keys;
 }
 
+void OwnedKeys::append_to(std::vector<PropertyKey>& keys) const {
+    if (!read_) return;
+    for (PropertyKey key : read_->keys) {
+        if (!without_special_key_ || key != kSpecialPropertyKey) keys.push_back(key);
+    }
+}
+
 OwnedKeys OwnedKeys::without_special_key() const {
     return OwnedKeys(read_, true);
 }

@@ -53,6 +53,8 @@ public:
     bool empty() const;
     // The keys in file order (a copy, for the few that need a list).
     std::vector<PropertyKey> list() const;
+    // The same appended to the caller's list, whose storage it keeps.
+    void append_to(std::vector<PropertyKey>& keys) const;
     // The same read without Key Lento.
     OwnedKeys without_special_key() const;
     // The home credit of the same read, in dollars.

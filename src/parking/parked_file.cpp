@@ -203,6 +203,8 @@ namespace {
 struct KeptParkedRows {
     std::mutex mutex;
     bool kept = false;
+    // Moved on by every change of the rows.
+    uint64_t generation = 0;
     std::vector<ParkedVehicle> rows;
 };
 
@@ -253,6 +255,23 @@ void keep_parked_rows(std::vector<ParkedVehicle> rows) {
     std::lock_guard lock(kept.mutex);
     kept.rows = std::move(rows);
     kept.kept = true;
+    ++kept.generation;
+}
+
+Status copy_kept_parked_rows(std::vector<ParkedVehicle>& rows, uint64_t& generation) {
+    KeptParkedRows& kept = kept_parked_rows();
+    std::lock_guard lock(kept.mutex);
+    if (!kept.kept) return fail(std::string(kParkedRowsNotRead));
+    if (kept.generation == generation) return {};
+    rows.assign(kept.rows.begin(), kept.rows.end());
+    generation = kept.generation;
+    return {};
+}
+
+uint64_t kept_parked_generation() {
+    KeptParkedRows& kept = kept_parked_rows();
+    std::lock_guard lock(kept.mutex);
+    return kept.generation;
 }
 
 Result<std::vector<EntityHandle>> read_parked_for_cars(std::span<const NearbyVehicle> vehicles) {

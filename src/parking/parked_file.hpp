@@ -58,6 +58,12 @@ Status check_parked_file();
 inline constexpr std::string_view kParkedRowsNotRead =
     "the parked vehicles were not read at start-up";
 void keep_parked_rows(std::vector<ParkedVehicle> rows);
+// The kept rows into the caller's list when they changed since `generation`, which then becomes
+// theirs (0 before the first copy): an unchanged set copies nothing and allocates nothing.
+// `kParkedRowsNotRead` before start-up kept them.
+Status copy_kept_parked_rows(std::vector<ParkedVehicle>& rows, uint64_t& generation);
+// The generation that the kept rows have now.
+uint64_t kept_parked_generation();
 
 // For the cars tick: the handles of the vehicles near the player that parking counts as the
 // owner's: the parking tick's watched vehicles and first drives, then each given vehicle that

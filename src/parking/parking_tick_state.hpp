@@ -16,6 +16,7 @@
 #include "making/task/creation_task.hpp"
 #include "natives/entity_handle.hpp"
 #include "natives/entity_queries.hpp"
+#include "parking/mod_items.hpp"
 #include "parking/parking_table.hpp"
 
 namespace marrowick {
@@ -32,6 +33,13 @@ inline bool is_expired_entry(Instant since, Instant now) {
 struct SpaceWatch {
     // The vehicle that a creation request made for this bay.
     std::optional<EntityHandle> made_vehicle;
+    // The player's vehicle that this space already handled (saved, refused or told off), so
+    // that the space does not handle it again each second.
+    std::optional<EntityHandle> seen_vehicle;
+    // Since when the bay has stood empty while no vehicle stood for its saved row.
+    std::optional<Instant> empty_since;
+    // The saved mod items still to fit onto the made vehicle.
+    ItemFitting fitting;
     // The vehicle that stands for the space's saved row (saved there, or made for it).
     std::optional<EntityHandle> watched_vehicle;
     // The ownership words read from the made vehicle.
@@ -87,6 +95,10 @@ struct SpotClearing {
 
 struct ParkingTickState {
     std::mutex mutex;
+    // The tick does nothing before it.
+    DueTime next_due;
+    // The text of the last failure logged; empty after a tick that ended without one.
+    std::string last_error;
     // The vehicles already seen as the player's last vehicle in this run; never cleared.
     std::vector<EntityHandle> first_drives;
     // By index in the shared spaces list.

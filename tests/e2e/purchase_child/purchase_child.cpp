@@ -37,6 +37,16 @@
 //     marrowick-purchase-child <mod folder> <save folder> <money file> safe <step>
 //     marrowick-purchase-child <mod folder> <save folder> <money file> safe-start
 //
+// Parking, the owner of the Lock-Up garage (its receipt item in his inventory) gets out of his
+// car in the garage's bay and walks 3.5 m away; the parking tick saves the car into
+// marrowick-parked.tsv. It is killed at a step of that write: the backup or the file itself
+// flushed, or moved into place. "park-start" starts the game again with the player 10 m from the
+// empty bay, waits until the parking tick had its car made again (or 25 s) and prints
+// "vehicles in the bay: <count>" of the cars of the saved model standing there.
+//
+//     marrowick-purchase-child <mod folder> <save folder> <money file> park <step>
+//     marrowick-purchase-child <mod folder> <save folder> <money file> park-start
+//
 // The player who finishes remembers the balance before the first purchase, and answers the
 // review by it.
 //
@@ -62,6 +72,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -69,7 +80,9 @@
 #include <utility>
 
 #include "buy/purchase.hpp"
+#include "game/code_sites.hpp"
 #include "game/game.hpp"
+#include "game/game_creation.hpp"
 #include "game/game_language.hpp"
 #include "game/world/home_fixtures.hpp"
 #include "game/world/shipped_homes.hpp"
@@ -82,7 +95,11 @@
 namespace {
 
 constexpr uint64_t kPayer = 0x1100;
-constexpr uint32_t kHome = 0x1a2b0001;  // 14 Larkspur Rise of data/listings.tsv
+constexpr uint32_t kHome = 0x1a2b0001;    // 14 Larkspur Rise of data/listings.tsv
+constexpr uint32_t kLockUp = 0x1a2b0003;  // the garage of data/safehouses.tsv
+// The Lock-Up's bay (data/parking.tsv), and the model of the car parked there.
+constexpr sim::Vector3 kLockUpBay{-88.0f, 612.0f, 205.3f};
+constexpr uint64_t kParkedModel = 0x77a0000012345678;
 
 std::atomic<bool> armed{false};
 std::string kill_step;
@@ -100,6 +117,7 @@ thread_local bool kill_at_ledger_unlock = false;
 // Set on the thread that moved the sold owned file into place, for the step "owned file
 // unreported": the release of the owned file's lock, the change's last call, kills the process.
 thread_local bool kill_at_owned_unlock = false;
+std::atomic<int> parked_flushes{0};
 
 void kill_at(const std::string& step) {
     if (!armed.load() || step != kill_step) return;
@@ -154,6 +172,9 @@ extern "C" int fsync(int fd) {
         } else if (path.find("/marrowick-furniture-charge.") != std::string::npos &&
                    ends_with(path, ".tmp")) {
             kill_at("charge note flushed");
+        } else if (path.find("/marrowick-parked.") != std::string::npos &&
+                   ends_with(path, ".tmp")) {
+            kill_at(++parked_flushes == 1 ? "parked backup flushed" : "parked file flushed");
         } else if (path.find("/marrowick-furniture-bill.") != std::string::npos &&
                    ends_with(path, ".tmp")) {
             kill_at("bill flushed");
@@ -178,6 +199,8 @@ extern "C" int rename(const char* from, const char* to) {
         kill_at("charge note in place");
     }
     if (answer == 0 && ends_with(to, "/marrowick-furniture-bill.tsv")) kill_at("bill in place");
+    if (answer == 0 && ends_with(to, "/marrowick-parked.bak")) kill_at("parked backup in place");
+    if (answer == 0 && ends_with(to, "/marrowick-parked.tsv")) kill_at("parked file in place");
     return answer;
 }
 
@@ -359,12 +382,35 @@ int main(int argc, char** argv) {
     }
 
     if (at_safe) stand_at_the_safe(game, world);
+    const bool parking = mode == "park" || mode == "park-start";
+    if (parking) {
+        // The Lock-Up is the player's: its receipt item in his inventory, its slot in the
+        // game's property table. One of the game's scripts makes the vehicles that are asked for.
+        const sim::ShippedPlace& garage = sim::shipped_place(kLockUp);
+        game.sites.set_property_slots({sim::make_property_slot(garage.item, 0)}, 1, 8);
+        inventories.add(kPayer, {sim::make_guid(7), garage.item, 0, {}, 0, 1});
+        game.creation.set_scripts({game.creation.make_thread_block(
+            game.creation.make_program({sim::TypeRange{{sim::creation::kVehicleTaskType}}}))});
+        world.probes.ground_z = kLockUpBay.z - 1.0f;
+        world.entities.player().position = {kLockUpBay.x, kLockUpBay.y + 10.0f, kLockUpBay.z};
+        if (mode == "park") {
+            sim::Entity& car = world.entities.add_player_vehicle(kLockUpBay);
+            car.model = kParkedModel;
+            car.mod_items = {0x11, 0x22};
+            // He got out: no one at its wheel, he drove it last.
+            car.owner_script = {};
+            car.last_driver = world.entities.player().handle;
+            world.entities.player().position = {kLockUpBay.x, kLockUpBay.y + 1.0f, kLockUpBay.z};
+        }
+    }
 
     // A first start writes the ledger's header: the steps count from there.
-    armed = mode == "buy" || mode == "sell" || mode == "place" || mode == "safe";
+    armed = mode == "buy" || mode == "sell" || mode == "place" || mode == "safe" || mode == "park";
     sim::HostDouble host;
     // The editor's objects are made in the context of a game script, on the thread that runs it.
-    if (mode == "place") host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
+    if (mode == "place" || parking) {
+        host.set_thread_block_source(&sim::GameCreation::calling_thread_block);
+    }
     host.set_mod_folder(mod_folder);
     host.set_save_folder(save_folder);
     host.set_near_region(game.image.near_region(), game.image.near_region_size());
@@ -387,6 +433,62 @@ int main(int argc, char** argv) {
         ::_exit(0);
     }
     const std::string path = testing_support::built_library_path();
+    if (parking) {
+        // Long enough for the bay's 8 s empty and the car's making on a loaded machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        auto frames_until = [&](const std::function<bool()>& done) {
+            while (!done() && std::chrono::steady_clock::now() < deadline) {
+                game.thread.run_frames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return done();
+        };
+        auto logged = [&](const std::string& part) {
+            return [&host, part] {
+                for (const std::string& line : host.log_texts()) {
+                    if (line.find(part) != std::string::npos) return true;
+                }
+                return false;
+            };
+        };
+        bool done = false;
+        if (mode == "park") {
+            game.thread.run_frames(40);
+            world.entities.player().position = {kLockUpBay.x, kLockUpBay.y + 3.5f, kLockUpBay.z};
+            const std::string file = save_folder + "/marrowick-parked.tsv";
+            done = frames_until(logged("(no inventory link): written in")) && frames_until([&] {
+                       std::ifstream in(file);
+                       const std::string text((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+                       return text.find("\t1a2b0003\t") != std::string::npos;
+                   });
+        } else {
+            done = frames_until(logged("parking: made vehicle"));
+            // A few seconds more: a second car would be asked for by now.
+            const auto more = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            frames_until([&] { return std::chrono::steady_clock::now() >= more; });
+            size_t in_bay = 0;
+            for (const sim::Entity& entity : world.entities.all()) {
+                if (entity.type != sim::kVehicleType || entity.deleted ||
+                    static_cast<uint32_t>(entity.model) != static_cast<uint32_t>(kParkedModel)) {
+                    continue;
+                }
+                if (std::hypot(entity.position.x - kLockUpBay.x,
+                               entity.position.y - kLockUpBay.y) <= 3.0f) {
+                    ++in_bay;
+                }
+            }
+            std::printf("vehicles in the bay: %zu\n", in_bay);
+            for (const std::string& fault : game.creation.faults())
+                std::printf("game: %s\n", fault.c_str());
+        }
+        for (const std::string& line : host.log_texts()) {
+            if (line.starts_with("parking: ")) std::printf("log: %s\n", line.c_str());
+        }
+        std::printf("end\n");
+        std::fflush(stdout);
+        ::_exit(done ? 0 : 3);
+    }
     if (at_safe) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         auto frames_until = [&](const std::function<bool()>& done) {

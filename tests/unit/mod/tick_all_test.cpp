@@ -534,6 +534,62 @@ TEST(TickAll, DueTicksBesideAnOwnedCarportWithItsCarParkedAllocateNothingAndCall
     EXPECT_FALSE(world.entities.find(car.handle)->deleted);
 }
 
+// Beside the carport of Dunmore Lane Bungalow: the player got out of his car in the carport's
+// bay and walked 6 m away, so the parking tick saved it there (the writer wrote the row). From
+// then on each run of the parking tick (every second) finds the saved car standing in its bay
+// and nothing to do: those runs neither allocate nor call the system.
+TEST(TickAll, DueTicksWithTheCarSavedInItsBayAllocateNothingAndCallTheSystemNever) {
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    stand_up_shipped_world(game, world);
+    const sim::Vector3 carport{312.0f, 1780.4f, 12.6f};
+    world.probes.ground_z = 11.6f;
+    world.entities.player().position = {312.0f, 1786.4f, 12.9f};
+    sim::Entity& car = world.entities.add_player_vehicle(carport);
+    car.model = 0x77a0000012345678;
+    car.mod_items = {0x11, 0x22};
+    car.owner_script = {};
+    car.last_driver = world.entities.player().handle;
+    FrameWatch watch(game, world);
+    ASSERT_TRUE(start_the_library(game, world));
+
+    auto parking_lines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : game.host.log_texts()) {
+            if (line.starts_with("parking: ")) lines.push_back(line);
+        }
+        return lines;
+    };
+    for (int second = 0; second < 8; ++second) {
+        game.game->thread.run_frames(1100);
+        clock.advance(std::chrono::seconds(1));
+    }
+    game.game->thread.run_frames(1);
+    marrowick::wait_for_writer();
+    const std::vector<std::string> saved = parking_lines();
+    ASSERT_EQ(std::count_if(saved.begin(), saved.end(),
+                            [](const std::string& line) {
+                                return line.find("(no inventory link): written in") !=
+                                       std::string::npos;
+                            }),
+              1)
+        << testing::PrintToString(saved);
+    const std::string parked =
+        testing_support::read_text(game.save_folder + "/marrowick-parked.tsv");
+    ASSERT_NE(parked.find("\t1a2b0002\t77a0000012345678\t312.00\t1780.40\t12.60\t"),
+              std::string::npos)
+        << parked;
+
+    ASSERT_TRUE(watch.watch_the_games_thread());
+    const FrameWatch::Counts counts = watch.run_frames(clock, 200);
+    EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
+    EXPECT_EQ(parking_lines(), saved);
+    EXPECT_FALSE(world.entities.find(car.handle)->deleted);
+}
+
 // Where the player spends his time: 14 Larkspur Rise of the shipped tables owned, with its doors,
 // its lamps with their lights and switch, its three pieces, and a saved layout that moves its
 // armchair, the player standing in its room. Over 300 frames in each place (in the room, with
