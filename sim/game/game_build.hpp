@@ -547,6 +547,15 @@ inline constexpr NativeDef kPlayerGroup{0xda47d31e9be29968, "player_group", 0, 2
 inline constexpr NativeDef kNearbyPeds{0x8173b594dc070a03, "nearby_peds", 4, 0};
 inline constexpr NativeDef kPedFights{0x9959d871b7a60e03, "ped_fights", 4, 1};
 inline constexpr NativeDef kPedStopFight{0xe9500d321e10c3ed, "ped_stop_fight", 4, 0};
+// What the story says of its partner, the pair and a ped's idleness.
+inline constexpr NativeDef kPartnerAvailable{0x11826210dd9800f0, "partner_available", 0, 1};
+inline constexpr NativeDef kPlayerSwitching{0xdbcdb3c91e3f52b3, "player_switching", 3, 1};
+inline constexpr NativeDef kPedsTogether{0xab7822dc01a10f2d, "peds_together", 4, 1};
+inline constexpr NativeDef kCharacterId{0xe14d40f7f7b2b95d, "character_id", 2, 1};
+inline constexpr NativeDef kCharacterScript{0xc50b713d7c403882, "character_script", 4, 1};
+inline constexpr NativeDef kPedBusy{0x7f07aebca854b5cf, "ped_busy", 3, 1};
+inline constexpr NativeDef kPedTaskActive{0x44f20b4ec549384f, "ped_task_active", 5, 1};
+inline constexpr NativeDef kPedMoving{0x32f80e5ecb9e97d7, "ped_moving", 2, 1};
 inline constexpr NativeDef kPedRelationshipGroup{0x9d26a0fb82422fb7, "ped_relationship_group", 2,
                                                  1};
 inline constexpr NativeDef kSetPedRelationshipGroup{0x7d62226d37f58b53,
@@ -795,6 +804,14 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kNearbyPeds,
     native::kPedFights,
     native::kPedStopFight,
+    native::kPartnerAvailable,
+    native::kPlayerSwitching,
+    native::kPedsTogether,
+    native::kCharacterId,
+    native::kCharacterScript,
+    native::kPedBusy,
+    native::kPedTaskActive,
+    native::kPedMoving,
     native::kPedRelationshipGroup,
     native::kSetPedRelationshipGroup,
     native::kBlockingEvents,

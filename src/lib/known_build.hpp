@@ -334,6 +334,18 @@ inline constexpr NativeSpec kNearbyPedsNative{0x8173b594dc070a03, 4, 0};
 // Whether a ped fights another (ped, other ped), and the end of a ped's fight (ped, 1, 0).
 inline constexpr NativeSpec kPedFightsNative{0x9959d871b7a60e03, 4, 1};
 inline constexpr NativeSpec kStopFightNative{0xe9500d321e10c3ed, 4, 0};
+// The visiting partner's tests: the story's partner may be sent (no cells), the player (ped, 0),
+// the two together (player ped, partner ped), a persistent character's id (its entity), its
+// story script (its entity, the address of the script id, the address of the state value), and
+// the idle tests of a ped: (ped, 0), (ped, 31, 0, 0) and (ped).
+inline constexpr NativeSpec kPartnerAvailableNative{0x11826210dd9800f0, 0, 1};
+inline constexpr NativeSpec kPlayerSwitchingNative{0xdbcdb3c91e3f52b3, 3, 1};
+inline constexpr NativeSpec kPedsTogetherNative{0xab7822dc01a10f2d, 4, 1};
+inline constexpr NativeSpec kCharacterIdNative{0xe14d40f7f7b2b95d, 2, 1};
+inline constexpr NativeSpec kCharacterScriptNative{0xc50b713d7c403882, 4, 1};
+inline constexpr NativeSpec kPedBusyNative{0x7f07aebca854b5cf, 3, 1};
+inline constexpr NativeSpec kPedTaskActiveNative{0x44f20b4ec549384f, 5, 1};
+inline constexpr NativeSpec kPedMovingNative{0x32f80e5ecb9e97d7, 2, 1};
 
 // Inventories, money and the story's characters.
 inline constexpr NativeSpec kOpenQueryNative{0xc1a5c0029bf076f3, 3, 1};
@@ -594,6 +606,14 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kNearbyPedsNative,
     kPedFightsNative,
     kStopFightNative,
+    kPartnerAvailableNative,
+    kPlayerSwitchingNative,
+    kPedsTogetherNative,
+    kCharacterIdNative,
+    kCharacterScriptNative,
+    kPedBusyNative,
+    kPedTaskActiveNative,
+    kPedMovingNative,
     kOpenQueryNative,
     kReadRowNative,
     kFreeQueryNative,

@@ -32,6 +32,7 @@
 #include "doors/owner/owner_doors.hpp"
 #include "fixtures/fixtures_tick.hpp"
 #include "gym/gym_natives.hpp"
+#include "partner/visit/partner_tick.hpp"
 #include "home/home_state.hpp"
 #include "layouts/layout_store.hpp"
 #include "ledger/purchase_ledger.hpp"
@@ -379,6 +380,13 @@ Next init_the_home_state(StartRun& run) {
     return Next::GoOn;
 }
 
+// The partner's state and the mission flag it asks about; without the flag the partner never
+// visits, and start-up goes on.
+Next init_the_partner(StartRun& run) {
+    init_partner(run.image_base);
+    return Next::GoOn;
+}
+
 // The fixtures' context and the story controller's hook; without them no fixture is offered,
 // and start-up goes on.
 Next init_the_fixtures(StartRun& run) {
@@ -601,7 +609,7 @@ constexpr StartStep kStartSteps[] = {
     step(record_the_key_icons),
     step(resolve_the_gym_natives),
     step(init_the_home_state),
-    not_built_yet("init_partner with the image base"),
+    step(init_the_partner),
     step(init_the_fixtures),
     step(share_the_game_image),
     step(install_the_directory_entry),

@@ -24,6 +24,7 @@
 #include "notices/notices.hpp"
 #include "occupants/occupants_tick.hpp"
 #include "parking_tick/parking_tick.hpp"
+#include "partner/visit/partner_tick.hpp"
 #include "placing/placed_objects.hpp"
 #include "presets/presets_tick.hpp"
 #include "props/sign_props_tick.hpp"
@@ -68,7 +69,7 @@ constexpr TickStep kTickSteps[] = {
     {props_tick, "props_tick: the sale sign props"},
     {yard_tick, "yard_tick: yard and outside edits"},
     {home_tick, "home_tick: the current home, the editor and the furniture bill"},
-    {nullptr, "partner_tick: the visiting partner"},
+    {partner_tick, "partner_tick: the visiting partner"},
     {marking_tick, "marking_tick: lot marking"},
     {placing_tick, "placing_tick: placing pieces into rooms"},
     {fixtures_tick, "fixtures_tick: fixture prompts and actions"},

@@ -17,6 +17,9 @@ constexpr std::string_view kHeader = "# marrowick partner 1";
 
 constinit std::atomic<bool> partner_changed{false};
 
+// Registered with the watcher for the whole process, never destroyed.
+WatchedFile& kPartnerFile = *new WatchedFile(std::string(kPartnerFileName));
+
 std::optional<PartnerHome> parse_home_line(std::string_view line) {
     const std::vector<std::string_view> fields = split(line, '\t');
     if (fields.size() != 3 || fields[0].size() != 8) return std::nullopt;
@@ -65,6 +68,10 @@ std::string format_partner_preference(const PartnerPreference& preference) {
     if (!preference.home) return fmt::format("{}\noff\n", kHeader);
     return fmt::format("{}\n{:08x}\t{}\t{}\n", kHeader, preference.home->key, preference.home->time,
                        preference.home->price);
+}
+
+WatchedFile& partner_preference_file() {
+    return kPartnerFile;
 }
 
 void raise_partner_changed() {

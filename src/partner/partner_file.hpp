@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/result.hpp"
+#include "lib/watched_files.hpp"
 #include "owned/owned_file.hpp"
 
 namespace marrowick {
@@ -49,6 +50,10 @@ Result<PartnerFile> read_partner_file();
 
 // The file's whole text for a preference.
 std::string format_partner_preference(const PartnerPreference& preference);
+
+// The save folder's partner file as the watcher reads it; the companion page's writer hands it
+// each text it wrote.
+WatchedFile& partner_preference_file();
 
 // Raised (with release ordering) after the preference was written, so that the partner's
 // tick reads it again; taking it clears it.

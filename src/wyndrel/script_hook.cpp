@@ -216,6 +216,10 @@ extern "C" __attribute__((ms_abi)) uint64_t script_tick_detour(uint64_t first, u
     return result;
 }
 
+uint32_t ticking_script_thread_id() {
+    return tick_running.load(std::memory_order_relaxed) ? cached_thread.id : 0;
+}
+
 Result<uint64_t> find_mission_flag(uint64_t image_base) {
     auto target = resolve_rel32(image_base + kMissionFlagCall, kCallOpcode);
     if (!target) return fail(target.error());

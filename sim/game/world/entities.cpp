@@ -13,6 +13,8 @@ constexpr uint64_t kTypeNoise = 0x7700;
 constexpr uint32_t kNotOneWithLowByte = 0x101;
 // The scenario of the sleep at a bed, in the third cell of the scenario native.
 constexpr uint64_t kSleepScenario = 0xcfa764bc;
+// The task of sitting on a chair: the walk's third cell, and the task test's.
+constexpr uint64_t kChairTask = 0x3168e410;
 
 float distance(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -164,19 +166,28 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         const Entity* e = find(entity_argument(call, 0));
         call.results[0] = bool_answer(e != nullptr && e->ped_down);
     });
-    add_native(natives, problems, native::kEntityFirstTest, [=, this](NativeContext& call) {
-        check_cell(call, 2, 1, "entity_first_test");
+    add_native(natives, problems, native::kEntityFirstTest, [this, &problems](NativeContext& call) {
+        if (call.arguments[2] > 1) problems.add("entity_first_test: cell 2 is neither 0 nor 1");
         const Entity* e = find(entity_argument(call, 0));
-        call.results[0] = bool_answer(e != nullptr && e->triple[0]);
+        const bool answer =
+            e != nullptr && (call.arguments[2] == 1 ? e->triple[0] : e->first_test_zero);
+        call.results[0] = bool_answer(answer);
     });
     add_native(natives, problems, native::kEntitySecondTest, [=, this](NativeContext& call) {
         check_cell(call, 2, 1, "entity_second_test");
         const Entity* e = find(entity_argument(call, 0));
         call.results[0] = byte_answer(e != nullptr && e->triple[1]);
     });
-    add_native(natives, problems, native::kFixtureModel, [=, this](NativeContext& call) {
-        check_cell(call, 2, 0xcfa764bc, "fixture_model");
+    // One native asks whether a ped runs a task: the sleep's scenario or the chair task.
+    add_native(natives, problems, native::kFixtureModel, [this, &problems](NativeContext& call) {
         const Entity* e = find(entity_argument(call, 0));
+        if (call.arguments[2] == kChairTask) {
+            call.results[0] = byte_answer(e != nullptr && e->chair_task);
+            return;
+        }
+        if (call.arguments[2] != kSleepScenario) {
+            problems.addf("fixture_model: cell 2 is {:#x}, no task", call.arguments[2]);
+        }
         call.results[0] = byte_answer(e != nullptr && e->fixture_model);
     });
     add_native(natives, problems, native::kEntityPosition, [=, this](NativeContext& call) {
@@ -292,6 +303,21 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
                       std::nullopt);
             return;
         }
+        if (call.arguments[2] == kChairTask) {
+            ChairWalk walk{entity_argument(call, 0),
+                           position_argument(call, 3, problems, "chair_walk"),
+                           cell_float(call.arguments[5]),
+                           {}};
+            if ((call.arguments[5] >> 32) != 0) problems.add("chair_walk: the facing has a high half");
+            for (size_t i = 0; i < walk.values.size(); ++i)
+                walk.values[i] = call.arguments[6 + i];
+            chair_walks.push_back(walk);
+            Entity* e = find(walk.ped);
+            if (e == nullptr) return problems.add("chair_walk: no such ped");
+            e->chair_task = true;
+            e->position = walk.seat;
+            return;
+        }
         const Vector3 at = position_argument(call, 3, problems, "ped_idle_action");
         for (size_t cell : {2, 5, 6, 7}) {
             if ((call.arguments[cell] >> 32) != 0) {
@@ -390,6 +416,44 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         call.results[0] = e ? e->group[0] : 0;
         call.results[1] = e ? e->group[1] : 0;
     });
+    per_entity(native::kCharacterId,
+               [](const Entity* e) { return word_answer(e ? e->character_id : 0); });
+    add_native(natives, problems, native::kCharacterScript, [this, &problems](NativeContext& call) {
+        const Entity* e = find(entity_argument(call, 0));
+        const bool found = e != nullptr && e->story_script.has_value();
+        const std::array<uint32_t, 2> script =
+            found ? *e->story_script : std::array<uint32_t, 2>{0xFFFFFFFF, 0};
+        if (!write_mod_memory(call.arguments[2], &script[0], 4) ||
+            !write_mod_memory(call.arguments[3], &script[1], 4)) {
+            return problems.add("character_script: the places cannot be written");
+        }
+        call.results[0] = bool_answer(found);
+    });
+    add_native(natives, problems, native::kPartnerAvailable,
+               [this](NativeContext& call) { call.results[0] = bool_answer(partner_available); });
+    add_native(natives, problems, native::kPlayerSwitching, [=, this](NativeContext& call) {
+        check_cell(call, 2, 0, "player_switching");
+        call.results[0] = bool_answer(player_switching);
+    });
+    add_native(natives, problems, native::kPedsTogether, [this](NativeContext& call) {
+        const Entity* a = find(entity_argument(call, 0));
+        const Entity* b = find(entity_argument(call, 2));
+        call.results[0] = bool_answer(a != nullptr && b != nullptr && !a->deleted && !b->deleted &&
+                                      distance(a->position, b->position) <= together_distance);
+    });
+    add_native(natives, problems, native::kPedBusy, [=, this](NativeContext& call) {
+        check_cell(call, 2, 0, "ped_busy");
+        const Entity* e = find(entity_argument(call, 0));
+        call.results[0] = bool_answer(e != nullptr && e->busy);
+    });
+    add_native(natives, problems, native::kPedTaskActive, [=, this](NativeContext& call) {
+        check_cell(call, 2, 31, "ped_task_active");
+        check_cell(call, 3, 0, "ped_task_active");
+        check_cell(call, 4, 0, "ped_task_active");
+        const Entity* e = find(entity_argument(call, 0));
+        call.results[0] = bool_answer(e != nullptr && e->task_active);
+    });
+    per_entity(native::kPedMoving, flag_of(&Entity::moving, false));
     add_native(natives, problems, native::kPlayerGroup, [this](NativeContext& call) {
         call.results[0] = player_group[0];
         call.results[1] = player_group[1];

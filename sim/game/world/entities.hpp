@@ -97,7 +97,21 @@ struct Entity {
     // The three tests of an entity that is free to act (all false: free).
     std::array<bool, 3> triple{};
     bool fixture_model = false;
+    // Whether the ped runs the chair task (the same native with the chair task's hash).
+    bool chair_task = false;
+    // The ped's group cells, which name its persistent character's entity (both 0: none).
     std::array<uint64_t, 2> group{};
+    // For a persistent character's entity: its character id, and its story script (the script
+    // id and its state value) when the game finds one.
+    uint32_t character_id = 0;
+    std::optional<std::array<uint32_t, 2>> story_script;
+    // The idle tests of a ped that all answer no for an idle one: busy (ped, 0), a task active
+    // (ped, 31, 0, 0), moving (ped), and the first entity test with 0 (the one with 1 is
+    // `triple[0]`).
+    bool busy = false;
+    bool task_active = false;
+    bool moving = false;
+    bool first_test_zero = false;
     uint32_t relationship_group = 0;
     bool blocking_events = false;
     // The player hurt it (the near native's answer for the ped and the player's ped), it
@@ -162,6 +176,21 @@ public:
         std::array<uint64_t, 6> values{};  // the scenario's last six cells
     };
     std::vector<SleepAtBed> sleeps_at_bed;
+    // The walks to a chair that the mod asked for (the idle-action native with the chair task):
+    // the ped, the seat point, the facing (radians) and the cells from the seventh on. The ped
+    // is at the seat and runs the chair task from the request on.
+    struct ChairWalk {
+        EntityHandle ped;
+        Vector3 seat;
+        float facing = 0;
+        std::array<uint64_t, 6> values{};
+    };
+    std::vector<ChairWalk> chair_walks;
+    // The story's answers on its partner: whether the partner may be sent, whether the player
+    // is switching, and how near two peds stand to be together.
+    bool partner_available = true;
+    bool player_switching = false;
+    float together_distance = 12.0f;
     // The hash of the script that each script word names (0 for a word not listed).
     std::vector<std::pair<uint64_t, uint32_t>> script_word_hashes;
     std::vector<RoomZone> rooms;

@@ -158,10 +158,9 @@ Status set_partner_visit_home(const PartnerRecords& partner, PropertyKey key) {
     if (!row) return fail("home not owned");
     PartnerPreference chosen;
     if (partner.visited_home != *row) chosen.home = *row;
-    if (Status written = write_file_atomically(partner.path, format_partner_preference(chosen));
-        !written) {
-        return written;
-    }
+    const std::string text = format_partner_preference(chosen);
+    if (Status written = write_file_atomically(partner.path, text); !written) return written;
+    partner_preference_file().note_written(partner.path, text);
     raise_partner_changed();
     logf("partner: saved home {}", describe_saved_home(chosen.home));
     return {};

@@ -432,6 +432,70 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeWithThePartnerAndItsPedsAllocateNothing) 
     EXPECT_EQ(world.entities.find(resident)->relationship_group, 0xabcdu);
 }
 
+// The partner file chooses the owned home, and the partner (the second protagonist, a ped of the
+// story script) stands beside the player in its room while the player keeps walking about his
+// room: twice a second the partner's tick passes its gates and asks the game whether the two
+// stand there together and idle, and no frame's tick allocates or makes a system call of its own.
+TEST(TickAll, DueTicksInsideTheChosenHomeWithThePartnerBesideThePlayerAllocateNothing) {
+    constexpr sim::Vector3 kRoomPoint{322.0f, 1770.0f, 13.4f};
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    stand_up_shipped_world(game, world);
+    game.root.write("profile/marrowick-partner.tsv",
+                    "# marrowick partner 1\n1a2b0002\t1767225600\t169600\n");
+    sim::PoolInterior room;
+    room.position = kRoomPoint;
+    const uint32_t interior = game.game->interiors.add(room);
+    world.interiors.push_back({{kRoomPoint.x - 6, kRoomPoint.y - 6, kRoomPoint.z - 3},
+                               {kRoomPoint.x + 6, kRoomPoint.y + 6, kRoomPoint.z + 5},
+                               interior});
+    world.entities.rooms.push_back({{kRoomPoint.x - 6, kRoomPoint.y - 6, kRoomPoint.z - 3},
+                                    {kRoomPoint.x + 6, kRoomPoint.y + 6, kRoomPoint.z + 5},
+                                    3});
+    world.player_interior_by_zones = true;
+    world.entities.player().position = {kRoomPoint.x + 1, kRoomPoint.y - 1, kRoomPoint.z};
+    world.inventories.inventory_of[sim::kFirstProtagonist] = 0x51a7e;
+    world.inventories.partner = sim::kSecondProtagonist;
+    world.entities.player().model = 0x9b22dd8f;
+    world.entities.player().moving = true;
+    auto character = [&](uint32_t id) {
+        sim::Entity entity;
+        entity.type = 9;
+        entity.present = false;
+        entity.character_id = id;
+        const sim::EntityHandle handle = world.entities.add(entity).handle;
+        return std::array<uint64_t, 2>{handle.index, handle.tag};
+    };
+    world.entities.player().group = character(sim::kFirstProtagonist);
+    sim::Entity ped;
+    ped.position = {kRoomPoint.x - 1, kRoomPoint.y + 1, kRoomPoint.z};
+    ped.interior = interior;
+    ped.population = 8;
+    ped.group = character(sim::kSecondProtagonist);
+    const sim::EntityHandle partner = world.entities.add(ped).handle;
+    world.entities.player_group = {partner.index, partner.tag};
+    FrameWatch watch(game, world);
+    ASSERT_TRUE(start_the_library(game, world));
+
+    for (int second = 0; second < 3; ++second) {
+        game.game->thread.run_frames(1400);
+        clock.advance(std::chrono::seconds(1));
+    }
+    game.game->natives.set_recording(true);
+    clock.advance(std::chrono::seconds(5));
+    game.game->thread.run_frames(1);
+    game.game->natives.set_recording(false);
+    ASSERT_THAT(game.game->natives.calls_of(sim::native::kPedsTogether.hash), testing::SizeIs(1))
+        << "the partner's tick asked about the pair";
+
+    ASSERT_TRUE(watch.watch_the_games_thread());
+    const FrameWatch::Counts counts = watch.run_frames(clock, 200);
+    EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_THAT(world.entities.chair_walks, testing::IsEmpty());
+}
+
 // The owner of Ridgeview Lock-Up of the shipped tables (its receipt held, its slot in the game's
 // property table in use) waits in his vehicle beside the bay at its door, the ground a metre
 // below the bay: the bay is marked and painted once, and then, while the marking steps four times
