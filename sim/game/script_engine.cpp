@@ -288,7 +288,9 @@ uint64_t ScriptEngine::enter(uint64_t thread, uint64_t second, uint8_t* context,
                              uint64_t fifth) {
     const TimedRoutine timed;
     // The entered thread's id, from its record at the double's own position.
-    if (thread != 0) std::memcpy(&entered_script, reinterpret_cast<const uint8_t*>(thread) + kThreadIdPosition, 4);
+    if (thread != 0)
+        std::memcpy(&entered_script, reinterpret_cast<const uint8_t*>(thread) + kThreadIdPosition,
+                    4);
     ScriptEngine* self = current();
     {
         std::lock_guard lock(self->mutex_);

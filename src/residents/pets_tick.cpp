@@ -13,19 +13,19 @@
 #include "lib/activity_board.hpp"
 #include "lib/folders.hpp"
 #include "lib/game_image.hpp"
+#include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "lib/numbers.hpp"
 #include "lots/lot_geometry.hpp"
 #include "lots/lots_table.hpp"
 #include "making/creation_tasks.hpp"
+#include "natives/address_cell.hpp"
 #include "natives/entity_actions.hpp"
 #include "natives/entity_queries.hpp"
-#include "natives/address_cell.hpp"
 #include "natives/native_answers.hpp"
 #include "natives/native_call.hpp"
-#include "natives/position_cells.hpp"
-#include "lib/known_build.hpp"
 #include "natives/ped_wrappers.hpp"
+#include "natives/position_cells.hpp"
 #include "owned/owned_keys.hpp"
 #include "pets/pet_creation_point.hpp"
 #include "pets/pet_files.hpp"
@@ -204,14 +204,9 @@ Result<StopReason> check_pet_identity(PetRecord& record, EntityHandle entity, bo
 
 Status start_wander(const PetRecord& record, EntityHandle entity) {
     const std::array<uint64_t, 2> centre = position_cells(record.wander_centre);
-    const std::array<uint64_t, 8> arguments{entity.index,
-                                            entity.tag,
-                                            centre[0],
-                                            centre[1],
-                                            float_cell(record.wander_radius),
-                                            float_cell(1.0f),
-                                            float_cell(3.0f),
-                                            0};
+    const std::array<uint64_t, 8> arguments{
+        entity.index,     entity.tag,       centre[0], centre[1], float_cell(record.wander_radius),
+        float_cell(1.0f), float_cell(3.0f), 0};
     return call_native(kWanderNative, arguments, {});
 }
 
@@ -242,10 +237,11 @@ Status calm_farm_animal(PetRecord& record, EntityHandle entity) {
     record.calm.events_blocked = true;
     auto back = get_ped_relationship_group(entity);
     if (!back) return fail(back.error());
-    logf("pets: calm {} for {:08x}: SET_PED_RELATIONSHIP_GROUP_HASH(animal, {:08x}) from group "
-         "{:08x}, SET_BLOCKING_OF_NON_TEMPORARY_EVENTS(animal, {}); reads back group {:08x}, "
-         "events blocked {}; checked each second",
-         "on", record.home_key, *owner_group, *before, true, *back, record.calm.events_blocked);
+    logf(
+        "pets: calm {} for {:08x}: SET_PED_RELATIONSHIP_GROUP_HASH(animal, {:08x}) from group "
+        "{:08x}, SET_BLOCKING_OF_NON_TEMPORARY_EVENTS(animal, {}); reads back group {:08x}, "
+        "events blocked {}; checked each second",
+        "on", record.home_key, *owner_group, *before, true, *back, record.calm.events_blocked);
     return {};
 }
 
@@ -262,18 +258,20 @@ Status watch_farm_animal_calm(PetRecord& record, EntityHandle entity, const Vect
             return set;
         }
         if (record.calm.group_resets++ == 0) {
-            logf("pets: the game put the animal in group {:08x} {} s after its request; set to "
-                 "{:08x} again, said once",
-                 *group, since_request, record.calm.owner_group);
+            logf(
+                "pets: the game put the animal in group {:08x} {} s after its request; set to "
+                "{:08x} again, said once",
+                *group, since_request, record.calm.owner_group);
         }
     }
     if (record.calm.calm_on && !record.calm.events_blocked) {
         if (Status set = set_ped_blocking_events(entity, true); !set) return set;
         record.calm.events_blocked = true;
         if (record.calm.blocking_resets++ == 0) {
-            logf("pets: the game cleared the animal's blocked events {} s after its request; set "
-                 "again, said once",
-                 since_request);
+            logf(
+                "pets: the game cleared the animal's blocked events {} s after its request; set "
+                "again, said once",
+                since_request);
         }
     }
     if (*fleeing && !record.calm.fleeing) {
@@ -281,10 +279,11 @@ Status watch_farm_animal_calm(PetRecord& record, EntityHandle entity, const Vect
         record.calm.fleeing_since = instant;
         auto owner_at = get_entity_position(record.owner);
         if (!owner_at) return fail(owner_at.error());
-        logf("pets: animal fleeing at {}, {:.1f} m from its owner, group {:08x}, events blocked "
-             "{}, calm on {}, group set again {} times, block set again {} times",
-             position_text(at), distance3(at, *owner_at), *group, record.calm.events_blocked,
-             record.calm.calm_on, record.calm.group_resets, record.calm.blocking_resets);
+        logf(
+            "pets: animal fleeing at {}, {:.1f} m from its owner, group {:08x}, events blocked "
+            "{}, calm on {}, group set again {} times, block set again {} times",
+            position_text(at), distance3(at, *owner_at), *group, record.calm.events_blocked,
+            record.calm.calm_on, record.calm.group_resets, record.calm.blocking_resets);
     } else if (!*fleeing && record.calm.fleeing) {
         record.calm.fleeing = false;
         logf("pets: animal stopped fleeing at {} after {} s", position_text(at),
@@ -300,7 +299,8 @@ Result<StopReason> check_animal_in_lot(PetRecord& record, EntityHandle entity, c
     read_lot_entries(record.home_key, lot);
     const Instant instant = now();
     const float outside = distance_outside_lines(lot.corners, at);
-    const float beyond = std::max(0.0f, horizontal(at, record.wander_centre) - record.wander_radius);
+    const float beyond =
+        std::max(0.0f, horizontal(at, record.wander_centre) - record.wander_radius);
     const float from_spot = horizontal(at, record.made_at);
     if (outside > 0) {
         if (!record.outside_since) record.outside_since = instant;
@@ -315,8 +315,9 @@ Result<StopReason> check_animal_in_lot(PetRecord& record, EntityHandle entity, c
         record.outside_since.reset();
         if (beyond <= kMostBeyondCircle) {
             if (beyond == 0 && record.first_steer) {
-                logf("pets: back in its circle at {}, {} s after it was made or first steered there",
-                     position_text(at), whole_seconds(instant - *record.first_steer));
+                logf(
+                    "pets: back in its circle at {}, {} s after it was made or first steered there",
+                    position_text(at), whole_seconds(instant - *record.first_steer));
                 record.first_steer.reset();
                 record.last_steer.reset();
                 record.steer_count = 0;
@@ -332,9 +333,10 @@ Result<StopReason> check_animal_in_lot(PetRecord& record, EntityHandle entity, c
     ++record.steer_count;
     if (Status wander = start_wander(record, entity); !wander) return fail(wander.error());
     if (record.next_idle < instant + kIdleAfterSteer) record.next_idle = instant + kIdleAfterSteer;
-    logf("pets: steered back at {}, {:.1f} m from its spot, {:.1f} m beyond its {:.1f} m circle, "
-         "{:.1f} m outside the lot's lines, steer {}",
-         position_text(at), from_spot, beyond, record.wander_radius, outside, record.steer_count);
+    logf(
+        "pets: steered back at {}, {:.1f} m from its spot, {:.1f} m beyond its {:.1f} m circle, "
+        "{:.1f} m outside the lot's lines, steer {}",
+        position_text(at), from_spot, beyond, record.wander_radius, outside, record.steer_count);
     return StopReason();
 }
 
@@ -426,10 +428,11 @@ StepEnd verify(PetRecord& record, EntityHandle entity) {
     record.stop = !*visible;
     auto owner_at = get_entity_position(record.owner);
     if (!owner_at) return outcome(owner_at.error());
-    logf("pets: created for {:08x}, held by {:x}, visible {}, at {}, {:.1f} m above its request, "
-         "{:.1f} m from its owner and {:.1f} m from its spot",
-         record.home_key, record.owner_script, *visible, position_text(*at),
-         at->z - record.request.at.z, distance3(*at, *owner_at), horizontal(*at, record.made_at));
+    logf(
+        "pets: created for {:08x}, held by {:x}, visible {}, at {}, {:.1f} m above its request, "
+        "{:.1f} m from its owner and {:.1f} m from its spot",
+        record.home_key, record.owner_script, *visible, position_text(*at),
+        at->z - record.request.at.z, distance3(*at, *owner_at), horizontal(*at, record.made_at));
     if (!record.stop && record.is_farm_animal()) {
         if (Status calm = calm_farm_animal(record, entity); !calm) {
             logf("pets: calm not applied: {}", calm.error());
@@ -451,9 +454,9 @@ StepEnd record_step(PetRecord& record, bool pets_on, std::optional<uint64_t> mis
     if (!pets_on) record.stop = true;
     const Instant instant = now();
     if (record.created && instant < record.next_check) return {};
-    record.next_check = instant + (record.stop || record.state == PetState::DeletionRequested
-                                       ? kCheckWhileStopping
-                                       : kCheckEvery);
+    record.next_check =
+        instant + (record.stop || record.state == PetState::DeletionRequested ? kCheckWhileStopping
+                                                                              : kCheckEvery);
     std::array<uint64_t, 1> answer{};
     if (Status asked = call_native(kPlayerBlockedNative, {}, answer); !asked) {
         return outcome(asked.error());
@@ -529,7 +532,8 @@ struct WanderCircle {
 
 WanderCircle fit_wander_circle(const LotEntries& lot, const Vector3& spot) {
     if (lot.corners.size() < 3) return {spot, kMostWanderRadius};
-    if (auto clearance = lot_clearance(lot.corners, spot.x, spot.y); clearance && *clearance >= 1.5f) {
+    if (auto clearance = lot_clearance(lot.corners, spot.x, spot.y);
+        clearance && *clearance >= 1.5f) {
         return {spot, std::min(*clearance, kMostWanderRadius)};
     }
     for (int step = 1; step <= 12; ++step) {
@@ -624,10 +628,11 @@ void load_pet_file(PetsTable& table, bool farm) {
             if (!*best) {
                 if (!said_no_point) {
                     said_no_point = true;
-                    logf("pets: no point on the lot beside the owner for the {} at {:08x}, and "
-                         "they stand on its spot; it comes when they step {} m from it; "
-                         "rejected: {}",
-                         species->name, row.home_key, kStoredSpotFrom, tallies_text);
+                    logf(
+                        "pets: no point on the lot beside the owner for the {} at {:08x}, and "
+                        "they stand on its spot; it comes when they step {} m from it; "
+                        "rejected: {}",
+                        species->name, row.home_key, kStoredSpotFrom, tallies_text);
                 }
                 return;
             }
@@ -638,8 +643,8 @@ void load_pet_file(PetsTable& table, bool farm) {
     said_no_point = false;
 
     const Vector3 made_at{point.x, point.y, point.z};
-    record.request = CreationTask{CreationKind::Pet, 0, row.breed.coat_key, row.breed.species,
-                                  made_at, point.heading};
+    record.request = CreationTask{CreationKind::Pet, 0,       row.breed.coat_key,
+                                  row.breed.species, made_at, point.heading};
     register_pet_creation_receiver();
     if (Status started = start_creation_task(*image, record.request); !started) return;
     record.requested_at = now();
@@ -658,15 +663,17 @@ void load_pet_file(PetsTable& table, bool farm) {
     const std::string placement =
         made_at == spot_at
             ? fmt::format("made at its spot ({})", label)
-            : fmt::format("made beside its owner at {} ({}; rejected before: {}), {:.1f} m from "
-                          "them and {:.1f} m from its spot",
-                          position_text(made_at), label, tallies_text,
-                          horizontal(made_at, *owner_at), horizontal(made_at, spot_at));
-    logf("pets: resident requested for {:08x} at {}, model {:016x}, outfit {:016x}, {}; {}; owner "
-         "{:.1f} m from its spot; wanders within {:.1f} m of {}",
-         row.home_key, position_text(made_at), row.breed.species, row.breed.coat_key,
-         row.spot ? "chosen spot" : "open ground", placement, d, record.wander_radius,
-         position_text(record.wander_centre));
+            : fmt::format(
+                  "made beside its owner at {} ({}; rejected before: {}), {:.1f} m from "
+                  "them and {:.1f} m from its spot",
+                  position_text(made_at), label, tallies_text, horizontal(made_at, *owner_at),
+                  horizontal(made_at, spot_at));
+    logf(
+        "pets: resident requested for {:08x} at {}, model {:016x}, outfit {:016x}, {}; {}; owner "
+        "{:.1f} m from its spot; wanders within {:.1f} m of {}",
+        row.home_key, position_text(made_at), row.breed.species, row.breed.coat_key,
+        row.spot ? "chosen spot" : "open ground", placement, d, record.wander_radius,
+        position_text(record.wander_centre));
     record.resident.save_folder = std::move(*folder);
     table.records.push_back(std::move(record));
 }
@@ -695,7 +702,8 @@ void pets_tick() {
     std::lock_guard lock(table.mutex);
     const bool pets_on = (read_key_and_flags().feature_flags & feature::kPetVisits) == 0;
     bool all_created = true;
-    for (const PetRecord& record : table.records) all_created = all_created && record.created;
+    for (const PetRecord& record : table.records)
+        all_created = all_created && record.created;
     if (pets_on && all_created) load_step(table);
     for (size_t i = 0; i < table.records.size();) {
         PetRecord& record = table.records[i];

@@ -344,8 +344,9 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         check_cell(call, 3, 1, "entity_claim");
         if (Entity* e = find(entity_argument(call, 0))) {
             e->claimed = true;
-            // The entity becomes the calling script's own.
-            if (const uint32_t script = ScriptEngine::entered_script_id(); script != 0) {
+            // A ped becomes the calling script's own.
+            if (const uint32_t script = ScriptEngine::entered_script_id();
+                script != 0 && e->type == kPedType) {
                 e->script_entity = script;
             }
         }

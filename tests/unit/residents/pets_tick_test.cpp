@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "adoption/coats/breeds.hpp"
+#include "lib/game_image.hpp"
 #include "lib/watched_files.hpp"
 #include "pets/pet_files.hpp"
 #include "pets/pets_table.hpp"
@@ -76,8 +77,8 @@ protected:
         record.owner = world.entities.player_handle();
         record.resident.save_folder = save.path();
         record.resident.row = row;
-        record.request = marrowick::CreationTask{marrowick::CreationKind::Pet, 0, 0,
-                                                 row.breed.species, kSpot, 0};
+        record.request = marrowick::CreationTask{
+            marrowick::CreationKind::Pet, 0, 0, row.breed.species, kSpot, 0};
         record.made_at = kSpot;
         record.wander_centre = kSpot;
         record.wander_radius = 3;
@@ -210,10 +211,18 @@ TEST_F(PetsTick, ARenameKeepsTheAnimalAndAnyOtherChangeEndsItWithAReloadOneSecon
              r.breed = marrowick::farm_breed(marrowick::farm_species()[3], std::nullopt);
          },
          true},
-        {"the spot", [](PetRow& r) { r.spot = Vector3{16, 15, 0}; }, true},
+        {"the spot",
+         [](PetRow& r) {
+             r.spot = Vector3{16, 15, 0};
+         },
+         true},
         {"no spot", [](PetRow& r) { r.spot.reset(); }, true},
         {"the purchase time", [](PetRow& r) { r.home_time += 1; }, true},
-        {"the id", [](PetRow& r) { r.id = marrowick::Uint128{0, 8}; }, true},
+        {"the id",
+         [](PetRow& r) {
+             r.id = marrowick::Uint128{0, 8};
+         },
+         true},
     };
     const PetRow original = row;
     size_t gone = 0;
@@ -287,7 +296,8 @@ TEST_F(PetsTick, AFarmAnimalOutsideItsLotIsEndedAfterMoreThan29WholeSeconds) {
     ASSERT_EQ(state(), PetState::Verified);
     goat().position = {32, 15, 0};  // 2 m beyond the lot's east line
     pass(1);                        // the first look outside
-    for (int second = 1; second <= 29; ++second) pass(1);
+    for (int second = 1; second <= 29; ++second)
+        pass(1);
     EXPECT_FALSE(goat().deleted) << "ended at 29 s";
     pass(1);
     EXPECT_TRUE(goat().deleted);
@@ -336,6 +346,35 @@ TEST_F(PetsTick, TheLoadCheckIsTakenOnlyInsideThePetsTableLock) {
     check.mutex.unlock();
     ticking.join();
     EXPECT_TRUE(done.load());
+}
+
+// ---- The load step ----------------------------------------------------------------------------
+
+TEST_F(PetsTick, TheFarmFilesGoatIsAskedForAtItsSpotAndVerifiedOnceMade) {
+    in_tick([] {});
+    marrowick::pets_game_image().set(base());
+    stand_at({8, 15, 1});
+    pass();
+    EXPECT_EQ(count_containing("pets: resident requested for 1a2b0001 at [15.0, 15.0, 0.6], model "
+                               "cafd90900985bff8, outfit 0000000000000000, chosen spot; made at "
+                               "its spot (its spot); owner 7.0 m from its spot; wanders within "
+                               "3.0 m of [15.0, 15.0, 0.6]"),
+              1u);
+    ASSERT_EQ(records(), 1u);
+    // The game's script makes it over the next frames; the pet's receiver delivers it.
+    frames(20);
+    ASSERT_EQ(world.creations.requests.size(), 1u);
+    const sim::CreationRequest& request = world.creations.requests[0];
+    EXPECT_EQ(request.hash, sim::native::kCreatePed.hash);
+    EXPECT_EQ(static_cast<uint32_t>(request.model), static_cast<uint32_t>(row.breed.species));
+    EXPECT_EQ(request.extra, 0u);
+    pass();
+    EXPECT_EQ(state(), PetState::Verified);
+    EXPECT_EQ(count_containing("pets: created for 1a2b0001"), 1u);
+    // While the goat stands, the files are not asked for it again.
+    pass(2.5);
+    EXPECT_EQ(records(), 1u);
+    EXPECT_EQ(world.creations.requests.size(), 1u);
 }
 
 }  // namespace
