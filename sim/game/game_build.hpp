@@ -563,6 +563,8 @@ inline constexpr NativeDef kSetPedRelationshipGroup{0x7d62226d37f58b53,
 inline constexpr NativeDef kBlockingEvents{0x9268240b607556b2,
                                            "SET_BLOCKING_OF_NON_TEMPORARY_EVENTS", 3, 0};
 inline constexpr NativeDef kFixtureModel{0xa837dd93cb2953ee, "fixture_model", 3, 1};
+inline constexpr NativeDef kPedFleeing{0xc7e07b7d44331ff4, "ped_fleeing", 2, 1};
+inline constexpr NativeDef kPedWander{0x5c5f0cea1fabcb93, "ped_wander", 8, 0};
 
 // Inventories, money and the story's characters.
 inline constexpr NativeDef kOpenQuery{0xc1a5c0029bf076f3, "inventory_open_query", 3, 1};
@@ -816,6 +818,8 @@ inline constexpr auto kNatives = std::to_array<NativeDef>({
     native::kSetPedRelationshipGroup,
     native::kBlockingEvents,
     native::kFixtureModel,
+    native::kPedFleeing,
+    native::kPedWander,
     native::kOpenQuery,
     native::kReadRow,
     native::kFreeQuery,

@@ -214,6 +214,8 @@ void ScriptEngine::set_game_scripts(std::function<void()> scripts) {
 namespace {
 // The marks of the last frame that the thread ran, from its enter and leave routines.
 thread_local std::optional<TimingMark> entered_mark;
+// The id of the script thread whose context this thread entered last; 0 after its leave.
+thread_local uint32_t entered_script = 0;
 thread_local std::optional<TimingMark> leaving_mark;
 }  // namespace
 
@@ -285,6 +287,10 @@ uint64_t ScriptEngine::script_update(uint32_t first, uint64_t second, uint64_t t
 uint64_t ScriptEngine::enter(uint64_t thread, uint64_t second, uint8_t* context, uint64_t fourth,
                              uint64_t fifth) {
     const TimedRoutine timed;
+    // The entered thread's id, from its record at the double's own position.
+    if (thread != 0)
+        std::memcpy(&entered_script, reinterpret_cast<const uint8_t*>(thread) + kThreadIdPosition,
+                    4);
     ScriptEngine* self = current();
     {
         std::lock_guard lock(self->mutex_);
@@ -299,8 +305,13 @@ uint64_t ScriptEngine::enter(uint64_t thread, uint64_t second, uint8_t* context,
     return 1;
 }
 
+uint32_t ScriptEngine::entered_script_id() {
+    return entered_script;
+}
+
 uint64_t ScriptEngine::leave(uint8_t*) {
     const TimedRoutine timed;
+    entered_script = 0;
     leaving_mark = mark_inside(timed);
     ++current()->leaves_;
     return 0;

@@ -114,6 +114,9 @@ public:
     uint64_t lookup_routine() const { return lookup_; }
 
     static ScriptEngine* current();
+    // The id of the script thread whose context the calling thread is in (the mod's tick), 0
+    // outside one: what a script's claim of an entity makes its owner.
+    static uint32_t entered_script_id();
 
 private:
     static uint64_t __attribute__((ms_abi))

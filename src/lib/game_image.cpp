@@ -27,6 +27,11 @@ OnceCell<uint64_t>& preset_objects_game_image() {
     return *cell;
 }
 
+OnceCell<uint64_t>& pets_game_image() {
+    static auto* cell = new OnceCell<uint64_t>();
+    return *cell;
+}
+
 OnceCell<uint64_t>& styling_game_image() {
     static auto* cell = new OnceCell<uint64_t>();
     return *cell;

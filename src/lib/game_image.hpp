@@ -19,6 +19,8 @@ OnceCell<uint64_t>& gym_game_image();
 OnceCell<uint64_t>& parking_game_image();
 // Filled by the furniture table's loader: the presets create no object before it is set.
 OnceCell<uint64_t>& preset_objects_game_image();
+// Read by the pets tick: no animal is asked for before it is set.
+OnceCell<uint64_t>& pets_game_image();
 // Filled by the set labels' loader, for the styling of interiors.
 OnceCell<uint64_t>& styling_game_image();
 

@@ -328,6 +328,10 @@ inline constexpr NativeSpec kRelationshipGroupNative{0x9d26a0fb82422fb7, 2, 1};
 inline constexpr NativeSpec kSetRelationshipGroupNative{0x7d62226d37f58b53, 3, 0};
 inline constexpr NativeSpec kBlockingEventsNative{0x9268240b607556b2, 3, 0};
 inline constexpr NativeSpec kFixtureModelNative{0xa837dd93cb2953ee, 3, 1};
+// Whether a ped flees (the ped; a 32-bit answer), and a ped's wander inside a circle (the ped,
+// the centre's x and y in one cell, its z, the radius, 1.0, 3.0, 0).
+inline constexpr NativeSpec kFleeingNative{0xc7e07b7d44331ff4, 2, 1};
+inline constexpr NativeSpec kWanderNative{0x5c5f0cea1fabcb93, 8, 0};
 // The peds near a ped (the ped, the address of a list pointer, -1): the game writes the address
 // of its counted list there.
 inline constexpr NativeSpec kNearbyPedsNative{0x8173b594dc070a03, 4, 0};
@@ -603,6 +607,8 @@ inline constexpr auto kKnownNatives = std::to_array<NativeSpec>({
     kSetRelationshipGroupNative,
     kBlockingEventsNative,
     kFixtureModelNative,
+    kFleeingNative,
+    kWanderNative,
     kNearbyPedsNative,
     kPedFightsNative,
     kStopFightNative,

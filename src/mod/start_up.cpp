@@ -409,6 +409,7 @@ Next share_the_game_image(StartRun& run) {
     lamps_game_image().set(run.image_base);
     sign_props_game_image().set(run.image_base);
     gym_game_image().set(run.image_base);
+    pets_game_image().set(run.image_base);
     return Next::GoOn;
 }
 

@@ -28,6 +28,7 @@
 #include "placing/placed_objects.hpp"
 #include "presets/presets_tick.hpp"
 #include "props/sign_props_tick.hpp"
+#include "residents/pets_tick.hpp"
 #include "resume/return_home.hpp"
 #include "sale/sale_tick.hpp"
 #include "styling/styling.hpp"
@@ -65,7 +66,7 @@ constexpr TickStep kTickSteps[] = {
     {parking_tick, "parking_tick: the parking spaces of owned places"},
     {cars_tick, "cars_tick: the vehicles that the game parks on owned grounds"},
     {run_creation_task, "run_creation_task: the entity-creation tasks and their results"},
-    {nullptr, "pets_tick: adopted pets and farm animals"},
+    {pets_tick, "pets_tick: adopted pets and farm animals"},
     {props_tick, "props_tick: the sale sign props"},
     {yard_tick, "yard_tick: yard and outside edits"},
     {home_tick, "home_tick: the current home, the editor and the furniture bill"},

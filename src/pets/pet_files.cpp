@@ -16,11 +16,23 @@
 #include "lib/folders.hpp"
 #include "lib/state_files.hpp"
 #include "lib/text.hpp"
+#include "lib/watched_files.hpp"
 #include "lib/write_faults.hpp"
 #include "pets/pet_names.hpp"
 
 namespace marrowick {
 namespace {
+
+// The two files as the watcher reads them; never destroyed, since the watcher thread may still
+// look at them while the process exits.
+WatchedFile& kPetsFile = *new WatchedFile(std::string(kPetsFileName));
+WatchedFile& kFarmFile = *new WatchedFile(std::string(kFarmFileName));
+
+// The row parsed from one watched read, kept until the watcher hands out another.
+struct ParsedPetsFile {
+    uint64_t generation = 0;
+    Result<std::optional<PetRow>> row = std::optional<PetRow>{};
+};
 
 // A 32-bit float of the spot; finite only.
 std::optional<float> parse_spot_number(std::string_view text) {
@@ -146,6 +158,31 @@ Result<std::optional<PetRow>> open_pets_file(bool farm_file) {
     if (!path) return fail(path.error());
     if (!path->starts_with('/')) return fail("no launcher profile");
     return read_pets_file(*path, farm_file);
+}
+
+const Result<std::optional<PetRow>>& watched_pets_file(bool farm_file) {
+    static auto* parsed = new ParsedPetsFile[2];
+    ParsedPetsFile& kept = parsed[farm_file ? 1 : 0];
+    const std::shared_ptr<const WatchedRead> read = (farm_file ? kFarmFile : kPetsFile).current();
+    const uint64_t generation = read ? read->generation : 0;
+    if (generation == kept.generation) return kept.row;
+    kept.generation = generation;
+    if (!read || !read->exists) {
+        kept.row = read && !read->failure.empty() ? fail(read->failure)
+                                                  : Result<std::optional<PetRow>>{std::nullopt};
+        return kept.row;
+    }
+    auto row = parse_pet_row(read->text, farm_file);
+    if (!row) {
+        kept.row = fail("damaged or unknown pet file");
+    } else {
+        kept.row = std::optional<PetRow>(std::move(*row));
+    }
+    return kept.row;
+}
+
+void note_pets_file_written(bool farm_file, const std::string& path, std::string_view text) {
+    (farm_file ? kFarmFile : kPetsFile).note_written(path, text);
 }
 
 bool is_missing_beside_backup(const std::string& path) {

@@ -54,6 +54,18 @@ Result<std::optional<PetRow>> read_pets_file(const std::string& path, bool farm_
 // The pets or farm file of the save folder.
 Result<std::optional<PetRow>> open_pets_file(bool farm_file);
 
+// The same file as the watcher last read it (lib/watched_files.hpp), for the pets tick on the
+// script thread: the read's text is parsed again only when the watcher handed out a new read,
+// so an unchanged file costs no system call and no allocation. A missing file (or none read
+// yet) is no animal; a read that failed gives its text, a text that is no row "damaged or
+// unknown pet file". The answer stays valid until the next call for the same file. The script
+// thread only.
+const Result<std::optional<PetRow>>& watched_pets_file(bool farm_file);
+
+// After the program wrote the text to the pets or farm file at the path: the watched read
+// becomes the text at once.
+void note_pets_file_written(bool farm_file, const std::string& path, std::string_view text);
+
 // Whether the file is missing while its backup is there: a rewrite cut short, or a file that
 // the player deleted by hand. Every read refuses it until the backup is renamed back or deleted.
 bool is_missing_beside_backup(const std::string& path);

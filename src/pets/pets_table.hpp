@@ -37,6 +37,8 @@ struct CalmState {
     uint32_t group_resets = 0;     // times the group was set again
     uint32_t blocking_resets = 0;  // times the event block was set again
     bool calm_on = false;
+    // Whether the animal's events are blocked, as last set: the game gives no read of it.
+    bool events_blocked = false;
 };
 
 // The save folder and the file row an animal came from.

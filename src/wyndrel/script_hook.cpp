@@ -37,6 +37,8 @@ struct CachedThread {
     uint32_t id = 0;
 };
 CachedThread cached_thread;
+// The id of the cached thread, for the features on any thread.
+std::atomic<uint32_t> running_script_id{0};
 
 Result<ScriptUpdateHook> read_script_update(uint64_t image) {
     for (const CodeSite& check : kScriptUpdateSites) {
@@ -156,6 +158,7 @@ uint64_t choose_thread(const ScriptUpdateHook& hook) {
     if (!call_lookup(kLookupLabel, hook.lookup_routine, chosen_id, chosen)) return 0;
     if (chosen != cached_thread.pointer) logf("script tick: running as game script {}", chosen_id);
     cached_thread = {chosen, chosen_id};
+    running_script_id.store(chosen_id, std::memory_order_relaxed);
     return chosen;
 }
 
@@ -216,8 +219,8 @@ extern "C" __attribute__((ms_abi)) uint64_t script_tick_detour(uint64_t first, u
     return result;
 }
 
-uint32_t ticking_script_thread_id() {
-    return tick_running.load(std::memory_order_relaxed) ? cached_thread.id : 0;
+uint32_t script_thread_id() {
+    return running_script_id.load(std::memory_order_relaxed);
 }
 
 Result<uint64_t> find_mission_flag(uint64_t image_base) {

@@ -34,8 +34,8 @@ Status hook_script_update(uint64_t image_base, TickCallback tick);
 extern "C" __attribute__((ms_abi)) uint64_t script_tick_detour(uint64_t first, uint64_t second,
                                                                uint64_t third, uint64_t fourth);
 
-// The id of the game script thread that the tick runs as; 0 outside a tick. The script thread.
-uint32_t ticking_script_thread_id();
+// The id of the game script thread that the tick runs as; 0 before the first tick. Any thread.
+uint32_t script_thread_id();
 
 // The address of the game's mission-active flag byte. Any thread.
 Result<uint64_t> find_mission_flag(uint64_t image_base);

@@ -73,6 +73,13 @@ void Creations::install(NativeRegistry& natives, Problems& problems, Entities& e
             made.heading = entity_type == kObjectType ? 0.0f : request.heading;
             // A new object has the tint 0 until it is given another.
             made.tinted = entity_type == kObjectType;
+            // A ped belongs to the game script that made it, in the scripted population.
+            if (entity_type == kPedType) {
+                made.script_entity = kCreatingScript;
+                made.population = kScriptedPopulation;
+                made.visible = !made_invisible;
+                made.stays_unseen = made_invisible;
+            }
             request.task_object =
                 creation->begin_task([&entities, made] { return entities.add(made).handle; });
             call.results[0] = request.task_object;

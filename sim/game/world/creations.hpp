@@ -25,8 +25,15 @@ struct CreationRequest {
     uint64_t task_object;  // 0 when the game gave none
 };
 
+// The id of the game script that calls the creation natives, which owns a made ped, and the
+// population type of a made ped.
+inline constexpr uint32_t kCreatingScript = 0x3f1;
+inline constexpr uint32_t kScriptedPopulation = 8;
+
 class Creations {
 public:
+    // A made ped is not drawn (as the game sometimes makes one).
+    bool made_invisible = false;
     // Every call of a creation native, in order.
     std::vector<CreationRequest> requests;
     // The made entity's model, in place of the asked one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/script_engine.hpp"
 #include "game/world/mod_memory.hpp"
 
 namespace sim {
@@ -178,17 +179,38 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
         const Entity* e = find(entity_argument(call, 0));
         call.results[0] = byte_answer(e != nullptr && e->triple[1]);
     });
-    // One native asks whether a ped runs a task: the sleep's scenario or the chair task.
+    // Whether the ped runs the task or plays the scenario of the hash: the chair task, the sleep
+    // state of a bed, else an idle action, which plays while the last one given has that hash
+    // and still runs.
     add_native(natives, problems, native::kFixtureModel, [this, &problems](NativeContext& call) {
+        if ((call.arguments[2] >> 32) != 0) problems.add("fixture_model: the hash has a high half");
+        const auto hash = static_cast<uint32_t>(call.arguments[2]);
         const Entity* e = find(entity_argument(call, 0));
-        if (call.arguments[2] == kChairTask) {
-            call.results[0] = byte_answer(e != nullptr && e->chair_task);
-            return;
+        bool plays = false;
+        if (e != nullptr && hash == kChairTask) {
+            plays = e->chair_task;
+        } else if (e != nullptr && hash == 0xcfa764bc) {
+            plays = e->fixture_model;
+        } else if (e != nullptr && !e->idle_actions.empty()) {
+            plays = e->idle_action_running && e->idle_actions.back().action == hash;
         }
-        if (call.arguments[2] != kSleepScenario) {
-            problems.addf("fixture_model: cell 2 is {:#x}, no task", call.arguments[2]);
+        call.results[0] = byte_answer(plays);
+    });
+    per_entity(native::kPedFleeing, flag_of(&Entity::fleeing, false));
+    add_native(natives, problems, native::kPedWander, [this, &problems](NativeContext& call) {
+        const Vector3 centre = position_argument(call, 2, problems, "ped_wander");
+        for (size_t cell : {4, 5, 6}) {
+            if ((call.arguments[cell] >> 32) != 0) {
+                problems.addf("ped_wander: cell {} has a high half", cell);
+            }
         }
-        call.results[0] = byte_answer(e != nullptr && e->fixture_model);
+        if (call.arguments[5] != float_cell(1.0f) || call.arguments[6] != float_cell(3.0f) ||
+            call.arguments[7] != 0) {
+            problems.add("ped_wander: the last three cells are not 1.0, 3.0, 0");
+        }
+        if (Entity* e = find(entity_argument(call, 0)); e != nullptr && !e->deleted) {
+            e->wanders.push_back({centre, cell_float(call.arguments[4])});
+        }
     });
     add_native(natives, problems, native::kEntityPosition, [=, this](NativeContext& call) {
         check_cell(call, 2, 0, "entity_position");
@@ -222,7 +244,9 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
                            const auto value = static_cast<uint32_t>(call.arguments[2]);
                            e->settings.emplace_back(hash, value);
                            // The first setting is whether the entity is drawn.
-                           if (hash == native::kEntitySetting.hash) e->visible = value != 0;
+                           if (hash == native::kEntitySetting.hash) {
+                               e->visible = value != 0 && !e->stays_unseen;
+                           }
                            if (hash == native::kEntitySecondSetting.hash) e->frozen = value != 0;
                        }
                    });
@@ -331,6 +355,7 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
             problems.add("ped_idle_action: the last four cells are not 0, 0, -1.0, 0");
         }
         if (Entity* e = find(entity_argument(call, 0))) {
+            e->idle_action_running = true;
             e->idle_actions.push_back({static_cast<uint32_t>(call.arguments[2]), at,
                                        cell_float(call.arguments[5]),
                                        static_cast<uint32_t>(call.arguments[6]), nap == 1});
@@ -339,7 +364,14 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
     add_native(natives, problems, native::kEntityClaim, [=, this](NativeContext& call) {
         check_cell(call, 2, 1, "entity_claim");
         check_cell(call, 3, 1, "entity_claim");
-        if (Entity* e = find(entity_argument(call, 0))) e->claimed = true;
+        if (Entity* e = find(entity_argument(call, 0))) {
+            e->claimed = true;
+            // A ped becomes the calling script's own.
+            if (const uint32_t script = ScriptEngine::entered_script_id();
+                script != 0 && e->type == kPedType) {
+                e->script_entity = script;
+            }
+        }
     });
     add_native(natives, problems, native::kEntityDelete, [this, &problems](NativeContext& call) {
         std::array<uint64_t, 2> cells{};

@@ -51,6 +51,12 @@ struct EntityLights {
     bool list_unreadable = false;
 };
 
+// A ped's wander inside a circle, as the wander native was given it.
+struct PedWander {
+    Vector3 centre;
+    float radius = 0;
+};
+
 struct Entity {
     EntityHandle handle;  // given by Entities::add
     uint8_t type = kPedType;
@@ -62,6 +68,8 @@ struct Entity {
     uint32_t interior = 0;
     bool present = true;
     bool visible = true;
+    // The game made it unseen: no setting draws it.
+    bool stays_unseen = false;
     // What the game says of an object outdoors: whether it stands static, and whether it is a
     // mission's, attached to something or a door.
     bool static_object = false;
@@ -126,6 +134,11 @@ struct Entity {
     bool frozen = false;
     std::optional<PedOrder> order;
     std::vector<IdleActionCall> idle_actions;
+    // The last idle action given still plays (the idle-action test answers yes for its hash).
+    bool idle_action_running = false;
+    // The ped flees (the fleeing native's answer), and its wanders inside a circle as asked.
+    bool fleeing = false;
+    std::vector<PedWander> wanders;
     uint32_t placements = 0;
     uint32_t tint = 0;  // the last tint given, 0 while none was
     // The editor's outline as last set: on, and its two strengths; and the alpha last given.

@@ -141,7 +141,10 @@ Status run_resident_action(const ResidentRecords& pets, PropertyKey key, const R
         if (!*held) return fail("resident changed");
         if (Status profile = check_resident_profile(pets); !profile) return profile;
     }
-    return write_row(path, row);
+    if (Status written = write_row(path, row); !written) return written;
+    // The pets tick sees the new row at once, not at the watcher's next look.
+    note_pets_file_written(farm, path, format_pet_row(row));
+    return {};
 }
 
 Status set_partner_visit_home(const PartnerRecords& partner, PropertyKey key) {

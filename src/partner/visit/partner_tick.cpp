@@ -650,7 +650,7 @@ Result<std::optional<PartnerPair>> find_partner_pair(EntityHandle player, uint32
     if (!story) return fail(story.error());
     auto ownership = read_entity_ownership(partner);
     if (!ownership) return fail(ownership.error());
-    const uint32_t running = ticking_script_thread_id();
+    const uint32_t running = script_thread_id();
     if (running == 0 || ownership->script != running || ownership->script != story->script ||
         !story->found || story->state != kStoryScriptState || story->name != kStoryScriptName ||
         ownership->population != kStoryPopulation) {

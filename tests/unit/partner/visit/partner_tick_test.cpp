@@ -46,7 +46,7 @@ public:
         stand_at(kPlayerAt);
         for (int i = 0; i < 4; ++i)
             tick(1);
-        in_tick([&] { script_id = marrowick::ticking_script_thread_id(); });
+        in_tick([&] { script_id = marrowick::script_thread_id(); });
         ASSERT_NE(script_id, 0u);
         world.inventories.played = marrowick::kFirstProtagonist;
         world.inventories.partner = marrowick::kSecondProtagonist;
