@@ -42,7 +42,7 @@ Result<SavedInterior> require_in(HomeState& state, const AnimalHome& home) {
     if (*interior == 0 || !is_state_idle(state) || !is_layout_store_current(*state.store)) {
         return fail("wait for a saved interior");
     }
-    auto visit = require_owned_property_here(state.game_image, *interior);
+    auto visit = require_owned_property_kept(state.game_image, *interior);
     if (!visit) return fail(visit.error());
     if (!is_current_home_ready(home, *visit)) return fail("another home");
     const size_t edits = count_registry_rows_at(home, visit->room_point);

@@ -171,13 +171,28 @@ Result<std::optional<HomeVisit>> find_owned_visit_here(uint64_t image_base, uint
     return visit;
 }
 
-Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior) {
-    auto visit = find_owned_visit_here(image_base, interior);
+namespace {
+
+Result<HomeVisit> require_visit(Result<std::optional<HomeVisit>> visit) {
     if (!visit) return fail(visit.error());
     if (!*visit) {
         return fail(std::string(tr("Stand inside an owned property or near your home entrance")));
     }
     return std::move(**visit);
+}
+
+}  // namespace
+
+Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior) {
+    return require_visit(find_owned_visit_here(image_base, interior));
+}
+
+Result<HomeVisit> require_owned_property_kept(uint64_t image_base, uint32_t interior) {
+    std::optional<HomeVisit> visit;
+    if (Status found = visit_into(visit, image_base, interior, check_listing_owned_kept); !found) {
+        return fail(found.error());
+    }
+    return require_visit(std::move(visit));
 }
 
 Result<bool> is_property_owned(const OwnedKeys& owned_keys, const Property& row) {

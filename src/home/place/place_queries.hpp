@@ -74,6 +74,10 @@ Status find_owned_visit_into(std::optional<HomeVisit>& visit, uint64_t image_bas
 // near your home entrance" in the player's language. The image base is only kept in the answer.
 Result<HomeVisit> require_owned_property_here(uint64_t image_base, uint32_t interior);
 
+// The same with the ownership from the kept read of the owned file, for the checks that the
+// script thread's ticks make again and again (the residents' saved interior).
+Result<HomeVisit> require_owned_property_kept(uint64_t image_base, uint32_t interior);
+
 // A home by the owned keys, a garage by its receipt item, a place of the catalogue never.
 Result<bool> is_property_owned(const OwnedKeys& owned_keys, const Property& row);
 

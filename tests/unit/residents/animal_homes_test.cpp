@@ -140,6 +140,20 @@ TEST_F(AnimalHomes, TheSavedInteriorIsTheRecordedHomesWithItsLayoutReplayed) {
     EXPECT_EQ(saved_interior(), "no saved layout");
 }
 
+// The ticks ask again and again, so the ownership comes from the owned keys' kept read, never
+// from the file on the script thread: a sale made outside is seen once that read is looked at
+// again (within a second), not by the check itself.
+TEST_F(AnimalHomes, TheSavedInteriorsOwnershipIsTheKeptReadsOfTheOwnedFile) {
+    in_home();
+    ASSERT_EQ(saved_interior(), "1a2b0001 in true");
+    save.write("marrowick-owned.tsv",
+               "# marrowick owned 1: time, key, price, name\n"
+               "1767225700\t1a2b0002\t212000\tBungalow\n");
+    EXPECT_EQ(saved_interior(), "1a2b0001 in true");
+    tick(1.1);
+    EXPECT_EQ(saved_interior(), "Stand inside an owned property or near your home entrance");
+}
+
 TEST_F(AnimalHomes, TheAnimalUsesTheLivePieceOfASavedAdditionInItsRoom) {
     EXPECT_EQ(furniture({}), "H unavailable");
     in_home();
