@@ -127,8 +127,9 @@ protected:
 };
 
 TEST_F(PartnerEndToEnd, ThePartnerWalksToTheGuestChairOfTheChosenHome) {
-    ASSERT_TRUE(frames_until([&] { return line_starting("script tick: running as game script").has_value(); }))
-        << lines();
+    ASSERT_TRUE(frames_until([&] {
+        return line_starting("script tick: running as game script").has_value();
+    })) << lines();
     // The partner is the story script's ped, of the game script that the tick runs as.
     const std::string running = *line_starting("script tick: running as game script ");
     const auto script = static_cast<uint32_t>(
@@ -137,8 +138,9 @@ TEST_F(PartnerEndToEnd, ThePartnerWalksToTheGuestChairOfTheChosenHome) {
     world.entities.find(story)->story_script = std::array<uint32_t, 2>{script, 15};
     world.entities.script_word_hashes.push_back({script, kStoryScriptName});
 
-    ASSERT_TRUE(frames_until([&] { return line_starting("home: 1a2b0001 replay confirmed 1/1").has_value(); }))
-        << lines();
+    ASSERT_TRUE(frames_until([&] {
+        return line_starting("home: 1a2b0001 replay confirmed 1/1").has_value();
+    })) << lines();
     ASSERT_TRUE(frames_until([&] { return !world.entities.chair_walks.empty(); })) << lines();
     const auto& walk = world.entities.chair_walks.front();
     EXPECT_EQ(walk.ped, partner);
