@@ -332,7 +332,8 @@ void Entities::install(NativeRegistry& natives, Problems& problems) {
                            position_argument(call, 3, problems, "chair_walk"),
                            cell_float(call.arguments[5]),
                            {}};
-            if ((call.arguments[5] >> 32) != 0) problems.add("chair_walk: the facing has a high half");
+            if ((call.arguments[5] >> 32) != 0)
+                problems.add("chair_walk: the facing has a high half");
             for (size_t i = 0; i < walk.values.size(); ++i)
                 walk.values[i] = call.arguments[6 + i];
             chair_walks.push_back(walk);

@@ -208,10 +208,10 @@ Result<StoryScript> read_story_script(EntityHandle character) {
 
 // The played character and the partner's are the two protagonists, in either order.
 Status describe_story_pair(const StoryCharacters& characters) {
-    const bool first = characters.played == kFirstProtagonist &&
-                       characters.partner == kSecondProtagonist;
-    const bool second = characters.played == kSecondProtagonist &&
-                        characters.partner == kFirstProtagonist;
+    const bool first =
+        characters.played == kFirstProtagonist && characters.partner == kSecondProtagonist;
+    const bool second =
+        characters.played == kSecondProtagonist && characters.partner == kFirstProtagonist;
     if (first || second) return {};
     return fail(fmt::format("story characters {:08x} and {:08x} are not the protagonists",
                             characters.played, characters.partner));
@@ -331,7 +331,8 @@ Result<std::optional<GuestChair>> choose_guest_chair(PartnerState& state, const 
         const Vector3& at = piece->pose.at;
         const float facing =
             std::fmod(piece->pose.heading_degrees * kDegreesToRadians + kHalfTurn, kWholeTurn);
-        GuestChair chair{piece->entity, {at.x, at.y, at.z + kSeatAbovePiece},
+        GuestChair chair{piece->entity,
+                         {at.x, at.y, at.z + kSeatAbovePiece},
                          facing < 0 ? facing + kWholeTurn : facing};
         const Vector3 front{chair.seat.x - kFrontAhead * std::sin(chair.facing),
                             chair.seat.y + kFrontAhead * std::cos(chair.facing), chair.seat.z};
@@ -377,9 +378,18 @@ Result<std::optional<GuestChair>> choose_guest_chair(PartnerState& state, const 
 
 Status request_chair_walk(EntityHandle partner, const GuestChair& chair) {
     const auto seat = position_cells(chair.seat);
-    const std::array<uint64_t, 12> arguments{
-        partner.index, partner.tag, kChairTask, seat[0], seat[1], float_cell(chair.facing),
-        3600,          0,           0,          0,       float_cell(-1.0f), 0};
+    const std::array<uint64_t, 12> arguments{partner.index,
+                                             partner.tag,
+                                             kChairTask,
+                                             seat[0],
+                                             seat[1],
+                                             float_cell(chair.facing),
+                                             3600,
+                                             0,
+                                             0,
+                                             0,
+                                             float_cell(-1.0f),
+                                             0};
     return call_native(kIdleActionNative, arguments, {});
 }
 
@@ -548,15 +558,16 @@ void run_partner(PartnerState& state, Instant now) {
         clear_waits(state);
         return;
     }
-    auto saved = require_saved_interior(AnimalHome{home.key, home.time, home.price, here->interior});
+    auto saved =
+        require_saved_interior(AnimalHome{home.key, home.time, home.price, here->interior});
     if (!saved || saved->interior != here->interior) {
         clear_waits(state);
         return;
     }
     const PartnerPair& found = **pair;
-    if (!wait_pair_settled(state, now,
-                           {found.character, here->interior, found.room, found.player_at,
-                            found.partner_at})) {
+    if (!wait_pair_settled(
+            state, now,
+            {found.character, here->interior, found.room, found.player_at, found.partner_at})) {
         return;
     }
     auto chair = choose_guest_chair(state, home, here->interior, found);

@@ -5,10 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -23,8 +23,8 @@
 #include "owned/owned_keys.hpp"
 #include "partner/partner_file.hpp"
 #include "partner/visit/partner_tick.hpp"
-#include "wyndrel/script_hook.hpp"
 #include "support/unit/home_state_world.hpp"
+#include "wyndrel/script_hook.hpp"
 
 namespace {
 
@@ -36,8 +36,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 constexpr uint64_t kChair = marrowick::kGuestChairModel;
-constexpr std::string_view kChosenHome =
-    "# marrowick partner 1\n1a2b0001\t1767225600\t385000\n";
+constexpr std::string_view kChosenHome = "# marrowick partner 1\n1a2b0001\t1767225600\t385000\n";
 
 class PartnerTick : public testing_support::HomeStateTest {
 public:
@@ -373,11 +372,11 @@ TEST_F(PartnerTick, NoVisitUnlessBothProtagonistsStandIdleTogetherForTheStory) {
     const std::vector<Case> cases{
         {"another character pair", [this] { world.inventories.partner = 0x1234; }},
         {"the partner plays the first protagonist's character too",
-         [this] {
-             partner_ped().group = world.entities.player().group;
-         }},
+         [this] { partner_ped().group = world.entities.player().group; }},
         {"the story script in another state",
-         [this] { story().story_script = std::array<uint32_t, 2>{script_id, 14}; }},
+         [this] {
+             story().story_script = std::array<uint32_t, 2>{script_id, 14};
+         }},
         {"a ped of another population", [this] { partner_ped().population = 7; }},
         {"the partner busy", [this] { partner_ped().busy = true; }},
         {"the player on the move", [this] { world.entities.player().moving = true; }},
@@ -386,7 +385,10 @@ TEST_F(PartnerTick, NoVisitUnlessBothProtagonistsStandIdleTogetherForTheStory) {
          [this] { world.entities.player().first_test_zero = true; }},
         {"the partner in another room", [this] { partner_ped().position.y -= 6; }},
         {"the player switching", [this] { world.entities.player_switching = true; }},
-        {"the player outdoors", [this] { stand_at({15, 15, 1}); }},
+        {"the player outdoors",
+         [this] {
+             stand_at({15, 15, 1});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
