@@ -346,6 +346,8 @@ Result<StopReason> check_animal_in_lot(PetRecord& record, EntityHandle entity, c
 struct StepEnd {
     std::optional<std::string> outcome;
     bool remove = false;
+    // The record was not due: no step ran, and its last outcome stands.
+    bool not_due = false;
 };
 
 StepEnd outcome(std::string text) {
@@ -453,7 +455,7 @@ StepEnd verify(PetRecord& record, EntityHandle entity) {
 StepEnd record_step(PetRecord& record, bool pets_on, std::optional<uint64_t> mission_flag) {
     if (!pets_on) record.stop = true;
     const Instant instant = now();
-    if (record.created && instant < record.next_check) return {};
+    if (record.created && instant < record.next_check) return {std::nullopt, false, true};
     record.next_check =
         instant + (record.stop || record.state == PetState::DeletionRequested ? kCheckWhileStopping
                                                                               : kCheckEvery);
@@ -569,7 +571,12 @@ void load_pet_file(PetsTable& table, bool farm) {
         auto can_act = can_player_act();
         if (!can_act || !*can_act) return;
     } else {
-        auto saved = require_saved_interior({row.home_key, row.home_time, row.home_price, 0});
+        // The home state compares the interior too: the one the owner stands in is asked.
+        auto player = get_player_ped();
+        if (!player) return;
+        auto in = get_entity_interior(*player);
+        if (!in || *in == 0) return;
+        auto saved = require_saved_interior({row.home_key, row.home_time, row.home_price, *in});
         if (!saved) return;
         interior = saved->interior;
     }
@@ -721,7 +728,7 @@ void pets_tick() {
                 logf("pets: {}", *end.outcome);
                 record.last_text = std::move(*end.outcome);
             }
-        } else if (!record.last_text.empty()) {
+        } else if (!end.not_due && !record.last_text.empty()) {
             record.last_text.clear();
         }
         ++i;

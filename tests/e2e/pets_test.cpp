@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game_creation.hpp"
+#include "game/world/shipped_homes.hpp"
 #include "game/world/world.hpp"
 #include "support/game_fixture.hpp"
+#include "support/library.hpp"
 #include "support/rise_through_the_library.hpp"
 
 namespace {
@@ -69,6 +74,106 @@ TEST_F(Pets, AGoatOfTheFarmFileIsMadeAtItsSpotInTheRisesYardAndStaysThere) {
     ASSERT_NE(made, nullptr);
     EXPECT_FALSE(made->deleted);
     EXPECT_FALSE(logged_beginning("pets: ending trial"));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint64_t kDog = 0x90672f82474e460f;
+
+// The dog of the pets file inside the Rise's room: the owner stands in the room, whose home has a
+// saved layout with no edit in this room (so nothing waits for a replay), and the dog is made
+// beside them in the room and stays there.
+class PetsInTheRise : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = testing_support::stand_up_rise_with_its_fixtures(
+                   game, world, MARROWICK_SOURCE_DIR "/data", 0x51a7e)
+                   .home;
+        sim::GameCreation& creation = game.game->creation;
+        creation.set_scripts({creation.make_thread_block(
+            creation.make_program({sim::TypeRange{{sim::creation::kPetTaskType}}}))});
+        game.root.write("profile/marrowick-layout.tsv",
+                        "# marrowick layout 2\n"
+                        "home\t1a2b0001\t1767225600\t1\t0\t0\n"
+                        "piece\t-1150\t-331\t39.6\tffffffff\t0000000085a0bcc1\t-1192\t-330.5"
+                        "\t38.7\t0\t0\tmove\t-1191\t-330.5\t38.7\t90\n"
+                        "end\n");
+        game.root.write("profile/marrowick-pets.tsv",
+                        "pets1\t00000000000000000000000000000009\t1a2b0001\t1767225600\t385000\t"
+                        "90672f82474e460f\t1a4c00010000b001\tRex\n");
+        sim::Entity& player = world.entities.player();
+        player.position = {home.room_point.x, home.room_point.y - 2, home.room_point.z};
+        for (const sim::InteriorZone& zone : world.interiors) {
+            const sim::Vector3& at = player.position;
+            if (at.x >= zone.minimum.x && at.x <= zone.maximum.x && at.y >= zone.minimum.y &&
+                at.y <= zone.maximum.y && at.z >= zone.minimum.z && at.z <= zone.maximum.z) {
+                player.interior = zone.id;
+            }
+        }
+        game.write_natives();
+        ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
+        ASSERT_TRUE(game.wait_for_start_up_end());
+    }
+    void TearDown() override {
+        EXPECT_THAT(world.problems.list(), ::testing::IsEmpty());
+        EXPECT_THAT(game.game->natives.layout_errors(), ::testing::IsEmpty());
+    }
+    bool logged_beginning(const std::string& beginning) const {
+        const std::vector<std::string> all = game.host.log_texts();
+        return std::any_of(all.begin(), all.end(),
+                           [&](const std::string& line) { return line.starts_with(beginning); });
+    }
+    std::string log_tail() const {
+        std::string text;
+        for (const std::string& line : game.host.log_texts())
+            text += line + "\n";
+        return text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+    }
+    // Game frames on the real clock until the test holds, for at most 30 s.
+    bool frames_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            game.game->thread.run_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    const sim::Entity* dog() {
+        for (const sim::Entity& entity : world.entities.all()) {
+            if (entity.model_hash == kDog) return &entity;
+        }
+        return nullptr;
+    }
+
+    testing_support::GameFixture game;
+    sim::World world;
+    sim::ShippedInterior home;
+    testing_support::LoadedLibrary library{testing_support::built_library_path()};
+};
+
+TEST_F(PetsInTheRise, TheAdoptedDogIsMadeBesideItsOwnerInTheRoomAndStaysThere) {
+    ASSERT_TRUE(frames_until([&] { return logged_beginning("pets: resident wandering within"); }))
+        << log_tail();
+    ASSERT_TRUE(logged_beginning("pets: resident requested for 1a2b0001 at ")) << log_tail();
+    const sim::Entity* made = dog();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->interior, world.entities.player().interior);
+    EXPECT_TRUE(made->claimed);
+    ASSERT_FALSE(world.creations.requests.empty());
+    EXPECT_EQ(world.creations.requests.back().extra, 0x1a4c00010000b001u) << "the coat";
+    // Some seconds later it is still there.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+        game.game->thread.run_frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    made = dog();
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->deleted);
+    EXPECT_FALSE(logged_beginning("pets: ending trial")) << log_tail();
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ void Creations::install(NativeRegistry& natives, Problems& problems, Entities& e
                 made.population = kScriptedPopulation;
                 made.visible = !made_invisible;
                 made.stays_unseen = made_invisible;
+                if (interior_at) made.interior = interior_at(made.position);
             }
             request.task_object =
                 creation->begin_task([&entities, made] { return entities.add(made).handle; });

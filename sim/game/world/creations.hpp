@@ -42,6 +42,8 @@ public:
     bool give_no_task = false;
     // How far below the asked point the game puts what it makes.
     float ground_drop = 0.25f;
+    // The interior that a ped made at a point stands in (none: 0), as the world's zones give it.
+    std::function<uint32_t(const Vector3&)> interior_at;
     // Runs inside each creation native's call, on the game's thread that calls it.
     std::function<void()> on_request;
 

@@ -110,6 +110,7 @@ void World::install(NativeRegistry& natives) {
     prompts.install(natives, problems);
     vehicles.install(natives, problems, entities);
     world_parts.install(natives, problems);
+    creations.interior_at = [this](const Vector3& at) { return zone_at(interiors, at); };
     creations.install(natives, problems, entities);
     showers.install(natives, problems);
     televisions.install(natives, problems);

@@ -18,6 +18,7 @@
 #include "buy/purchase.hpp"
 #include "catalogue/catalogue.hpp"
 #include "game/code_sites.hpp"
+#include "game/game_creation.hpp"
 #include "game/world/home_fixtures.hpp"
 #include "game/world/mod_memory.hpp"
 #include "game/world/shipped_homes.hpp"
@@ -35,6 +36,7 @@
 #include "natives/native_table.hpp"
 #include "nearby/map_icons.hpp"
 #include "owned/owned_keys.hpp"
+#include "pets/pets_table.hpp"
 #include "props/sign_props.hpp"
 #include "sale_sign/sale_sign.hpp"
 #include "settings/settings.hpp"
@@ -356,6 +358,58 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     EXPECT_EQ(counts.allocations, 0u);
     EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
+}
+
+// The same profile with the goat of its farm file standing in the Bungalow's yard, made by one of
+// the game's scripts and verified: its record is looked at every second (the owner, the farm
+// file's watched read, the kept read of the owned file, its lot, its calm) and no frame's tick
+// allocates or makes a system call of its own while its next idle action is not due.
+TEST(TickAll, DueTicksWithAFarmAnimalInTheYardAllocateNothingAndCallTheSystemNever) {
+    testing_support::FakeClock clock;
+    GameFixture game;
+    sim::World world;
+    stand_up_shipped_world(game, world);
+    game.root.write("profile/marrowick-farm.tsv",
+                    "farm1\t00000000000000000000000000000007\t1a2b0002\t1767225600\t169600\t"
+                    "cafd90900985bff8\tnative\tBilly\t317.00 1777.00 12.70\n");
+    sim::GameCreation& creation = game.game->creation;
+    creation.set_scripts({creation.make_thread_block(
+        creation.make_program({sim::TypeRange{{sim::creation::kPetTaskType}}}))});
+    world.probes.ground_z = 12.7f;
+    world.entities.player().position = {317, 1770, 13.7f};
+    FrameWatch watch(game, world);
+    ASSERT_TRUE(start_the_library(game, world));
+
+    auto verified = [] {
+        marrowick::PetsTable& table = marrowick::pets_table();
+        std::lock_guard lock(table.mutex);
+        return table.records.size() == 1 && table.records[0].state == marrowick::PetState::Verified;
+    };
+    for (int second = 0; second < 10 && !verified(); ++second) {
+        game.game->thread.run_frames(20);
+        clock.advance(std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(verified()) << "the goat was made and verified";
+    {
+        marrowick::PetsTable& table = marrowick::pets_table();
+        std::lock_guard lock(table.mutex);
+        table.records[0].next_idle = marrowick::now() + std::chrono::hours(1);
+    }
+    // Past the double's bounded record of the threads it entered, and every step due once.
+    for (int second = 0; second < 3; ++second) {
+        game.game->thread.run_frames(1400);
+        clock.advance(std::chrono::seconds(1));
+    }
+    game.game->thread.run_frames(1);
+
+    ASSERT_TRUE(watch.watch_the_games_thread());
+    constexpr int kFrames = 240;
+    const FrameWatch::Counts counts = watch.run_frames(clock, kFrames);
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.calls, 0u) << counts.named;
+    EXPECT_TRUE(verified()) << "the goat stayed";
+    EXPECT_GT(counts.most, counts.fewest)
+        << "the goat's checks asked the game more than the others";
 }
 
 // The same home, where people may stay, with the partner standing beside the player in its room

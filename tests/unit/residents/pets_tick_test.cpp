@@ -167,6 +167,16 @@ TEST_F(PetsTick, AResultIsVerifiedUntilSixSecondsAfterTheRequestAndStaleAfter) {
     EXPECT_EQ(count_containing("pets: resident wandering within 3.0 m of [15.0, 15.0, 0.0]"), 1u);
 }
 
+TEST_F(PetsTick, ARepeatedOutcomeIsLoggedOnceAndTheChecksBetweenKeepIt) {
+    seed(std::chrono::milliseconds(6100));
+    pass();
+    for (int half = 0; half < 8; ++half)
+        pass(0.5);
+    EXPECT_EQ(count_containing("pets: stale creation"), 1u);
+    EXPECT_EQ(count_containing("pets: identity or owner changed, trial blocked"), 1u);
+    EXPECT_EQ(goat().deleted, false) << "a blocked animal is left alone";
+}
+
 TEST_F(PetsTick, NoResultIsReportedMissingAfterSixteenSecondsOnce) {
     seed(std::chrono::seconds(15), false);
     pass();
