@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "buy/purchase.hpp"
@@ -211,6 +212,23 @@ testing::AssertionResult start_the_library(GameFixture& game, sim::World& world)
 }
 
 // A game with the natives that the ticks ask every update (the world's among them).
+// The log lines that begin with the prefix, in order.
+std::vector<std::string> lines_starting(const GameFixture& game, std::string_view prefix) {
+    std::vector<std::string> lines;
+    for (const std::string& line : game.host.log_texts()) {
+        if (line.starts_with(prefix)) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The game's frames second by second: so many frames, then the clock a second on.
+void run_seconds(GameFixture& game, testing_support::FakeClock& clock, int seconds, int frames) {
+    for (int second = 0; second < seconds; ++second) {
+        game.game->thread.run_frames(frames);
+        clock.advance(std::chrono::seconds(1));
+    }
+}
+
 TEST(TickAll, IdleTicksAllocateNothing) {
     GameFixture game;
     sim::World world;
@@ -339,10 +357,7 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
 
     // Past the double's bounded record of the threads it entered, every step due once, and the
     // map's icons compared once.
-    for (int second = 0; second < 3; ++second) {
-        game.game->thread.run_frames(1400);
-        clock.advance(std::chrono::seconds(1));
-    }
+    run_seconds(game, clock, 3, 1400);
     clock.advance(std::chrono::seconds(5));
     game.game->thread.run_frames(1);
     bool noticed = false;
@@ -396,10 +411,7 @@ TEST(TickAll, DueTicksWithAFarmAnimalInTheYardAllocateNothingAndCallTheSystemNev
         table.records[0].next_idle = marrowick::now() + std::chrono::hours(1);
     }
     // Past the double's bounded record of the threads it entered, and every step due once.
-    for (int second = 0; second < 3; ++second) {
-        game.game->thread.run_frames(1400);
-        clock.advance(std::chrono::seconds(1));
-    }
+    run_seconds(game, clock, 3, 1400);
     game.game->thread.run_frames(1);
 
     ASSERT_TRUE(watch.watch_the_games_thread());
@@ -459,20 +471,10 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeWithThePartnerAndItsPedsAllocateNothing) 
     FrameWatch watch(game, world);
     ASSERT_TRUE(start_the_library(game, world));
 
-    auto occupants_lines = [&] {
-        std::vector<std::string> lines;
-        for (const std::string& line : game.host.log_texts()) {
-            if (line.starts_with("occupants: ")) lines.push_back(line);
-        }
-        return lines;
-    };
-    for (int second = 0; second < 3; ++second) {
-        game.game->thread.run_frames(1400);
-        clock.advance(std::chrono::seconds(1));
-    }
+    run_seconds(game, clock, 3, 1400);
     clock.advance(std::chrono::seconds(5));
     game.game->thread.run_frames(1);
-    const std::vector<std::string> decided = occupants_lines();
+    const std::vector<std::string> decided = lines_starting(game, "occupants: ");
     ASSERT_EQ(decided.size(), 2u) << testing::PrintToString(decided);
     ASSERT_EQ(world.entities.find(taken)->relationship_group, 0x6f3e1100u);
 
@@ -480,7 +482,7 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeWithThePartnerAndItsPedsAllocateNothing) 
     const FrameWatch::Counts counts = watch.run_frames(clock, 200);
     EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
     EXPECT_EQ(counts.calls, 0u) << counts.named;
-    EXPECT_EQ(occupants_lines(), decided);
+    EXPECT_EQ(lines_starting(game, "occupants: "), decided);
     EXPECT_TRUE(world.entities.find(taken)->blocking_events);
     EXPECT_EQ(world.entities.find(partner)->relationship_group, 0xabcdu);
     EXPECT_EQ(world.entities.find(resident)->relationship_group, 0xabcdu);
@@ -532,10 +534,7 @@ TEST(TickAll, DueTicksInsideTheChosenHomeWithThePartnerBesideThePlayerAllocateNo
     FrameWatch watch(game, world);
     ASSERT_TRUE(start_the_library(game, world));
 
-    for (int second = 0; second < 3; ++second) {
-        game.game->thread.run_frames(1400);
-        clock.advance(std::chrono::seconds(1));
-    }
+    run_seconds(game, clock, 3, 1400);
     game.game->natives.set_recording(true);
     clock.advance(std::chrono::seconds(5));
     game.game->thread.run_frames(1);
@@ -580,10 +579,7 @@ TEST(TickAll, DueTicksBesideAnOwnedGarageAllocateNothingAndPaintItsBayOnce) {
         return lines;
     };
     // Past the double's bounded record of the threads it entered, the bay marked and painted.
-    for (int second = 0; second < 4; ++second) {
-        game.game->thread.run_frames(1100);
-        clock.advance(std::chrono::seconds(1));
-    }
+    run_seconds(game, clock, 4, 1100);
     game.game->thread.run_frames(1);
     const std::vector<std::string> painted = {
         bay + "marked with 8 strokes", bay + "painted as free, the game took 8 of its 8 strokes"};
@@ -627,20 +623,10 @@ TEST(TickAll, DueTicksBesideAnOwnedCarportWithItsCarParkedAllocateNothingAndCall
     FrameWatch watch(game, world);
     ASSERT_TRUE(start_the_library(game, world));
 
-    auto cars_lines = [&] {
-        std::vector<std::string> lines;
-        for (const std::string& line : game.host.log_texts()) {
-            if (line.starts_with("cars: ")) lines.push_back(line);
-        }
-        return lines;
-    };
     // Past the double's bounded record of the threads it entered, both cars judged and left.
-    for (int second = 0; second < 8; ++second) {
-        game.game->thread.run_frames(1100);
-        clock.advance(std::chrono::seconds(1));
-    }
+    run_seconds(game, clock, 8, 1100);
     game.game->thread.run_frames(1);
-    const std::vector<std::string> left = cars_lines();
+    const std::vector<std::string> left = lines_starting(game, "cars: ");
     ASSERT_EQ(left.size(), 2u) << testing::PrintToString(left);
 
     ASSERT_TRUE(watch.watch_the_games_thread());
@@ -648,7 +634,7 @@ TEST(TickAll, DueTicksBesideAnOwnedCarportWithItsCarParkedAllocateNothingAndCall
     EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
     EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
-    EXPECT_EQ(cars_lines(), left);
+    EXPECT_EQ(lines_starting(game, "cars: "), left);
     EXPECT_FALSE(world.entities.find(car.handle)->deleted);
 }
 
@@ -672,20 +658,10 @@ TEST(TickAll, DueTicksWithTheCarSavedInItsBayAllocateNothingAndCallTheSystemNeve
     FrameWatch watch(game, world);
     ASSERT_TRUE(start_the_library(game, world));
 
-    auto parking_lines = [&] {
-        std::vector<std::string> lines;
-        for (const std::string& line : game.host.log_texts()) {
-            if (line.starts_with("parking: ")) lines.push_back(line);
-        }
-        return lines;
-    };
-    for (int second = 0; second < 8; ++second) {
-        game.game->thread.run_frames(1100);
-        clock.advance(std::chrono::seconds(1));
-    }
+    run_seconds(game, clock, 8, 1100);
     game.game->thread.run_frames(1);
     marrowick::wait_for_writer();
-    const std::vector<std::string> saved = parking_lines();
+    const std::vector<std::string> saved = lines_starting(game, "parking: ");
     ASSERT_EQ(std::count_if(saved.begin(), saved.end(),
                             [](const std::string& line) {
                                 return line.find("(no inventory link): written in") !=
@@ -704,7 +680,7 @@ TEST(TickAll, DueTicksWithTheCarSavedInItsBayAllocateNothingAndCallTheSystemNeve
     EXPECT_EQ(counts.allocations, 0u) << counts.frames_allocating << " frames allocated";
     EXPECT_EQ(counts.calls, 0u) << counts.named;
     EXPECT_GT(counts.most, counts.fewest) << "the due steps asked the game more than the others";
-    EXPECT_EQ(parking_lines(), saved);
+    EXPECT_EQ(lines_starting(game, "parking: "), saved);
     EXPECT_FALSE(world.entities.find(car.handle)->deleted);
 }
 
