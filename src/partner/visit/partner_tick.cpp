@@ -693,20 +693,31 @@ Result<bool> is_ped_at_chair(EntityHandle ped, const Vector3& seat) {
     return across(*at, seat) < kAtChairAcross && std::fabs(at->z - seat.z) < kAtChairHeight;
 }
 
-void init_partner(uint64_t image_base) {
-    auto flag = find_mission_flag(image_base);
-    if (!flag) return;
-    PartnerState& state = partner_state();
-    std::lock_guard lock(state.mutex);
-    state.initialised = true;
+namespace {
+
+// Visits off, no file read, no visit made or walk asked for; the tick due at `next_due`.
+void start_afresh(PartnerState& state, bool initialised, Instant next_due,
+                  std::optional<uint64_t> mission_flag) {
+    state.initialised = initialised;
     state.preference = PartnerPreference{};
     state.path.reset();
     state.generation = 0;
     state.mark = PartnerVisitMark{};
     state.walk = ChairWalkRequest{};
-    state.next_due = now();
-    state.mission_flag = *flag;
+    state.next_due = next_due;
+    state.mission_flag = mission_flag;
+    state.notes.clear();
     publish_partner_walk(false);
+}
+
+}  // namespace
+
+void init_partner(uint64_t image_base) {
+    auto flag = find_mission_flag(image_base);
+    if (!flag) return;
+    PartnerState& state = partner_state();
+    std::lock_guard lock(state.mutex);
+    start_afresh(state, true, now(), *flag);
 }
 
 void partner_tick() {
@@ -724,16 +735,7 @@ void partner_tick() {
 void reset_partner_state() {
     PartnerState& state = partner_state();
     std::lock_guard lock(state.mutex);
-    state.initialised = false;
-    state.preference = PartnerPreference{};
-    state.path.reset();
-    state.generation = 0;
-    state.mark = PartnerVisitMark{};
-    state.walk = ChairWalkRequest{};
-    state.next_due = Instant{};
-    state.mission_flag.reset();
-    state.notes.clear();
-    publish_partner_walk(false);
+    start_afresh(state, false, Instant{}, std::nullopt);
 }
 
 }  // namespace marrowick
