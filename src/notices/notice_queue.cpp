@@ -67,6 +67,7 @@ void reset_notices_for_save(NoticeQueue& queue, std::optional<std::string_view> 
     reset_notice_display(queue);
     queue.notices.clear();
     queue.last_tick.reset();
+    queue.next_tick.reset();
     queue.tips_allowed = false;
 }
 

@@ -39,6 +39,9 @@ struct NoticeQueue {
     std::optional<Instant> last_tick;  // of the last tick that did its work
     bool tips_allowed = false;         // as that tick found
     bool worker_running = false;
+    // When the tick does its work next (the last one's time and the tick's interval), none before
+    // the first: read without the lock, so that a tick between two works takes no lock.
+    DueTime next_tick;
 };
 
 NoticeQueue& notice_queue();

@@ -82,6 +82,8 @@ void offer_tip(NoticeQueue& queue, uint8_t editor_key, Instant now) {
 void notices_tick() {
     if (notices_posted.load(std::memory_order_acquire) == 0) return;
     NoticeQueue& queue = notice_queue();
+    // Between two works the tick's instant against the next one's time, without the lock.
+    if (!queue.next_tick.is_due(tick_now())) return;
     {
         std::lock_guard lock(queue.mutex);
         if (queue.last_tick && now() - *queue.last_tick < kTickInterval) return;
@@ -102,6 +104,7 @@ void notices_tick() {
     }
     const Instant at = now();
     queue.last_tick = at;
+    queue.next_tick = at + kTickInterval;
     queue.tips_allowed = tips_allowed;
     if (queue.worker_running) return;
 
