@@ -24,6 +24,7 @@ void deliver_pet_creation(EntityHandle entity) {
         if (record.created) continue;
         record.created = entity;
         record.next_check = now();
+        table.pass_from.reset();
         return;
     }
 }
@@ -52,6 +53,7 @@ std::optional<std::string> check_pet_editing() {
         record.stop = true;
         record.next_check = now();
     }
+    table.pass_from.reset();
     return std::nullopt;
 }
 

@@ -102,6 +102,10 @@ struct PetRecord {
 struct PetsTable {
     std::mutex mutex;
     std::vector<PetRecord> records;
+    // The earliest moment at which the pets tick has anything to do (a record's check, the look
+    // at the pet files), read before the mutex so that a tick with nothing due takes no lock;
+    // none: every tick. Whoever changes a record outside the tick resets it.
+    DueTime pass_from;
 };
 
 // The one table of the process, made on first use.

@@ -1,5 +1,6 @@
 #include "residents/pets_tick.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -699,6 +700,34 @@ void load_step(PetsTable& table) {
 
 }  // namespace
 
+namespace {
+
+// The moment of the next pass's first work: every tick while a record waits for its creation
+// result or the pet files have not been looked at, else the first record's check or the files'
+// next look, whichever comes first.
+void plan_next_pass(PetsTable& table) {
+    std::optional<Instant> earliest;
+    {
+        PetsLoadCheck& check = pets_load_check();
+        std::lock_guard lock(check.mutex);
+        earliest = check.next_look;
+    }
+    for (const PetRecord& record : table.records) {
+        if (!earliest || !record.created) break;
+        earliest = std::min(*earliest, record.next_check);
+    }
+    const bool every_tick =
+        !earliest || std::any_of(table.records.begin(), table.records.end(),
+                                 [](const PetRecord& record) { return !record.created; });
+    if (every_tick) {
+        table.pass_from.reset();
+    } else {
+        table.pass_from = *earliest;
+    }
+}
+
+}  // namespace
+
 PetsLoadCheck& pets_load_check() {
     static auto* check = new PetsLoadCheck();
     return *check;
@@ -706,6 +735,7 @@ PetsLoadCheck& pets_load_check() {
 
 void pets_tick() {
     PetsTable& table = pets_table();
+    if (!table.pass_from.is_due(tick_now())) return;  // the lock only when something is due
     std::lock_guard lock(table.mutex);
     const bool pets_on = (read_key_and_flags().feature_flags & feature::kPetVisits) == 0;
     bool all_created = true;
@@ -733,6 +763,7 @@ void pets_tick() {
         }
         ++i;
     }
+    plan_next_pass(table);
 }
 
 }  // namespace marrowick

@@ -126,6 +126,9 @@ struct PartnerState {
     PartnerVisitMark mark;
     ChairWalkRequest walk;
     Instant next_due{};
+    // The next due time as the tick reads it before it takes the mutex: never while the state
+    // is not initialised, so that a tick with nothing due takes no lock.
+    DueTime lock_from;
     std::optional<uint64_t> mission_flag;
     // Kept so that their storage serves the next choice, and the lines of one tick.
     std::vector<EntityListEntry> nearby;
@@ -134,9 +137,14 @@ struct PartnerState {
     std::vector<std::string> notes;
 };
 
+// Lives for the process: the start thread may still be in `init_partner` while it exits.
 PartnerState& partner_state() {
-    static PartnerState state;
-    return state;
+    static auto* state = [] {
+        auto* made = new PartnerState();
+        made->lock_from = Instant::max();
+        return made;
+    }();
+    return *state;
 }
 
 void clear_waits(PartnerState& state) {
@@ -525,6 +533,7 @@ void run_partner(PartnerState& state, Instant now) {
     if (now < state.next_due) return;
     if (now - state.next_due > kLateTick) clear_waits(state);
     state.next_due = now + kRunInterval;
+    state.lock_from = state.next_due;
 
     if (!refresh_preference(state)) return;
     if (!state.preference.home && !state.walk.started) return;
@@ -705,6 +714,7 @@ void start_afresh(PartnerState& state, bool initialised, Instant next_due,
     state.mark = PartnerVisitMark{};
     state.walk = ChairWalkRequest{};
     state.next_due = next_due;
+    state.lock_from = initialised ? next_due : Instant::max();
     state.mission_flag = mission_flag;
     state.notes.clear();
     publish_partner_walk(false);
@@ -722,8 +732,10 @@ void init_partner(uint64_t image_base) {
 
 void partner_tick() {
     PartnerState& state = partner_state();
+    const Instant at = tick_now();
+    if (!state.lock_from.is_due(at)) return;  // the lock only when the run is due
     std::unique_lock lock(state.mutex);
-    run_partner(state, tick_now());
+    run_partner(state, at);
     if (state.notes.empty()) return;
     std::vector<std::string> notes;
     notes.swap(state.notes);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,7 @@ protected:
         marrowick::PetsTable& table = marrowick::pets_table();
         std::lock_guard lock(table.mutex);
         table.records.clear();
+        table.pass_from.reset();
         marrowick::PetsLoadCheck& check = marrowick::pets_load_check();
         std::lock_guard check_lock(check.mutex);
         check.next_look.reset();
@@ -100,6 +102,7 @@ protected:
         marrowick::PetsTable& table = marrowick::pets_table();
         std::lock_guard lock(table.mutex);
         table.records.push_back(std::move(record));
+        table.pass_from.reset();
     }
     // One pass of the pets tick after the seconds.
     void pass(double seconds = 0) {
@@ -385,6 +388,36 @@ TEST_F(PetsTick, TheFarmFilesGoatIsAskedForAtItsSpotAndVerifiedOnceMade) {
     pass(2.5);
     EXPECT_EQ(records(), 1u);
     EXPECT_EQ(world.creations.requests.size(), 1u);
+}
+
+// Whether one pass of the pets tick on another thread ends, within the wait, while this thread
+// holds the table.
+bool pass_ends_beside_a_held_table(const std::function<void()>& pass,
+                                   std::chrono::steady_clock::duration wait) {
+    marrowick::PetsTable& table = marrowick::pets_table();
+    std::unique_lock held(table.mutex);
+    std::atomic<bool> done{false};
+    std::thread ticking([&] {
+        pass();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!done.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool ended = done.load();
+    held.unlock();
+    ticking.join();
+    return ended;
+}
+
+// A tick with nothing due (the files looked at, no record to check) takes no lock at all: the
+// game's frame never waits for the table, and the pass that is due does.
+TEST_F(PetsTick, ATickWithNothingDueLeavesTheTableAlone) {
+    pass();
+    ASSERT_EQ(next_look_in(), std::chrono::seconds(2));
+    EXPECT_TRUE(pass_ends_beside_a_held_table([&] { pass(1.9); }, testing_support::kPatience));
+    EXPECT_FALSE(pass_ends_beside_a_held_table([&] { pass(0.1); }, std::chrono::milliseconds(200)))
+        << "the look at the files is due, and waits for the table";
 }
 
 }  // namespace
