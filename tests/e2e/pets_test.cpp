@@ -122,7 +122,8 @@ TEST_F(Pets, AGoatWhoseOwnerStandsOnItsSpotIsMadeBesideThemAtThePlannersPoint) {
     ASSERT_NE(from, std::string::npos) << requested;
     const size_t label_from = requested.find(" (", from);
     ASSERT_NE(label_from, std::string::npos) << requested;
-    const std::string point = requested.substr(from + beside.size(), label_from - from - beside.size());
+    const std::string point =
+        requested.substr(from + beside.size(), label_from - from - beside.size());
     const std::string label = requested.substr(label_from + 2);
     EXPECT_TRUE(label.starts_with("straight ahead or turned;") ||
                 label.starts_with("widened search;") || label.starts_with("relaxed rules;"))
@@ -149,8 +150,9 @@ TEST_F(Pets, AGoatWhoseOwnerStandsOnItsSpotIsMadeBesideThemAtThePlannersPoint) {
 // plays it does not wander, and once the game says it has ended the goat wanders again.
 TEST_F(Pets, AGoatInItsYardGrazesAndWandersAgainOnceTheActionEnds) {
     enter_with_the_goat({-1200, -338, 39});
-    ASSERT_TRUE(frames_until([&] { return logged_beginning("pets: resident graze in the yard at "); }))
-        << log_tail();
+    ASSERT_TRUE(frames_until([&] {
+        return logged_beginning("pets: resident graze in the yard at ");
+    })) << log_tail();
     sim::Entity* made = live_goat();
     ASSERT_NE(made, nullptr);
     ASSERT_EQ(made->idle_actions.size(), 1u);
@@ -160,8 +162,8 @@ TEST_F(Pets, AGoatInItsYardGrazesAndWandersAgainOnceTheActionEnds) {
     EXPECT_FLOAT_EQ(call.at.z, 38) << "the ground under the goat";
     EXPECT_LT(std::hypot(call.at.x - made->position.x, call.at.y - made->position.y), 0.5f);
     EXPECT_EQ(line_beginning("pets: resident graze in the yard at "),
-              fmt::format("pets: resident graze in the yard at [{:.1f}, {:.1f}, {:.1f}]",
-                          call.at.x, call.at.y, call.at.z));
+              fmt::format("pets: resident graze in the yard at [{:.1f}, {:.1f}, {:.1f}]", call.at.x,
+                          call.at.y, call.at.z));
     // Twenty seconds on, the action still plays: the goat neither wanders again nor is given
     // another action.
     const size_t wanders = made->wanders.size();
