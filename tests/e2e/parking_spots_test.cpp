@@ -87,10 +87,10 @@ TEST_F(ParkingSpots, TheGamesCarsOnTheCarportHeldClearGoTwelveAtMostAndADrivenCa
     std::vector<sim::EntityHandle> kept;
     for (const sim::EntityHandle& handle : cars) {
         const sim::Entity* car = world.entities.find(handle);
-        const std::string line =
-            fmt::format("{}{:.1f} {:.1f} {:.1f} deleted from the spot at Dunmore Lane Bungalow "
-                        "kept clear (312.0 1780.4 12.6)",
-                        deleted, car->position.x, car->position.y, car->position.z);
+        const std::string line = fmt::format(
+            "{}{:.1f} {:.1f} {:.1f} deleted from the spot at Dunmore Lane Bungalow "
+            "kept clear (312.0 1780.4 12.6)",
+            deleted, car->position.x, car->position.y, car->position.z);
         if (logged(line)) {
             EXPECT_TRUE(car->deleted) << line;
         } else {
@@ -161,15 +161,15 @@ protected:
 TEST_F(ParkingPersonalVehicle, ThePersonalVehicleLeftFarAwayIsSentBackToItsBayAndWelcomed) {
     enter();
     const marrowick::Instant first_frame = clock->now();
-    ASSERT_TRUE(frames_until([&] { return car().order.has_value(); }))
-        << all_lines(game);
+    ASSERT_TRUE(frames_until([&] { return car().order.has_value(); })) << all_lines(game);
     EXPECT_GE(clock->now() - first_frame, std::chrono::seconds(60)) << "stood still a minute";
     EXPECT_FLOAT_EQ(car().order->to.x, kFrontDrive.x);
     EXPECT_FLOAT_EQ(car().order->to.y, kFrontDrive.y);
     EXPECT_FLOAT_EQ(car().order->to.z, kFrontDrive.z);
-    EXPECT_TRUE(logged(fmt::format("parking: personal 1a2b0001 model {:016x}: asked to move the "
-                                   "original vehicle",
-                                   kCarModel)));
+    EXPECT_TRUE(
+        logged(fmt::format("parking: personal 1a2b0001 model {:016x}: asked to move the "
+                           "original vehicle",
+                           kCarModel)));
 
     // The game's driver brings it in.
     car().position = kFrontDrive;
