@@ -320,7 +320,16 @@ Status choose_space_to_save_in(Run& run) {
     }
     if (*saved) run.room.messages.push_back(std::move(**saved));
     SpaceWatch& saved_watch = get_space_watch(run.state, s);
+    // A personal vehicle that was told to drive back into its reserved bay keeps its order, so
+    // that its return still welcomes it once it stands there.
+    const std::optional<Uint128> reservation = saved_watch.reservation;
+    const std::optional<Instant> last_order = saved_watch.last_order;
     reset_watch(saved_watch, false);
+    const auto* personal = std::get_if<PersonalInventoryLink>(&*link);
+    if (personal != nullptr && last_order && reservation == personal->guid) {
+        saved_watch.reservation = reservation;
+        saved_watch.last_order = last_order;
+    }
     saved_watch.seen_vehicle = vehicle.handle;
     return {};
 }
