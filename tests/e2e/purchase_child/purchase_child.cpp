@@ -462,6 +462,10 @@ int main(int argc, char** argv) {
                                               std::istreambuf_iterator<char>());
                        return text.find("\t1a2b0003\t") != std::string::npos;
                    });
+            // The row is seen as soon as the file is moved into place, a moment before the
+            // writer's thread reaches its kill there: the game runs on a while for it.
+            const auto more = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            frames_until([&] { return std::chrono::steady_clock::now() >= more; });
         } else {
             done = frames_until(logged("parking: made vehicle"));
             // A few seconds more: a second car would be asked for by now.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/folders.hpp"
 #include "lib/watched_files.hpp"
@@ -159,24 +160,29 @@ TEST_F(WatchedFiles, AskingForTheReadCostsNoSystemCallAndNoAllocation) {
     uint64_t allocations = 0;
     bool answered = true;
     std::string refused;
+    std::vector<long> numbers;
     std::thread asker([&] {
         testing_support::SyscallCounter counter;
         if (!counter.watch_calling_thread()) {
             refused = counter.failure();
             return;
         }
+        // The thread's first call sets up what a sanitizer keeps for it; the rounds counted
+        // come after.
+        answered = file.current() != nullptr;
         testing_support::AllocationCounter allocated;
         counter.start();
         for (int i = 0; i < 100; ++i)
             answered = file.current()->exists && answered;
         counter.stop();
         calls = counter.count();
+        numbers = counter.numbers();
         allocations = allocated.count();
     });
     asker.join();
     if (!refused.empty()) GTEST_SKIP() << refused;
     EXPECT_TRUE(answered);
-    EXPECT_EQ(calls, 0u);
+    EXPECT_EQ(calls, 0u) << "system calls " << testing::PrintToString(numbers);
     EXPECT_EQ(allocations, 0u);
 }
 
