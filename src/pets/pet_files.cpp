@@ -168,8 +168,11 @@ const Result<std::optional<PetRow>>& watched_pets_file(bool farm_file) {
     if (generation == kept.generation) return kept.row;
     kept.generation = generation;
     if (!read || !read->exists) {
-        kept.row = read && !read->failure.empty() ? fail(read->failure)
-                                                  : Result<std::optional<PetRow>>{std::nullopt};
+        if (read && !read->failure.empty()) {
+            kept.row = fail(read->failure);
+        } else {
+            kept.row.emplace();  // no animal
+        }
         return kept.row;
     }
     auto row = parse_pet_row(read->text, farm_file);
