@@ -103,10 +103,6 @@ constexpr StartStep step(StepFunction run) {
     return {run, {}};
 }
 
-constexpr StartStep not_built_yet(std::string_view to_call) {
-    return {nullptr, to_call};
-}
-
 // What a table loader is given.
 struct TableLoad {
     const std::string& tables_folder;
