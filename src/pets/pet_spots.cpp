@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "doors/doors_table.hpp"
+#include "lib/stable_order.hpp"
 #include "lots/lot_geometry.hpp"
 #include "lots/lots_table.hpp"
 #include "natives/entity_queries.hpp"
@@ -151,13 +152,9 @@ std::vector<SpotCandidate> make_grid(std::span<const Vector3> corners,
             }
         }
     }
-    // Highest score first; equal scores keep the grid's order, rows by y and then columns by x.
-    std::sort(grid.begin(), grid.end(), [](const SpotCandidate& a, const SpotCandidate& b) {
-        if (const auto by_score = std::strong_order(b.score, a.score); by_score != 0) {
-            return by_score < 0;
-        }
-        if (a.y != b.y) return a.y < b.y;
-        return a.x < b.x;
+    // Highest score first; equal scores keep the grid's order.
+    sort_keeping_ties(grid, [](const SpotCandidate& a, const SpotCandidate& b) {
+        return std::strong_order(b.score, a.score) < 0;
     });
     return grid;
 }

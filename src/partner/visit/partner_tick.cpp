@@ -19,6 +19,7 @@
 #include "lib/known_build.hpp"
 #include "lib/log.hpp"
 #include "lib/numbers.hpp"
+#include "lib/stable_order.hpp"
 #include "natives/address_cell.hpp"
 #include "natives/entity_queries.hpp"
 #include "natives/ground_probe.hpp"
@@ -358,10 +359,9 @@ Result<std::optional<GuestChair>> choose_guest_chair(PartnerState& state, const 
         state.candidates.push_back({chair, front, from_partner});
     }
     if (state.candidates.empty()) return std::optional<GuestChair>{};
-    std::stable_sort(state.candidates.begin(), state.candidates.end(),
-                     [](const ChairCandidate& a, const ChairCandidate& b) {
-                         return std::strong_order(a.from_partner, b.from_partner) < 0;
-                     });
+    sort_keeping_ties(state.candidates, [](const ChairCandidate& a, const ChairCandidate& b) {
+        return std::strong_order(a.from_partner, b.from_partner) < 0;
+    });
 
     if (Status read = read_nearby_peds(state, pair.player); !read) return fail(read.error());
     state.obstacles.clear();
