@@ -59,10 +59,7 @@ Result<DirectoryWindow> open_directory_window(PanelStart start,
 
 Result<std::optional<WindowPoll>> poll_directory_window(DirectoryWindow& window, bool focused) {
     WindowShared& shared = window.shared();
-    // The panel's worker holds the record only for a copy; a tick that finds it held passes
-    // over it (the heartbeat allows seconds), so that it never waits in the kernel.
-    const std::unique_lock lock(shared.mutex, std::try_to_lock);
-    if (!lock.owns_lock()) return std::optional<WindowPoll>{};
+    std::lock_guard lock(shared.mutex);
     if (!focused) {
         shared.link = WindowLink::Waiting;
         shared.caught_up = false;
