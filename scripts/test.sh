@@ -6,12 +6,15 @@
 # and again in a summary; last it checks that the tests left /dev/null and /dev/zero alone.
 #
 # MARROWICK_JOBS sets the parallel jobs (the processor count by default). ccache is used when it
-# is installed and no compiler launcher is set already; nothing depends on it.
+# is installed and no compiler launcher is set already, unless MARROWICK_CCACHE=off; nothing
+# depends on it. MARROWICK_DROP_BUILDS=on removes each build folder once its stage has passed,
+# for a machine that keeps nothing of the run and has little disk (.ci/run sets both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${MARROWICK_JOBS:-$(nproc)}
 
-if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null 2>&1; then
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && [ "${MARROWICK_CCACHE:-on}" != off ] &&
+    command -v ccache >/dev/null 2>&1; then
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
     # The test targets use precompiled headers, which ccache caches only with these.
     sloppiness=$(ccache --get-config sloppiness 2>/dev/null || true)
@@ -73,13 +76,24 @@ release_build() {
         cmake --build build/release -j "$jobs"
 }
 
+# Removes a build folder whose stage has passed, when asked to.
+done_with() {
+    if [ "${MARROWICK_DROP_BUILDS:-off}" = on ]; then
+        rm -rf "$1"
+    fi
+}
+
 stage "setup" bash scripts/setup-debian.sh test
 stage "default build" configure_and_build default
 stage "default tests" ctest --preset default -j "$jobs"
+done_with build/default
 stage "release build" release_build
+done_with build/release
 stage "sanitize build" configure_and_build sanitize
 stage "sanitize tests" ctest --preset sanitize -j "$jobs"
+done_with build/sanitize
 stage "thread build" configure_and_build thread
 stage "thread tests" ctest --preset thread -j "$jobs"
+done_with build/thread
 stage "fuzz build" configure_and_build fuzz
 stage "fuzz run" bash scripts/fuzz-smoke.sh build/fuzz

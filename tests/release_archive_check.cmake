@@ -22,3 +22,5 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env MARROWICK_RELEASE_ARCHIVE=${arch
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the release archive is not a mod folder that starts (${status})")
 endif()
+# The archive and its unpacked copy hold the library twice over: kept only when the check fails.
+file(REMOVE_RECURSE ${work})
