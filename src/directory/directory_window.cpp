@@ -59,7 +59,10 @@ Result<DirectoryWindow> open_directory_window(PanelStart start,
 
 Result<std::optional<WindowPoll>> poll_directory_window(DirectoryWindow& window, bool focused) {
     WindowShared& shared = window.shared();
-    std::lock_guard lock(shared.mutex);
+    // While the panel holds the record (for a copy), this tick passes over it rather than wait in
+    // the kernel on the script thread: nothing is taken and nothing changes until the next poll.
+    const std::unique_lock lock(shared.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return std::optional<WindowPoll>{WindowPoll{}};
     if (!focused) {
         shared.link = WindowLink::Waiting;
         shared.caught_up = false;

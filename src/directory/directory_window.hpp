@@ -95,7 +95,8 @@ struct WindowPoll {
 };
 
 // The tick's poll while the directory is open: "window closed" once the panel stopped or the
-// heartbeat is older than 4 s; nothing while the link restarts; else the inputs.
+// heartbeat is older than 4 s; nothing while the link restarts; else the inputs. While the panel
+// holds the record, a poll without inputs and not caught up, which leaves the record as it was.
 Result<std::optional<WindowPoll>> poll_directory_window(DirectoryWindow& window, bool focused);
 
 // Hands a new view and records to the panel: the queue keeps only its Close inputs, and its

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "directory/directory_window.hpp"
 #include "lib/activity_board.hpp"
@@ -126,6 +128,31 @@ TEST_F(Window, InputsWaitForThePanelToCatchUpButACloseIsDeliveredAtOnce) {
     put({queued(InputKind::Activate), queued(InputKind::Back)}, true);
     EXPECT_EQ(poll(), "2 inputs, caught up");
     EXPECT_EQ(poll(), "0 inputs, caught up") << "taken";
+}
+
+TEST_F(Window, APollWhileThePanelHoldsTheRecordTakesNothingAndChangesNothing) {
+    put({queued(InputKind::Close)}, true);
+    clock.advance(std::chrono::seconds(5));
+    // The panel's thread holds the record until the poll has answered (or 20 s at most, so that
+    // a poll that waits for the lock answers late instead of never).
+    std::promise<void> held, polled;
+    std::thread panel([&] {
+        std::lock_guard lock(shared->mutex);
+        held.set_value();
+        (void)polled.get_future().wait_for(std::chrono::seconds(20));
+    });
+    held.get_future().wait();
+    const std::string passed_over = poll(false);
+    polled.set_value();
+    panel.join();
+    EXPECT_EQ(passed_over, "0 inputs") << "neither closed, nor a link that restarts";
+    {
+        std::lock_guard lock(shared->mutex);
+        EXPECT_THAT(kinds(shared->queue), ElementsAre(InputKind::Close));
+        EXPECT_TRUE(shared->caught_up);
+        EXPECT_EQ(shared->link, WindowLink::Live);
+    }
+    EXPECT_EQ(poll(), "closed: window closed") << "the next poll finds the old heartbeat";
 }
 
 TEST_F(Window, AHandOverKeepsTheClosesAndTheTextTypedIntoTheSameField) {
