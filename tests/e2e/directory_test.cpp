@@ -229,19 +229,7 @@ TEST_F(DirectoryPagesEndToEnd, AnAdoptionOnTheResidentsPageSavesThePetAndThePage
     EXPECT_THAT(profile_file("marrowick-settings.tsv"), HasSubstr(kSavedPriceStep));
 }
 
-// The Pets switch off: the pets tick brings no animal into the world while the page is used
-// (on a slow machine it would make the goat after the first choice, and the second would meet
-// the animal being made), so that what the page answers depends on the page and the owner alone.
-class DirectoryPagesWithThePetsOff : public DirectoryPagesEndToEnd {
-protected:
-    void stand_up() override {
-        DirectoryPagesEndToEnd::stand_up();
-        game.root.write("profile/marrowick-settings.tsv",
-                        "# marrowick settings 2\n100\t100\t6\t128\t72\n# end\n");
-    }
-};
-
-TEST_F(DirectoryPagesWithThePetsOff, LiveHereSettlesTheFarmAnimalWhereTheOwnerStandsInTheYard) {
+TEST_F(DirectoryPagesEndToEnd, LiveHereSettlesTheFarmAnimalWhereTheOwnerStandsInTheYard) {
     // A goat lives at Rise with no spot chosen; the owner stands on foot in its yard, on ground
     // at 38.2 m inside the lot's outline, outdoors.
     const std::string goat =
