@@ -25,12 +25,7 @@ constexpr uint64_t kCarModel = 0x77a0000012345678;
 class CarsAndParking : public testing_support::RiseThroughTheLibrary {
 protected:
     sim::Entity& park_a_game_car(const sim::Vector3& at) {
-        sim::Entity car;
-        car.type = sim::kVehicleType;
-        car.model = kCarModel;
-        car.position = at;
-        car.population = 6;
-        return world.entities.add(car);
+        return world.entities.add_parked_car(at, kCarModel);
     }
 };
 

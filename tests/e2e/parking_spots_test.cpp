@@ -44,12 +44,7 @@ protected:
         world.entities.player().position = kBesideTheCarport;
     }
     sim::Entity& a_game_car(const sim::Vector3& at) {
-        sim::Entity car;
-        car.type = sim::kVehicleType;
-        car.model = kCarModel;
-        car.position = at;
-        car.population = 6;
-        return world.entities.add(car);
+        return world.entities.add_parked_car(at, kCarModel);
     }
     size_t count_logged(const std::string& part) const {
         const std::vector<std::string> all = game.host.log_texts();

@@ -21,7 +21,7 @@
 #include "lib/clock.hpp"
 #include "support/game_fixture.hpp"
 #include "support/library.hpp"
-#include "support/stepped_clock.hpp"
+#include "support/rise_through_the_library.hpp"
 
 namespace {
 
@@ -32,13 +32,12 @@ constexpr uint32_t kRise = 0x1a2b0001;
 constexpr uint64_t kGuestChair = 0x4c6de926ef25f81e;
 constexpr uint32_t kStoryScriptName = 0x5b5eeffe;
 
-class PartnerEndToEnd : public ::testing::Test {
+class PartnerEndToEnd : public testing_support::RiseThroughTheLibrary {
 protected:
     void SetUp() override {
-        using ReplaceClock = void (*)(marrowick::ClockSource * clock);
-        for (const sim::ShippedInterior& laid :
-             testing_support::stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data")) {
-            if (laid.key == kRise) home = laid;
+        RiseThroughTheLibrary::SetUp();
+        for (const sim::ShippedInterior& each : laid) {
+            if (each.key == kRise) home = each;
         }
         world.models.add_furniture();
         game.game->creation.set_object_script();
@@ -67,17 +66,7 @@ protected:
         story = {ped.group[0], ped.group[1]};
         partner = world.entities.add(ped).handle;
         world.entities.player_group = {partner.index, partner.tag};
-        game.write_natives();
-        auto replace = sim::find_library_symbol(built_library_path(), library.entry(),
-                                                sim::kReplaceClockSymbol);
-        ASSERT_TRUE(replace) << "the library's symbol table has no replace_clock";
-        reinterpret_cast<ReplaceClock> (*replace)(clock);
-        ASSERT_EQ(library.enter(&game.host.table(), &game.host.callbacks()), 1);
-        ASSERT_TRUE(game.wait_for_start_up_end());
-    }
-    void TearDown() override {
-        EXPECT_THAT(world.problems.list(), IsEmpty());
-        EXPECT_THAT(game.game->natives.layout_errors(), IsEmpty());
+        enter();
     }
     std::array<uint64_t, 2> character(uint32_t id) {
         sim::Entity entity;
@@ -86,18 +75,6 @@ protected:
         entity.character_id = id;
         const sim::EntityHandle handle = world.entities.add(entity).handle;
         return {handle.index, handle.tag};
-    }
-    // Frames a quarter second apart on the library's clock until the test holds, for at most 60
-    // s of real time.
-    bool frames_until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            clock->advance(0.25);
-            game.game->thread.run_frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
     }
     std::optional<std::string> line_starting(const std::string& start) const {
         for (const std::string& line : game.host.log_texts()) {
@@ -116,10 +93,6 @@ protected:
         return text;
     }
 
-    testing_support::GameFixture game;
-    sim::World world;
-    testing_support::LoadedLibrary library{built_library_path()};
-    testing_support::SteppedClock* clock = new testing_support::SteppedClock();
     sim::ShippedInterior home{};
     sim::Vector3 chair_at;
     sim::EntityHandle partner;

@@ -73,18 +73,8 @@ protected:
 };
 
 TEST_F(Pets, AGoatOfTheFarmFileIsMadeAtItsSpotInTheRisesYardAndStaysThere) {
-    // One of the game's scripts declares the pet task type, so the goat can be made in its
-    // context.
-    sim::GameCreation& creation = game.game->creation;
-    creation.set_scripts({creation.make_thread_block(
-        creation.make_program({sim::TypeRange{{sim::creation::kPetTaskType}}}))});
-    game.root.write("profile/marrowick-farm.tsv",
-                    "farm1\t00000000000000000000000000000007\t1a2b0001\t1767225600\t385000\t"
-                    "cafd90900985bff8\tnative\tBilly\t-1200.00 -345.00 38.00\n");
-    // The yard's ground, where the owner stands on foot.
-    world.probes.ground_z = 38;
-    world.entities.player().position = {-1200, -338, 39};
-    enter();
+    // The owner stands on foot in the yard.
+    enter_with_the_goat({-1200, -338, 39});
     ASSERT_TRUE(frames_until([&] { return logged_beginning("pets: resident wandering within"); }))
         << "no goat" << [&] {
                std::string text;

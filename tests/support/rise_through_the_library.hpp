@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override {
         using ReplaceClock = void (*)(marrowick::ClockSource * clock);
-        stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data");
+        laid = stand_up_shipped_rise(game, world, MARROWICK_SOURCE_DIR "/data");
         game.write_natives();
         world.entities.player().position = kBesideTheLot;
         auto replace = sim::find_library_symbol(built_library_path(), library.entry(),
@@ -68,6 +68,7 @@ protected:
 
     GameFixture game;
     sim::World world;
+    std::vector<sim::ShippedInterior> laid;  // the interiors of the shipped homes
     LoadedLibrary library{built_library_path()};
     // Like the host double, the clock outlives the test.
     SteppedClock* clock = new SteppedClock();

@@ -102,6 +102,15 @@ Entity& Entities::add_player_vehicle(const Vector3& at) {
     return vehicle;
 }
 
+Entity& Entities::add_parked_car(const Vector3& at, uint64_t model) {
+    Entity car;
+    car.type = kVehicleType;
+    car.model = model;
+    car.position = at;
+    car.population = 6;
+    return add(std::move(car));
+}
+
 void Entities::install(NativeRegistry& natives, Problems& problems) {
     // A native of one entity that answers one cell from it (0 when the entity is unknown or
     // gone).

@@ -174,6 +174,9 @@ public:
     void set_player(const EntityHandle& handle) { player_ = handle; }
     // Adds a vehicle at the point that the player drives, and makes it the player's vehicle.
     Entity& add_player_vehicle(const Vector3& at);
+    // Adds a car of that model that the game parked at the point: one of its own vehicles, with
+    // nobody at the wheel.
+    Entity& add_parked_car(const Vector3& at, uint64_t model);
 
     std::deque<Entity>& all() { return list_; }
     std::array<uint64_t, 2> player_group{};

@@ -43,12 +43,7 @@ protected:
 
     // A vehicle that the game parked there.
     sim::Entity& park_a_game_car(const sim::Vector3& at) {
-        sim::Entity car;
-        car.type = sim::kVehicleType;
-        car.model = kCarModel;
-        car.position = at;
-        car.population = 6;
-        return world.entities.add(car);
+        return world.entities.add_parked_car(at, kCarModel);
     }
     bool is_gone(const sim::Entity& car) const { return car.deleted; }
     void run_after(double seconds) { tick_after(seconds, marrowick::cars_tick); }

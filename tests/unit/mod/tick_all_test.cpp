@@ -597,6 +597,16 @@ TEST(TickAll, DueTicksBesideAnOwnedGarageAllocateNothingAndPaintItsBayOnce) {
     EXPECT_EQ(world.decals.live().size(), 8u);
 }
 
+// The shipped world with the player on foot at `player`, near the carport of Dunmore Lane
+// Bungalow, whose bay holds his car.
+sim::Entity& stand_by_the_bungalows_car(GameFixture& game, sim::World& world,
+                                        const sim::Vector3& player) {
+    stand_up_shipped_world(game, world);
+    world.probes.ground_z = 11.6f;
+    world.entities.player().position = player;
+    return world.entities.add_player_vehicle({312.0f, 1780.4f, 12.6f});
+}
+
 // Beside the carport of Dunmore Lane Bungalow, which the player owns: his car stands in the
 // carport's bay and a car with someone at its wheel on the lot. Once the cars tick has looked at
 // both and left them, each of its runs (every second) asks the game for the owned grounds, the
@@ -606,20 +616,10 @@ TEST(TickAll, DueTicksBesideAnOwnedCarportWithItsCarParkedAllocateNothingAndCall
     testing_support::FakeClock clock;
     GameFixture game;
     sim::World world;
-    stand_up_shipped_world(game, world);
-    const sim::Vector3 carport{312.0f, 1780.4f, 12.6f};
-    world.probes.ground_z = 11.6f;
-    world.entities.player().position = {318.0f, 1786.0f, 12.9f};
-    sim::Entity& car = world.entities.add_player_vehicle(carport);
-    world.entities.player_vehicle = car.handle;
+    sim::Entity& car = stand_by_the_bungalows_car(game, world, {318.0f, 1786.0f, 12.9f});
     const sim::EntityHandle driver = world.entities.add(sim::Entity{}).handle;
-    sim::Entity other;
-    other.type = sim::kVehicleType;
-    other.model = 0x77a0000012345678;
-    other.position = {305.0f, 1770.0f, 12.6f};
-    other.population = 6;
-    other.owner_script = {driver.index, driver.tag};
-    world.entities.add(other);
+    world.entities.add_parked_car({305.0f, 1770.0f, 12.6f}, 0x77a0000012345678).owner_script = {
+        driver.index, driver.tag};
     FrameWatch watch(game, world);
     ASSERT_TRUE(start_the_library(game, world));
 
@@ -646,11 +646,7 @@ TEST(TickAll, DueTicksWithTheCarSavedInItsBayAllocateNothingAndCallTheSystemNeve
     testing_support::FakeClock clock;
     GameFixture game;
     sim::World world;
-    stand_up_shipped_world(game, world);
-    const sim::Vector3 carport{312.0f, 1780.4f, 12.6f};
-    world.probes.ground_z = 11.6f;
-    world.entities.player().position = {312.0f, 1786.4f, 12.9f};
-    sim::Entity& car = world.entities.add_player_vehicle(carport);
+    sim::Entity& car = stand_by_the_bungalows_car(game, world, {312.0f, 1786.4f, 12.9f});
     car.model = 0x77a0000012345678;
     car.mod_items = {0x11, 0x22};
     car.owner_script = {};

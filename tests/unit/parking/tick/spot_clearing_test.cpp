@@ -45,12 +45,7 @@ protected:
         player().position = {100, 70, 10};
     }
     sim::Entity& park_a_game_car(const sim::Vector3& at) {
-        sim::Entity car;
-        car.type = sim::kVehicleType;
-        car.model = kCarModel;
-        car.position = at;
-        car.population = 6;
-        return world.entities.add(car);
+        return world.entities.add_parked_car(at, kCarModel);
     }
     // One look at the spot after that many seconds; the nearby list as it stands after it.
     std::vector<NearbyVehicle> look_after(double seconds) {
