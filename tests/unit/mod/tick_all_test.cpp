@@ -192,6 +192,19 @@ void stand_up_shipped_world(GameFixture& game, sim::World& world) {
     world.install_sign_drawables(*game.image, game.game->props);
 }
 
+// An interior of the game at the room point, and its zone in the world (12 m square, from 3 m
+// below the point to 5 m above); the interior's id.
+uint32_t add_the_room_interior(GameFixture& game, sim::World& world,
+                               const sim::Vector3& room_point) {
+    sim::PoolInterior room;
+    room.position = room_point;
+    const uint32_t interior = game.game->interiors.add(room);
+    world.interiors.push_back({{room_point.x - 6, room_point.y - 6, room_point.z - 3},
+                               {room_point.x + 6, room_point.y + 6, room_point.z + 5},
+                               interior});
+    return interior;
+}
+
 // The player's money, the native table, and the library started with its tick installed; from
 // then on the doubles keep no records (they would allocate) and the natives are timed.
 testing::AssertionResult start_the_library(GameFixture& game, sim::World& world) {
@@ -340,12 +353,7 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeAllocateNothingAndCallTheSystemNever) {
     GameFixture game;
     sim::World world;
     stand_up_shipped_world(game, world);
-    sim::PoolInterior room;
-    room.position = kRoomPoint;
-    const uint32_t interior = game.game->interiors.add(room);
-    world.interiors.push_back({{kRoomPoint.x - 6, kRoomPoint.y - 6, kRoomPoint.z - 3},
-                               {kRoomPoint.x + 6, kRoomPoint.y + 6, kRoomPoint.z + 5},
-                               interior});
+    add_the_room_interior(game, world, kRoomPoint);
     world.player_interior_by_zones = true;
     world.entities.player().position = {kRoomPoint.x + 1, kRoomPoint.y - 1, kRoomPoint.z};
     // The player is the first protagonist with his inventory, so that the fixtures' probe finds
@@ -440,12 +448,7 @@ TEST(TickAll, DueTicksInsideAnOwnedHomeWithThePartnerAndItsPedsAllocateNothing) 
         ASSERT_TRUE(lots) << "the shipped lots table is in the mod folder";
         lots << "1a2b0002\tpeople\tstay\n";
     }
-    sim::PoolInterior room;
-    room.position = kRoomPoint;
-    const uint32_t interior = game.game->interiors.add(room);
-    world.interiors.push_back({{kRoomPoint.x - 6, kRoomPoint.y - 6, kRoomPoint.z - 3},
-                               {kRoomPoint.x + 6, kRoomPoint.y + 6, kRoomPoint.z + 5},
-                               interior});
+    const uint32_t interior = add_the_room_interior(game, world, kRoomPoint);
     world.player_interior_by_zones = true;
     world.entities.player().position = {kRoomPoint.x + 1, kRoomPoint.y - 1, kRoomPoint.z};
     world.entities.player().relationship_group = 0x6f3e1100;
@@ -500,12 +503,7 @@ TEST(TickAll, DueTicksInsideTheChosenHomeWithThePartnerBesideThePlayerAllocateNo
     stand_up_shipped_world(game, world);
     game.root.write("profile/marrowick-partner.tsv",
                     "# marrowick partner 1\n1a2b0002\t1767225600\t169600\n");
-    sim::PoolInterior room;
-    room.position = kRoomPoint;
-    const uint32_t interior = game.game->interiors.add(room);
-    world.interiors.push_back({{kRoomPoint.x - 6, kRoomPoint.y - 6, kRoomPoint.z - 3},
-                               {kRoomPoint.x + 6, kRoomPoint.y + 6, kRoomPoint.z + 5},
-                               interior});
+    const uint32_t interior = add_the_room_interior(game, world, kRoomPoint);
     world.entities.rooms.push_back({{kRoomPoint.x - 6, kRoomPoint.y - 6, kRoomPoint.z - 3},
                                     {kRoomPoint.x + 6, kRoomPoint.y + 6, kRoomPoint.z + 5},
                                     3});
