@@ -149,6 +149,15 @@ std::string format_plain_float(float value) {
     return sign + out;
 }
 
+std::string format_shortest_point(const Vector3& at) {
+    auto coordinate = [](float value) {
+        std::string text = format_plain_float(value);
+        if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
+        return text;
+    };
+    return fmt::format("[{}, {}, {}]", coordinate(at.x), coordinate(at.y), coordinate(at.z));
+}
+
 uint32_t scale_price_by_percent(uint32_t price, uint64_t percent) {
     const uint64_t scaled = uint64_t{price} * percent;
     if (scaled < 50) return 1;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/vector3.hpp"
+
 namespace marrowick {
 
 // An optional sign, then digits with an optional fraction ("5", "5.", ".5", "-0.25") and an
@@ -26,6 +28,10 @@ std::optional<float> parse_finite_float(std::string_view text);
 // an exponent and without a trailing ".0": "12.5", "3", "-0.25", "-0", "0.00001". NaN is "NaN",
 // the infinities are "inf" and "-inf".
 std::string format_plain_float(float value);
+
+// A point as the log shows it, "[x, y, z]": each coordinate as above with at least one decimal
+// ("3.0", "-0.0", "12.5"; NaN and the infinities unchanged).
+std::string format_shortest_point(const Vector3& at);
 
 // A price times a percentage, rounded half up to whole dollars: at least 1 dollar (a scaled
 // price below half a dollar) and at most 2,147,483,647.

@@ -248,10 +248,7 @@ bool OwnedKeys::empty() const {
 
 std::vector<PropertyKey> OwnedKeys::list() const {
     std::vector<PropertyKey> keys;
-    if (!read_) return keys;
-    for (PropertyKey key : read_->keys) {
-        if (!without_special_key_ || key != kSpecialPropertyKey) keys.push_back(key);
-    }
+    append_to(keys);
     return keys;
 }
 

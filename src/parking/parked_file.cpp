@@ -268,12 +268,6 @@ Status copy_kept_parked_rows(std::vector<ParkedVehicle>& rows, uint64_t& generat
     return {};
 }
 
-uint64_t kept_parked_generation() {
-    KeptParkedRows& kept = kept_parked_rows();
-    std::lock_guard lock(kept.mutex);
-    return kept.generation;
-}
-
 Result<std::vector<EntityHandle>> read_parked_for_cars(std::span<const NearbyVehicle> vehicles) {
     auto path = make_save_path(kParkedFileName);
     if (!path) return fail(path.error());

@@ -62,8 +62,6 @@ void keep_parked_rows(std::vector<ParkedVehicle> rows);
 // theirs (0 before the first copy): an unchanged set copies nothing and allocates nothing.
 // `kParkedRowsNotRead` before start-up kept them.
 Status copy_kept_parked_rows(std::vector<ParkedVehicle>& rows, uint64_t& generation);
-// The generation that the kept rows have now.
-uint64_t kept_parked_generation();
 
 // For the cars tick: the handles of the vehicles near the player that parking counts as the
 // owner's: the parking tick's watched vehicles and first drives, then each given vehicle that

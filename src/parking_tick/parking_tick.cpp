@@ -76,12 +76,9 @@ TickRoom& tick_room() {
 // when no later write follows it.
 std::atomic<uint64_t> last_parked_write{0};
 
-bool contains(std::span<const EntityHandle> handles, const EntityHandle& handle) {
-    return std::find(handles.begin(), handles.end(), handle) != handles.end();
-}
-
-bool contains_key(std::span<const PropertyKey> keys, PropertyKey key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
+template <typename List, typename Value>
+bool contains(const List& list, const Value& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 bool is_same(const std::optional<EntityHandle>& handle, const EntityHandle& vehicle) {
@@ -121,23 +118,19 @@ void reset_watch_keeping_seen(SpaceWatch& watch) {
     if (!is_reset(watch)) reset_watch(watch, true);
 }
 
-// The inventory link's text appended after the prefix.
-std::string link_text(const InventoryLink& link) {
-    return format_inventory_link(link);
-}
-
 float planar_to(const Vector3& player, float x, float y) {
     return planar_distance(player.x, player.y, x, y);
 }
 
-// Hands the rows to the writer; the ticket joins those whose answers the tick takes.
-Status hand_rows_to_writer(std::vector<ParkedVehicle> rows) {
+// Hands the rows to the writer; the ticket joins those whose answers the tick takes. The path
+// of the file that it writes.
+Result<std::string> hand_rows_to_writer(std::vector<ParkedVehicle> rows) {
     auto path = make_save_path(kParkedFileName);
     if (!path) return fail(path.error());
     keep_parked_rows(rows);
     const uint64_t sequence = last_parked_write.fetch_add(1, std::memory_order_acq_rel) + 1;
     tick_room().writes.push_back(
-        hand_to_writer([path = std::move(*path), rows = std::move(rows), sequence]() -> Status {
+        hand_to_writer([path = *path, rows = std::move(rows), sequence]() -> Status {
             Status written = write_parked_file(path, rows);
             if (!written && last_parked_write.load(std::memory_order_acquire) == sequence) {
                 // The file keeps what it held, and so do the kept rows: the tick then does not
@@ -146,7 +139,7 @@ Status hand_rows_to_writer(std::vector<ParkedVehicle> rows) {
             }
             return written;
         }));
-    return {};
+    return path;
 }
 
 // The answers of the writes handed over; the first failure among them.
@@ -198,7 +191,7 @@ const ParkedVehicle* row_of(const Run& run, size_t index) {
 
 // Rows changed by the tick: kept, written, and the tick's own copy follows them.
 Status replace_rows(Run& run, std::vector<ParkedVehicle> rows) {
-    if (Status handed = hand_rows_to_writer(std::move(rows)); !handed) return handed;
+    if (auto handed = hand_rows_to_writer(std::move(rows)); !handed) return fail(handed.error());
     return copy_kept_parked_rows(run.room.rows, run.room.rows_generation);
 }
 
@@ -213,7 +206,7 @@ Status note_first_drive(Run& run) {
     auto link = vehicle_items_reason(*run.last_vehicle);
     if (!link) return fail(link.error());
     run.room.messages.push_back(
-        fmt::format("first drive of model {:016x}, {}", *model, link_text(*link)));
+        fmt::format("first drive of model {:016x}, {}", *model, format_inventory_link(*link)));
     return {};
 }
 
@@ -243,7 +236,8 @@ void refuse_link(Run& run, SpaceWatch& watch, const NearbyVehicle& vehicle,
                  const InventoryLink& link) {
     if (is_same(watch.seen_vehicle, vehicle.handle)) return;
     run.room.messages.push_back(fmt::format("model {:016x} at {}: {}, parking unchanged",
-                                            vehicle.model, run.room.label, link_text(link)));
+                                            vehicle.model, run.room.label,
+                                            format_inventory_link(link)));
     watch.seen_vehicle = vehicle.handle;
 }
 
@@ -564,7 +558,7 @@ Status run_parking(ParkingTickState& state, TickRoom& room, uint64_t image_base,
     find_owned_garages_near(room.keys, std::nullopt, room.garages);
 
     std::erase_if(state.watches, [&](const auto& entry) {
-        return entry.first >= spaces.size() || !contains_key(room.keys, spaces[entry.first].place);
+        return entry.first >= spaces.size() || !contains(room.keys, spaces[entry.first].place);
     });
     if (room.keys.empty() || ped->is_none()) return {};
 
@@ -696,9 +690,8 @@ Result<std::optional<std::string>> save_vehicle_in_space(std::vector<ParkedVehic
     row.z = vehicle.z;
     row.heading_radians = vehicle.heading_radians;
     rows.push_back(std::move(row));
-    auto path = make_save_path(kParkedFileName);
+    auto path = hand_rows_to_writer(rows);
     if (!path) return fail(path.error());
-    if (Status handed = hand_rows_to_writer(rows); !handed) return fail(handed.error());
 
     if (none) {
         post_notice_text(NoticeKind::Home, space.place, tr("Vehicle saved in this space."), label);

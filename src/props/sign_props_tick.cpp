@@ -85,17 +85,6 @@ std::optional<DrawableInUse> read_drawable_in_use(const PropGameFunctions& funct
     return DrawableInUse{holder, *drawable};
 }
 
-// The shortest text of the float that reads back the same, with at least one decimal.
-std::string decimal_text(float value) {
-    std::string text = format_plain_float(value);
-    if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
-    return text;
-}
-
-std::string point_text(const Vector3& at) {
-    return fmt::format("[{}, {}, {}]", decimal_text(at.x), decimal_text(at.y), decimal_text(at.z));
-}
-
 bool has_key(const std::vector<PropertyKey>& keys, PropertyKey key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
@@ -211,7 +200,7 @@ Status show_sign(SignProps& props, size_t index, const SaleSign& wanted, ShowVie
         const Vector3 at = sign_front_point(wanted);
         if (Status placed = place_entity_at(prop.entity, at); !placed) return placed;
         prop.sign = wanted;
-        logf("props: sign {:08x} at {}, {} degrees", wanted.key, point_text(at),
+        logf("props: sign {:08x} at {}, {} degrees", wanted.key, format_shortest_point(at),
              format_plain_float(wanted.heading_degrees));
     }
     prop.shown = true;

@@ -83,15 +83,6 @@ float horizontal(const Vector3& a, float x, float y) {
     return std::hypot(a.x - x, a.y - y);
 }
 
-std::string position_text(const Vector3& at) {
-    auto one = [](float v) {
-        std::string text = format_plain_float(v);
-        if (std::isfinite(v) && text.find('.') == std::string::npos) text += ".0";
-        return text;
-    };
-    return fmt::format("[{}, {}, {}]", one(at.x), one(at.y), one(at.z));
-}
-
 AnimalHome home_of(const PetRecord& record) {
     return {record.home_key, record.home_time, record.home_price, record.interior};
 }
@@ -154,7 +145,7 @@ Result<IdleOutcome> yard_step(PetRecord& record, EntityHandle animal, const Vect
         return fail(played.error());
     }
     mark_action(record, idle.action);
-    logf("pets: resident {} in the yard at {}", idle.word, position_text(place));
+    logf("pets: resident {} in the yard at {}", idle.word, format_shortest_point(place));
     return IdleOutcome::Done;
 }
 

@@ -81,15 +81,6 @@ float horizontal(const Vector3& a, const Vector3& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-std::string position_text(const Vector3& at) {
-    auto one = [](float v) {
-        std::string text = format_plain_float(v);
-        if (std::isfinite(v) && text.find_first_of(".e") == std::string::npos) text += ".0";
-        return text;
-    };
-    return fmt::format("[{}, {}, {}]", one(at.x), one(at.y), one(at.z));
-}
-
 int64_t whole_seconds(Duration d) {
     return std::chrono::duration_cast<std::chrono::seconds>(d).count();
 }
@@ -212,7 +203,7 @@ Status start_wander(const PetRecord& record, EntityHandle entity) {
 }
 
 Status end_pet(PetRecord& record, EntityHandle entity, const Vector3& at, std::string_view reason) {
-    logf("pets: ending trial at {}: {}", position_text(at), reason);
+    logf("pets: ending trial at {}: {}", format_shortest_point(at), reason);
     record.reload_soon = reason == kRecordChanged;
     record.state = PetState::DeletionRequested;
     std::array<uint64_t, 2> cells{entity.index, entity.tag};
@@ -283,11 +274,11 @@ Status watch_farm_animal_calm(PetRecord& record, EntityHandle entity, const Vect
         logf(
             "pets: animal fleeing at {}, {:.1f} m from its owner, group {:08x}, events blocked "
             "{}, calm on {}, group set again {} times, block set again {} times",
-            position_text(at), distance3(at, *owner_at), *group, record.calm.events_blocked,
+            format_shortest_point(at), distance3(at, *owner_at), *group, record.calm.events_blocked,
             record.calm.calm_on, record.calm.group_resets, record.calm.blocking_resets);
     } else if (!*fleeing && record.calm.fleeing) {
         record.calm.fleeing = false;
-        logf("pets: animal stopped fleeing at {} after {} s", position_text(at),
+        logf("pets: animal stopped fleeing at {} after {} s", format_shortest_point(at),
              whole_seconds(instant - record.calm.fleeing_since.value_or(instant)));
     }
     return {};
@@ -318,7 +309,7 @@ Result<StopReason> check_animal_in_lot(PetRecord& record, EntityHandle entity, c
             if (beyond == 0 && record.first_steer) {
                 logf(
                     "pets: back in its circle at {}, {} s after it was made or first steered there",
-                    position_text(at), whole_seconds(instant - *record.first_steer));
+                    format_shortest_point(at), whole_seconds(instant - *record.first_steer));
                 record.first_steer.reset();
                 record.last_steer.reset();
                 record.steer_count = 0;
@@ -337,7 +328,8 @@ Result<StopReason> check_animal_in_lot(PetRecord& record, EntityHandle entity, c
     logf(
         "pets: steered back at {}, {:.1f} m from its spot, {:.1f} m beyond its {:.1f} m circle, "
         "{:.1f} m outside the lot's lines, steer {}",
-        position_text(at), from_spot, beyond, record.wander_radius, outside, record.steer_count);
+        format_shortest_point(at), from_spot, beyond, record.wander_radius, outside,
+        record.steer_count);
     return StopReason();
 }
 
@@ -434,7 +426,7 @@ StepEnd verify(PetRecord& record, EntityHandle entity) {
     logf(
         "pets: created for {:08x}, held by {:x}, visible {}, at {}, {:.1f} m above its request, "
         "{:.1f} m from its owner and {:.1f} m from its spot",
-        record.home_key, record.owner_script, *visible, position_text(*at),
+        record.home_key, record.owner_script, *visible, format_shortest_point(*at),
         at->z - record.request.at.z, distance3(*at, *owner_at), horizontal(*at, record.made_at));
     if (!record.stop && record.is_farm_animal()) {
         if (Status calm = calm_farm_animal(record, entity); !calm) {
@@ -448,7 +440,7 @@ StepEnd verify(PetRecord& record, EntityHandle entity) {
             record.last_steer = record.first_steer;
         }
         logf("pets: resident wandering within {:.1f} m of {}", record.wander_radius,
-             position_text(record.wander_centre));
+             format_shortest_point(record.wander_centre));
     }
     return living_step(record, entity);
 }
@@ -674,14 +666,14 @@ void load_pet_file(PetsTable& table, bool farm) {
             : fmt::format(
                   "made beside its owner at {} ({}; rejected before: {}), {:.1f} m from "
                   "them and {:.1f} m from its spot",
-                  position_text(made_at), label, tallies_text, horizontal(made_at, *owner_at),
-                  horizontal(made_at, spot_at));
+                  format_shortest_point(made_at), label, tallies_text,
+                  horizontal(made_at, *owner_at), horizontal(made_at, spot_at));
     logf(
         "pets: resident requested for {:08x} at {}, model {:016x}, outfit {:016x}, {}; {}; owner "
         "{:.1f} m from its spot; wanders within {:.1f} m of {}",
-        row.home_key, position_text(made_at), row.breed.species, row.breed.coat_key,
+        row.home_key, format_shortest_point(made_at), row.breed.species, row.breed.coat_key,
         row.spot ? "chosen spot" : "open ground", placement, d, record.wander_radius,
-        position_text(record.wander_centre));
+        format_shortest_point(record.wander_centre));
     record.resident.save_folder = std::move(*folder);
     table.records.push_back(std::move(record));
 }

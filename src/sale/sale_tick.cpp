@@ -84,17 +84,6 @@ SaleState& sale_state() {
 
 // ---- 2. The prompts in the game ------------------------------------------------------------
 
-// The shortest text of the float that reads back the same, with at least one decimal.
-std::string decimal_text(float value) {
-    std::string text = format_plain_float(value);
-    if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
-    return text;
-}
-
-std::string point_text(const Vector3& at) {
-    return fmt::format("[{}, {}, {}]", decimal_text(at.x), decimal_text(at.y), decimal_text(at.z));
-}
-
 // The handle of a new prompt at the point; 0 when the game refused it.
 Result<uint64_t> make_prompt(const Vector3& at) {
     const auto position = position_cells(at);
@@ -205,7 +194,7 @@ Status offer_prompt(SaleState& state, const Property& row, const SaleSign& sign,
     SignPrompt prompt{label, std::move(inputs), row.price, *handle, row.key, sign, true};
     if (Status worded = set_prompt_text(*handle, label); worded) {
         logf("sale: \"{}\" offered on the sign of {} at {} (interaction {})", label, row.name,
-             point_text(at), *handle);
+             format_shortest_point(at), *handle);
     } else {
         logf("sale: a sign prompt for {} (interaction {}) without its words: {}", row.name, *handle,
              worded.error());

@@ -158,21 +158,6 @@ float across(const Vector3& a, const Vector3& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-std::string format_coordinate(float value) {
-    std::string text = format_plain_float(value);
-    if (std::isfinite(value) && text.find('.') == std::string::npos) text += ".0";
-    return text;
-}
-
-std::string format_seat(const Vector3& at) {
-    return fmt::format("[{}, {}, {}]", format_coordinate(at.x), format_coordinate(at.y),
-                       format_coordinate(at.z));
-}
-
-Result<bool> ask_bool(const NativeSpec& native, std::span<const uint64_t> arguments) {
-    return call_native_bool(native, arguments);
-}
-
 // ---- The pair -------------------------------------------------------------------------------
 
 // The ped's persistent character's entity, which must be of the expected character.
@@ -203,7 +188,7 @@ Result<StoryScript> read_story_script(EntityHandle character) {
     alignas(8) uint32_t state = 0;
     const std::array<uint64_t, 4> arguments{character.index, character.tag, address_cell(&script),
                                             address_cell(&state)};
-    auto found = ask_bool(kCharacterScriptNative, arguments);
+    auto found = call_native_bool(kCharacterScriptNative, arguments);
     if (!found) return fail(found.error());
     StoryScript answer{*found, script, state, 0};
     if (script != 0 && script != kNoScript) {
@@ -237,19 +222,19 @@ Result<bool> is_ped_idle(EntityHandle ped) {
     const std::array<uint64_t, 4> fights{ped.index, ped.tag, 0, 0};
     const std::array<uint64_t, 3> first_off{ped.index, ped.tag, 0};
     const std::array<uint64_t, 3> first_on{ped.index, ped.tag, 1};
-    auto answer = ask_bool(kPedBusyNative, busy);
+    auto answer = call_native_bool(kPedBusyNative, busy);
     if (!answer || *answer) return answer ? Result<bool>(false) : answer;
     answer = call_native_byte_bool(kFixtureModelNative, chair);
     if (!answer || *answer) return answer ? Result<bool>(false) : answer;
-    answer = ask_bool(kPedTaskActiveNative, task);
+    answer = call_native_bool(kPedTaskActiveNative, task);
     if (!answer || *answer) return answer ? Result<bool>(false) : answer;
-    answer = ask_bool(kPedFightsNative, fights);
+    answer = call_native_bool(kPedFightsNative, fights);
     if (!answer || *answer) return answer ? Result<bool>(false) : answer;
-    answer = ask_bool(kPedMovingNative, entity_cells(ped));
+    answer = call_native_bool(kPedMovingNative, entity_cells(ped));
     if (!answer || *answer) return answer ? Result<bool>(false) : answer;
-    answer = ask_bool(kTripleFirstNative, first_off);
+    answer = call_native_bool(kTripleFirstNative, first_off);
     if (!answer || *answer) return answer ? Result<bool>(false) : answer;
-    answer = ask_bool(kTripleFirstNative, first_on);
+    answer = call_native_bool(kTripleFirstNative, first_on);
     if (!answer || *answer) return answer ? Result<bool>(false) : answer;
     return true;
 }
@@ -617,7 +602,8 @@ void run_partner(PartnerState& state, Instant now) {
     state.walk = {now, here->interior, guest.seat};
     publish_partner_walk(true);
     state.notes.push_back(fmt::format("one walking request at {:08x}, saved chair {}, target {}",
-                                      home.key, guest.entity.index, format_seat(guest.seat)));
+                                      home.key, guest.entity.index,
+                                      format_shortest_point(guest.seat)));
     if (Status sent = request_chair_walk(found.partner, guest); !sent) {
         state.notes.push_back(fmt::format("chair request failed ({})", sent.error()));
     }
@@ -627,11 +613,11 @@ void run_partner(PartnerState& state, Instant now) {
 
 Result<std::optional<PartnerPair>> find_partner_pair(EntityHandle player, uint32_t interior) {
     using Answer = std::optional<PartnerPair>;
-    auto available = ask_bool(kPartnerAvailableNative, {});
+    auto available = call_native_bool(kPartnerAvailableNative, {});
     if (!available) return fail(available.error());
     if (!*available) return Answer();
     const std::array<uint64_t, 3> switching_cells{player.index, player.tag, 0};
-    auto switching = ask_bool(kPlayerSwitchingNative, switching_cells);
+    auto switching = call_native_bool(kPlayerSwitchingNative, switching_cells);
     if (!switching) return fail(switching.error());
     if (*switching) return Answer();
 
@@ -648,7 +634,7 @@ Result<std::optional<PartnerPair>> find_partner_pair(EntityHandle player, uint32
 
     const std::array<uint64_t, 4> together_cells{player.index, player.tag, partner.index,
                                                  partner.tag};
-    auto together = ask_bool(kPedsTogetherNative, together_cells);
+    auto together = call_native_bool(kPedsTogetherNative, together_cells);
     if (!together) return fail(together.error());
     if (!*together) return Answer();
 

@@ -117,6 +117,22 @@ TEST(Numbers, PlainWritingWithoutAnExponent) {
     }
 }
 
+TEST(Numbers, APointIsWrittenWithADecimalOnEachFiniteCoordinate) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        marrowick::Vector3 at;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{3, -0.0f, 12.5f}, "[3.0, -0.0, 12.5]"},
+        {{1e6f, 1e-5f, -1200.126f}, "[1000000.0, 0.00001, -1200.126]"},
+        {{std::numeric_limits<float>::quiet_NaN(), kInfinity, -kInfinity}, "[NaN, inf, -inf]"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(marrowick::format_shortest_point(c.at), c.text);
+    }
+}
+
 TEST(Numbers, EveryWrittenFloatReadsBackToTheSameBits) {
     uint32_t bits = 12345;
     for (int i = 0; i < 200000; ++i) {
